@@ -33,7 +33,13 @@ using namespace brendosta;
 using bench::ProcessRun;
 using bench::run_cli;
 
+// $PELTO_BENCH_SCRATCH names a folder whose fixtures are made once and kept (for profiling the runs).
+const char* kept_scratch() {
+    const char* given = std::getenv("PELTO_BENCH_SCRATCH");
+    return given != nullptr && *given != '\0' ? given : nullptr;
+}
 fs::path scratch_path() {
+    if (const char* kept = kept_scratch()) return kept;
     return fs::temp_directory_path() / ("pelto-bench-open-scale-" + std::to_string(::getpid()));
 }
 const fs::path& scratch() {
@@ -76,6 +82,8 @@ const Fixture& fixture(std::size_t layers) {
     Fixture f;
     f.pelto = (scratch() / ("doc" + std::to_string(layers) + ".pelto")).string();
     f.json = (scratch() / ("doc" + std::to_string(layers) + ".json")).string();
+    if (kept_scratch() && fs::exists(f.pelto) && fs::exists(f.json))
+        return made.emplace(layers, f).first->second;
     const bool ok = make_in_child([&] {
         const auto doc = cli::synthetic_document(layers);
         auto bytes = cli::native_document_bytes(doc);
@@ -256,6 +264,7 @@ BENCHMARK(BM_LongTextLayer)
 
 struct Cleanup {
     ~Cleanup() {
+        if (kept_scratch()) return;
         std::error_code ec;
         fs::remove_all(scratch_path(), ec);
     }

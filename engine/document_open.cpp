@@ -107,6 +107,45 @@ EngineResult<OpenResult> open_image_bytes(std::string_view bytes, std::string_vi
     return out;
 }
 
+namespace {
+
+OpenResult native_result(format::LoadedDocument&& loaded, std::string_view name) {
+    OpenResult out;
+    out.document = std::move(loaded.document);
+    out.notes = std::move(loaded.notes);
+    for (std::string& note : cut_component_cycles(out.document))
+        out.notes.push_back(std::move(note));
+    out.document.touched.clear();
+    out.versions = std::move(loaded.versions);
+    out.branches = std::move(loaded.branches);
+    out.indexed_images = loaded.indexed_images;
+    if (out.document.name.empty() || out.document.name == "Untitled")
+        out.document.name = file_stem_or_untitled(name);
+    return out;
+}
+
+// A large native document.json read from its file in pieces, so its whole text is never held beside
+// the document. Nothing for a smaller file, a REST API file JSON or anything short of a clean read: the
+// whole file is then read as before, for the same document or the same error.
+std::optional<OpenResult> open_large_bare_json(std::string_view path) {
+    auto info = metadata_checked(path);
+    if (!info || !info->is_file || info->size < format::kStreamedEntryBytes || info->size > kMaxReadFileBytes)
+        return std::nullopt;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const auto pieces = [&](const std::function<bool(std::string_view)>& sink) {
+        auto read = read_file_pieces(path, kMaxReadFileBytes, kPiece, sink);
+        return read && *read;
+    };
+    const auto not_rest = [](std::string_view outside) {
+        return !format::rest::read_rest_json_tree(outside).has_value();
+    };
+    auto loaded = format::read_bare_document_json_pieces(pieces, kMaxReadFileBytes, not_rest);
+    if (!loaded) return std::nullopt;
+    return native_result(std::move(*loaded), path);
+}
+
+}  // namespace
+
 EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view name) {
     return open_bytes(bytes, name, OpenInputs{});
 }
@@ -140,18 +179,7 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
     if (!loaded) {
         return fail(format_error(loaded.error()));
     }
-    OpenResult out;
-    out.document = std::move(loaded->document);
-    out.notes = std::move(loaded->notes);
-    for (std::string& note : cut_component_cycles(out.document))
-        out.notes.push_back(std::move(note));
-    out.document.touched.clear();
-    out.versions = std::move(loaded->versions);
-    out.branches = std::move(loaded->branches);
-    out.indexed_images = loaded->indexed_images;
-    if (out.document.name.empty() || out.document.name == "Untitled")
-        out.document.name = file_stem_or_untitled(name);
-    return out;
+    return native_result(std::move(*loaded), name);
 }
 
 EngineResult<std::optional<OpenResult>> import_fig_data(std::string_view bytes, std::string_view name) {
@@ -168,6 +196,8 @@ EngineResult<OpenResult> open_path(std::string_view path) {
 }
 
 EngineResult<OpenResult> open_path(std::string_view path, const json::Json* variables) {
+    if (name_extension(path) == "json")
+        if (auto streamed = open_large_bare_json(path)) return std::move(*streamed);
     auto bytes = read_file_checked(path);
     if (!bytes) return tl::unexpected(bytes.error());
     OpenInputs inputs;

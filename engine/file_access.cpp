@@ -1,10 +1,12 @@
 #include "engine/file_access.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -319,6 +321,37 @@ EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t
     if (!bytes) return fail(os_failure(path, bytes.error()));
     if (bytes->size() > limit) return not_a_file();
     return std::move(*bytes);
+}
+
+EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, std::size_t piece,
+                                    const std::function<bool(std::string_view)>& take) {
+    auto c = check_path_with_root(path, AccessMode::read);
+    if (!c) return tl::unexpected(c.error());
+    auto not_a_file = [&] {
+        return fail(Message{fmt::format("{}: not a file of at most {} bytes", path, limit)});
+    };
+    auto fd = open_checked(*c, O_RDONLY | O_NONBLOCK);
+    if (!fd) {
+        if (fd.error().code == ELOOP) return not_a_file();
+        return fail(os_failure(path, fd.error()));
+    }
+    auto info = platform::stat_fd(fd->get());
+    if (!info) return fail(os_failure(path, info.error()));
+    if (info->is_folder) return fail(Message{fmt::format("{} is a folder", path)});
+    if (!info->is_file || info->size > limit) return not_a_file();
+    std::string buf(std::max<std::size_t>(piece, 1), '\0');
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd->get(), buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(os_failure(path, platform::last_os_error()));
+        }
+        if (n == 0) return true;
+        total += static_cast<std::uint64_t>(n);
+        if (total > limit) return not_a_file();
+        if (!take(std::string_view(buf.data(), static_cast<std::size_t>(n)))) return false;
+    }
 }
 
 tl::expected<void, platform::OsError> write_below_root(const std::string& root, const std::string& resolved,

@@ -8,6 +8,7 @@
 // follows no link at any level, so a link swapped in after the check cannot lead outside.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,10 @@ inline constexpr std::uint64_t kMaxReadFileBytes = 4ull << 30;
 EngineResult<std::string> read_file_checked(std::string_view path);
 // "{path}: not a file of at most {limit} bytes" for a folder, a link or a larger file.
 EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit);
+// The file's bytes handed to `take` in pieces of at most `piece` bytes, with read_file_limited's checks
+// and errors; stops when `take` answers false. Whether every piece was taken.
+EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, std::size_t piece,
+                                    const std::function<bool(std::string_view)>& take);
 EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes);
 EngineResult<void> create_folder_checked(std::string_view path);
 EngineResult<platform::EntryInfo> metadata_checked(std::string_view path);

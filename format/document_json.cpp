@@ -189,22 +189,33 @@ LoadResult<ParsedDocument> parse_document_json(std::string_view text) {
     return finish_parse(std::move(*body), std::move(ctx.header));
 }
 
-std::optional<ParsedDocument> parse_document_json_entry(const ZipReader& zip, const ZipEntryInfo& entry,
-                                                        std::uint64_t cap, std::uint64_t from_bytes) {
-    if (entry.uncompressed_size < from_bytes || entry.uncompressed_size > cap) return std::nullopt;
+std::optional<ParsedDocument> parse_document_json_pieces(
+    const TextPieces& pieces, std::uint64_t cap,
+    const std::function<bool(std::string_view outside)>& accept) {
     model::json::StreamedDocumentReader reader;
     std::uint64_t count = 0;
-    auto streamed = stream_zip_entry(zip, entry, cap + 1, [&](std::string_view piece) {
+    const bool whole = pieces([&](std::string_view piece) {
         count += piece.size();
         return count <= cap && reader.feed(piece);
     });
-    if (!streamed || count > cap) return std::nullopt;
+    if (!whole || count > cap) return std::nullopt;
+    if (accept && !accept(reader.outside())) return std::nullopt;
     HeaderCtx ctx;
     auto body = reader.finish(&ctx, header_entry);
     if (!body) return std::nullopt;
     auto parsed = finish_parse(std::move(*body), std::move(ctx.header));
     if (!parsed) return std::nullopt;
     return std::move(*parsed);
+}
+
+std::optional<ParsedDocument> parse_document_json_entry(const ZipReader& zip, const ZipEntryInfo& entry,
+                                                        std::uint64_t cap, std::uint64_t from_bytes) {
+    if (entry.uncompressed_size < from_bytes || entry.uncompressed_size > cap) return std::nullopt;
+    return parse_document_json_pieces(
+        [&](const std::function<bool(std::string_view)>& sink) {
+            return stream_zip_entry(zip, entry, cap + 1, sink).has_value();
+        },
+        cap);
 }
 
 LoadResult<LibraryDocument> read_library_document(std::string_view text) {

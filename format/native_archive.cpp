@@ -44,21 +44,33 @@ LoadResult<ParsedDocument> read_whole_document_json(const ZipReader& zip, std::u
     return parse_document_json(*text);
 }
 
+LoadedDocument bare_loaded(ParsedDocument&& parsed) {
+    LoadedDocument out;
+    out.document = std::move(parsed.document);
+    out.document.images = {};
+    out.notes = std::move(parsed.problems);
+    out.indexed_images = parsed.image_hashes ? parsed.image_hashes->size() : 0;
+    return out;
+}
+
 LoadResult<LoadedDocument> read_bare_impl(std::string_view bytes) {
     auto parsed = parse_document_json(bytes);
     if (!parsed) return tl::unexpected(parsed.error());
-    LoadedDocument out;
-    out.document = std::move(parsed->document);
-    out.document.images = {};
-    out.notes = std::move(parsed->problems);
-    out.indexed_images = parsed->image_hashes ? parsed->image_hashes->size() : 0;
-    return out;
+    return bare_loaded(std::move(*parsed));
 }
 
 }  // namespace
 
 LoadResult<LoadedDocument> read_bare_document_json(std::string_view bytes) {
     return read_bare_impl(bytes);
+}
+
+std::optional<LoadedDocument> read_bare_document_json_pieces(
+    const TextPieces& pieces, std::uint64_t cap,
+    const std::function<bool(std::string_view outside)>& accept) {
+    auto parsed = parse_document_json_pieces(pieces, cap, accept);
+    if (!parsed) return std::nullopt;
+    return bare_loaded(std::move(*parsed));
 }
 
 LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSource* source) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/branches.h"
+#include "format/document_json_entry.h"
 #include "format/version_history.h"
 #include "model/document.h"
 
@@ -45,6 +46,11 @@ LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSou
 // A bare document.json whatever its first byte, so that text which is no JSON object gets the JSON
 // reader's own positioned error (a file named .json is never handed to the zip reader).
 LoadResult<LoadedDocument> read_bare_document_json(std::string_view bytes);
+// The same read as its text comes in pieces, the whole text never held (see parse_document_json_pieces);
+// nothing short of a clean read of a document, when the caller reads the whole text instead.
+std::optional<LoadedDocument> read_bare_document_json_pieces(
+    const TextPieces& pieces, std::uint64_t cap,
+    const std::function<bool(std::string_view outside)>& accept = {});
 
 LoadResult<std::string> write_native_document(const model::Document& doc,
                                               const std::optional<std::string>& thumbnail,

@@ -31,7 +31,10 @@ std::optional<std::vector<std::uint8_t>> render_thumbnail(const model::Document&
     const double scale = std::min(kThumbnailSide / std::max(m, 1.0), kThumbnailMaxScale);
     const RenderView view{bounds->x0, bounds->y0, scale, thumbnail_side(w * scale),
                           thumbnail_side(h * scale)};
-    const Pixmap pixmap = render_scene(doc, page, view, RenderOptions{});
+    // A preview: layers smaller than a pixel are drawn as the level of detail approximates them.
+    RenderOptions options;
+    options.lod = true;
+    const Pixmap pixmap = render_scene(doc, page, view, options);
     if (!pixmap.valid()) return std::nullopt;
     auto png =
         export_raster(pixmap, model::ExportFormat::png, doc.color_profile == model::ColorProfile::displayP3);

@@ -62,6 +62,17 @@ struct PlainSolid {
 
 enum class PlainKind : std::uint8_t { frame, rectangle, ellipse };
 
+// Members of a plain layer that its REST-form object would hold, as that object holds them. Texts view
+// the decoded message or static texts, both of which outlive the import.
+struct PlainExtras {
+    std::optional<std::string_view> blend;  // blendMode
+    std::optional<double> stroke_weight, miter_angle, corner_radius;
+    std::optional<std::string_view> stroke_align, stroke_join, stroke_cap;
+    std::string_view horizontal, vertical;  // constraints; both empty for left and top
+    bool arc = false;                       // arcData, with what it holds
+    std::optional<double> arc_start, arc_end, arc_inner;
+};
+
 // A layer the `.fig` map hands over as values instead of a REST-form object, for the common case of a
 // frame, rectangle or ellipse with only these members: the import makes the same layer of them. In the
 // tree it stands as its index in the list (an unsigned number).
@@ -76,6 +87,7 @@ struct PlainLayer {
     geom::Affine relative;  // relativeTransform
     // The fills: `fill_count` solids of the list's `solids` from `first_fill` on.
     std::size_t first_fill = 0, fill_count = 0;
+    PlainExtras extras;
     brendosta::json::Json children;  // null or an array of layers (objects or indexes)
 };
 // The REST-form type of a plain layer.

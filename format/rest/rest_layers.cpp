@@ -1337,6 +1337,14 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         case PlainKind::ellipse: {
             model::Ellipse e;
             e.sweep = 2 * std::numbers::pi;
+            if (plain.extras.arc) {
+                const PlainExtras& x = plain.extras;
+                e.start = std::clamp(x.arc_start.value_or(0), -1000.0, 1000.0);
+                const double stop =
+                    x.arc_end ? std::clamp(*x.arc_end, -1000.0, 1000.0) : e.start + 2 * std::numbers::pi;
+                e.sweep = std::clamp(stop - e.start, -2 * std::numbers::pi, 2 * std::numbers::pi);
+                e.inner = std::clamp(x.arc_inner.value_or(0), 0.0, 1.0);
+            }
             kind = e;
             default_name = "Ellipse";
             break;
@@ -1394,7 +1402,41 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
                 paint.blend = *mode == model::BlendMode::passThrough ? model::BlendMode::normal : *mode;
     }
     layer.strokes = {};
+    // As read_rest_strokes, the corner radius and the constraints read the object's members.
+    const PlainExtras& x = plain.extras;
+    if (x.blend)
+        if (auto mode = rest_blend_mode(*x.blend)) layer.blend = *mode;
+    if (x.stroke_weight || x.stroke_align || x.stroke_join || x.stroke_cap || x.miter_angle) {
+        model::StrokeProps& stroke = *layer.stroke;
+        if (x.stroke_weight) stroke.weight = std::clamp(*x.stroke_weight, 0.0, 1e6);
+        if (x.stroke_align) {
+            if (*x.stroke_align == "CENTER")
+                stroke.align = model::StrokeAlign::center;
+            else if (*x.stroke_align == "OUTSIDE")
+                stroke.align = model::StrokeAlign::outside;
+            else if (*x.stroke_align == "INSIDE")
+                stroke.align = model::StrokeAlign::inside;
+        }
+        if (x.stroke_join) {
+            if (*x.stroke_join == "BEVEL")
+                stroke.join = model::StrokeJoin::bevel;
+            else if (*x.stroke_join == "ROUND")
+                stroke.join = model::StrokeJoin::round;
+            else if (*x.stroke_join == "MITER")
+                stroke.join = model::StrokeJoin::miter;
+        }
+        if (x.stroke_cap) stroke.cap_start = stroke.cap_end = rest_cap(*x.stroke_cap);
+        if (auto angle = x.miter_angle; angle && *angle > 0 && *angle < 180)
+            stroke.miter_limit = std::clamp(1 / std::sin(*angle * std::numbers::pi / 180 / 2), 1.0, 100.0);
+    }
     layer.effects = {};
+    if (x.corner_radius && rest_kind_has_corners(layer.kind))
+        layer.corners.radii.fill(std::clamp(*x.corner_radius, 0.0, 1e6));
+    if (!x.horizontal.empty()) {
+        const std::string horizontal(x.horizontal), vertical(x.vertical);
+        layer.constraints.horizontal = h_constraint(&horizontal);
+        layer.constraints.vertical = v_constraint(&vertical);
+    }
     std::optional<model::LayoutMode> own_mode;
     const bool frame = plain.kind == PlainKind::frame;
     if (frame) {

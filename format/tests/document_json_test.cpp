@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -235,6 +237,36 @@ TEST(DocumentJson, EntryReadWhileInflatedEqualsTheWholeRead) {
 
     EXPECT_FALSE(parse_document_json_entry(*zip, *entry, cap));
     EXPECT_FALSE(parse_document_json_entry(*zip, *entry, entry->uncompressed_size - 1, 0));
+}
+
+// A bare document.json read from pieces, compact or indented, gives what its whole text gives; a text
+// that the check refuses, that is cut short or that passes the cap gives nothing.
+TEST(DocumentJson, BareTextReadInPiecesEqualsTheWholeRead) {
+    const model::Document doc = testing::document_with("Pieces", 300);
+    for (const std::string& text : {document_json_text(doc), document_json_indented_text(doc)})
+        for (std::size_t piece : {std::size_t{4096}, std::size_t{7}, std::size_t{1}}) {
+            const std::string label = std::to_string(text.size()) + " in " + std::to_string(piece);
+            auto pieces = [&](std::size_t upto) {
+                return [&, upto](const std::function<bool(std::string_view)>& sink) {
+                    for (std::size_t at = 0; at < upto; at += piece)
+                        if (!sink(std::string_view(text).substr(at, std::min(piece, upto - at))))
+                            return false;
+                    return true;
+                };
+            };
+            constexpr std::uint64_t kCap = std::uint64_t{1} << 30;
+            auto streamed = read_bare_document_json_pieces(pieces(text.size()), kCap);
+            ASSERT_TRUE(streamed) << label;
+            auto whole = read_bare_document_json(text);
+            ASSERT_TRUE(whole) << label;
+            EXPECT_TRUE(model::same_saved_content(streamed->document, whole->document)) << label;
+            EXPECT_EQ(streamed->notes, whole->notes) << label;
+            EXPECT_FALSE(read_bare_document_json_pieces(pieces(text.size()), kCap, [](std::string_view) {
+                return false;
+            })) << label;
+            EXPECT_FALSE(read_bare_document_json_pieces(pieces(text.size() - 2), kCap)) << label;
+            EXPECT_FALSE(read_bare_document_json_pieces(pieces(text.size()), text.size() - 1)) << label;
+        }
 }
 
 }  // namespace

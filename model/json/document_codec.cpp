@@ -382,11 +382,18 @@ std::optional<std::vector<NodeMapCodec::Pairs>> read_node_parts(std::string_view
     } else {
         pool.parallel_for(parts, one_part);
     }
+    // An indented text has white space between a part's last value and what follows it.
+    auto past_space = [&](std::size_t at) {
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+            ++at;
+        return at;
+    };
     std::vector<NodeMapCodec::Pairs> out;
     out.reserve(parts);
     for (std::size_t k = 0; k < parts; ++k) {
         const std::size_t next = k + 1 < parts ? starts[(k + 1) * kReadPartEntries] : close;
-        if (!read[k].ok || read[k].end != next) return std::nullopt;
+        if (!read[k].ok || past_space(read[k].end) != next) return std::nullopt;
         out.push_back(std::move(read[k].pairs));
     }
     return out;
@@ -755,6 +762,10 @@ bool StreamedDocumentReader::feed(std::string_view piece) {
         State::Pairs().swap(s.pairs);
     }
     return !s.failed;
+}
+
+std::string_view StreamedDocumentReader::outside() const {
+    return s_->outside;
 }
 
 std::optional<Document> StreamedDocumentReader::finish(void* ctx, HeaderEntry other) {

@@ -25,6 +25,8 @@ class StreamedDocumentReader {
 
     // False once the reader has given up; later pieces are ignored.
     bool feed(std::string_view piece);
+    // The text read so far outside the node map, `{}` standing for the map (empty once finished).
+    std::string_view outside() const;
     std::optional<Document> finish(void* ctx, HeaderEntry other);
 
   private:

@@ -158,6 +158,7 @@ struct FigPlainRead {
     // The fills in order: the first held here (most layers have one), the rest in `more_solids`.
     std::optional<rest::PlainSolid> first_solid;
     std::vector<rest::PlainSolid> more_solids;
+    rest::PlainExtras extras;
 };
 // None when the record does not qualify.
 std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record);

@@ -2033,11 +2033,45 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
         locked,
         opacity,
         mask_disabled,
+        blend_mode,
+        stroke_paints,
+        stroke_weight,
+        stroke_align,
+        stroke_join,
+        stroke_cap,
+        miter_limit,
+        corner_radius,
+        horizontal,
+        vertical,
+        fill_geometry,
+        arc_data,
         kMembers
     };
-    static const KiwiName kNames[kMembers] = {"guid",    "type",   "parentIndex", "phase",
-                                              "name",    "size",   "transform",   "fillPaints",
-                                              "visible", "locked", "opacity",     "frameMaskDisabled"};
+    // The members after frameMaskDisabled are those our own export writes of every such layer.
+    static const KiwiName kNames[kMembers] = {"guid",
+                                              "type",
+                                              "parentIndex",
+                                              "phase",
+                                              "name",
+                                              "size",
+                                              "transform",
+                                              "fillPaints",
+                                              "visible",
+                                              "locked",
+                                              "opacity",
+                                              "frameMaskDisabled",
+                                              "blendMode",
+                                              "strokePaints",
+                                              "strokeWeight",
+                                              "strokeAlign",
+                                              "strokeJoin",
+                                              "strokeCap",
+                                              "miterLimit",
+                                              "cornerRadius",
+                                              "horizontalConstraint",
+                                              "verticalConstraint",
+                                              "fillGeometry",
+                                              "arcData"};
     const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
     if (!object) return std::nullopt;
     std::array<const KiwiValue*, kMembers> at{};
@@ -2105,6 +2139,42 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
     read.opacity = fig_number(at[opacity]);
     if (at[size]) read.size = plain_vector(*at[size]);
     read.mask_disabled = fig_bool(at[mask_disabled]);
+    // An empty stroke list alone: the layer has no strokes either way. Path geometry is read only of
+    // vectors, so these kinds leave it out.
+    if (at[stroke_paints]) {
+        const KiwiArray* strokes = fig_array(at[stroke_paints]);
+        if (!strokes || !strokes->empty()) return std::nullopt;
+    }
+    // As map_fig_layer_fields and map_paints_and_strokes write these members into the object.
+    rest::PlainExtras& x = read.extras;
+    if (auto b = fig_text(at[blend_mode]); b && *b != "UNSET") x.blend = *b;
+    x.stroke_weight = fig_number(at[stroke_weight]);
+    if (auto a = fig_text(at[stroke_align]); a && *a != "OFFSET") x.stroke_align = *a;
+    x.stroke_join = fig_text(at[stroke_join]);
+    if (auto cap = fig_text(at[stroke_cap]))
+        x.stroke_cap = *cap == "ARROW_EQUILATERAL" ? std::string_view("TRIANGLE_ARROW")
+                       : *cap == "ARROW_LINES"     ? std::string_view("LINE_ARROW")
+                                                   : *cap;
+    if (auto limit = fig_number(at[miter_limit]); limit && *limit > 1)
+        x.miter_angle = 2 * std::asin(1 / *limit) * 57.29577951308232;
+    x.corner_radius = fig_number(at[corner_radius]);
+    const KiwiValue* const record_stack[] = {&record};
+    const std::string_view h =
+        model::json::fig_constraint_name(record_stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT");
+    const std::string_view v =
+        model::json::fig_constraint_name(record_stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM");
+    if (h != "LEFT" || v != "TOP") {
+        x.horizontal = h;
+        x.vertical = v;
+    }
+    if (read.kind == rest::PlainKind::ellipse && at[arc_data]) {
+        x.arc = true;
+        if (fig_is_object(at[arc_data])) {
+            x.arc_start = fig_number_field(*at[arc_data], "startingAngle");
+            x.arc_end = fig_number_field(*at[arc_data], "endingAngle");
+            x.arc_inner = fig_number_field(*at[arc_data], "innerRadius");
+        }
+    }
     return read;
 }
 
@@ -2148,6 +2218,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
         plain.relative = placement * values.transform;
         plain.first_fill = first_fill;
         plain.fill_count = solids.size() - first_fill;
+        plain.extras = values.extras;
         if (values.kind == rest::PlainKind::frame)
             plain.clips = values.mask_disabled ? !*values.mask_disabled : true;
     }

@@ -1,12 +1,16 @@
 #include <algorithm>
+#include <fstream>
 
 #include "base/base64.h"
+#include "base/testing/temp_folder.h"
 #include "engine/batch.h"
 #include "engine/cmd/file/import_command.h"
 #include "engine/cmd/file/tests/file_fixture.h"
 #include "engine/dispatcher.h"
 #include "engine/document_open.h"
 #include "engine/save_jobs.h"
+#include "format/document_json.h"
+#include "format/document_json_entry.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/map/tests/fig_builder.h"
 #include "render/codecs/raster_export.h"
@@ -272,6 +276,44 @@ TEST(FileOpen, SvgDataOpensAsANewDocument) {
     auto page = model::node_by_id(doc, doc.pages.front());
     ASSERT_EQ(page->children.size(), 1u);
     EXPECT_EQ(model::node_by_id(doc, page->children[0])->children.size(), 1u);
+}
+
+// A .json file large enough to be read in pieces opens as its whole text does; one that is a REST API
+// file JSON beside a node map is still imported as one.
+TEST(FileOpen, ALargeJsonFileReadInPiecesOpensAsItsWholeText) {
+    model::Document doc = model::new_document("Large");
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    std::string text;
+    for (std::size_t layers = 20000; text.size() < format::kStreamedEntryBytes + 1024; layers += 20000) {
+        while (model::node_by_id(doc, page)->children.size() < layers) {
+            const model::NodeId id = model::take_new_id(doc);
+            ASSERT_TRUE(
+                model::insert_node(doc, model::new_node(id, model::Rectangle{}, "Card", 10, 20), page));
+        }
+        text = format::document_json_indented_text(doc);
+    }
+    base::testing::TempFolder folder;
+    const std::string path = (folder / "large.json").string();
+    const std::string rest_path = (folder / "rest.json").string();
+    std::ofstream(path, std::ios::binary) << text;
+    const std::string rest = "{\"document\": {\"type\": \"DOCUMENT\", \"children\": []}, " + text.substr(1);
+    std::ofstream(rest_path, std::ios::binary) << rest;
+
+    auto streamed = open_path(path);
+    auto whole = open_bytes(text, path);
+    ASSERT_TRUE(streamed && whole);
+    EXPECT_FALSE(streamed->imported);
+    EXPECT_EQ(streamed->document.name, whole->document.name);
+    EXPECT_EQ(streamed->notes, whole->notes);
+    EXPECT_TRUE(model::same_saved_content(streamed->document, whole->document));
+    EXPECT_TRUE(model::same_saved_content(streamed->document, doc));
+
+    auto rest_streamed = open_path(rest_path);
+    auto rest_whole = open_bytes(rest, rest_path);
+    ASSERT_TRUE(rest_streamed && rest_whole);
+    EXPECT_TRUE(rest_whole->imported);
+    EXPECT_TRUE(rest_streamed->imported);
+    EXPECT_TRUE(model::same_saved_content(rest_streamed->document, rest_whole->document));
 }
 
 }  // namespace

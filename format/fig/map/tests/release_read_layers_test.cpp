@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
+#include "format/fig/export/fig_export.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
 #include "format/fig/map/tests/fig_builder.h"
@@ -312,6 +314,33 @@ FigBuilder random_layers(std::mt19937& rng, bool encodable = false) {
             default:
                 break;
         }
+        // The members our own export writes of every layer, with their defaults and other values.
+        auto one_of = [&](std::initializer_list<const char*> names) {
+            return en(names.begin()[pick(static_cast<int>(names.size()))]);
+        };
+        if (pick(2)) e.push_back({"blendMode", one_of({"PASS_THROUGH", "NORMAL", "MULTIPLY"})});
+        if (!encodable && !pick(12)) e.push_back({"blendMode", en("UNSET")});
+        if (pick(2)) e.push_back({"strokePaints", arr({})});
+        if (pick(2)) e.push_back({"strokeWeight", number()});
+        if (pick(2)) e.push_back({"strokeAlign", one_of({"INSIDE", "CENTER", "OUTSIDE"})});
+        if (!encodable && !pick(12)) e.push_back({"strokeAlign", en("OFFSET")});
+        if (pick(2)) e.push_back({"strokeJoin", one_of({"MITER", "BEVEL", "ROUND"})});
+        if (pick(2))
+            e.push_back({"strokeCap", one_of({"NONE", "ROUND", "ARROW_LINES", "ARROW_EQUILATERAL"})});
+        if (pick(2)) e.push_back({"miterLimit", pick(2) ? num(4) : number()});
+        if (pick(2)) e.push_back({"cornerRadius", number()});
+        if (pick(2))
+            e.push_back(
+                {"horizontalConstraint", one_of({"MIN", "MIN", "MAX", "CENTER", "STRETCH", "SCALE"})});
+        if (pick(2))
+            e.push_back({"verticalConstraint", one_of({"MIN", "MIN", "MAX", "CENTER", "STRETCH", "SCALE"})});
+        if (!pick(3)) e.push_back({"fillGeometry", arr({})});
+        if (!pick(3)) {
+            std::vector<Entry> arc{{"startingAngle", pick(2) ? num(0) : number()},
+                                   {"endingAngle", pick(2) ? num(6.2831855f) : number()}};
+            if (encodable || pick(2)) arc.push_back({"innerRadius", number()});
+            e.push_back({"arcData", obj(std::move(arc))});
+        }
         if (type == "TEXT")
             e.push_back({"textData", obj({{"characters", str("Text " + std::to_string(i))}})});
         if (type == "INSTANCE")
@@ -421,6 +450,57 @@ TEST(FigDirectRoute, SameDocumentAndNotesAsTheTreeRoute) {
     // Both roads are walked: most layers direct, many not.
     EXPECT_GT(plain, layers / 4);
     EXPECT_LT(plain, layers * 3 / 4);
+}
+
+// The frames, rectangles and ellipses of our own export take the direct route (the members it writes of
+// every layer at their defaults, or as the layer has them) and make what the tree route makes.
+TEST(FigDirectRoute, OurExportsShapesTakeItAndReadAsTheTreeRoute) {
+    model::Document doc = model::new_document("d");
+    const model::NodeId page = model::add_page(doc, "Page");
+    auto add = [&](model::NodeId parent, model::NodeKind kind, const char* name, double x) {
+        const model::NodeId id = model::take_new_id(doc);
+        model::Node n = model::new_node(id, std::move(kind), name, 40, 30);
+        n.transform = geom::Affine::translate(x, 5);
+        EXPECT_TRUE(model::insert_node(doc, std::move(n), parent));
+        return id;
+    };
+    std::size_t shapes = 0;
+    for (int i = 0; i < 12; ++i) {
+        const model::NodeId frame = add(page, model::Frame{}, "Card", 100.0 * i);
+        model::Node& f = *model::node_mut(doc, frame);
+        if (i % 3 == 1) f.corners.radii.fill(6);
+        if (i % 3 == 2) model::node_mut(doc, frame)->opacity = 0.75f;
+        if (i % 4 == 2) f.clip = false;
+        const model::NodeId rect = add(frame, model::Rectangle{}, "Fill", 0);
+        model::Node& r = *model::node_mut(doc, rect);
+        r.fills = {model::paint_solid({0.2f, 0.4f, 0.6f, 1})};
+        if (i % 2) r.constraints = {model::HConstraint::leftRight, model::VConstraint::bottom};
+        if (i % 5 == 3) r.blend = model::BlendMode::multiply;
+        model::Ellipse arc;
+        arc.start = 0.5 * i;
+        arc.sweep = i % 2 ? 2 * std::numbers::pi : 3.0;
+        arc.inner = i % 3 ? 0.0 : 0.25;
+        const model::NodeId ellipse = add(frame, arc, "Dot", 10);
+        if (i % 4 == 0) model::node_mut(doc, ellipse)->opacity = 0.5f;
+        // Rounded corners carry members of their own, which keep the frame to the tree route.
+        shapes += i % 3 == 1 ? 2 : 3;
+    }
+    // A stroked layer keeps to the tree route.
+    const model::NodeId stroked = add(page, model::Rectangle{}, "Stroked", 2000);
+    model::node_mut(doc, stroked)->strokes = {model::paint_solid({0, 0, 0, 1})};
+    auto exported = export_fig_file(doc, std::nullopt);
+    ASSERT_TRUE(exported);
+    auto decoded = decode_fig_file(exported->bytes);
+    ASSERT_TRUE(decoded);
+    const Opened tree = open_as(decoded->message, decoded->layer_budget, FigTreeForm::for_import);
+    const Opened direct = open_as(decoded->message, decoded->layer_budget, FigTreeForm::direct);
+    EXPECT_EQ(direct.plain, shapes);
+    EXPECT_EQ(direct.layers, tree.layers);
+    EXPECT_EQ(direct.map_notes, tree.map_notes);
+    EXPECT_EQ(direct.notes, tree.notes);
+    ASSERT_FALSE(tree.bytes.empty());
+    EXPECT_TRUE(direct.bytes == tree.bytes);
+    EXPECT_TRUE(model::same_saved_content(direct.document, tree.document));
 }
 
 // A whole open (which takes the direct route) against the tree route, files of random layers.
