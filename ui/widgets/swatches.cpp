@@ -6,7 +6,6 @@
 
 #include "model/colour.h"
 #include "ui-support/item_keys.h"
-#include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"

@@ -19,6 +19,7 @@
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
@@ -190,7 +191,7 @@ void header(Body& b) {
     const Response resp = ui.interact(kCloseId, close, Sense::click);
     if (resp.hovered) ui.painter().fill_rect(close, t[10], 5);
     paint_icon(ui.painter(), {cx - 6, cy - 6, cx + 6, cy + 6}, Icon::Close, t[8], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(resp.id, tr("Close"));
+    name_by_tooltip(ui, resp.id, resp, tr("Close"));
     if (resp.clicked) b.close = true;
 }
 
@@ -229,7 +230,7 @@ void kind_switch(Body& b) {
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
         paint_icon(ui.painter(), {cx - 7, cy - 7, cx + 7, cy + 7}, kIcons[i], i == current ? t[8] : t[9],
                    ui.ppp());
-        if (r.hovered) ui.set_tooltip(r.id, tr(kTips[i]));
+        name_by_tooltip(ui, r.id, r, tr(kTips[i]));
         if (r.clicked) clicked = i;
     }
     if (!clicked) return;
@@ -263,7 +264,7 @@ void blend_row(Body& b) {
     const Response r =
         dropdown_field_at(ui, kBlendId, field, tr(model::kBlendModeLabels[std::min<std::size_t>(mode, 18)]),
                           LeadingIcon{Icon::Blend});
-    if (r.hovered) ui.set_tooltip(r.id, tr("Blend mode"));
+    name_by_tooltip(ui, r.id, r, tr("Blend mode"));
     dropdown_popup(ui, kBlendPopupId, r, 200, [&](Ui& u) {
         if (const auto chosen = blend_mode_menu(u, kBlendMenuId, false)) {
             b.paint.blend = static_cast<model::BlendMode>(*chosen);

@@ -15,6 +15,7 @@
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/comments/comment_text.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/menu_row.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
@@ -100,7 +101,7 @@ void send_button(Ui& ui, WidgetId id, Rect r, bool active, bool& clicked) {
     ui.painter().line({c.x, c.y + 5}, {c.x, c.y - 5}, arrow, 1.6f);
     ui.painter().line({c.x - 4, c.y - 1}, {c.x, c.y - 5}, arrow, 1.6f);
     ui.painter().line({c.x + 4, c.y - 1}, {c.x, c.y - 5}, arrow, 1.6f);
-    if (resp.hovered) ui.set_tooltip(id, tr("Post"));
+    name_by_tooltip(ui, id, resp, tr("Post"));
     if (resp.clicked) clicked = true;
 }
 
@@ -111,7 +112,7 @@ Response hover_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, bool shown, s
     const auto& t = ui.tokens();
     if (resp.hovered) ui.painter().fill_rect(r, t[2], 4);
     paint_icon(ui.painter(), {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2}, icon, t[9], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, resp, tooltip);
     return resp;
 }
 
@@ -159,7 +160,7 @@ void card_header(Ui& ui, CardContext& c) {
             ui.painter().fill_rect(r, t[10], 5);
         const float x = (r.x0 + r.x1) / 2, y = (r.y0 + r.y1) / 2;
         paint_icon(ui.painter(), {x - 8, y - 8, x + 8, y + 8}, icon, selected ? t[17] : t[8], ui.ppp());
-        if (resp.hovered) ui.set_tooltip(wid, tip);
+        name_by_tooltip(ui, wid, resp, tip);
         return resp;
     };
     if (button(keyed_number("comment_card_close", id), close, Icon::Close, false, tr("Close")).clicked)
@@ -289,7 +290,7 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
             if (n)
                 ui.painter().galley(n, {r.x0 + 7 + (e ? e->width : 0) + 4, (r.y0 + r.y1 - n->height) / 2},
                                     t[5]);
-            if (resp.hovered) ui.set_tooltip(resp.id, chips[i].tooltip);
+            name_by_tooltip(ui, resp.id, resp, chips[i].tooltip);
             if (resp.clicked) c.action = react_action(id, index, chips[i].emoji);
             cx += w + 4;
         }

@@ -21,6 +21,7 @@
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/shortcut_label.h"
@@ -104,7 +105,7 @@ Response header_button(Ui& ui, WidgetId id, Rect r, Icon icon, std::string_view 
     const auto& t = ui.tokens();
     if (resp.hovered) ui.painter().fill_rect(r, t[10], 5);
     paint_icon(ui.painter(), {r.x0 + 5, r.y0 + 5, r.x1 - 5, r.y1 - 5}, icon, t[8], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, resp, tooltip);
     return resp;
 }
 

@@ -73,7 +73,7 @@ bool add_limit_cell(Ui& ui, WidgetId id, float width, std::string_view label, st
     ui.painter().fill_rect({r.x0 + 11.5f, cy - 4, r.x0 + 12.5f, cy + 4}, t[9], 0);
     const auto g = ui.text(label, kUiFontSize);
     ui.painter().galley(g, {r.x0 + 22, cy - g->height / 2}, t[7]);
-    if (resp.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, resp, tooltip);
     return resp.clicked;
 }
 

@@ -305,7 +305,7 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
         const Response dr = ui.interact(detach_id, detach, Sense::click);
         paint_icon(ui.painter(), {detach.x0 + 3, detach.y0 + 3, detach.x1 - 3, detach.y1 - 3}, Icon::Detach,
                    t[9], ui.ppp());
-        if (dr.hovered) ui.set_tooltip(detach_id, tr("Detach variable"));
+        name_by_tooltip(ui, detach_id, dr, tr("Detach variable"));
         if (dr.clicked) {
             json::Json p = json::Json::object();
             json::Json list = json::Json::array();

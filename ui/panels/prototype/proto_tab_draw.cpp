@@ -22,6 +22,7 @@
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/text_fields.h"
@@ -937,7 +938,7 @@ void condition_builder_row(EditorCtx& e, const ProtoActionTarget& target, std::u
     const Response left_field =
         dropdown_field(e.ui, child_id(base, "left"), elide_text_to_width(e.ui, left_name, 11, x - 48), x,
                        LeadingIcon{Icon::Variable});
-    if (left_field.hovered) e.ui.set_tooltip(left_field.id, left_name);
+    name_by_tooltip(e.ui, left_field.id, left_field, left_name);
     if (left_field.clicked)
         request_proto_variable_picker(e.ui.memory(), {PickedFor::condition_left, b, target},
                                       VariableTypeFilter::any, {left_field.rect.x0, left_field.rect.y1});

@@ -24,6 +24,7 @@
 #include "ui/panels/ui_step.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
@@ -83,7 +84,7 @@ std::optional<std::size_t> icon_choice(Ui& ui, WidgetId id, float segment, std::
         }
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
         paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, icons[i], on ? t[5] : t[9], ui.ppp());
-        if (resp.hovered) ui.set_tooltip(resp.id, tr(tips[i]));
+        name_by_tooltip(ui, resp.id, resp, tr(tips[i]));
         if (resp.clicked) clicked = i;
     }
     return clicked;
@@ -230,7 +231,7 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
     if (pr.hovered || pr.held) ui.painter().fill_rect(pr_rect, ui.tokens()[pr.held ? 11 : 10], 5);
     const float pcx = (pr_rect.x0 + pr_rect.x1) / 2, pcy = (pr_rect.y0 + pr_rect.y1) / 2;
     paint_icon(ui.painter(), {pcx - 6, pcy - 6, pcx + 6, pcy + 6}, Icon::Chevron, ui.tokens()[9], ui.ppp());
-    if (pr.hovered) ui.set_tooltip(presets_id, tr("Font size"));
+    name_by_tooltip(ui, presets_id, pr, tr("Font size"));
     dropdown_popup(
         ui, presets_id, pr, 90, [&](Ui& menu) { font_size_menu(f.app, menu, v.size, f.ids, f.edit); }, 360);
 }

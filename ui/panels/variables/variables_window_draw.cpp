@@ -21,6 +21,7 @@
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/dialog_window.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/swatches.h"
@@ -674,7 +675,7 @@ bool variables_window_body(AppState& app, Ui& ui, const model::Document& doc, Va
         const Response b =
             text_button_at(ui, key_id("vars_import"), {right - bw, header.y0 + 10, right, header.y1 - 10},
                            label, false, true);
-        if (b.hovered) ui.set_tooltip(b.id, tr("Add or update collections from a variables JSON"));
+        name_by_tooltip(ui, b.id, b, tr("Add or update collections from a variables JSON"));
         if (b.clicked) import_variables(app);
         right -= bw + 8;
     }
@@ -808,7 +809,7 @@ void variable_cell(AppState& app, Ui& ui, const model::Variables& vars, bool rea
         paint_text(ui, name ? std::string_view(*name) : tr("Missing variable"), 11, FontFamily::proportional,
                    chip.x0 + 21, cy, name ? t[5] : t[7], chip.x1 - 4 - chip.x0 - 21);
         if (!read_only) {
-            if (r.hovered) ui.set_tooltip(r.id, tr("Change alias"));
+            name_by_tooltip(ui, r.id, r, tr("Change alias"));
             if (r.clicked)
                 request_variable_alias_picker(ui.memory(), variable.id, mode,
                                               static_cast<VariableTypeFilter>(variable.resolved_type),
@@ -831,7 +832,7 @@ void variable_cell(AppState& app, Ui& ui, const model::Variables& vars, bool rea
         // The swatch opens the colour picker on this mode's value; the hex field edits it as text.
         const Response sr =
             ui.interact(child_id(id, "swatch"), {sw.x0 - 3, sw.y0 - 3, sw.x1 + 3, sw.y1 + 3}, Sense::click);
-        if (sr.hovered) ui.set_tooltip(sr.id, tr("Edit colour"));
+        name_by_tooltip(ui, sr.id, sr, tr("Edit colour"));
         if (sr.clicked) app.color_picker_target = VariableColorTarget{variable.id, std::string(mode)};
         if (auto typed = inline_text_edit(ui, child_id(id, "hex"), model::color_to_hex6(c->value),
                                           {sw.x1 + 8, rect.y0 + 4, end - 44, rect.y1 - 4}, 11))
