@@ -282,6 +282,12 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
             ui, document_name(tab), 12, tab_name_width(r.x1 - r.x0, live != TabLiveState::none, dirty));
         const auto g = ui.text(name, 12);
         painter.galley(g, {a + 32, cy - g->height / 2}, faded(t[5], q));
+        // A cut name shows whole while the pointer rests on its tab.
+        if (b.hovered && name != document_name(tab))
+            ui.set_tooltip(tab_id, recovered
+                                       ? std::string(document_name(tab)) + "\n" +
+                                             std::string(i18n::tr_or_key("Recovered changes, not saved yet"))
+                                       : document_name(tab));
         if (live != TabLiveState::none)
             paint_icon(painter, centred({r.x1 - 38, cy}, 14, 14),
                        live == TabLiveState::shared ? Icon::LiveShared : Icon::LivePrivate,

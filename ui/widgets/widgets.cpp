@@ -317,7 +317,8 @@ Response label_galley(ui_support::Ui& ui, std::string_view text, Colour colour) 
 namespace {
 
 bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view shown,
-                std::string_view shortcut) {
+                std::string_view shortcut, std::string_view name,
+                std::optional<bool> checked = std::nullopt) {
     const auto& t = ui.tokens();
     const auto label = ui.text(shown, 11.5f);
     const auto keys = shortcut.empty() ? nullptr : ui.text(shortcut, 11.0f);
@@ -327,6 +328,8 @@ bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view sh
     const float w = std::isnan(std::max(avail, min)) ? avail : std::max(avail, min);
     const Rect r = ui.allocate(w, 26);
     const Response resp = ui.interact(id, r, Sense::click);
+    AccessNode node{AccessRole::menu_item, std::string(name), {}, {}, std::string(shortcut), r, checked};
+    record_node(ui.memory(), id, std::move(node));
     const bool lit = resp.hovered || resp.has_focus;
     if (lit) ui.painter().fill_rect(r, t[31], 5);
     draw_centred_v(ui, label, r.x0 + 8, r, t[30]);
@@ -338,7 +341,7 @@ bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view sh
 
 bool menu_item(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
                std::string_view shortcut) {
-    return menu_entry(ui, id, label, shortcut);
+    return menu_entry(ui, id, label, shortcut, label);
 }
 
 std::optional<std::string> string_choice_popup(ui_support::Ui& ui, ui_support::WidgetId id,
@@ -356,7 +359,7 @@ std::string_view plugin_directory_tab_label(bool browse) {
 bool menu_check_item(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
                      std::string_view shortcut) {
     const std::string shown = (checked ? std::string("\u2713 ") : std::string("    ")) + std::string(label);
-    return menu_entry(ui, id, shown, shortcut);
+    return menu_entry(ui, id, shown, shortcut, label, checked);
 }
 
 void menu_separator(ui_support::Ui& ui) {

@@ -108,7 +108,13 @@ void send_button(Ui& ui, WidgetId id, Rect r, bool active, bool& clicked) {
 // A right-aligned 20-point icon button of a message, drawn only when `shown` (its place stays).
 Response hover_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, bool shown, std::string_view tooltip) {
     const Response resp = ui.interact(id, r, Sense::click);
-    if (!shown) return resp;
+    if (!shown) {
+        // Hidden until its message is hovered, yet the keyboard reaches it: it keeps its name.
+        Response quiet = resp;
+        quiet.hovered = false;
+        name_by_tooltip(ui, id, quiet, tooltip);
+        return resp;
+    }
     const auto& t = ui.tokens();
     if (resp.hovered) ui.painter().fill_rect(r, t[2], 4);
     paint_icon(ui.painter(), {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2}, icon, t[9], ui.ppp());
@@ -499,6 +505,8 @@ bool comment_text_box(Ui& ui, WidgetId box, std::string& text, std::string_view 
     const ThumbDrag thumb = box_thumb_drag(ui, box, field, lines->height);
     // Enter is a submit, which the keys above already read; Shift+Enter breaks the line.
     text_editor(ui, box, text, field, 12, true, hint, true);
+    record_node(ui.memory(), box,
+                AccessNode{AccessRole::text_field, std::string(hint), text, std::string(hint), {}, field});
     // A press on the thumb is not a press elsewhere: the box keeps the keyboard focus it had.
     if (thumb.pressed && focused_before) ui.request_focus(box);
     paint_box_thumb(ui, box, field, lines->height, thumb.active);

@@ -106,6 +106,10 @@ void property_row(Ui& ui, const InstanceProperties& props, const InstancePropert
             const auto r = ui.interact(row_id("iprop", props.instance, p.name),
                                        {area.x0, area.y0, area.x0 + 24, area.y1}, ui_support::Sense::click);
             const Rect box{area.x0, row.cy() - 7, area.x0 + 14, row.cy() + 7};
+            record_node(
+                ui.memory(), r.id,
+                AccessNode{
+                    AccessRole::checkbox, p.name, p.checked ? "on" : "off", {}, {}, r.rect, p.checked});
             if (p.checked) {
                 ui.painter().fill_rect(box, ui.tokens()[14], 3);
                 paint_icon(ui.painter(), {box.x0 + 1.5f, box.y0 + 1.5f, box.x1 - 1.5f, box.y1 - 1.5f},

@@ -141,6 +141,18 @@ void alignment_box(AppState& app, Ui& ui, std::span<const NodeId> ids, const mod
             const Rect hit{cx - 11, cy - 10, cx + 11, cy + 10};
             const WidgetId id = keyed_pair("al_grid", std::to_string(c) + "," + std::to_string(r));
             const Response resp = ui.interact(id, hit, Sense::click);
+            static constexpr std::string_view kCellNames[3][3] = {
+                {i18n::tr_key("Top left"), i18n::tr_key("Top center"), i18n::tr_key("Top right")},
+                {i18n::tr_key("Left"), i18n::tr_key("Center"), i18n::tr_key("Right")},
+                {i18n::tr_key("Bottom left"), i18n::tr_key("Bottom center"), i18n::tr_key("Bottom right")}};
+            record_node(ui.memory(), id,
+                        AccessNode{AccessRole::radio,
+                                   std::string(tr(kCellNames[r][c])),
+                                   {},
+                                   {},
+                                   {},
+                                   hit,
+                                   alignment_cell_active(layout, c, r)});
             if (alignment_cell_active(layout, c, r)) {
                 const float hw = vertical ? 6 : 2, hh = vertical ? 2 : 6;
                 ui.painter().fill_rect({cx - hw, cy - hh, cx + hw, cy + hh}, t[31], 1);

@@ -589,6 +589,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             const std::string shown = elide_text_to_width(
                 ui, n->name.empty() ? tr(layer_kind_label(*n)) : std::string_view(n->name), 11, wrap, fam);
             paint_text(ui, shown, 11, fam, start, cy, name_colour);
+            // A cut name shows whole on hover.
+            if (resp.hovered && shown != n->name && !n->name.empty()) ui.set_tooltip(rid, n->name);
         }
         const auto moved = [](const Response& r) {
             return r.pointer &&

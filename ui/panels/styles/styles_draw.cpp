@@ -113,6 +113,10 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
     const Rect r = ui.allocate(kBody, h);
     const Response resp = ui.interact(keyed_pair("style_picker_row", ref.id), r, Sense::click);
     ImGui::SetItemAllowOverlap();  // for the "Edit style" button at its end
+    record_node(
+        ui.memory(), resp.id,
+        AccessNode{
+            AccessRole::menu_item, s.name, {}, {}, {}, r, current ? std::optional(true) : std::nullopt});
     const auto& in = ui.input();
     const bool over = in.pointer_x && in.pointer_y && r.contains({*in.pointer_x, *in.pointer_y});
     if (over) ui.painter().fill_rect(r, t[31], 5);
@@ -226,6 +230,9 @@ void picker_list(AppState& app, Ui& ui, const StylePickerRequest& req, const mod
                 collapsed = query.empty() && app.collapsed_style_groups.contains(key);
                 const Rect r = ui.allocate(kBody, 26);
                 const Response h = ui.interact(keyed_pair("style_folder", key), r, Sense::click);
+                AccessNode folder_node{AccessRole::button, folder_header_text(folder.path), {}, {}, {}, r};
+                folder_node.expanded = !collapsed;
+                record_node(ui.memory(), h.id, std::move(folder_node));
                 if (h.hovered) ui.painter().fill_rect(r, ui.tokens()[31], 5);
                 const float cy = (r.y0 + r.y1) / 2;
                 paint_icon(ui.painter(), {r.x0 + 5, cy - 5, r.x0 + 15, cy + 5},

@@ -223,6 +223,10 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
                                       ? number_field(ui, size_id, a)
                                       : number_field_with_variable(f.app, ui, size_id, f.ids, "fontSize", a);
     apply_font_size(f, out.change, v.size);
+    // The field has no label of its own: its name is the property's.
+    if (auto& nodes = accessibility_frame(ui.memory()).nodes;
+        nodes.contains(child_id(size_id, "value")) && nodes[child_id(size_id, "value")].name.empty())
+        nodes[child_id(size_id, "value")].name = tr("Font size");
     const WidgetId presets_id = key_id("ty_size_presets");
     ui.move_to({size_cell.x1 - 20, size_cell.y0 + 2});
     // The chevron in the dropdowns' place and colour, lit on hover.
@@ -490,6 +494,8 @@ TextValueEdit value_field(Ui& ui, const TextValueFieldSpec& spec, std::string_vi
     }
     const ui_support::Response field = ui.interact(
         child_id(spec.id, "value"), {value.x0, value.y0, value.x1 - reserve, value.y1}, Sense::click);
+    record_node(ui.memory(), field.id,
+                AccessNode{AccessRole::text_field, spec.label, std::string(value_text), {}, {}, field.rect});
     if (field.hovered) ui.painter().stroke_rect(r, t[13], kFieldRadius, 1);
     const auto g = ui.text(value_text, kUiFontSize);
     ui.painter().push_clip(value);

@@ -189,6 +189,8 @@ void group_rows(ColumnContext& c, std::size_t index, const model::Collection& co
         const Rect r = ui.allocate(200, kGroupRow);
         const Rect hl{r.x0 + 8, r.y0, r.x1 - 8, r.y1};
         const Response resp = ui.interact(id, r, Sense::click);
+        record_node(ui.memory(), id,
+                    AccessNode{AccessRole::tab, std::string(label), {}, {}, {}, r, selected});
         if (selected) {
             ui.painter().fill_rect(hl, t[10], 5);
         } else if (resp.hovered) {
@@ -272,6 +274,7 @@ void collections_list(ColumnContext& c) {
             const Rect r = ui.allocate(200, kCollectionRow);
             const WidgetId id = keyed_pair("vars_coll", source.key.value_or("") + "\n" + coll->id);
             const Response resp = ui.interact(id, r, Sense::click);
+            record_node(ui.memory(), id, AccessNode{AccessRole::tab, coll->name, {}, {}, {}, r, selected});
             const Rect hl{r.x0 + 8, r.y0 + 1, r.x1 - 8, r.y1 - 1};
             if (selected) {
                 ui.painter().fill_rect(hl, t[18], 5);
@@ -384,6 +387,7 @@ void mode_header(TableContext& c, Rect r) {
         }
         const WidgetId id = keyed_pair("vars_mode", mode.id);
         const Response resp = ui.interact(id, cell, Sense::click);
+        record_node(ui.memory(), id, AccessNode{AccessRole::button, mode.name, {}, {}, {}, cell});
         if (resp.hovered) ui.painter().fill_rect(cell, t[10], 4);
         paint_text(ui, mode.name, 11, FontFamily::proportional, cell.x0 + 4, cy, t[6], cell.width() - 8);
         if (resp.double_clicked) begin_rename(c.state, target);
@@ -484,6 +488,7 @@ void variable_row(TableContext& c, const model::Variables& vars, const model::Va
     ui.painter().fill_rect({r.x0, r.y1 - 1, r.x1, r.y1}, t[3], 0);
     // After the cells, so that their controls take the pointer first.
     const Response resp = ui.interact(id, r, Sense::click);
+    record_node(ui.memory(), id, AccessNode{AccessRole::tree_item, v.name, {}, {}, {}, r});
     if (resp.double_clicked && resp.pointer && resp.pointer->x < r.x0 + 232 &&
         variable_renamable(v, c.read_only))
         begin_rename(c.state, target);
