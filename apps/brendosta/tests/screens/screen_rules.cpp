@@ -105,6 +105,11 @@ std::vector<ElidedText> elided_texts(const json::Json& drawn, const std::vector<
     static constexpr std::string_view kEllipsis = "\u2026";
     std::vector<ElidedText> out;
     const auto& windows = drawn["windows"];
+    // While a pop-up is open, only it takes the pointer: the texts of the topmost one are hovered then.
+    std::optional<int> popup;
+    for (const json::Json& w : windows)
+        if (w["kind"] != "window" && w["kind"] != "tooltip")
+            popup = std::max(popup.value_or(-1), w["order"].get<int>());
     for (const json::Json& t : drawn["texts"]) {
         if (out.size() >= limit) break;
         const std::string text = t["text"].get<std::string>();
@@ -122,7 +127,7 @@ std::vector<ElidedText> elided_texts(const json::Json& drawn, const std::vector<
             if (w["order"].get<int>() == order) plain = w["kind"] == "window";
             if (w["order"].get<int>() > order && at) covered = true;
         }
-        if (plain && !covered) out.push_back({text, x, y});
+        if (popup ? order == *popup && !covered : plain && !covered) out.push_back({text, x, y});
     }
     return out;
 }
@@ -133,7 +138,9 @@ std::optional<std::string> elided_tooltip_fault(const ElidedText& elided, const 
     for (const json::Json& t : hovered["texts"]) {
         if (t["window"].get<int>() < over_all) continue;
         const std::string text = t["text"].get<std::string>();
-        if (text.size() > shown.size() && text.starts_with(shown) && text != elided.text) return std::nullopt;
+        // The whole text, alone or as a line of a longer tooltip.
+        if (text.size() > shown.size() && text.find(shown) != std::string::npos && text != elided.text)
+            return std::nullopt;
     }
     return fmt::format("\"{}\" at [{:.0f},{:.0f}] is cut with no tooltip of its whole text", elided.text,
                        elided.x, elided.y);

@@ -147,6 +147,24 @@ const Screen kScreens[] = {
          ["ui.input", {"events": [{"move": [960, 450]}]}],
          ["ui.input", {"events": [{"up": [960, 450]}]}]])",
      "", false},
+    // Pop-ups near the window's edges: the zoom menu at the top right, the main menu at the top left, a
+    // layer's context menu, and the canvas's context menu by the bottom right, where it turns inward.
+    {"R6_zoom_menu", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1395, 108]}, {"down": [1395, 108]}, {"up": [1395, 108]}]}]])",
+     "", false},
+    {"R7_main_menu", "s1_design.pelto",
+     R"([["ui.input", {"events": [{"move": [28, 64]}, {"down": [28, 64]}, {"up": [28, 64]}]}]])", "", false},
+    {"R8_layer_context_menu", "s1_design.pelto",
+     R"([["ui.input", {"events": [{"move": [150, 233]}, {"down": [150, 233], "button": "secondary"},
+                                  {"up": [150, 233], "button": "secondary"}]}]])",
+     "", false},
+    {"R9_canvas_context_menu", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.input", {"events": [{"move": [1150, 820]}, {"down": [1150, 820], "button": "secondary"},
+                                  {"up": [1150, 820], "button": "secondary"}]}]])",
+     "", false},
 };
 
 // Test names and messages show the screen's name.
