@@ -183,9 +183,8 @@ void start_access_frame(WidgetMemory& memory) {
 }
 
 TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
-    auto* held = memory.find<std::shared_ptr<TreeStore>>(kTreeKey);
-    if (!held || !access_tree_active(memory)) return nullptr;
-    TreeStore& store = **held;
+    if (!access_tree_active(memory)) return nullptr;
+    TreeStore& store = tree_store(memory);
     AccessTree& tree = store.tree;
     // A widget described by two builders in a row (a row, then its disabled state).
     if (!tree.order.empty() && tree.order.back() == id) return store.order_nodes.back();
