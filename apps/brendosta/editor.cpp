@@ -72,6 +72,7 @@
 #include "ui/player/present_window.h"
 #include "ui/player/preview_pane.h"
 #include "ui/shell/closing.h"
+#include "ui/shell/keyboard_pass.h"
 #include "ui/shell/secondary_window.h"
 #include "ui/shell/windows.h"
 #include "ui/state/app_state.h"

@@ -13,6 +13,7 @@
 #include "json/text_reader.h"
 #include "platform/files.h"
 #include "plugin/manifest.h"
+#include "ui/files/recent_files.h"
 
 namespace brendosta::app {
 
@@ -208,16 +209,17 @@ void apply_prefs_to_session(const Prefs& p, engine::Session& s) {
 }
 
 void apply_home_recents(const Prefs& prefs, std::string& view, std::string& sort, std::string& order) {
+    // A stored view the program does not know leaves the view as it is.
     if (auto it = prefs.home_views.find("recents");
-        it != prefs.home_views.end() && (it->second == "list" || it->second == "grid"))
-        view = it->second;
+        it != prefs.home_views.end() && ui::parse_recents_view(it->second))
+        view = ui::recents_view_is_list(prefs.home_views) ? "list" : "grid";
     if (prefs.home_sort == "name" || prefs.home_sort == "created" || prefs.home_sort == "modified")
         sort = prefs.home_sort;
     if (prefs.home_order == "asc" || prefs.home_order == "desc") order = prefs.home_order;
 }
 
 void keep_home_recents(Prefs& prefs, std::string_view view, std::string_view sort, std::string_view order) {
-    prefs.home_views.insert_or_assign("recents", std::string(view));
+    ui::set_recents_view(prefs.home_views, view == "list");
     prefs.home_sort = sort;
     prefs.home_order = order;
 }

@@ -13,7 +13,6 @@
 #include "ui-support/theme.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/focus_ring.h"
-#include "ui/a11y/keyboard_regions.h"
 #include "ui/canvas/canvas_cursors.h"
 #include "ui/canvas/canvas_dispatch.h"
 #include "ui/canvas/canvas_overlay.h"
@@ -23,6 +22,7 @@
 #include "ui/canvas/pending_open.h"
 #include "ui/canvas/selection_spacing.h"
 #include "ui/canvas/text_edit_preview.h"
+#include "ui/control/drawn_report.h"
 #include "ui/dialogs/tool_windows.h"
 #include "ui/menus/menu_paint.h"
 #include "ui/panels/annotations/callouts_draw.h"
@@ -62,6 +62,7 @@
 #include "ui/player/present_window.h"
 #include "ui/player/preview_pane.h"
 #include "ui/shell/key_dispatch.h"
+#include "ui/shell/keyboard_pass.h"
 #include "ui/shell/tab_bar.h"
 #include "ui/shell/toolbars.h"
 #include "ui/shell/window_frame.h"
@@ -861,9 +862,19 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui_support::DrawListPainter ring = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui::paint_keyboard_focus_ring(ring, *memory, tokens, {0, 0, width, height});
     }
+    std::vector<ui_support::Rect> painted_popups;
+    if (memory) ui::note_painted_popups(*memory, {});
     if (text && measure) {
         const std::vector<ui::MenuDrawStep> steps =
             ui::frame_popups_drawing(app, state.popups, menu_in, *measure);
+        // Each panel is the fill that follows its shadow.
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i)
+            if (steps[i].kind == ui::MenuDrawStep::Kind::shadow &&
+                steps[i + 1].kind == ui::MenuDrawStep::Kind::fill) {
+                const ui::MenuRect& r = steps[i + 1].rect;
+                painted_popups.push_back({r.x0, r.y0, r.x1, r.y1});
+            }
+        if (memory) ui::note_painted_popups(*memory, painted_popups);
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui::paint_menu_steps(painter, steps, text->galleys(), ppp);
         if (menu.pointer_taken) {

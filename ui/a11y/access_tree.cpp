@@ -87,7 +87,6 @@ namespace {
 // place in the last order, found without a lookup. The first node out of step sends the nodes not built
 // yet to the spares, and from there on nodes are found by id.
 struct TreeStore {
-    bool active = false;
     AccessTree tree;
     std::vector<TreeNode*> order_nodes;  // the nodes of `tree.order`
     std::vector<WidgetId> last_order;
@@ -132,16 +131,6 @@ void leave_step(TreeStore& store) {
 }
 
 }  // namespace
-
-void set_access_tree_active(WidgetMemory& memory, bool active) {
-    tree_store(memory).active = active;
-}
-
-bool access_tree_active(const WidgetMemory& memory) {
-    // find only looks; get would copy the pointer.
-    const auto* held = const_cast<WidgetMemory&>(memory).find<std::shared_ptr<TreeStore>>(kTreeKey);
-    return held && (*held)->active;
-}
 
 AccessTree& access_tree(WidgetMemory& memory) {
     TreeStore& store = tree_store(memory);
@@ -194,9 +183,8 @@ void start_access_frame(WidgetMemory& memory) {
 }
 
 TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
-    auto* held = memory.find<std::shared_ptr<TreeStore>>(kTreeKey);
-    if (!held || !(*held)->active) return nullptr;
-    TreeStore& store = **held;
+    if (!access_tree_active(memory)) return nullptr;
+    TreeStore& store = tree_store(memory);
     AccessTree& tree = store.tree;
     // A widget described by two builders in a row (a row, then its disabled state).
     if (!tree.order.empty() && tree.order.back() == id) return store.order_nodes.back();

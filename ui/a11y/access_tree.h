@@ -13,6 +13,7 @@
 
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 
@@ -73,9 +74,6 @@ struct AccessibilityRecord {
 };
 
 AccessibilityRecord& a11y_record(ui_support::WidgetMemory& memory);
-// Whether a consumer reads the tree; nodes are built only while it does.
-void set_access_tree_active(ui_support::WidgetMemory& memory, bool active);
-bool access_tree_active(const ui_support::WidgetMemory& memory);
 // Whether the accessibility bus says a screen reader runs (not only some client listening).
 void set_screen_reader_running(ui_support::WidgetMemory& memory, bool running);
 bool screen_reader_running(const ui_support::WidgetMemory& memory);

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "ui/a11y/keyboard_regions.h"
-#include "ui/menus/context_menu.h"
+#include "ui/state/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
 
-using ui_support::Point;
 using ui_support::Rect;
 using ui_support::WidgetId;
 
@@ -73,45 +71,6 @@ void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetM
     // The 2-point stroke centred 1 point outside the rectangle lies wholly outside it.
     painter.stroke_rect(grown(ring->rect, 1), tokens[33], 6, 2);
     painter.pop_clip();
-}
-
-void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {
-    KeyboardNav& nav = keyboard_nav(memory);
-    const auto bounds_of = [&](std::optional<WidgetId> id) -> std::optional<Rect> {
-        if (!id) return std::nullopt;
-        const AccessibilityFrame& now = accessibility_frame(memory);
-        if (auto it = now.nodes.find(*id); it != now.nodes.end()) return it->second.bounds;
-        if (auto it = nav.nodes_last.find(*id); it != nav.nodes_last.end()) return it->second.bounds;
-        return std::nullopt;
-    };
-    std::optional<WidgetId> target;
-    Point anchor;
-    Region region = Region::canvas;
-    bool layers_case = false;
-    if (nav.current_region == Region::layers) {
-        target = nav.regions_now.layers_focus_id ? nav.regions_now.layers_focus_id
-                                                 : nav.regions_last.layers_focus_id;
-        if (auto r = bounds_of(target)) {
-            anchor = {r->x0 + 40, r->y1};
-            region = Region::layers;
-            layers_case = true;
-        }
-    }
-    if (layers_case) {
-        AppState::ContextMenu menu;
-        menu.x = anchor.x;
-        menu.y = anchor.y;
-        if (const engine::DocumentTab* tab = active_tab(app)) menu.ids = tab->selection;
-        app.context_menu = std::move(menu);
-    } else {
-        open_context_menu_from_keyboard(app);
-        target = nav.regions_now.canvas_id ? nav.regions_now.canvas_id : nav.regions_last.canvas_id;
-    }
-    nav.focus_visible = true;
-    nav.current_region = region;
-    nav.popup_layer.reset();
-    if (target) memory.set(kFocusKey, *target);
-    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
 }
 
 }  // namespace brendosta::ui

@@ -30,9 +30,4 @@ std::optional<RingPaint> focus_ring_geometry(ui_support::WidgetId focused,
 void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetMemory& memory,
                                const ui_support::ThemeTokens& tokens, ui_support::Rect screen);
 
-// The context menu asked for from the keyboard: at the focused layer row while the layers region is
-// current and its row is known, else where the canvas places it (below the selection or at the canvas
-// centre); the ring shows and the menu's region becomes current.
-void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory);
-
 }  // namespace brendosta::ui

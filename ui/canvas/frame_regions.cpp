@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ui/a11y/access_tree.h"
-#include "ui/a11y/keyboard_regions.h"
+#include "ui/state/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 

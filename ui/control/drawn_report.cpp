@@ -1,6 +1,7 @@
 #include "ui/control/drawn_report.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
@@ -36,7 +37,13 @@ bool shown(const ImGuiWindow* w) {
            !(w->IsFallbackWindow && !w->WriteAccessed);
 }
 
+const ui_support::WidgetId kPaintedPopups = ui_support::key_id("brendosta_painted_popups");
+
 }  // namespace
+
+void note_painted_popups(ui_support::WidgetMemory& memory, std::vector<ui_support::Rect> panels) {
+    memory.set(kPaintedPopups, std::move(panels));
+}
 
 json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support::WidgetMemory& memory,
                         float scale) {
@@ -74,6 +81,13 @@ json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support
                 entry["parent"] = json::json_uint(static_cast<std::uint64_t>(p->second));
         windows.push_back(std::move(entry));
     }
+    // Painted over them all: their texts are those drawn over every window.
+    if (const auto panels = memory.get<std::vector<ui_support::Rect>>(kPaintedPopups))
+        for (std::size_t i = 0; i < panels->size(); ++i)
+            windows.push_back(json::Json{{"name", "painted menu " + std::to_string(i)},
+                                         {"kind", "menu"},
+                                         {"order", json::json_uint(static_cast<std::uint64_t>(order))},
+                                         {"rect", rect_json((*panels)[i])}});
     out["windows"] = std::move(windows);
 
     const ImDrawList* foreground = ImGui::GetForegroundDrawList();

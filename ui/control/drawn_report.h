@@ -7,12 +7,17 @@
 // a point.
 
 #include <span>
+#include <vector>
 
 #include "json/json_type.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui-support/widget_memory.h"
 
 namespace brendosta::ui {
+
+// The window's own pop-ups (the main menu, the context menu and their submenus) are painted over every
+// toolkit window; the frame that paints them notes their panels here, for the report to list them.
+void note_painted_popups(ui_support::WidgetMemory& memory, std::vector<ui_support::Rect> panels);
 
 // Of the current toolkit context, before its frame ends.
 json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support::WidgetMemory& memory,

@@ -8,6 +8,7 @@
 #include "ui/i18n/lookup.h"
 #include "ui/style/credits_columns.h"
 #include "ui/widgets/dialog_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -273,7 +274,7 @@ void credits_view(ui_support::Ui& ui, std::span<const ContributorRecord> records
                 const WidgetId lid = ui_support::child_id(id, sorted[i]->login);
                 const ui_support::Response resp = ui.interact(lid, at[i], ui_support::Sense::click);
                 ui.painter().galley(ui.text(names[i], kUiFontSize), {at[i].x0, at[i].y0}, t[14]);
-                if (resp.hovered) ui.set_tooltip(lid, contributor_line(*sorted[i]));
+                name_by_tooltip(ui, lid, resp, contributor_line(*sorted[i]));
             }
             ui.painter().pop_clip();
         } else {
@@ -314,7 +315,7 @@ void credits_view(ui_support::Ui& ui, std::span<const ContributorRecord> records
                     ui.painter().fill_convex(tri, t[14]);
                 }
                 ui.painter().fill_rect({cell.x0, cell.y1 - 1, cell.x1, cell.y1}, t[3], 0);
-                if (resp.hovered) ui.set_tooltip(hid, credits_column_labels(c).long_label);
+                name_by_tooltip(ui, hid, resp, credits_column_labels(c).long_label);
                 if (resp.clicked) {
                     if (c == s.sort_column)
                         s.ascending = !s.ascending;

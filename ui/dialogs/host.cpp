@@ -19,6 +19,7 @@
 #include "ui/dialogs/path_dialog_window.h"
 #include "ui/dialogs/preferences.h"
 #include "ui/dialogs/tool_windows.h"
+#include "ui/dialogs/unsaved_changes.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/color_picker/color_picker_draw.h"
@@ -29,7 +30,6 @@
 #include "ui/panels/plugins/plugins_draw.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/panels/variables_bind/variable_binding.h"
-#include "ui/shell/closing.h"
 #include "ui/state/ui_requests.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/focus_nodes.h"
@@ -644,10 +644,8 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
                     ui, id, i18n::tr_or_key("Unsaved changes"), kUnsavedDialogWidth,
                     [&](ui_support::Ui& u, float) { show_unsaved_changes_dialog(app, u, false); });
                 // The title bar's close is Cancel; Escape too, and no other window takes it meanwhile.
-                if (!open)
-                    apply_unsaved_choice(app, UnsavedChoice::cancel);
-                else
-                    cancel_close_on_escape(app, ui.key_pressed("Escape"));
+                if ((!open || ui.key_pressed("Escape")) && app.close_flow.answer)
+                    app.close_flow.answer(app, UnsavedChoice::cancel);
                 break;
             }
             case HostWindow::changed_on_disk: {

@@ -8,7 +8,6 @@
 #include "ui/i18n/lookup.h"
 #include "ui/panels/variables/variables_window.h"
 #include "ui/panels/variables/variables_window_draw.h"
-#include "ui/shell/windows.h"
 #include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
@@ -317,35 +316,16 @@ void ask_tool_window_to_close(AppState& app, std::uint64_t serial) {
     repaint(app, serial);
 }
 
-void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
-                      const PresentationBody& presentation) {
-    const ToolWindowRecord* found = find_tool_window(app, serial);
-    if (!found) return;
-    const std::uint64_t owner = found->owner;
-    const auto frame = [&] {
-        ToolWindowRecord* t = record_of(app, serial);
-        if (!t) return;
-        const ToolWindowKind kind = t->kind;
-        const bool close_asked = std::exchange(t->close_asked, false);
-        const void* before = shown_document(app);
-        const std::size_t tabs = app.session.tabs.size();
-        tool_content(app, ui, serial, kind, close_asked, info, presentation);
-        // What its commands asked of the interface is the owner's, as in the owner's own frames.
-        drain_ui_requests(app);
-        handle_window_requests(app);
-        const void* after = shown_document(app);
-        if ((t = record_of(app, serial))) t->shown = after;
-        // What changed here shows in the owner too.
-        if (after != before || tabs != app.session.tabs.size()) repaint(app, owner);
-        sync_tool_windows(app);
-    };
-    if (owner == 0) {
-        frame();
-        return;
-    }
-    ExtraWindowFrame extra;
-    extra.frame = frame;
-    draw_extra_window(app, owner, extra);
+bool draw_tool_window_content(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
+                              const PresentationBody& presentation) {
+    ToolWindowRecord* t = record_of(app, serial);
+    if (!t) return false;
+    const ToolWindowKind kind = t->kind;
+    const bool close_asked = std::exchange(t->close_asked, false);
+    tool_content(app, ui, serial, kind, close_asked, info, presentation);
+    // What its commands asked of the interface is the owner's, as in the owner's own frames.
+    drain_ui_requests(app);
+    return true;
 }
 
 }  // namespace brendosta::ui

@@ -56,10 +56,10 @@ void ask_tool_window_to_close(AppState& app, std::uint64_t serial);
 // The presentation lives in a room above this one: the shell hands its drawing down.
 using PresentationBody = std::function<void(AppState&, ui_support::Ui&, std::uint64_t window)>;
 
-// One tool window's frame, `ui` covering the whole window: its owner's state in place, the close the
-// window system asked for and Escape, what it shows, then the tool windows synced. A command run there
-// repaints the owner.
-void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
-                      const PresentationBody& presentation = {});
+// What a tool window shows, `ui` covering the whole window, in its owner's state: the close the window
+// system asked for and Escape, its content, then what its commands asked of the interface. False when
+// the window is gone. The shell's `draw_tool_window` puts the owner's state in place around it.
+bool draw_tool_window_content(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
+                              const PresentationBody& presentation = {});
 
 }  // namespace brendosta::ui

@@ -1014,27 +1014,6 @@ void icon_painter(const IconPainter& ip, Icon icon) {
     }
 }
 
-ui_support::Response selectable_icon_button(ui_support::Ui& ui, ui_support::WidgetId id, Icon icon,
-                                            float size, bool selected, std::string_view tooltip) {
-    const ui_support::ThemeTokens& t = ui.tokens();
-    const ui_support::Rect r = ui.allocate(size, size);
-    ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
-    std::optional<ui_support::Colour> fill;
-    if (selected)
-        fill = t[18];
-    else if (resp.held)
-        fill = t[11];
-    else if (resp.hovered)
-        fill = t[10];
-    if (fill) ui.painter().fill_rect(r, *fill, 5);
-    const float side = size >= 22 ? 16 : 12;
-    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
-    paint_icon(ui.painter(), {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2}, icon,
-               selected ? t[17] : t[8], ui.ppp());
-    if (!tooltip.empty() && resp.hovered) ui.set_tooltip(id, tooltip);
-    return resp;
-}
-
 void paint_icon_gallery(ui_support::Ui& ui, float screen_width, float screen_height) {
     const ui_support::ThemeTokens& t = ui.tokens();
     ui.painter().fill_rect({0, 0, screen_width, screen_height}, t[1], 0);

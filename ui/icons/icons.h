@@ -65,10 +65,6 @@ void icon_painter(const IconPainter& p, Icon icon);
 void paint_icon(ui_support::Painter& painter, ui_support::Rect rect, Icon icon, ui_support::Colour colour,
                 float ppp);
 
-// The square icon button of toolbars and panels.
-ui_support::Response selectable_icon_button(ui_support::Ui& ui, ui_support::WidgetId id, Icon icon,
-                                            float size, bool selected, std::string_view tooltip);
-
 // Every icon at 12, 16, 24 and 32 points with its name, in cells of 118 × 70 points.
 void paint_icon_gallery(ui_support::Ui& ui, float screen_width, float screen_height);
 // One line of interface text in each script the interface shows (Latin, Hebrew, Arabic, kana, Han,

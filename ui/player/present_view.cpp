@@ -15,6 +15,7 @@
 #include "ui/player/player_lookups.h"
 #include "ui/player/stage.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -116,7 +117,7 @@ struct Toolbar {
             if (o.compact) {
                 paint_icon(ui.painter(), {r.x0 + 5, r.y0 + 5, r.x1 - 5, r.y1 - 5}, static_cast<Icon>(e.icon),
                            ink, ui.ppp());
-                if (resp.hovered) ui.set_tooltip(resp.id, label);
+                name_by_tooltip(ui, resp.id, resp, label);
             } else {
                 const auto g = ui.text(label, kToolbarText);
                 ui.painter().galley(g, {(r.x0 + r.x1) / 2 - g->width / 2, cy - g->height / 2}, ink);
@@ -160,7 +161,7 @@ struct Toolbar {
             paint_icon(ui.painter(), {r.x1 - 11 - 8.5f, cy - 8.5f, r.x1 - 11 + 8.5f, cy + 8.5f},
                        static_cast<Icon>(18), token_or(ui, 9, {0x75, 0x75, 0x75, 255}), ui.ppp());
             const std::string tip = flows->flow_found ? flows->tooltip : std::string(tr(flows->tooltip));
-            if (resp.hovered && !tip.empty()) ui.set_tooltip(resp.id, tip);
+            name_by_tooltip(ui, resp.id, resp, tip);
             flows_popup(resp);
             const auto slash = ui.text("/", kToolbarText);
             ui.painter().galley(slash, {r.x1 + 8, cy - slash->height / 2},

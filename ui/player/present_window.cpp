@@ -19,6 +19,7 @@
 #include "ui/player/player_lookups.h"
 #include "ui/player/present_view.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -155,7 +156,7 @@ void navigation_bar(PlayerState& p, ui_support::Ui& ui, ui_support::Rect area, C
         const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
         paint_icon(painter, {cx - 10.5f, cy - 10.5f, cx + 10.5f, cy + 10.5f}, icon, to ? enabled : muted,
                    ui.ppp());
-        if (resp.hovered) ui.set_tooltip(resp.id, tr(tip));
+        name_by_tooltip(ui, resp.id, resp, tr(tip));
         a11y_button(ui, resp, tr(tip));
         if (resp.clicked && to) out.frame = to;
     };

@@ -41,6 +41,7 @@ void start(AppState& app, std::deque<std::uint64_t> queue, CloseEndAction end) {
     flow.awaited_save.reset();
     flow.end_action = end;
     flow.queue = std::move(queue);
+    flow.answer = apply_unsaved_choice;
     advance_close_flow(app);
 }
 
@@ -60,12 +61,6 @@ std::vector<std::uint64_t> unsaved_document_ids(const AppState& app) {
     for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
         if (asks_about(app, i)) out.push_back(app.session.tabs[i].id);
     return out;
-}
-
-std::uint64_t window_showing(const AppState& app, std::uint64_t document) {
-    for (const WindowRecord& w : app.windows)
-        if (std::find(w.documents.begin(), w.documents.end(), document) != w.documents.end()) return w.id;
-    return 0;
 }
 
 bool start_tab_close(AppState& app, std::size_t index) {
@@ -199,61 +194,6 @@ bool cancel_close_on_escape(AppState& app, bool escape_pressed) {
     if (window_showing(app, flow.asked) != app.current_window) return false;
     drop_flow(flow);
     return true;
-}
-
-UnsavedTexts unsaved_dialog_texts(std::string_view name) {
-    return {std::string(i18n::tr_or_key("Unsaved changes")),
-            i18n::tr_format("Do you want to save the changes to {name}?", {{"name", name}}),
-            std::string(i18n::tr_or_key("Your changes will be lost if you don't save them.")),
-            std::string(i18n::tr_or_key("Save")),
-            std::string(i18n::tr_or_key("Don't Save")),
-            std::string(i18n::tr_or_key("Cancel"))};
-}
-
-std::optional<UnsavedChoice> unsaved_changes_body(ui_support::Ui& ui, ui_support::WidgetId id,
-                                                  const UnsavedTexts& texts) {
-    const auto& t = ui.tokens();
-    const float width = std::min(ui.available_width(), kUnsavedDialogWidth);
-    auto paragraph = [&](std::string_view text) {
-        const auto g = ui.text(text, 12, ui_support::FontFamily::proportional, width);
-        const Rect r = ui.allocate(width, g->height);
-        ui.painter().galley(g, {r.x0, r.y0}, t[5]);
-    };
-    paragraph(texts.question);
-    ui.allocate(width, 4);
-    paragraph(texts.warning);
-    ui.allocate(width, 12);
-    const Rect row = ui.allocate(width, kControlHeight);
-    const float save_w = text_button_width(ui, texts.save);
-    const float dont_w = text_button_width(ui, texts.dont_save);
-    const float cancel_w = text_button_width(ui, texts.cancel);
-    const Rect save{row.x1 - save_w, row.y0, row.x1, row.y1};
-    const Rect dont{save.x0 - 8 - dont_w, row.y0, save.x0 - 8, row.y1};
-    const Rect cancel{dont.x0 - 8 - cancel_w, row.y0, dont.x0 - 8, row.y1};
-    std::optional<UnsavedChoice> choice;
-    if (text_button_at(ui, ui_support::child_id(id, "cancel"), cancel, texts.cancel, false, true).clicked)
-        choice = UnsavedChoice::cancel;
-    if (text_button_at(ui, ui_support::child_id(id, "dont_save"), dont, texts.dont_save, false, true).clicked)
-        choice = UnsavedChoice::dont_save;
-    if (text_button_at(ui, ui_support::child_id(id, "save"), save, texts.save, true, true).clicked)
-        choice = UnsavedChoice::save;
-    return choice;
-}
-
-void show_unsaved_changes_dialog(AppState& app, ui_support::Ui& ui, bool closed) {
-    const CloseFlow& flow = app.close_flow;
-    if (flow.state != CloseState::asking || window_showing(app, flow.asked) != app.current_window) return;
-    std::string name;
-    if (const auto index = tab_index_of(app, flow.asked)) {
-        const engine::Snapshot& doc = app.session.tabs[*index].document;
-        if (doc) name = doc->name;
-    }
-    std::optional<UnsavedChoice> choice =
-        unsaved_changes_body(ui, ui_support::key_id("unsaved_changes"), unsaved_dialog_texts(name));
-    if (closed) choice = UnsavedChoice::cancel;
-    if (!choice) return;
-    apply_unsaved_choice(app, *choice);
-    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
 }
 
 void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, Rect frame) {

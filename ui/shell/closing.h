@@ -14,21 +14,15 @@
 #include <vector>
 
 #include "ui-support/ui.h"
+#include "ui/dialogs/unsaved_changes.h"
 #include "ui/state/close_flow.h"
 
 namespace brendosta::ui {
 
 struct AppState;
 
-inline constexpr float kUnsavedDialogWidth = 360;
-
-enum class UnsavedChoice : std::uint8_t { save = 0, dont_save = 1, cancel = 2 };
-
 // Tabs in tab order with unsaved changes and no live session (branch tabs close without asking).
 std::vector<std::uint64_t> unsaved_document_ids(const AppState& app);
-// The window that shows the document: its record's id, else the main window (0).
-std::uint64_t window_showing(const AppState& app, std::uint64_t document);
-
 // Starters; each acts only on an idle flow, except a quit, which replaces any flow but a quit.
 // The tab asked to close by `file.close` ("dialog.unsaved"); false when the index names no tab.
 bool start_tab_close(AppState& app, std::size_t index);
@@ -53,21 +47,6 @@ bool cancel_close_on_escape(AppState& app, bool escape_pressed);
 // Closes the document's tab without asking, dropping a presentation whose document went.
 void close_tab_of_window(AppState& app, std::uint64_t document);
 
-// The question's texts for the document's name: title, question, warning.
-struct UnsavedTexts {
-    std::string title, question, warning, save, dont_save, cancel;
-};
-UnsavedTexts unsaved_dialog_texts(std::string_view name);
-// The dialog's body, at most 360 wide: the question, the warning, and Cancel, Don't Save and Save laid
-// from the right; the button pressed this frame.
-std::optional<UnsavedChoice> unsaved_changes_body(ui_support::Ui& ui, ui_support::WidgetId id,
-                                                  const UnsavedTexts& texts);
-// Shows the body while the flow asks, in the window that shows the document, and applies the answer.
-// The dialog window around it (title, close button) is the dialog host's: `closed` is its close button.
-void show_unsaved_changes_dialog(AppState& app, ui_support::Ui& ui, bool closed);
-
-inline constexpr float kUnsavedDialogPadding = 16;
-inline constexpr float kUnsavedDialogHeight = 136;
 // The question's own window until the dialog host draws it: the frame, the title with its close button,
 // and the body; Escape cancels. The layout cursor stands at the frame's padded top-left.
 void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, ui_support::Rect frame);

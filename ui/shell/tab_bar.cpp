@@ -179,8 +179,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
             i == 0   ? i18n::tr_or_key("Minimize")
             : i == 1 ? (ctx.maximized ? i18n::tr_or_key("Restore") : i18n::tr_or_key("Maximize"))
                      : i18n::tr_or_key("Close");
+        name_by_tooltip(ui, id, b, tip);
         if (b.hovered) {
-            ui.set_tooltip(id, tip);
             painter.fill_rect(r, i == 2 ? kCloseRed : t[10], 0);
         }
         const Icon icon = i == 0   ? Icon::WinMinimize
@@ -205,7 +205,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
                                {},
                                layout.home,
                                home_selected});
-        if (h.hovered) ui.set_tooltip(id, i18n::tr_or_key("Home"));
+        name_by_tooltip(ui, id, h, i18n::tr_or_key("Home"));
         if (home_selected)
             painter.fill_rect(layout.home, t[27], 0);
         else if (h.hovered)
@@ -249,7 +249,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         const Rect close_area{r.x1 - kTabCloseWidth, r.y0, r.x1, r.y1};
         const ui_support::Response b = ui.interact(tab_id, body, ui_support::Sense::click_and_drag);
         const ui_support::Response c = ui.interact(close_id, close_area, ui_support::Sense::click);
-        if (c.hovered) ui.set_tooltip(close_id, i18n::tr_or_key("Close tab"));
+        name_by_tooltip(ui, close_id, c, i18n::tr_or_key("Close tab"));
         if (b.hovered && recovered)
             ui.set_tooltip(tab_id, i18n::tr_or_key("Recovered changes, not saved yet"));
         if (b.dragged && b.pointer) req.dragging = std::pair{index, *b.pointer};
@@ -282,6 +282,12 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
             ui, document_name(tab), 12, tab_name_width(r.x1 - r.x0, live != TabLiveState::none, dirty));
         const auto g = ui.text(name, 12);
         painter.galley(g, {a + 32, cy - g->height / 2}, faded(t[5], q));
+        // A cut name shows whole while the pointer rests on its tab.
+        if (b.hovered && name != document_name(tab))
+            ui.set_tooltip(tab_id, recovered
+                                       ? std::string(document_name(tab)) + "\n" +
+                                             std::string(i18n::tr_or_key("Recovered changes, not saved yet"))
+                                       : document_name(tab));
         if (live != TabLiveState::none)
             paint_icon(painter, centred({r.x1 - 38, cy}, 14, 14),
                        live == TabLiveState::shared ? Icon::LiveShared : Icon::LivePrivate,
@@ -380,8 +386,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         record_node(
             ui.memory(), id,
             AccessNode{AccessRole::tab, std::string(i18n::tr_or_key("Present")), {}, {}, {}, r, presenting});
-        if (p.hovered) ui.set_tooltip(id, i18n::tr_or_key("Present"));
-        if (c.hovered) ui.set_tooltip(close_id, i18n::tr_or_key("Close preview"));
+        name_by_tooltip(ui, id, p, i18n::tr_or_key("Present"));
+        name_by_tooltip(ui, close_id, c, i18n::tr_or_key("Close preview"));
         if (presenting)
             painter.fill_rect(r, t[27], 0);
         else if (p.hovered || c.hovered)
@@ -406,8 +412,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     {
         const WidgetId id = ui_support::child_id(base, "newtab");
         const ui_support::Response n = ui.interact(id, layout.new_file, ui_support::Sense::click);
+        name_by_tooltip(ui, id, n, i18n::tr_or_key("New design file"));
         if (n.hovered) {
-            ui.set_tooltip(id, i18n::tr_or_key("New design file"));
             painter.fill_rect(layout.new_file, t[10], 5);
         }
         paint_icon(painter, centred(centre(layout.new_file), 14, 14), Icon::Plus, t[8], ui.ppp());
@@ -416,8 +422,8 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     {
         const WidgetId id = ui_support::child_id(base, "theme");
         const ui_support::Response th = ui.interact(id, layout.theme, ui_support::Sense::click);
+        name_by_tooltip(ui, id, th, i18n::tr_or_key("Toggle light/dark theme"));
         if (th.hovered) {
-            ui.set_tooltip(id, i18n::tr_or_key("Toggle light/dark theme"));
             painter.fill_rect(layout.theme, t[10], 5);
         }
         paint_icon(painter, centred(centre(layout.theme), 14, 14), t.dark ? Icon::Sun : Icon::Moon, t[8],
@@ -452,9 +458,9 @@ void run_tab_bar_requests(AppState& app, const TabBarRequests& r, const TabBarCo
     if (r.tear_off) {
         app.screen_reader_running = app.screen_reader_running || ctx.screen_reader;
         std::optional<std::pair<int, int>> at;
-        if (r.tear_off->second && ctx.outer_position)
-            at = std::pair{static_cast<int>(ctx.outer_position->x + r.tear_off->second->x),
-                           static_cast<int>(ctx.outer_position->y + r.tear_off->second->y)};
+        if (r.tear_off->second)
+            if (const std::optional<Point> p = tear_off_position(*r.tear_off->second, ctx.outer_position))
+                at = std::pair{static_cast<int>(p->x), static_cast<int>(p->y)};
         NewWindowSource source;
         source.kind = NewWindowSource::Kind::move_tab;
         source.index = r.tear_off->first;

@@ -8,9 +8,10 @@
 #include "engine/keys/key_chords.h"
 #include "engine/live/live.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
+#include "ui/state/keyboard_regions.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/toolbar_pieces.h"
 #include "ui/widgets/translate.h"
@@ -146,7 +147,7 @@ ui_support::Response toolbar_button(ui_support::Ui& ui, Rect r, ui_support::Widg
     else if (resp.hovered)
         ui.painter().fill_rect(r, t[10], 5 * k);
     paint_icon(ui.painter(), icon_box(r, 18 * k), icon, active ? t[16] : t[8], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, resp, tooltip);
     a11y_toggle_button(ui, resp, tooltip, active);
     return resp;
 }
@@ -276,7 +277,7 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
         paint_icon(ui.painter(), icon_box(seg, 18 * k),
                    static_cast<Icon>(kModeIcons[static_cast<std::size_t>(i)]), selected ? t[17] : t[9],
                    ui.ppp());
-        if (r.hovered) ui.set_tooltip(r.id, tr(kModeLabels[static_cast<std::size_t>(i)]));
+        name_by_tooltip(ui, r.id, r, tr(kModeLabels[static_cast<std::size_t>(i)]));
         a11y_toggle_button(ui, r, tr(kModeLabels[static_cast<std::size_t>(i)]), selected);
         if (r.clicked) toolbar_mode_clicked(app, i, hooks);
     }
@@ -310,7 +311,7 @@ void view_only_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const std::st
     paint_icon(ui.painter(), {chip.x0 + 12 * k, c - 7 * k, chip.x0 + 26 * k, c + 7 * k},
                static_cast<Icon>(24), ui.tokens()[9], ui.ppp());
     ui.painter().galley(g, {chip.x0 + 32 * k, c - g->height / 2}, ui.tokens()[5]);
-    if (r.hovered) ui.set_tooltip(r.id, reason);
+    name_by_tooltip(ui, r.id, r, reason);
     a11y_status(ui, r, label, reason);
 }
 
@@ -574,7 +575,7 @@ void help_button(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarHo
     const auto q = ui.text("?", 15);
     ui.painter().galley(q, {cx - q->width / 2, cy - q->height / 2}, t[5]);
     const std::string_view label = tr("Help and resources");
-    if (resp.hovered) ui.set_tooltip(id, label);
+    name_by_tooltip(ui, id, resp, label);
     a11y_button(ui, resp, label);
     dropdown_popup(
         ui, ui_support::key_id("help_menu"), resp, 220,

@@ -342,4 +342,35 @@ std::vector<std::pair<std::uint64_t, ui_support::Rect>> pair_tab_rects(
     return out;
 }
 
+void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
+                      const PresentationBody& presentation) {
+    const ToolWindowRecord* found = find_tool_window(app, serial);
+    if (!found) return;
+    const std::uint64_t owner = found->owner;
+    const auto shown_document = [&]() -> const void* {
+        const engine::DocumentTab* tab = active_tab(app);
+        return tab ? tab->document.get() : nullptr;
+    };
+    const auto frame = [&] {
+        const void* before = shown_document();
+        const std::size_t tabs = app.session.tabs.size();
+        if (!draw_tool_window_content(app, ui, serial, info, presentation)) return;
+        handle_window_requests(app);
+        const void* after = shown_document();
+        for (ToolWindowRecord& t : app.tool_windows)
+            if (t.id == serial) t.shown = after;
+        // What changed here shows in the owner too.
+        if ((after != before || tabs != app.session.tabs.size()) && app.toolkit)
+            app.toolkit->request_repaint(owner);
+        sync_tool_windows(app);
+    };
+    if (owner == 0) {
+        frame();
+        return;
+    }
+    ExtraWindowFrame extra;
+    extra.frame = frame;
+    draw_extra_window(app, owner, extra);
+}
+
 }  // namespace brendosta::ui

@@ -16,6 +16,7 @@
 
 #include "ui-support/painter.h"
 #include "ui-support/widget_memory.h"
+#include "ui/dialogs/tool_windows.h"
 #include "ui/state/app_state.h"
 
 namespace brendosta::ui {
@@ -99,5 +100,11 @@ void draw_extra_window(AppState& app, std::uint64_t serial, const ExtraWindowFra
 // The k-th laid-out tab rectangle with the id of the tab at (first + k) of the tab list.
 std::vector<std::pair<std::uint64_t, ui_support::Rect>> pair_tab_rects(
     std::span<const std::uint64_t> tab_ids, std::size_t first, std::span<const ui_support::Rect> rects);
+
+// One tool window's frame, `ui` covering the whole window: its owner's state in place, the close the
+// window system asked for and Escape, what it shows, the window requests of its commands, then the tool
+// windows synced. A command run there repaints the owner.
+void draw_tool_window(AppState& app, ui_support::Ui& ui, std::uint64_t serial, const AppInfo& info,
+                      const PresentationBody& presentation = {});
 
 }  // namespace brendosta::ui

@@ -13,6 +13,8 @@ namespace brendosta::ui {
 
 struct AppState;
 
+enum class UnsavedChoice : std::uint8_t { save = 0, dont_save = 1, cancel = 2 };
+
 enum class CloseState : std::uint8_t { checking, asking, idle };
 
 struct CloseTabsOnly {
@@ -45,6 +47,12 @@ struct CloseFlow {
     // Documents whose save succeeded; the savers append, the flow takes an entry once.
     std::vector<std::uint64_t> saved_documents;
     CloseSaves saves;
+    // What the answer to the question does: set by the flow's starter (ui/shell/closing), called by the
+    // dialog that asks.
+    std::function<void(AppState&, UnsavedChoice)> answer;
 };
+
+// The window that shows the document: its record's id, else the main window (0).
+std::uint64_t window_showing(const AppState& app, std::uint64_t document);
 
 }  // namespace brendosta::ui

@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "ui-support/draw_list_painter.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -96,7 +97,7 @@ void caption_row(ui_support::Ui& ui, std::string_view first, std::string_view se
         const ui_support::Response hover =
             ui.interact(ui_support::child_id(ui_support::keyed_number("sublabel", index), text),
                         {x, r.y0, x + g->width, r.y1}, ui_support::Sense::hover, false);
-        if (hover.hovered) ui.set_tooltip(hover.id, text);
+        name_by_tooltip(ui, hover.id, hover, text);
     };
     const float right = r.x1 - kRowInset;
     if (second.empty()) {

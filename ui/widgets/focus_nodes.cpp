@@ -1,5 +1,6 @@
 #include "ui/widgets/focus_nodes.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,17 @@ SpareNodes& spare_nodes(ui_support::WidgetMemory& memory) {
     return *memory.shared<SpareNodes>(kSpareNodes);
 }
 
+const ui_support::WidgetId kTreeActive = ui_support::key_id("brendosta_a11y_tree_active");
+
 }  // namespace
+
+void set_access_tree_active(ui_support::WidgetMemory& memory, bool active) {
+    memory.set(kTreeActive, active);
+}
+
+bool access_tree_active(const ui_support::WidgetMemory& memory) {
+    return memory.get<bool>(kTreeActive).value_or(false);
+}
 
 AccessibilityFrame& accessibility_frame(ui_support::WidgetMemory& memory) {
     if (auto* held = memory.find<std::shared_ptr<AccessibilityFrame>>(kA11y)) return **held;
@@ -31,6 +42,27 @@ void start_accessibility_frame(ui_support::WidgetMemory& memory) {
     while (!frame.nodes.empty())
         spare.push_back(frame.nodes.extract(frame.nodes.begin()));
     frame.focus_ring.reset();
+}
+
+void name_by_tooltip(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& response,
+                     std::string_view tooltip) {
+    if (tooltip.empty()) return;
+    if (response.hovered) ui.set_tooltip(id, tooltip);
+    const ui_support::FocusTargets* targets = ui_support::find_focus_targets(ui.memory());
+    if (!targets) return;
+    const bool reached =
+        std::any_of(targets->now.begin(), targets->now.end(), [&](const auto& t) { return t.id == id; }) ||
+        std::any_of(targets->layered_now.begin(), targets->layered_now.end(),
+                    [&](const auto& t) { return t.id == id; });
+    if (!reached) return;
+    auto& nodes = accessibility_frame(ui.memory()).nodes;
+    if (const auto it = nodes.find(id); it != nodes.end()) {
+        // A node that only repeats its value (a drop-down showing its choice) takes the tooltip's name.
+        if (it->second.name.empty() || it->second.name == it->second.value) it->second.name = tooltip;
+        return;
+    }
+    record_node(ui.memory(), id,
+                AccessNode{AccessRole::button, std::string(tooltip), {}, {}, {}, response.rect});
 }
 
 void record_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id, AccessNode node) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
@@ -54,8 +55,15 @@ struct AccessibilityFrame {
 };
 
 AccessibilityFrame& accessibility_frame(ui_support::WidgetMemory& memory);
+// Whether a consumer reads the access tree (ui/a11y); its nodes are built only while it does.
+void set_access_tree_active(ui_support::WidgetMemory& memory, bool active);
+bool access_tree_active(const ui_support::WidgetMemory& memory);
 void start_accessibility_frame(ui_support::WidgetMemory& memory);
 void record_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id, AccessNode node);
+// A control drawn by hand and named by its tooltip: the tooltip while the pointer rests on it, and, when
+// the keyboard reaches it this frame, its accessible node (a button) unless it announced a named one.
+void name_by_tooltip(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& response,
+                     std::string_view tooltip);
 // Stores the ring only when the widget has the keyboard focus.
 void record_focus_ring(ui_support::WidgetMemory& memory, const std::array<std::uint8_t, 16>& identity,
                        const ui_support::Response& response);

@@ -158,7 +158,7 @@ VariableAction variable_chip_field(ui_support::Ui& ui, WidgetId id, const FieldL
     ui.painter().push_clip({chip.x0 + 5, chip.y0, chip.x1 - 5, chip.y1});
     ui.painter().galley(g, {chip.x0 + 5, (chip.y0 + chip.y1) / 2 - g->height / 2}, t[5]);
     ui.painter().pop_clip();
-    if (d.hovered) ui.set_tooltip(detach_id, tr("Detach variable"));
+    name_by_tooltip(ui, detach_id, d, tr("Detach variable"));
     if (field.hovered || d.hovered || d.has_focus) {
         if (d.hovered) ui.painter().fill_rect(detach, t[10], 4);
         paint_icon(ui.painter(), {detach.x0 + 3, detach.y0 + 3, detach.x1 - 3, detach.y1 - 3}, Icon::Detach,
@@ -176,7 +176,7 @@ VariableAction variable_chip_field(ui_support::Ui& ui, WidgetId id, const FieldL
                            {},
                            {},
                            true});
-    if (field.hovered) ui.set_tooltip(field.id, name);
+    name_by_tooltip(ui, field.id, field, name);
     if (d.clicked) return DetachVariable{};
     if (field.clicked) return OpenVariablePicker{{rect.x0, rect.y1}};
     return VariableActionNone{};
@@ -338,7 +338,7 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
                 paint_icon(ui.painter(), {b.x0 + 3, b.y0 + 3, b.x1 - 3, b.y1 - 3}, Icon::Variable, t[9],
                            ui.ppp());
             }
-            if (vb.hovered) ui.set_tooltip(var_id, tr("Apply variable"));
+            name_by_tooltip(ui, var_id, vb, tr("Apply variable"));
             if (vb.clicked) out.variable = OpenVariablePicker{{r.x0, r.y1}};
         }
         ui_support::Response ring = value;

@@ -54,6 +54,9 @@ ui_support::Response boxed_text_edit(ui_support::Ui& ui, Rect rect, ui_support::
     const Rect inner{rect.x0 + 8, rect.y0 + 4, rect.x1 - 8, rect.y1 - 4};
     const EditorResponse ed = text_editor(ui, id, text, inner, kUiFontSize, false, hint);
     if (ed.response.gained_focus) select_all_in_text_field(ui, id, text);
+    // Its hint ("Search layers") names it.
+    record_node(ui.memory(), ed.response.id,
+                AccessNode{AccessRole::text_field, std::string(hint), text, std::string(hint), {}, rect});
     return ed.response;
 }
 

@@ -56,7 +56,8 @@ void reorder_grip(ui_support::Ui& ui, ReorderList& list, std::uint64_t key, ui_s
     const ui_support::Rect grip{row.x0, row.y0, row.x0 + 16, row.y1};
     const ui_support::WidgetId id =
         ui_support::child_id(ui_support::child_id(list.list_id, "grip"), std::to_string(key));
-    const ui_support::Response r = ui.interact(id, grip, ui_support::Sense::drag);
+    // Dragged by the pointer only: the keyboard has nothing to do on it, so it is no Tab stop.
+    const ui_support::Response r = ui.interact(id, grip, ui_support::Sense::drag, false);
     const bool row_hovered = ui.input().pointer_x && ui.input().pointer_y &&
                              row.contains({*ui.input().pointer_x, *ui.input().pointer_y});
     if (r.drag_started) {

@@ -6,7 +6,6 @@
 
 #include "model/colour.h"
 #include "ui-support/item_keys.h"
-#include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
@@ -201,8 +200,9 @@ ui_support::Response swatch_area(ui_support::Ui& ui, ui_support::WidgetId id, co
     // The node serves the focus ring and the accessibility tree: rows of swatches make none otherwise.
     if (resp.has_focus || access_tree_active(ui.memory())) {
         AccessNode node;
-        node.role = AccessRole::label;
-        node.name = "Color";
+        // A swatch opens its colour: a button, named in the interface's language.
+        node.role = AccessRole::button;
+        node.name = tr("Color");
         node.bounds = r;
         if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
             const ui_support::Colour c = swatch_colour(solid->color, 1);

@@ -103,6 +103,10 @@ Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, 
                            DropdownLeading leading) {
     const auto& t = ui.tokens();
     Response resp = ui.interact(id, r, Sense::click);
+    // Named by what it shows until its caller names it (a tooltip or the row's caption).
+    AccessNode node{AccessRole::button, std::string(label), std::string(label), {}, {}, r};
+    node.has_popup = true;
+    record_node(ui.memory(), id, std::move(node));
     ui.painter().fill_rect(r, t[12], kFieldRadius);
     if (resp.hovered) ui.painter().stroke_rect(r, t[13], kFieldRadius, 1);
     float x = r.x0 + 8;
@@ -118,6 +122,28 @@ Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, 
     draw_centred_v(ui, shown, x, r, t[5]);
     paint_icon(ui.painter(), {r.x1 - 10 - 6, cy - 6, r.x1 - 10 + 6, cy + 6}, Icon::Chevron, t[9], ui.ppp());
     if (shown->key.text != label && resp.hovered) ui.set_tooltip(id, label);
+    return resp;
+}
+
+ui_support::Response selectable_icon_button(ui_support::Ui& ui, ui_support::WidgetId id, Icon icon,
+                                            float size, bool selected, std::string_view tooltip) {
+    const ui_support::ThemeTokens& t = ui.tokens();
+    const ui_support::Rect r = ui.allocate(size, size);
+    ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
+    std::optional<ui_support::Colour> fill;
+    if (selected)
+        fill = t[18];
+    else if (resp.held)
+        fill = t[11];
+    else if (resp.hovered)
+        fill = t[10];
+    if (fill) ui.painter().fill_rect(r, *fill, 5);
+    const float side = size >= 22 ? 16 : 12;
+    const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+    paint_icon(ui.painter(), {cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2}, icon,
+               selected ? t[17] : t[8], ui.ppp());
+    // An icon says nothing to a screen reader: the button is named by its tooltip.
+    name_by_tooltip(ui, id, resp, tooltip);
     return resp;
 }
 
@@ -170,6 +196,8 @@ std::optional<std::size_t> text_segmented_control(ui_support::Ui& ui, ui_support
             ui_support::child_id(ui_support::keyed_number("seg", i), labels[i]) ^ id, s, Sense::click);
         const Rect inner{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
         const bool on = i == selected;
+        record_node(ui.memory(), resp.id,
+                    AccessNode{AccessRole::radio, std::string(labels[i]), {}, {}, {}, s, on});
         if (on) {
             ui.painter().fill_rect(inner, t[1], 4);
             ui.painter().stroke_rect(inner, t[3], 4, 1);
@@ -201,6 +229,7 @@ Response text_button_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, std
     const auto g = ui.text(label, kUiFontSize);
     // A disabled button senses nothing, so it can never report a click.
     const Response resp = ui.interact(id, r, Sense::click, true, enabled);
+    record_node(ui.memory(), id, AccessNode{AccessRole::button, std::string(label), {}, {}, {}, r});
     Colour text = t[5];
     if (enabled && primary) {
         ui.painter().fill_rect(r, resp.hovered ? t[15] : t[14], kFieldRadius);
@@ -270,7 +299,8 @@ Response label_galley(ui_support::Ui& ui, std::string_view text, Colour colour) 
 namespace {
 
 bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view shown,
-                std::string_view shortcut) {
+                std::string_view shortcut, std::string_view name,
+                std::optional<bool> checked = std::nullopt) {
     const auto& t = ui.tokens();
     const auto label = ui.text(shown, 11.5f);
     const auto keys = shortcut.empty() ? nullptr : ui.text(shortcut, 11.0f);
@@ -280,6 +310,8 @@ bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view sh
     const float w = std::isnan(std::max(avail, min)) ? avail : std::max(avail, min);
     const Rect r = ui.allocate(w, 26);
     const Response resp = ui.interact(id, r, Sense::click);
+    AccessNode node{AccessRole::menu_item, std::string(name), {}, {}, std::string(shortcut), r, checked};
+    record_node(ui.memory(), id, std::move(node));
     const bool lit = resp.hovered || resp.has_focus;
     if (lit) ui.painter().fill_rect(r, t[31], 5);
     draw_centred_v(ui, label, r.x0 + 8, r, t[30]);
@@ -291,7 +323,7 @@ bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view sh
 
 bool menu_item(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label,
                std::string_view shortcut) {
-    return menu_entry(ui, id, label, shortcut);
+    return menu_entry(ui, id, label, shortcut, label);
 }
 
 std::optional<std::string> string_choice_popup(ui_support::Ui& ui, ui_support::WidgetId id,
@@ -309,7 +341,7 @@ std::string_view plugin_directory_tab_label(bool browse) {
 bool menu_check_item(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
                      std::string_view shortcut) {
     const std::string shown = (checked ? std::string("\u2713 ") : std::string("    ")) + std::string(label);
-    return menu_entry(ui, id, shown, shortcut);
+    return menu_entry(ui, id, shown, shortcut, label, checked);
 }
 
 void menu_separator(ui_support::Ui& ui) {

@@ -60,6 +60,9 @@ struct PopoverPlace {
 PopoverPlace place_popover(ui_support::Rect anchor, float x, float width, float height,
                            ui_support::Rect bounds, float gap, std::optional<bool> keep = std::nullopt);
 
+// The square icon button of toolbars and panels, `selected` filled.
+ui_support::Response selectable_icon_button(ui_support::Ui& ui, ui_support::WidgetId id, Icon icon,
+                                            float size, bool selected, std::string_view tooltip);
 bool icon_button(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect, Icon icon,
                  std::string_view tooltip);
 

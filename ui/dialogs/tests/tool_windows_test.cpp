@@ -1,6 +1,7 @@
 // Tool windows: opened and closed from the state of the window that owns them, placed on it, and drawn
 // headless with that state in place.
 #include "ui/dialogs/tool_windows.h"
+#include "ui/shell/windows.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "ui/panels/assets/library_pieces_draw.h"
 #include "ui/panels/assets/library_refresh.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -72,6 +73,9 @@ void folder_header(Ui& ui, float W, const AssetFolder& f, bool expanded,
     const Rect r = ui.allocate(W, 28);
     const auto id = ui_support::keyed_pair("asset_folder", f.key);
     const auto resp = ui.interact(id, r, Sense::click);
+    AccessNode folder_node{AccessRole::button, f.path, {}, {}, {}, r};
+    folder_node.expanded = expanded;
+    record_node(ui.memory(), id, std::move(folder_node));
     const float cy = (r.y0 + r.y1) / 2;
     paint_icon(ui.painter(), {r.x0 + 14, cy - 6, r.x0 + 26, cy + 6},
                expanded ? Icon::Chevron : Icon::ChevronRight, ui.tokens()[9], ui.ppp());
@@ -114,6 +118,9 @@ void asset_component_grid(Ui& ui, Rect clip, float W, const std::optional<std::s
                 const auto id =
                     ui_support::keyed_number(library ? *library : std::string_view("local"), c.id);
                 const auto resp = ui.interact(id, {x, y, x + w, y + w + 22}, Sense::click_and_drag);
+                record_node(
+                    ui.memory(), id,
+                    AccessNode{AccessRole::button, c.full_name, {}, {}, {}, {x, y, x + w, y + w + 22}});
                 ui.painter().fill_rect(square, t[12], 6);
                 if (resp.hovered) {
                     ui.painter().stroke_rect(square, kAccent, 6, 1);

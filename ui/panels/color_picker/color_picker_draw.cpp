@@ -19,6 +19,7 @@
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
@@ -190,7 +191,7 @@ void header(Body& b) {
     const Response resp = ui.interact(kCloseId, close, Sense::click);
     if (resp.hovered) ui.painter().fill_rect(close, t[10], 5);
     paint_icon(ui.painter(), {cx - 6, cy - 6, cx + 6, cy + 6}, Icon::Close, t[8], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(resp.id, tr("Close"));
+    name_by_tooltip(ui, resp.id, resp, tr("Close"));
     if (resp.clicked) b.close = true;
 }
 
@@ -229,7 +230,7 @@ void kind_switch(Body& b) {
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
         paint_icon(ui.painter(), {cx - 7, cy - 7, cx + 7, cy + 7}, kIcons[i], i == current ? t[8] : t[9],
                    ui.ppp());
-        if (r.hovered) ui.set_tooltip(r.id, tr(kTips[i]));
+        name_by_tooltip(ui, r.id, r, tr(kTips[i]));
         if (r.clicked) clicked = i;
     }
     if (!clicked) return;
@@ -263,7 +264,7 @@ void blend_row(Body& b) {
     const Response r =
         dropdown_field_at(ui, kBlendId, field, tr(model::kBlendModeLabels[std::min<std::size_t>(mode, 18)]),
                           LeadingIcon{Icon::Blend});
-    if (r.hovered) ui.set_tooltip(r.id, tr("Blend mode"));
+    name_by_tooltip(ui, r.id, r, tr("Blend mode"));
     dropdown_popup(ui, kBlendPopupId, r, 200, [&](Ui& u) {
         if (const auto chosen = blend_mode_menu(u, kBlendMenuId, false)) {
             b.paint.blend = static_cast<model::BlendMode>(*chosen);
@@ -290,12 +291,24 @@ std::size_t gradient_bar(Body& b, model::Gradient& g) {
     }
     bool changed = false, final = false, ended = false;
     const Response bar_resp = ui.interact(kBarId, bar, Sense::click);
+    record_node(ui.memory(), kBarId,
+                AccessNode{AccessRole::button, std::string(tr("Gradient")), {}, {}, {}, bar});
     bool on_handle = false;
     for (std::size_t i = 0; i < g.stops.size(); ++i) {
         const float cx = bar.x0 + bar.width() * model::clamp_unit(g.stops[i].position);
         const float cy = (bar.y0 + bar.y1) / 2;
         const Rect h{cx - 6, cy - 9, cx + 6, cy + 9};
         const Response r = ui.interact(keyed_number("cp_stopk", i), h, Sense::click_and_drag);
+        record_node(ui.memory(), r.id,
+                    AccessNode{AccessRole::radio,
+                               format_placeholders(tr("Stop {n}  {hex}"),
+                                                   {{"n", std::to_string(i + 1)},
+                                                    {"hex", model::color_to_hex6(g.stops[i].color)}}),
+                               {},
+                               {},
+                               {},
+                               h,
+                               i == selected});
         if (r.hovered || r.held) on_handle = true;
         if (r.clicked || r.drag_started) selected = i;
         if (r.dragged && r.pointer) {
@@ -399,15 +412,21 @@ void take_number(const NumberFieldOutput& out, FieldsOut& fields, const std::fun
     }
 }
 
+// `name`: what a screen reader calls the field, which shows no label.
 NumberFieldOutput small_field(Ui& ui, WidgetId id, float x, float y, float width, double value,
-                              std::string_view suffix = {}) {
+                              std::string_view suffix = {}, std::string_view name = {}) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     NumberFieldArgs args;
     args.value = value;
     args.width = width;
     args.suffix = std::string(suffix);
     args.placeholder = std::string();
-    return number_field(ui, id, args);
+    const NumberFieldOutput out = number_field(ui, id, args);
+    auto& nodes = accessibility_frame(ui.memory()).nodes;
+    if (const auto it = nodes.find(ui_support::child_id(id, "value"));
+        it != nodes.end() && it->second.name.empty())
+        it->second.name = name;
+    return out;
 }
 
 FieldsOut value_fields(Ui& ui, const Color& c) {
@@ -457,7 +476,8 @@ FieldsOut value_fields(Ui& ui, const Color& c) {
     }
     if (m != ColorModel::css) {
         const Color base = out.colour.value_or(c);
-        const NumberFieldOutput f = small_field(ui, kAlphaFieldId, x, row.y0, 44, shown_alpha(base), "%");
+        const NumberFieldOutput f =
+            small_field(ui, kAlphaFieldId, x, row.y0, 44, shown_alpha(base), "%", tr("Opacity"));
         take_number(f, out, [&](double v) { return alpha_field_colour(base, v); });
     }
     ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y1));

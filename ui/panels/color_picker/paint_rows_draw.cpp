@@ -17,6 +17,7 @@
 #include "ui/panels/color_picker/picked_image.h"
 #include "ui/panels/ui_step.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -178,7 +179,7 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
         const Rect field{row.x0 + kInset, row.y0, row.x0 + kInset + 152, row.y1};
         const Response r = dropdown_field_at(ui, key_id("cp_presets"), field,
                                              tr(adjustment_preset_label(image.filters, presets)));
-        if (r.hovered) ui.set_tooltip(r.id, tr("Adjustment presets"));
+        name_by_tooltip(ui, r.id, r, tr("Adjustment presets"));
         dropdown_popup(ui, keyed_pair("cp_presets", "popup"), r, 180, [&](Ui& u) {
             for (const model::BuiltinImagePreset& b : model::kBuiltinImagePresets) {
                 if (b.name == "reset") continue;
@@ -219,7 +220,7 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
         const Rect reset{field.x1 + 8, row.y0, field.x1 + 8 + text_button_width(ui, tr("Reset")), row.y1};
         const Response rr = text_button_at(ui, key_id("cp_preset_reset"), reset, tr("Reset"), false,
                                            !model::filters_are_identity(image.filters));
-        if (rr.hovered) ui.set_tooltip(rr.id, tr("Reset adjustments"));
+        name_by_tooltip(ui, rr.id, rr, tr("Reset adjustments"));
         if (rr.clicked && !model::filters_are_identity(image.filters)) action = "reset";
     }
     if (action) apply_preset(app, target, paint, *action);
@@ -263,7 +264,7 @@ void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint&
         const Rect field{row.x0 + kInset, row.y0, row.x0 + kInset + 208, row.y1};
         const Response r = dropdown_field_at(ui, key_id("cp_pattern_source"), field,
                                              source ? std::string_view(source->name) : tr("Missing layer"));
-        if (r.hovered) ui.set_tooltip(r.id, tr("Pattern source"));
+        name_by_tooltip(ui, r.id, r, tr("Pattern source"));
         dropdown_popup(
             ui, keyed_pair("cp_pattern_source", "popup"), r, 208,
             [&](Ui& u) {
@@ -289,7 +290,7 @@ void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint&
         const Response tr_ =
             dropdown_field_at(ui, key_id("cp_pattern_tile"), tile,
                               tr(kTiles[std::min<std::size_t>(static_cast<std::size_t>(copy.tile), 2)]));
-        if (tr_.hovered) ui.set_tooltip(tr_.id, tr("Tile type"));
+        name_by_tooltip(ui, tr_.id, tr_, tr("Tile type"));
         // As wide as its longest name in the language shown, past the check mark and the padding.
         float tile_list = 140;
         for (std::string_view name : kTiles)
@@ -306,7 +307,7 @@ void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint&
         const Response ar =
             dropdown_field_at(ui, key_id("cp_pattern_align"), align,
                               tr(kAligns[std::min<std::size_t>(static_cast<std::size_t>(copy.align), 2)]));
-        if (ar.hovered) ui.set_tooltip(ar.id, tr("Pattern alignment"));
+        name_by_tooltip(ui, ar.id, ar, tr("Pattern alignment"));
         float align_list = 100;
         for (std::string_view name : kAligns)
             align_list = std::max(align_list, ui.text_width(tr(name), 11) + 48);

@@ -10,6 +10,7 @@
 #include "ui/panels/design/list_containers.h"
 #include "ui/panels/document_values.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -69,7 +70,7 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc,
     float x = inner.x0;
     ImGui::SetCursorScreenPos(ImVec2(x, inner.y0));
     const Response swatch = swatch_button(ui, ui_support::child_id(id, "swatch"), entry.paint, 24);
-    if (swatch.hovered) ui.set_tooltip(swatch.id, tr("Edit colour"));
+    name_by_tooltip(ui, swatch.id, swatch, tr("Edit colour"));
     if (swatch.clicked) open_selection_color_picker(app, entry.targets);
     x += 28;
     // The value takes what the opacity field and the two buttons leave: six hex digits need about 64 px.

@@ -11,6 +11,7 @@
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/comments/comments_panel.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/menu_row.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -56,7 +57,7 @@ Response filter_button(Ui& ui, Rect r, bool selected) {
     paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, Icon::Adjust, selected ? t[17] : t[8],
                ui.ppp());
     const std::string_view label = tr("Filter and sort");
-    if (resp.hovered) ui.set_tooltip(id, label);
+    name_by_tooltip(ui, id, resp, label);
     a11y_toggle_button(ui, resp, label, selected);
     // Shown selected away from the resting filter, and told so.
     if (TreeNode* n = frame_node(ui.memory(), id)) n->selected = selected;

@@ -15,6 +15,7 @@
 #include "ui/panels/comments/comment_state.h"
 #include "ui/panels/comments/comment_text.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/menu_row.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
@@ -100,18 +101,24 @@ void send_button(Ui& ui, WidgetId id, Rect r, bool active, bool& clicked) {
     ui.painter().line({c.x, c.y + 5}, {c.x, c.y - 5}, arrow, 1.6f);
     ui.painter().line({c.x - 4, c.y - 1}, {c.x, c.y - 5}, arrow, 1.6f);
     ui.painter().line({c.x + 4, c.y - 1}, {c.x, c.y - 5}, arrow, 1.6f);
-    if (resp.hovered) ui.set_tooltip(id, tr("Post"));
+    name_by_tooltip(ui, id, resp, tr("Post"));
     if (resp.clicked) clicked = true;
 }
 
 // A right-aligned 20-point icon button of a message, drawn only when `shown` (its place stays).
 Response hover_icon_button(Ui& ui, WidgetId id, Rect r, Icon icon, bool shown, std::string_view tooltip) {
     const Response resp = ui.interact(id, r, Sense::click);
-    if (!shown) return resp;
+    if (!shown) {
+        // Hidden until its message is hovered, yet the keyboard reaches it: it keeps its name.
+        Response quiet = resp;
+        quiet.hovered = false;
+        name_by_tooltip(ui, id, quiet, tooltip);
+        return resp;
+    }
     const auto& t = ui.tokens();
     if (resp.hovered) ui.painter().fill_rect(r, t[2], 4);
     paint_icon(ui.painter(), {r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2}, icon, t[9], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, resp, tooltip);
     return resp;
 }
 
@@ -159,7 +166,7 @@ void card_header(Ui& ui, CardContext& c) {
             ui.painter().fill_rect(r, t[10], 5);
         const float x = (r.x0 + r.x1) / 2, y = (r.y0 + r.y1) / 2;
         paint_icon(ui.painter(), {x - 8, y - 8, x + 8, y + 8}, icon, selected ? t[17] : t[8], ui.ppp());
-        if (resp.hovered) ui.set_tooltip(wid, tip);
+        name_by_tooltip(ui, wid, resp, tip);
         return resp;
     };
     if (button(keyed_number("comment_card_close", id), close, Icon::Close, false, tr("Close")).clicked)
@@ -289,7 +296,7 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
             if (n)
                 ui.painter().galley(n, {r.x0 + 7 + (e ? e->width : 0) + 4, (r.y0 + r.y1 - n->height) / 2},
                                     t[5]);
-            if (resp.hovered) ui.set_tooltip(resp.id, chips[i].tooltip);
+            name_by_tooltip(ui, resp.id, resp, chips[i].tooltip);
             if (resp.clicked) c.action = react_action(id, index, chips[i].emoji);
             cx += w + 4;
         }
@@ -498,6 +505,8 @@ bool comment_text_box(Ui& ui, WidgetId box, std::string& text, std::string_view 
     const ThumbDrag thumb = box_thumb_drag(ui, box, field, lines->height);
     // Enter is a submit, which the keys above already read; Shift+Enter breaks the line.
     text_editor(ui, box, text, field, 12, true, hint, true);
+    record_node(ui.memory(), box,
+                AccessNode{AccessRole::text_field, std::string(hint), text, std::string(hint), {}, field});
     // A press on the thumb is not a press elsewhere: the box keeps the keyboard focus it had.
     if (thumb.pressed && focused_before) ui.request_focus(box);
     paint_box_thumb(ui, box, field, lines->height, thumb.active);

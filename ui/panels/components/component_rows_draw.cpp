@@ -6,6 +6,7 @@
 
 #include "ui/icons/icons.h"
 #include "ui/panels/components/instance_actions_draw.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -105,6 +106,10 @@ void property_row(Ui& ui, const InstanceProperties& props, const InstancePropert
             const auto r = ui.interact(row_id("iprop", props.instance, p.name),
                                        {area.x0, area.y0, area.x0 + 24, area.y1}, ui_support::Sense::click);
             const Rect box{area.x0, row.cy() - 7, area.x0 + 14, row.cy() + 7};
+            record_node(
+                ui.memory(), r.id,
+                AccessNode{
+                    AccessRole::checkbox, p.name, p.checked ? "on" : "off", {}, {}, r.rect, p.checked});
             if (p.checked) {
                 ui.painter().fill_rect(box, ui.tokens()[14], 3);
                 paint_icon(ui.painter(), {box.x0 + 1.5f, box.y0 + 1.5f, box.x1 - 1.5f, box.y1 - 1.5f},
@@ -202,7 +207,7 @@ ComponentRowsOutcome draw_instance_section(Ui& ui, const InstanceSection& s) {
     const Rect field = row.take(w, 24);
     const WidgetId field_id = ui_support::keyed_number("main_component", s.instance);
     const auto r = dropdown_field_at(ui, field_id, field, s.shown_name, LeadingIcon{Icon::Instance});
-    if (r.hovered) ui.set_tooltip(field_id, tr("Swap instance"));
+    name_by_tooltip(ui, field_id, r, tr("Swap instance"));
     if (r.clicked)
         out.popup = ComponentPopupAsk{ComponentPopupAsk::Kind::swap_list,
                                       s.instance,
@@ -255,7 +260,7 @@ ComponentRowsOutcome draw_binding_section(Ui& ui, const BindingSection& s) {
         const Rect field{row.right - 120, row.cy() - 12, row.right, row.cy() + 12};
         const WidgetId id = row_id("binding", s.layer, b.field);
         const auto r = dropdown_field_at(ui, id, field, b.bound ? *b.bound : std::string(tr("Not bound")));
-        if (r.hovered) ui.set_tooltip(id, tr("Apply a component property"));
+        name_by_tooltip(ui, id, r, tr("Apply a component property"));
         if (r.clicked)
             out.popup = ComponentPopupAsk{ComponentPopupAsk::Kind::binding_menu, s.layer, b.field,
                                           Rect{field.x0, field.y1, field.x1, field.y1}, 180};

@@ -12,6 +12,7 @@
 #include "ui/panels/components/property_editor_draw.h"
 #include "ui/panels/components/property_menus_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -257,7 +258,7 @@ void slot_content_row(AppState& app, Ui& ui, const model::Document& doc, NodeId 
     const float cy = (r.y0 + r.y1) / 2;
     const Response field = dropdown_field_at(ui, id, {r.x0 + 16, cy - 12, r.x0 + 16 + width, cy + 12},
                                              slot_content_label(*n), LeadingIcon{Icon::Slot});
-    if (field.hovered) ui.set_tooltip(id, tr("Add content to this slot"));
+    name_by_tooltip(ui, id, field, tr("Add content to this slot"));
     dropdown_popup(ui, id, field, std::max(width, 200.0f), [&](Ui& menu) {
         const auto all = all_components(menu, doc);
         const std::vector<PickerEntry> candidates = slot_insert_list(*all, doc, slot);

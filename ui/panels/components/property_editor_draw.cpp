@@ -7,6 +7,7 @@
 #include "ui/icons/icons.h"
 #include "ui/panels/components/property_menus_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -100,7 +101,7 @@ void definition_row(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d)
         const WidgetId id = child_id(keyed_number("prop_preferred", owner), d.name);
         const Response field = dropdown_field_at(ui, id, {x0, cy - 12, x0 + width, cy + 12},
                                                  preferred_components_label(d.preferred.size()));
-        if (field.hovered) ui.set_tooltip(id, hint);
+        name_by_tooltip(ui, id, field, hint);
         const engine::DocumentTab* tab = active_tab(app);
         if (!tab) return;
         const auto choices = component_choices_cached(ui.memory(), *tab->document);
@@ -151,7 +152,7 @@ Rect variant_property_row(AppState& app, Ui& ui, float height, NodeId component,
     const WidgetId default_id = child_id(keyed_number("vprop_default", component), name);
     const Response field = dropdown_field_at(ui, default_id, {x, cy - 12, x + 70, cy + 12},
                                              variant_default_shown(defaults, name, values));
-    if (field.hovered) ui.set_tooltip(default_id, tr("Default value (the top-left variant)"));
+    name_by_tooltip(ui, default_id, field, tr("Default value (the top-left variant)"));
     dropdown_popup(ui, default_id, field, dropdown_popup_width(70),
                    [&](Ui& menu) { variant_default_menu(app, menu, component, name, values); });
     delete_property_button(app, ui, {r.x1 - 16 - 22, cy - 11, r.x1 - 16, cy + 11}, component, name);

@@ -21,6 +21,7 @@
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/properties/paint_row.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/shortcut_label.h"
@@ -104,7 +105,7 @@ Response header_button(Ui& ui, WidgetId id, Rect r, Icon icon, std::string_view 
     const auto& t = ui.tokens();
     if (resp.hovered) ui.painter().fill_rect(r, t[10], 5);
     paint_icon(ui.painter(), {r.x0 + 5, r.y0 + 5, r.x1 - 5, r.y1 - 5}, icon, t[8], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, resp, tooltip);
     return resp;
 }
 
@@ -163,6 +164,10 @@ void layer_type_header(const DesignContext& c) {
     const Rect dd{row.x0 + 8, cy - 12, row.x0 + 128, cy + 12};
     const WidgetId dd_id = key_id("typedd");
     Response dd_resp = ui.interact(dd_id, dd, Sense::click);
+    // Named by the layer type it shows; a menu opens from it for frames and groups.
+    AccessNode type_node{AccessRole::button, std::string(label), {}, {}, {}, dd};
+    type_node.has_popup = frame || groups;
+    record_node(ui.memory(), dd_id, std::move(type_node));
     if (dd_resp.hovered) ui.painter().fill_rect(dd, t[10], 5);
     ui.painter().galley(g, {row.x0 + 16, cy - g->height / 2}, t[5]);
     if (frame || groups) paint_chevron(ui, type_chevron_x(row.x0, g->width), cy, t[9]);
@@ -175,10 +180,8 @@ void layer_type_header(const DesignContext& c) {
         const Rect swap{swap_x, cy - 12, swap_x + 24, cy + 12};
         const WidgetId swap_id = key_id("swap_orient");
         const Response sr = ui.interact(swap_id, swap, Sense::click);
-        if (sr.hovered) {
-            ui.painter().fill_rect(swap, t[10], 5);
-            ui.set_tooltip(swap_id, tr("Swap orientation"));
-        }
+        name_by_tooltip(ui, swap_id, sr, tr("Swap orientation"));
+        if (sr.hovered) ui.painter().fill_rect(swap, t[10], 5);
         const IconPainter p =
             icon_layout(ui.painter(), {swap.x0 + 5, swap.y0 + 5, swap.x1 - 5, swap.y1 - 5}, t[8], ui.ppp());
         constexpr float kPi = 3.14159265358979f;

@@ -73,7 +73,7 @@ bool add_limit_cell(Ui& ui, WidgetId id, float width, std::string_view label, st
     ui.painter().fill_rect({r.x0 + 11.5f, cy - 4, r.x0 + 12.5f, cy + 4}, t[9], 0);
     const auto g = ui.text(label, kUiFontSize);
     ui.painter().galley(g, {r.x0 + 22, cy - g->height / 2}, t[7]);
-    if (resp.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, resp, tooltip);
     return resp.clicked;
 }
 
@@ -141,6 +141,18 @@ void alignment_box(AppState& app, Ui& ui, std::span<const NodeId> ids, const mod
             const Rect hit{cx - 11, cy - 10, cx + 11, cy + 10};
             const WidgetId id = keyed_pair("al_grid", std::to_string(c) + "," + std::to_string(r));
             const Response resp = ui.interact(id, hit, Sense::click);
+            static constexpr std::string_view kCellNames[3][3] = {
+                {i18n::tr_key("Top left"), i18n::tr_key("Top center"), i18n::tr_key("Top right")},
+                {i18n::tr_key("Left"), i18n::tr_key("Center"), i18n::tr_key("Right")},
+                {i18n::tr_key("Bottom left"), i18n::tr_key("Bottom center"), i18n::tr_key("Bottom right")}};
+            record_node(ui.memory(), id,
+                        AccessNode{AccessRole::radio,
+                                   std::string(tr(kCellNames[r][c])),
+                                   {},
+                                   {},
+                                   {},
+                                   hit,
+                                   alignment_cell_active(layout, c, r)});
             if (alignment_cell_active(layout, c, r)) {
                 const float hw = vertical ? 6 : 2, hh = vertical ? 2 : 6;
                 ui.painter().fill_rect({cx - hw, cy - hh, cx + hw, cy + hh}, t[31], 1);

@@ -257,7 +257,7 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
 
     // Share.
     const ui_support::Response share = ui.interact(kShareId, g.share, Sense::click);
-    if (share.hovered) ui.set_tooltip(kShareId, look.share_tip);
+    name_by_tooltip(ui, kShareId, share, look.share_tip);
     ui.painter().fill_rect(g.share, share.hovered ? t[15] : t[14], 6);
     ui.painter().galley(
         share_label,
@@ -274,8 +274,8 @@ void right_panel_top_bar(AppState& app, Ui& ui, const RightPanelBodies& bodies) 
     // Present: the play part and the menu part.
     const ui_support::Response play = ui.interact(kPlayId, g.play, Sense::click);
     const ui_support::Response play_menu = ui.interact(kPlayMenuId, g.play_menu, Sense::click);
-    if (play.hovered) ui.set_tooltip(kPlayId, look.present_tip);
-    if (play_menu.hovered) ui.set_tooltip(kPlayMenuId, look.present_menu);
+    name_by_tooltip(ui, kPlayId, play, look.present_tip);
+    name_by_tooltip(ui, kPlayMenuId, play_menu, look.present_menu);
     if (play.hovered || play_menu.hovered) ui.painter().fill_rect(g.present, t[10], 5);
     const float mx = (g.present.x0 + g.present.x1) / 2 - 7, my = centre_y(g.present);
     const std::array<Point, 3> triangle = {Point{mx - 5, my - 7}, Point{mx + 7, my}, Point{mx - 5, my + 7}};

@@ -18,6 +18,7 @@
 #include "ui/panels/dev/ready_for_dev_list.h"
 #include "ui/panels/plugins/plugins_model.h"
 #include "ui/panels/section/section_status_draw.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -75,7 +76,7 @@ bool row_button(Ui& ui, ControlRow& row, std::string_view salt, std::string_view
     row.next(text_button_width(ui, label));
     const WidgetId id = key_id(salt);
     const Response r = text_button(ui, id, label, primary, true);
-    if (r.hovered) ui.set_tooltip(id, tooltip);
+    name_by_tooltip(ui, id, r, tooltip);
     return r.clicked;
 }
 
@@ -121,7 +122,7 @@ void annotation_filter_row(Ui& ui, AnnotationFilter& filter, const model::Docume
         row.next(field_width);
         const WidgetId id = kAnnotationFilterId;
         const Response field = dropdown_field(ui, id, label, field_width, leading);
-        if (field.hovered) ui.set_tooltip(id, tr("Annotations shown on the canvas"));
+        name_by_tooltip(ui, id, field, tr("Annotations shown on the canvas"));
         dropdown_popup(ui, id, field, dropdown_popup_width(field_width), [&](Ui& menu) {
             if (canvas_annotation_filter_menu(menu, filter, engine::effective_annotation_categories(doc)))
                 ImGui::CloseCurrentPopup();
@@ -476,7 +477,7 @@ void ready_for_dev_list(AppState& app, Ui& ui) {
         }
         const WidgetId row_id = keyed_number("ready_row", item.id);
         const Response resp = ui.interact(row_id, r, Sense::click);
-        if (resp.hovered) ui.set_tooltip(row_id, tr_format("Go to {name}", {{"name", item.name}}));
+        name_by_tooltip(ui, row_id, resp, tr_format("Go to {name}", {{"name", item.name}}));
         a11y_button(ui, resp, item.name);
         if (resp.clicked && !pointer_in(ui, button)) go_to = item.id;
     }

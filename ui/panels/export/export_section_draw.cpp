@@ -17,6 +17,7 @@
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
@@ -140,7 +141,7 @@ void print_row(AppState& app, Ui& ui, const model::PrintSettings& print, const E
     ui.painter().galley(g, {r.x0 + 8, (r.y0 + r.y1) / 2 - g->height / 2}, t[6]);
     const float cx = r.x1 - 12, cy = (r.y0 + r.y1) / 2;
     paint_icon(ui.painter(), {cx - 7, cy - 7, cx + 7, cy + 7}, Icon::Dots, t[9], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(id, tr("PDF print settings"));
+    name_by_tooltip(ui, id, resp, tr("PDF print settings"));
     dropdown_popup(ui, popup, resp, kExportOptionsWidth, [&](Ui& pu) {
         if (auto changed = pdf_print_options(pu, print))
             run(app, std::optional<Command>(export_print_edit(target, *changed)));

@@ -24,6 +24,7 @@
 #include "ui/panels/live/share_rows_draw.h"
 #include "ui/widgets/about_box.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -132,7 +133,7 @@ RecentsUpload texture_upload() {
 std::optional<RecentsAction> item_interaction(AppState& app, Ui& ui, const Response& r, RecentsState& s,
                                               const RecentFileRow& row, std::int64_t now) {
     a11y_button(ui, r, recent_item_label(row, now));
-    if (r.hovered) ui.set_tooltip(r.id, row.path);
+    name_by_tooltip(ui, r.id, r, row.path);
     if (r.gained_focus) s.selected = row.path;
     std::optional<RecentsAction> action;
     const bool enter = r.has_focus && ui.key_pressed("Enter");
@@ -204,7 +205,7 @@ std::optional<RecentsAction> title_row(Ui& ui, const RecentsSortPref& sort, bool
             ui.painter().fill_rect(seg, t[18], 5);
         else if (resp.hovered)
             ui.painter().fill_rect(seg, t[10], 5);
-        if (resp.hovered) ui.set_tooltip(resp.id, views[i].second);
+        name_by_tooltip(ui, resp.id, resp, views[i].second);
         paint_icon(ui.painter(), {seg.x0 + 6, seg.y0 + 4, seg.x1 - 6, seg.y1 - 4}, views[i].first, t[8],
                    ui.ppp());
         if (resp.clicked && (i == 1) != list) action = RecentsSetView{i == 1};

@@ -6,11 +6,11 @@
 #include "engine/cmd/text/text_edit_session.h"
 #include "model/tree.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/a11y/keyboard_regions.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/export/panel_fragments.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/panels/layers/pages_list.h"
+#include "ui/state/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
@@ -66,7 +66,7 @@ Response square_button(Ui& ui, WidgetId id, Point centre, Icon icon, std::string
     const Response resp = ui.interact(id, r, Sense::click);
     if (resp.hovered || on) ui.painter().fill_rect(r, ui.tokens()[10], radius);
     paint_icon(ui.painter(), inset(r, 5), icon, icon_colour, ui.ppp());
-    if (resp.hovered && !tooltip.empty()) ui.set_tooltip(id, tr(tooltip));
+    if (!tooltip.empty()) name_by_tooltip(ui, id, resp, tr(tooltip));
     return resp;
 }
 
@@ -589,6 +589,8 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             const std::string shown = elide_text_to_width(
                 ui, n->name.empty() ? tr(layer_kind_label(*n)) : std::string_view(n->name), 11, wrap, fam);
             paint_text(ui, shown, 11, fam, start, cy, name_colour);
+            // A cut name shows whole on hover.
+            if (resp.hovered && shown != n->name && !n->name.empty()) ui.set_tooltip(rid, n->name);
         }
         const auto moved = [](const Response& r) {
             return r.pointer &&
@@ -736,7 +738,12 @@ void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hook
     const Response mr = ui.interact(menu_id, menu, Sense::click);
     if (mr.hovered || app.menus.main_menu_open) ui.painter().fill_rect(menu, t[10], 6);
     paint_icon(ui.painter(), centred_square({cx, (menu.y0 + menu.y1) / 2}, 18), icon_no(131), t[8], ui.ppp());
-    if (mr.hovered && !app.menus.main_menu_open) ui.set_tooltip(menu_id, tr("Main menu"));
+    {
+        // No tooltip over the open menu; the name stays.
+        ui_support::Response named = mr;
+        named.hovered = mr.hovered && !app.menus.main_menu_open;
+        name_by_tooltip(ui, menu_id, named, tr("Main menu"));
+    }
     // The menu opens on the press, as menus do; a press while it is open closes it (the menu's own input
     // sees that press first), and a click from the keyboard opens it too.
     const bool pressed = mr.hovered && ui.input().pressed[0];
@@ -767,7 +774,7 @@ void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hook
         const std::string shown = elide_text_to_width(ui, label, 10, std::max(area.width() - 6, 0.0f));
         const auto g = ui.text(shown, 10);
         ui.painter().galley(g, {cx - g->width / 2, y + 38 - g->height / 2}, t[5]);
-        if (r.hovered) ui.set_tooltip(id, label);
+        name_by_tooltip(ui, id, r, label);
         if (r.clicked) {
             if (k == 2) {
                 if (hooks.open_variables) hooks.open_variables(app);

@@ -12,6 +12,7 @@
 #include "ui/panels/live/person_marks.h"
 #include "ui/state/app_state.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -113,7 +114,7 @@ PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
         const WidgetId id = ui_support::keyed_number("live_avatar", p.client);
         const Response resp = ui.interact(id, clipped(square(c, 12), r), Sense::click);
         const std::string hover = follow_hover_text(m, p);
-        if (resp.hovered) ui.set_tooltip(id, hover);
+        name_by_tooltip(ui, id, resp, hover);
         ui.painter().circle(c, 13, t[1], 2);
         paint_avatar(marks(ui), c.x, c.y, 12, p.name, p.colour);
         if (m.following == p.client || resp.hovered) ui.painter().circle(c, 14.5f, p.colour, 2);
@@ -148,7 +149,7 @@ PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
     if (people.hovered || listing) ui.painter().fill_rect(l.button, t[10], 4);
     const float bx = (l.button.x0 + l.button.x1) / 2, by = (l.button.y0 + l.button.y1) / 2;
     people_glyph(ui, {bx - 5, by - 5, bx + 5, by + 5}, t[9]);
-    if (people.hovered) ui.set_tooltip(people_id, tr("People in this file"));
+    name_by_tooltip(ui, people_id, people, tr("People in this file"));
     a11y_toggle_button(ui, people, tr("People in this file"), listing);
     ui.painter().pop_clip();
     dropdown_popup(ui, people_id, people, 220, [&](Ui& pu) {

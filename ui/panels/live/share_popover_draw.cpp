@@ -9,6 +9,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/panels/live/share_actions.h"
 #include "ui/panels/live/share_rows_draw.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -204,7 +205,7 @@ void share_panel(AppState& app, Ui& ui, const LiveShareView& v) {
     }
     if (!join_and_advanced_rows(app, ui)) return;
     const Response leave = button(ui, "live_leave", tr("Leave session"), false);
-    if (leave.hovered) ui.set_tooltip(leave.id, tr("Your copy stays open; the file stays on the server"));
+    name_by_tooltip(ui, leave.id, leave, tr("Your copy stays open; the file stays on the server"));
     if (leave.clicked) {
         leave_session(app);
         return;
@@ -251,7 +252,7 @@ void invite_link_section(AppState& app, Ui& ui, const LiveShareView& v) {
         const Rect r = ui.allocate(g->width, g->height + 4);
         ui.painter().galley(g, {r.x0, r.y0 + 2}, t[5]);
         const Response hover = ui.interact(key_id("live_join_code_box"), r, ui_support::Sense::hover, false);
-        if (hover.hovered) ui.set_tooltip(hover.id, tr("Others type this under Share ▸ Join with a code"));
+        name_by_tooltip(ui, hover.id, hover, tr("Others type this under Share ▸ Join with a code"));
         live_space(ui, 4);
         join_code_copy_row(ui, app, *current.code, current.link);
     } else {
@@ -326,7 +327,7 @@ void share_links_section(AppState& app, Ui& ui, const LiveShareView& v) {
                   : tr("Undo takes back only your own changes; what others changed since stays."));
     gap(ui);
     const Response leave = button(ui, "live_leave_guest", tr("Leave session"), false);
-    if (leave.hovered) ui.set_tooltip(leave.id, tr("Your copy of the file stays open"));
+    name_by_tooltip(ui, leave.id, leave, tr("Your copy of the file stays open"));
     if (leave.clicked) {
         leave_session(app);
         return;
@@ -335,7 +336,7 @@ void share_links_section(AppState& app, Ui& ui, const LiveShareView& v) {
     gap(ui);
     if (!st.report_draft) {
         const Response r = button(ui, "live_report", tr("Report this file…"), false);
-        if (r.hovered) ui.set_tooltip(r.id, tr("Tell the server's operator what is wrong with it"));
+        name_by_tooltip(ui, r.id, r, tr("Tell the server's operator what is wrong with it"));
         if (r.clicked) {
             st.report_draft = std::string();
             st.report_focus = true;

@@ -7,6 +7,7 @@
 
 #include "ui/a11y/access_tree.h"
 #include "ui/panels/live/share_actions.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -106,7 +107,7 @@ void copy_value_row(Ui& ui, AppState& app, std::string_view label, std::string_v
     const Rect centred{b.x0, box.y0 + (box.height() - kControlHeight) / 2, b.x1,
                        box.y0 + (box.height() + kControlHeight) / 2};
     const Response r = text_button_at(ui, ui_support::child_id(id, "copy"), centred, copy, false, true);
-    if (r.hovered) ui.set_tooltip(r.id, copy_hover_text(label));
+    name_by_tooltip(ui, r.id, r, copy_hover_text(label));
     if (r.clicked) {
         if (app.platform.clipboard_set_text) app.platform.clipboard_set_text(value);
         set_status(app, toast);
@@ -198,7 +199,7 @@ void join_code_copy_row(Ui& ui, AppState& app, std::string_view code, std::strin
     const Response b =
         text_button_at(ui, key_id("live_copy_link"),
                        row.place(text_button_width(ui, copy_link), kControlHeight), copy_link, false, true);
-    if (b.hovered) ui.set_tooltip(b.id, tr("An invite link that opens Pelto and joins"));
+    name_by_tooltip(ui, b.id, b, tr("An invite link that opens Pelto and joins"));
     row.finish();
     const auto put = [&](std::string_view text, std::string_view toast) {
         if (app.platform.clipboard_set_text) app.platform.clipboard_set_text(text);

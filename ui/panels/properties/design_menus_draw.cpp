@@ -273,10 +273,11 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
     // Swatch: opens the colour picker on this paint.
     const Rect swatch{x + 4, cy - 8, x + 20, cy + 8};
     paint_swatch(ui.painter(), swatch, paint, t[1], ui.ppp());
-    if (ui.interact(salt("swatch"), {swatch.x0 - 2, swatch.y0 - 2, swatch.x1 + 2, swatch.y1 + 2},
-                    Sense::click)
-            .clicked)
+    const Rect swatch_hit{swatch.x0 - 2, swatch.y0 - 2, swatch.x1 + 2, swatch.y1 + 2};
+    if (ui.interact(salt("swatch"), swatch_hit, Sense::click).clicked)
         app.color_picker_target = LayerPaintTarget{row.ids, row.index, row.is_fill};
+    record_node(ui.memory(), salt("swatch"),
+                AccessNode{AccessRole::button, std::string(tr("Color")), {}, {}, {}, swatch_hit});
     // Middle: a kind's name, the hex field or the variable pill.
     const auto tab = engine::current_tab(app.session);
     const std::optional<PaintBinding> binding = tab && std::holds_alternative<model::SolidPaint>(paint.kind)
@@ -305,7 +306,7 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
         const Response dr = ui.interact(detach_id, detach, Sense::click);
         paint_icon(ui.painter(), {detach.x0 + 3, detach.y0 + 3, detach.x1 - 3, detach.y1 - 3}, Icon::Detach,
                    t[9], ui.ppp());
-        if (dr.hovered) ui.set_tooltip(detach_id, tr("Detach variable"));
+        name_by_tooltip(ui, detach_id, dr, tr("Detach variable"));
         if (dr.clicked) {
             json::Json p = json::Json::object();
             json::Json list = json::Json::array();

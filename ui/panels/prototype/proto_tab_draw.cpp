@@ -22,6 +22,7 @@
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_editors.h"
 #include "ui/widgets/reorder_list.h"
@@ -31,6 +32,13 @@
 
 namespace brendosta::ui {
 namespace {
+
+// This frame's node of a widget, for a field whose name its row gives; none before the field is drawn.
+AccessNode* field_node(ui_support::Ui& ui, ui_support::WidgetId id) {
+    auto& nodes = accessibility_frame(ui.memory()).nodes;
+    const auto it = nodes.find(id);
+    return it == nodes.end() ? nullptr : &it->second;
+}
 
 using ui_support::child_id;
 using ui_support::Colour;
@@ -380,6 +388,11 @@ void trigger_section(EditorCtx& e) {
         const NumberFieldOutput out = number_field(
             e.ui, layer_id(delay == DelayRow::after ? "proto_delay" : "proto_mouse_delay", e.layer, e.index),
             args);
+        if (AccessNode* node = field_node(
+                e.ui, child_id(layer_id(delay == DelayRow::after ? "proto_delay" : "proto_mouse_delay",
+                                        e.layer, e.index),
+                               "value")))
+            if (node->name.empty()) node->name = tr("Delay");
         if (const auto* set = std::get_if<FieldSet>(&out.change);
             set && (!set->from_drag || set->drag_finished))
             if (auto c = delay_commit(e.doc, e.selection, e.layer, e.index, e.it, set->value)) run(e.app, *c);
@@ -494,6 +507,10 @@ void animation_section(EditorCtx& e) {
             args.step = 10;
             args.placeholder = std::string(tr("Mixed"));
             const NumberFieldOutput out = number_field(e.ui, layer_id("proto_dur", e.layer, e.index), args);
+            // The field has no label of its own: the row's name is its.
+            if (AccessNode* node =
+                    field_node(e.ui, child_id(layer_id("proto_dur", e.layer, e.index), "value")))
+                if (node->name.empty()) node->name = tr("Duration");
             if (const auto* set = std::get_if<FieldSet>(&out.change))
                 if (auto v = duration_value(set->value)) {
                     if (!set->from_drag) {
@@ -935,7 +952,7 @@ void condition_builder_row(EditorCtx& e, const ProtoActionTarget& target, std::u
     const Response left_field =
         dropdown_field(e.ui, child_id(base, "left"), elide_text_to_width(e.ui, left_name, 11, x - 48), x,
                        LeadingIcon{Icon::Variable});
-    if (left_field.hovered) e.ui.set_tooltip(left_field.id, left_name);
+    name_by_tooltip(e.ui, left_field.id, left_field, left_name);
     if (left_field.clicked)
         request_proto_variable_picker(e.ui.memory(), {PickedFor::condition_left, b, target},
                                       VariableTypeFilter::any, {left_field.rect.x0, left_field.rect.y1});
@@ -1097,6 +1114,7 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
             if (!lone) {
                 const Rect t = row.next(12);
                 const Response toggle = e.ui.interact(child_id(rid, "toggle"), t, Sense::click);
+                name_by_tooltip(e.ui, toggle.id, toggle, tr(expanded ? "Collapse" : "Expand"));
                 paint_icon(e.ui.painter(), t, expanded ? Icon::Chevron : Icon::ChevronRight, e.ui.tokens()[6],
                            e.ui.ppp());
                 if (toggle.clicked) e.ui.memory().set(open_id, expanded ? collapsed_path(path) : path);
@@ -1125,6 +1143,7 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
                 const Response r = e.ui.interact(child_id(rid, "summary"), s, Sense::click);
                 if (r.hovered) e.ui.painter().fill_rect(s, e.ui.tokens()[10], 5);
                 const std::string text = describe_proto_action(e.doc, a);
+                record_node(e.ui.memory(), r.id, AccessNode{AccessRole::button, text, {}, {}, {}, s});
                 draw_text_v(e.ui, elide_text_to_width(e.ui, text, 11, s.width() - 8), 11, s.x0 + 4, s,
                             e.ui.tokens()[5]);
                 if (r.clicked) e.ui.memory().set(open_id, path);
@@ -1133,6 +1152,7 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
                 const Rect m = row.next(24);
                 const WidgetId more = child_id(rid, "more");
                 const Response mr = e.ui.interact(more, m, Sense::click);
+                name_by_tooltip(e.ui, more, mr, tr("More"));
                 if (mr.hovered) e.ui.painter().fill_rect(m, e.ui.tokens()[10], 5);
                 paint_icon(e.ui.painter(), {m.x0 + 5, m.y0 + 5, m.x1 - 5, m.y1 - 5}, Icon::Dots,
                            e.ui.tokens()[8], e.ui.ppp());
@@ -1195,6 +1215,9 @@ void action_list(EditorCtx& e, const std::vector<model::Action>& actions, std::v
     const float w = e.ui.text_width(tr("Add action"), 11) + 28;
     const Rect br = row.next(w);
     const Response add = e.ui.interact(add_id, br, Sense::click);
+    AccessNode add_node{AccessRole::button, std::string(tr("Add action")), {}, {}, {}, br};
+    add_node.has_popup = true;
+    record_node(e.ui.memory(), add_id, std::move(add_node));
     if (add.hovered) e.ui.painter().fill_rect(br, e.ui.tokens()[10], 5);
     const Colour c = e.ui.tokens()[add.hovered ? 5 : 6];
     paint_icon(e.ui.painter(), {br.x0 + 5, br.y0 + 6, br.x0 + 17, br.y0 + 18}, Icon::Plus, c, e.ui.ppp());
@@ -1321,6 +1344,15 @@ void interactions_list(AppState& app, Ui& ui, const model::Document& doc, std::s
         const Rect active{r.x0 + 10, r.y0 + 2, r.x1 - 40, r.y1 - 2};
         const Response resp =
             ui.interact(layer_id("proto_it", selection.front(), row.index), active, Sense::click);
+        // The trigger and what it does, as the row reads.
+        record_node(ui.memory(), resp.id,
+                    AccessNode{AccessRole::button,
+                               row.trigger + ", " + row.summary,
+                               {},
+                               {},
+                               {},
+                               active,
+                               row.selected ? std::optional(true) : std::nullopt});
         if (row.selected) {
             ui.painter().fill_rect(active, ui.tokens()[18], 5);
             row_top = r.y0;

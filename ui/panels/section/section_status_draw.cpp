@@ -82,7 +82,7 @@ void section_color_row(AppState& app, Ui& ui, const model::Document& doc, std::s
         AccessNode node{AccessRole::radio, std::string(tr(p.name)), {}, {}, {}, r};
         node.checked = current;
         record_node(ui.memory(), id, std::move(node));
-        if (resp.hovered) ui.set_tooltip(id, tr(p.name));
+        name_by_tooltip(ui, id, resp, tr(p.name));
         if (resp.clicked) node_set_for_ids(app, ids, section_colour_props(p.hex));
     }
 }
@@ -111,7 +111,7 @@ void change_resolution_row(AppState& app, Ui& ui, std::span<const NodeId> ids, f
     const WidgetId button = key_id("dev_resolve");
     const float bw = text_button_width(ui, tr("Resolve"));
     const Response resolve = text_button_at(ui, button, row.next(bw), tr("Resolve"), true, true);
-    if (resolve.hovered) ui.set_tooltip(button, tr("Back to Ready for dev"));
+    name_by_tooltip(ui, button, resolve, tr("Back to Ready for dev"));
     if (resolve.clicked || send) {
         // A click while typing: the field's buffer holds what is typed; it is sent, not kept.
         const WidgetId buffer = child_id(field, "buf");

@@ -20,6 +20,7 @@
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/reorder_list.h"
@@ -71,7 +72,7 @@ bool picker_button(Ui& ui, Rect r, Icon icon, std::string_view tip) {
     const Response resp = ui.interact(keyed_pair("style_picker_btn", tip), r, Sense::click);
     if (resp.hovered) ui.painter().fill_rect(r, ui.tokens()[31], 5);
     paint_icon(ui.painter(), {r.x0 + 5, r.y0 + 5, r.x1 - 5, r.y1 - 5}, icon, ui.tokens()[30], ui.ppp());
-    if (resp.hovered) ui.set_tooltip(resp.id, tip);
+    name_by_tooltip(ui, resp.id, resp, tip);
     return resp.clicked;
 }
 
@@ -115,6 +116,10 @@ void list_row(Ui& ui, const model::Style& s, const StyleRef& ref, bool own, bool
     const Rect r = ui.allocate(kBody, h);
     const Response resp = ui.interact(keyed_pair("style_picker_row", ref.id), r, Sense::click);
     ImGui::SetItemAllowOverlap();  // for the "Edit style" button at its end
+    record_node(
+        ui.memory(), resp.id,
+        AccessNode{
+            AccessRole::menu_item, s.name, {}, {}, {}, r, current ? std::optional(true) : std::nullopt});
     const auto& in = ui.input();
     const bool over = in.pointer_x && in.pointer_y && r.contains({*in.pointer_x, *in.pointer_y});
     if (over) ui.painter().fill_rect(r, t[31], 5);
@@ -178,10 +183,10 @@ void grid_folder(Ui& ui, const StyleFolder& folder, const std::optional<std::str
                 const float sx = (tile.x0 + tile.x1 - ag) / 2;
                 sample(ui, slot, ts->style, "Ag", 24, sx, (tile.y0 + tile.y1) / 2,
                        std::min(g.width - 6, tile.x1 - 3 - sx), g.height - 4);
-                if (r.hovered) ui.set_tooltip(r.id, text_tooltip(s));
+                name_by_tooltip(ui, r.id, r, text_tooltip(s));
             } else {
                 style_thumbnail(ui, tile, s);
-                if (r.hovered) ui.set_tooltip(r.id, s.name);
+                name_by_tooltip(ui, r.id, r, s.name);
             }
             if (current && *current == ref)
                 ui.painter().stroke_rect({tile.x0 - 2, tile.y0 - 2, tile.x1 + 2, tile.y1 + 2}, kFocusColour,
@@ -228,6 +233,9 @@ void picker_list(AppState& app, Ui& ui, const StylePickerRequest& req, const mod
                 collapsed = query.empty() && app.collapsed_style_groups.contains(key);
                 const Rect r = ui.allocate(kBody, 26);
                 const Response h = ui.interact(keyed_pair("style_folder", key), r, Sense::click);
+                AccessNode folder_node{AccessRole::button, folder_header_text(folder.path), {}, {}, {}, r};
+                folder_node.expanded = !collapsed;
+                record_node(ui.memory(), h.id, std::move(folder_node));
                 if (h.hovered) ui.painter().fill_rect(r, ui.tokens()[31], 5);
                 const float cy = (r.y0 + r.y1) / 2;
                 paint_icon(ui.painter(), {r.x0 + 5, cy - 5, r.x0 + 15, cy + 5},
@@ -377,7 +385,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     gap(ui, 6);
     const Rect family = ui.allocate(kBody, 24);
     const Response fr = dropdown_field_at(ui, keyed_pair("ts_family", s.id), family, ts.font_family);
-    if (fr.hovered) ui.set_tooltip(fr.id, tr("Font"));
+    name_by_tooltip(ui, fr.id, fr, tr("Font"));
     dropdown_popup(ui, keyed_pair("ts_family_popup", s.id), fr, 260, [&](Ui& menu) {
         const std::vector<std::string> families = text::list_font_families();
         const FontPickerResult res = font_picker(menu, families, 252, ts.font_family, fr.clicked);
@@ -392,7 +400,7 @@ void text_card(AppState& app, Ui& ui, const model::Style& s, Slot& slot) {
     const Rect row1 = ui.allocate(kBody, 24);
     const Response st = dropdown_field_at(ui, keyed_pair("ts_style", s.id),
                                           {row1.x0, row1.y0, row1.x0 + w, row1.y1}, ts.font_style);
-    if (st.hovered) ui.set_tooltip(st.id, tr("Font style"));
+    name_by_tooltip(ui, st.id, st, tr("Font style"));
     dropdown_popup(
         ui, keyed_pair("ts_style_popup", s.id), st, 200,
         [&](Ui& menu) {
@@ -550,11 +558,11 @@ void edit_page(AppState& app, Ui& ui, StylePickerRequest& req, const model::Docu
     if (!req.ids.empty()) {
         const Response r =
             action_button(ui, x, row.y0, key_id("style_redefine"), tr("Update from selection"));
-        if (r.hovered) ui.set_tooltip(r.id, tr("Take the values from the first selected layer"));
+        name_by_tooltip(ui, r.id, r, tr("Take the values from the first selected layer"));
         if (r.clicked) slot.action = PickRedefine{s.id};
     }
     const Response d = action_button(ui, x, row.y0, key_id("style_delete"), tr("Delete"));
-    if (d.hovered) ui.set_tooltip(d.id, tr("Delete the style (layers keep their values)"));
+    name_by_tooltip(ui, d.id, d, tr("Delete the style (layers keep their values)"));
     if (d.clicked) slot.action = PickDelete{s.id};
 }
 
@@ -825,7 +833,7 @@ void local_styles_section(AppState& app, Ui& ui, const model::Document& doc) {
                     const auto g = ui.text(elide_text_to_width(ui, group.folder, kUiFontSize, label.width()),
                                            kUiFontSize);
                     ui.painter().galley(g, {label.x0, (row.y0 + row.y1 - g->height) / 2}, t[5]);
-                    if (r.hovered) ui.set_tooltip(r.id, group.folder);
+                    name_by_tooltip(ui, r.id, r, group.folder);
                 }
                 context_menu(ui, keyed_pair("local_folder_menu", group.folder), r, [&](Ui& u) {
                     if (menu_item(u, key_id("local_folder_rename_item"), tr("Rename folder"))) {

@@ -7,6 +7,7 @@
 
 #include "text/font_face.h"
 #include "text/font_queries.h"
+#include "ui/a11y/access_tree.h"
 #include "ui/canvas/text_preview.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/design/text_menus.h"
@@ -85,7 +86,7 @@ void decoration_number_row(const Window& w, std::string_view label, std::string_
         const Rect link{r.x1 - 30, r.y0, r.x1, r.y1};
         const auto resp = ui.interact(keyed_pair("ty_deco_auto", key), link, Sense::click);
         ui.painter().galley(g, {link.x0 + 2, (link.y0 + link.y1) / 2 - g->height / 2}, ui.tokens()[17]);
-        if (resp.hovered) ui.set_tooltip(resp.id, tr("Back to the font's value"));
+        name_by_tooltip(ui, resp.id, resp, tr("Back to the font's value"));
         if (resp.clicked) property(w, key, "auto");
     }
 }
@@ -248,6 +249,7 @@ void feature_rows(const Window& w, const std::optional<std::vector<std::uint32_t
         const bool available = feature_available(tags, f.tag);
         const Rect r = ui.allocate(w.width, 24);
         const auto resp = ui.interact(keyed_pair("ty_feature", f.tag), r, Sense::click);
+        a11y_checkbox(ui, resp, tr(f.label), state == FeatureState::on);
         if (!available && resp.hovered) ui.set_tooltip(resp.id, tr("Not in this font"));
         if (resp.hovered) ui.painter().fill_rect(r, t[10], 4);
         const float cy = (r.y0 + r.y1) / 2;
@@ -319,7 +321,7 @@ void variable_tab(const Window& w, const text::FontFace& face) {
         const std::string text = named_instance_text(w.styles, names);
         const WidgetId open_id = key_id("ty_instances_open");
         const auto r = dropdown_field(ui, key_id("ty_instances"), text, w.width);
-        if (r.hovered) ui.set_tooltip(r.id, tr("Named instance"));
+        name_by_tooltip(ui, r.id, r, tr("Named instance"));
         if (r.clicked) memory.toggle(open_id);
         if (memory.get<bool>(open_id).value_or(false)) {
             ui.allocate(0, 2);
@@ -419,7 +421,7 @@ void variable_tab(const Window& w, const text::FontFace& face) {
         const Rect r = ui.allocate(g->width, g->height + 4);
         const auto resp = ui.interact(key_id("ty_reset_axes"), r, Sense::click);
         ui.painter().galley(g, {r.x0, r.y0 + 2}, ui.tokens()[17]);
-        if (resp.hovered) ui.set_tooltip(resp.id, tr("Back to the values the font style implies"));
+        name_by_tooltip(ui, resp.id, resp, tr("Back to the values the font style implies"));
         if (resp.clicked) {
             json::Json p = json::Json::object();
             p["ids"] = ids_json(w.ids);
@@ -441,6 +443,7 @@ void segmented_tabs(Ui& ui, std::span<const std::string_view> labels, std::size_
         const auto g = ui.text(tr(labels[i]), 11.5f, ui_support::FontFamily::semibold);
         const Rect r{x, start.y, x + g->width + 4, start.y + g->height + 6};
         const auto resp = ui.interact(keyed_pair("ty_tab", labels[i]), r, Sense::click);
+        a11y_tab(ui, resp, tr(labels[i]), i == selected);
         ui.painter().galley(g, {r.x0 + 2, r.y0 + 3}, i == selected ? selected_colour : other_colour);
         if (resp.clicked) selected = i;
         x = r.x1 + 10;
@@ -474,7 +477,7 @@ std::optional<std::size_t> type_option_segments(Ui& ui, std::string_view salt,
         const auto g = ui.text(tr(samples[i]), 11.5f);
         ui.painter().galley(g, {(s.x0 + s.x1) / 2 - g->width / 2, (s.y0 + s.y1) / 2 - g->height / 2},
                             on ? t[5] : t[6]);
-        if (resp.hovered && i < tooltips.size()) ui.set_tooltip(resp.id, tr(tooltips[i]));
+        if (i < tooltips.size()) name_by_tooltip(ui, resp.id, resp, tr(tooltips[i]));
         if (resp.clicked) clicked = i;
     }
     return clicked;
@@ -491,7 +494,7 @@ void font_axis_row(Ui& ui, const FontAxisRange& axis, ui_support::Colour label, 
     ui.painter().galley(g, {cell.x0, (cell.y0 + cell.y1) / 2 - g->height / 2}, label);
     ui.painter().pop_clip();
     const auto lr = ui.interact(keyed_pair("ty_axis_label", axis.tag), cell, Sense::hover, false);
-    if (lr.hovered) ui.set_tooltip(lr.id, axis_tooltip(axis));
+    name_by_tooltip(ui, lr.id, lr, axis_tooltip(axis));
     const Rect slider{cell.x1 + 6, start.y, cell.x1 + 6 + slider_width, start.y + 24};
     const auto sr = ui.interact(keyed_pair("ty_axis_slider", axis.tag), slider, Sense::click_and_drag);
     const float x0 = slider.x0 + 6, len = std::max(slider.width() - 12, 1.0f),

@@ -24,6 +24,7 @@
 #include "ui/panels/ui_step.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"
@@ -83,7 +84,7 @@ std::optional<std::size_t> icon_choice(Ui& ui, WidgetId id, float segment, std::
         }
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
         paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, icons[i], on ? t[5] : t[9], ui.ppp());
-        if (resp.hovered) ui.set_tooltip(resp.id, tr(tips[i]));
+        name_by_tooltip(ui, resp.id, resp, tr(tips[i]));
         if (resp.clicked) clicked = i;
     }
     return clicked;
@@ -222,6 +223,10 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
                                       ? number_field(ui, size_id, a)
                                       : number_field_with_variable(f.app, ui, size_id, f.ids, "fontSize", a);
     apply_font_size(f, out.change, v.size);
+    // The field has no label of its own: its name is the property's.
+    if (auto& nodes = accessibility_frame(ui.memory()).nodes;
+        nodes.contains(child_id(size_id, "value")) && nodes[child_id(size_id, "value")].name.empty())
+        nodes[child_id(size_id, "value")].name = tr("Font size");
     const WidgetId presets_id = key_id("ty_size_presets");
     ui.move_to({size_cell.x1 - 20, size_cell.y0 + 2});
     // The chevron in the dropdowns' place and colour, lit on hover.
@@ -230,7 +235,7 @@ void font_style_size_row(const SectionFrame& f, const FontRowValues& v) {
     if (pr.hovered || pr.held) ui.painter().fill_rect(pr_rect, ui.tokens()[pr.held ? 11 : 10], 5);
     const float pcx = (pr_rect.x0 + pr_rect.x1) / 2, pcy = (pr_rect.y0 + pr_rect.y1) / 2;
     paint_icon(ui.painter(), {pcx - 6, pcy - 6, pcx + 6, pcy + 6}, Icon::Chevron, ui.tokens()[9], ui.ppp());
-    if (pr.hovered) ui.set_tooltip(presets_id, tr("Font size"));
+    name_by_tooltip(ui, presets_id, pr, tr("Font size"));
     dropdown_popup(
         ui, presets_id, pr, 90, [&](Ui& menu) { font_size_menu(f.app, menu, v.size, f.ids, f.edit); }, 360);
 }
@@ -489,6 +494,8 @@ TextValueEdit value_field(Ui& ui, const TextValueFieldSpec& spec, std::string_vi
     }
     const ui_support::Response field = ui.interact(
         child_id(spec.id, "value"), {value.x0, value.y0, value.x1 - reserve, value.y1}, Sense::click);
+    record_node(ui.memory(), field.id,
+                AccessNode{AccessRole::text_field, spec.label, std::string(value_text), {}, {}, field.rect});
     if (field.hovered) ui.painter().stroke_rect(r, t[13], kFieldRadius, 1);
     const auto g = ui.text(value_text, kUiFontSize);
     ui.painter().push_clip(value);

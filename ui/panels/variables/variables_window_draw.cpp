@@ -21,6 +21,7 @@
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/dialog_window.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/swatches.h"
@@ -188,6 +189,8 @@ void group_rows(ColumnContext& c, std::size_t index, const model::Collection& co
         const Rect r = ui.allocate(200, kGroupRow);
         const Rect hl{r.x0 + 8, r.y0, r.x1 - 8, r.y1};
         const Response resp = ui.interact(id, r, Sense::click);
+        record_node(ui.memory(), id,
+                    AccessNode{AccessRole::tab, std::string(label), {}, {}, {}, r, selected});
         if (selected) {
             ui.painter().fill_rect(hl, t[10], 5);
         } else if (resp.hovered) {
@@ -271,6 +274,7 @@ void collections_list(ColumnContext& c) {
             const Rect r = ui.allocate(200, kCollectionRow);
             const WidgetId id = keyed_pair("vars_coll", source.key.value_or("") + "\n" + coll->id);
             const Response resp = ui.interact(id, r, Sense::click);
+            record_node(ui.memory(), id, AccessNode{AccessRole::tab, coll->name, {}, {}, {}, r, selected});
             const Rect hl{r.x0 + 8, r.y0 + 1, r.x1 - 8, r.y1 - 1};
             if (selected) {
                 ui.painter().fill_rect(hl, t[18], 5);
@@ -383,6 +387,7 @@ void mode_header(TableContext& c, Rect r) {
         }
         const WidgetId id = keyed_pair("vars_mode", mode.id);
         const Response resp = ui.interact(id, cell, Sense::click);
+        record_node(ui.memory(), id, AccessNode{AccessRole::button, mode.name, {}, {}, {}, cell});
         if (resp.hovered) ui.painter().fill_rect(cell, t[10], 4);
         paint_text(ui, mode.name, 11, FontFamily::proportional, cell.x0 + 4, cy, t[6], cell.width() - 8);
         if (resp.double_clicked) begin_rename(c.state, target);
@@ -483,6 +488,7 @@ void variable_row(TableContext& c, const model::Variables& vars, const model::Va
     ui.painter().fill_rect({r.x0, r.y1 - 1, r.x1, r.y1}, t[3], 0);
     // After the cells, so that their controls take the pointer first.
     const Response resp = ui.interact(id, r, Sense::click);
+    record_node(ui.memory(), id, AccessNode{AccessRole::tree_item, v.name, {}, {}, {}, r});
     if (resp.double_clicked && resp.pointer && resp.pointer->x < r.x0 + 232 &&
         variable_renamable(v, c.read_only))
         begin_rename(c.state, target);
@@ -674,7 +680,7 @@ bool variables_window_body(AppState& app, Ui& ui, const model::Document& doc, Va
         const Response b =
             text_button_at(ui, key_id("vars_import"), {right - bw, header.y0 + 10, right, header.y1 - 10},
                            label, false, true);
-        if (b.hovered) ui.set_tooltip(b.id, tr("Add or update collections from a variables JSON"));
+        name_by_tooltip(ui, b.id, b, tr("Add or update collections from a variables JSON"));
         if (b.clicked) import_variables(app);
         right -= bw + 8;
     }
@@ -808,7 +814,7 @@ void variable_cell(AppState& app, Ui& ui, const model::Variables& vars, bool rea
         paint_text(ui, name ? std::string_view(*name) : tr("Missing variable"), 11, FontFamily::proportional,
                    chip.x0 + 21, cy, name ? t[5] : t[7], chip.x1 - 4 - chip.x0 - 21);
         if (!read_only) {
-            if (r.hovered) ui.set_tooltip(r.id, tr("Change alias"));
+            name_by_tooltip(ui, r.id, r, tr("Change alias"));
             if (r.clicked)
                 request_variable_alias_picker(ui.memory(), variable.id, mode,
                                               static_cast<VariableTypeFilter>(variable.resolved_type),
@@ -831,7 +837,7 @@ void variable_cell(AppState& app, Ui& ui, const model::Variables& vars, bool rea
         // The swatch opens the colour picker on this mode's value; the hex field edits it as text.
         const Response sr =
             ui.interact(child_id(id, "swatch"), {sw.x0 - 3, sw.y0 - 3, sw.x1 + 3, sw.y1 + 3}, Sense::click);
-        if (sr.hovered) ui.set_tooltip(sr.id, tr("Edit colour"));
+        name_by_tooltip(ui, sr.id, sr, tr("Edit colour"));
         if (sr.clicked) app.color_picker_target = VariableColorTarget{variable.id, std::string(mode)};
         if (auto typed = inline_text_edit(ui, child_id(id, "hex"), model::color_to_hex6(c->value),
                                           {sw.x1 + 8, rect.y0 + 4, end - 44, rect.y1 - 4}, 11))

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "ui-support/draw_list_painter.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/translate.h"
@@ -78,7 +79,7 @@ bool variable_button(Ui& ui, Rect row, WidgetId id) {
     if (!over && !r.has_focus) return r.clicked;
     if (r.hovered) ui.painter().fill_rect(b, t[10], 4);
     paint_icon(ui.painter(), {b.x0 + 3, b.y0 + 3, b.x1 - 3, b.y1 - 3}, Icon::Variable, t[9], ui.ppp());
-    if (r.hovered) ui.set_tooltip(id, tr("Apply variable"));
+    name_by_tooltip(ui, id, r, tr("Apply variable"));
     return r.clicked;
 }
 

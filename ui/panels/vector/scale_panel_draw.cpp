@@ -6,6 +6,7 @@
 
 #include "ui/panels/vector/vector_points.h"
 #include "ui/widgets/control_rows.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/widgets.h"
 
@@ -101,6 +102,7 @@ bool wide_button_row(Ui& ui, WidgetId id, float row_height, float inset, ui_supp
     ControlRow row(ui, outline_height + 2 * inset);
     const Rect r = row.next(width, outline_height);
     const Response resp = ui.interact(id, r, Sense::click);
+    record_node(ui.memory(), id, AccessNode{AccessRole::button, std::string(label), {}, {}, {}, r});
     if (resp.hovered) ui.painter().fill_rect(r, hover, 5);
     ui.painter().stroke_rect(r, outline, 5, 1);
     ui.painter().galley(g, {(r.x0 + r.x1) / 2 - g->width / 2, (r.y0 + r.y1) / 2 - g->height / 2},

@@ -102,7 +102,7 @@ Response change_row(Ui& ui, WidgetId id, ReviewChange change, std::string_view k
     ui_support::Painter& p = ui.painter();
     const Rect row = ui.allocate(ui.available_width(), kChangeRowHeight);
     const Response r = ui.interact(id, row, Sense::click);
-    if (r.hovered && !hover_text.empty()) ui.set_tooltip(id, hover_text);
+    name_by_tooltip(ui, id, r, hover_text);
     const std::string_view word = change_word(change);
     a11y_list_option(ui, r, std::string(word) + " " + std::string(name), selected);
     const Rect bg{row.x0 + 8, row.y0 + 1, row.x1 - 8, row.y1 - 1};

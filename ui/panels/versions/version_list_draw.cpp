@@ -11,6 +11,7 @@
 #include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/export/panel_fragments.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 
@@ -59,7 +60,7 @@ void paint_more_button(Ui& ui, const Palette& p, const ui_support::Response& res
     if (resp.hovered) ui.painter().fill_rect(r, p.button, 5);
     if (row_hovered || resp.hovered)
         paint_icon(ui.painter(), {r.x0 + 5, r.y0 + 5, r.x1 - 5, r.y1 - 5}, Icon::Dots, p.icon, ui.ppp());
-    if (resp.hovered) ui.set_tooltip(resp.id, tr("More"));
+    name_by_tooltip(ui, resp.id, resp, tr("More"));
 }
 
 // The row's More menu below its button, while open; the entry chosen.
@@ -305,7 +306,7 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
         const bool more = more_resp.clicked;
         const auto resp = ui.interact(id, r, Sense::click);
         if (resp.hovered || more_resp.hovered) ui.painter().fill_rect(r, p.hover, 0);
-        if (resp.hovered) ui.set_tooltip(id, tr("Open branch"));
+        name_by_tooltip(ui, id, resp, tr("Open branch"));
         const bool active = b.state == engine::BranchState::active;
         text_at(ui, b.name, r.x0 + 16, r.y0 + 15, active ? p.strong : p.muted,
                 ui_support::FontFamily::semibold);
@@ -344,7 +345,7 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
         if (!versions.empty()) ui.painter().line({r.x0 + 20, c}, {r.x0 + 20, r.y1}, p.grey, 1);
         ui.painter().circle({r.x0 + 20, c}, 4, p.dot, 0);
         text_at(ui, tr("Current version"), r.x0 + 36, c, p.strong, ui_support::FontFamily::semibold);
-        if (items.previewed && resp.hovered) ui.set_tooltip(id, tr("Back to the current version"));
+        if (items.previewed) name_by_tooltip(ui, id, resp, tr("Back to the current version"));
         if (resp.clicked)
             if (auto a = current_row_click(items.previewed)) action = a;
     }
@@ -374,7 +375,7 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
         paint_icon(ui.painter(), {r.x0 + 36, c - 6, r.x0 + 48, c + 6},
                    t.open ? Icon::Chevron : Icon::ChevronRight, p.muted_icon, ui.ppp());
         ui.painter().galley(kt.group_galley, {r.x0 + 54, c - kt.group_galley->height / 2}, p.muted);
-        if (resp.hovered) ui.set_tooltip(id, t.open ? tr("Fold autosaves") : tr("Show autosaves"));
+        name_by_tooltip(ui, id, resp, t.open ? tr("Fold autosaves") : tr("Show autosaves"));
         if (resp.clicked) action = VersionAction{VersionActionKind::toggle_autosaves, v.id};
     };
     const auto draw_version = [&](const TimelineRow& t, const engine::SavedVersion& v, float height,

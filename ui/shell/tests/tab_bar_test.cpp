@@ -198,8 +198,8 @@ TEST(TabBarDrawing, TearOffOpensAWindowUnlessAScreenReaderRuns) {
     EXPECT_EQ(f.app.session.tabs.size(), 1u);
     ASSERT_EQ(f.app.windows.size(), 1u);
     EXPECT_EQ(f.app.windows[0].documents, std::vector<std::uint64_t>{f.app.session.tabs[0].id});
-    // The window opens where the pointer let go, on the screen.
-    EXPECT_EQ(f.app.windows[0].position, (std::pair{140, 230}));
+    // The window opens where the pointer let go, on the screen, with the pointer over its tab.
+    EXPECT_EQ(f.app.windows[0].position, (std::pair{80, 210}));
 }
 
 // A right click on a tab opens its menu; "Open in new window" moves that tab into a window of its own,

@@ -87,7 +87,64 @@ std::array<std::uint8_t, 3> background_under(const ui_support::CapturedFrame& sh
             static_cast<std::uint8_t>(best)};
 }
 
+// The texts drawn inside a control, to tell which one a fault is about.
+std::string shown_inside(const json::Json& drawn, const Box& r) {
+    std::string out;
+    for (const json::Json& t : drawn["texts"]) {
+        const Box b = box_of(t["box"]);
+        if (b.x0 >= r.x0 - 1 && b.y0 >= r.y0 - 1 && b.x1 <= r.x1 + 1 && b.y1 <= r.y1 + 1)
+            out += fmt::format(" \"{}\"", t["text"].get<std::string>());
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<ElidedText> elided_texts(const json::Json& drawn, const std::vector<std::string>& whole_texts,
+                                     std::size_t limit) {
+    static constexpr std::string_view kEllipsis = "\u2026";
+    std::vector<ElidedText> out;
+    const auto& windows = drawn["windows"];
+    // While a pop-up is open, only it takes the pointer: the texts of the topmost one are hovered then.
+    std::optional<int> popup;
+    for (const json::Json& w : windows)
+        if (w["kind"] != "window" && w["kind"] != "tooltip")
+            popup = std::max(popup.value_or(-1), w["order"].get<int>());
+    for (const json::Json& t : drawn["texts"]) {
+        if (out.size() >= limit) break;
+        const std::string text = t["text"].get<std::string>();
+        if (!text.ends_with(kEllipsis) || text.size() == kEllipsis.size()) continue;
+        if (std::find(whole_texts.begin(), whole_texts.end(), text) != whole_texts.end()) continue;
+        const int order = t["window"].get<int>();
+        if (order < 0 || order >= static_cast<int>(windows.size())) continue;
+        const Box visible = intersect(box_of(t["ink"]), box_of(t["clip"]));
+        if (visible.width() < 4 || visible.height() < 4) continue;
+        const float x = (visible.x0 + visible.x1) / 2, y = (visible.y0 + visible.y1) / 2;
+        bool plain = false, covered = false;
+        for (const json::Json& w : windows) {
+            const Box r = box_of(w["rect"]);
+            const bool at = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+            if (w["order"].get<int>() == order) plain = w["kind"] == "window";
+            if (w["order"].get<int>() > order && at) covered = true;
+        }
+        if (popup ? order == *popup && !covered : plain && !covered) out.push_back({text, x, y});
+    }
+    return out;
+}
+
+std::optional<std::string> elided_tooltip_fault(const ElidedText& elided, const json::Json& hovered) {
+    const std::string shown = elided.text.substr(0, elided.text.size() - std::string_view("\u2026").size());
+    const int over_all = static_cast<int>(hovered["windows"].size());
+    for (const json::Json& t : hovered["texts"]) {
+        if (t["window"].get<int>() < over_all) continue;
+        const std::string text = t["text"].get<std::string>();
+        // The whole text, alone or as a line of a longer tooltip.
+        if (text.size() > shown.size() && text.find(shown) != std::string::npos && text != elided.text)
+            return std::nullopt;
+    }
+    return fmt::format("\"{}\" at [{:.0f},{:.0f}] is cut with no tooltip of its whole text", elided.text,
+                       elided.x, elided.y);
+}
 
 double contrast_ratio(const std::uint8_t a[3], const std::uint8_t b[3]) {
     const double la = luminance(a), lb = luminance(b);
@@ -200,7 +257,8 @@ std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot
         ++names.checked;
         if (!c["name"].is_string() || c["name"].get<std::string>().empty())
             names.faults.push_back(
-                fmt::format("the control at {} has {}", box_text(box_of(c["rect"])),
+                fmt::format("the control at {}{} has {}", box_text(box_of(c["rect"])),
+                            shown_inside(drawn, box_of(c["rect"])),
                             c["name"].is_string() ? "an empty name" : "no accessible node"));
     }
     // Every node a screen reader lists that is not a container has a name.

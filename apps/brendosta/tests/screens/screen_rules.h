@@ -7,6 +7,7 @@
 // runs past its clip (cut with no ellipsis), and no two texts of one window overlap.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ struct RuleResult {
 
 // In the order contrast, inside, names, cut, overlap.
 std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot, const json::Json& drawn);
+
+// The texts a screen shows cut with an ellipsis, with the point the pointer rests on to see their
+// tooltip: those ending in "…", uncovered, in a plain window (in the topmost pop-up while one is open,
+// as it takes the pointer then), that are not a whole text of the interface (`whole_texts`: "Export…"
+// is one). At most `limit`.
+struct ElidedText {
+    std::string text;
+    float x = 0, y = 0;
+};
+std::vector<ElidedText> elided_texts(const json::Json& drawn, const std::vector<std::string>& whole_texts,
+                                     std::size_t limit);
+// The rule "an elided text shows its whole text as a tooltip": `hovered` is the report of the frame
+// drawn with the pointer resting on the text. A fault when no text drawn over every window holds what
+// the elided one shows before its "…" and runs longer.
+std::optional<std::string> elided_tooltip_fault(const ElidedText& elided, const json::Json& hovered);
 
 // The WCAG contrast ratio of two opaque colours.
 double contrast_ratio(const std::uint8_t a[3], const std::uint8_t b[3]);

@@ -148,6 +148,49 @@ TEST(ScreenRules, ATextUnderALaterWindowIsNotJudged) {
     EXPECT_EQ(results[0].checked, 0u);
 }
 
+// A cut text is hovered; the tooltip drawn over every window must show its whole text. Texts of the
+// interface that end in "…" ("Export…") and those under another window are not cut ones; while a pop-up
+// is open, only its texts are hovered (it takes the pointer).
+TEST(ScreenRules, AnElidedTextNeedsATooltipOfItsWholeText) {
+    json::Json drawn = *json::json_value_from_text(R"({
+        "windows": [{"name": "main", "kind": "window", "order": 0, "rect": [0, 0, 200, 100]},
+                    {"name": "panel", "kind": "window", "order": 1, "rect": [100, 50, 200, 100]}],
+        "texts": [{"text": "Offered first\u2026", "ink": [10, 10, 90, 20], "clip": [0, 0, 200, 100], "window": 0},
+                  {"text": "Export\u2026", "ink": [10, 30, 60, 40], "clip": [0, 0, 200, 100], "window": 0},
+                  {"text": "Hidden\u2026", "ink": [120, 60, 180, 70], "clip": [0, 0, 200, 100], "window": 0}]})");
+    const auto elided = elided_texts(drawn, {"Export\u2026"}, 16);
+    ASSERT_EQ(elided.size(), 1u);
+    EXPECT_EQ(elided[0].text, "Offered first\u2026");
+    EXPECT_FLOAT_EQ(elided[0].x, 50);
+    EXPECT_FLOAT_EQ(elided[0].y, 15);
+    EXPECT_EQ(elided_texts(drawn, {}, 1).size(), 1u);
+
+    json::Json hovered = drawn;
+    EXPECT_TRUE(elided_tooltip_fault(elided[0], hovered)) << "no tooltip";
+    json::Json tip = *json::json_value_from_text(
+        R"({"text": "Offered first when swapping", "ink": [60, 30, 190, 40], "clip": [0, 0, 200, 100], "window": 2})");
+    hovered["texts"].push_back(tip);
+    EXPECT_FALSE(elided_tooltip_fault(elided[0], hovered));
+    // As a line of a longer tooltip it shows too.
+    hovered["texts"][3]["text"] = "Swap\nOffered first when swapping";
+    EXPECT_FALSE(elided_tooltip_fault(elided[0], hovered));
+    // The same text drawn in a window, not over them all, is no tooltip; nor is a shorter one.
+    hovered["texts"][3]["window"] = 0;
+    EXPECT_TRUE(elided_tooltip_fault(elided[0], hovered));
+    hovered["texts"][3]["window"] = 2;
+    hovered["texts"][3]["text"] = "Offered";
+    EXPECT_TRUE(elided_tooltip_fault(elided[0], hovered));
+
+    // A list open: only its own cut texts are hovered.
+    drawn["windows"].push_back(*json::json_value_from_text(
+        R"({"name": "list", "kind": "popup", "order": 2, "rect": [0, 60, 60, 100]})"));
+    drawn["texts"].push_back(*json::json_value_from_text(
+        R"({"text": "Choice\u2026", "ink": [5, 70, 55, 80], "clip": [0, 60, 60, 100], "window": 2})"));
+    const auto in_list = elided_texts(drawn, {}, 16);
+    ASSERT_EQ(in_list.size(), 1u);
+    EXPECT_EQ(in_list[0].text, "Choice\u2026");
+}
+
 TEST(ScreenRules, ContrastRatioIsTheStandardOne) {
     const std::uint8_t black[3] = {0, 0, 0}, white[3] = {255, 255, 255}, grey[3] = {0x76, 0x76, 0x76};
     EXPECT_DOUBLE_EQ(contrast_ratio(black, white), 21.0);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -145,6 +146,24 @@ const Screen kScreens[] = {
          ["ui.input", {"events": [{"move": [1100, 450]}]}],
          ["ui.input", {"events": [{"move": [960, 450]}]}],
          ["ui.input", {"events": [{"up": [960, 450]}]}]])",
+     "", false},
+    // Pop-ups near the window's edges: the zoom menu at the top right, the main menu at the top left, a
+    // layer's context menu, and the canvas's context menu by the bottom right, where it turns inward.
+    {"R6_zoom_menu", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1395, 108]}, {"down": [1395, 108]}, {"up": [1395, 108]}]}]])",
+     "", false},
+    {"R7_main_menu", "s1_design.pelto",
+     R"([["ui.input", {"events": [{"move": [28, 64]}, {"down": [28, 64]}, {"up": [28, 64]}]}]])", "", false},
+    {"R8_layer_context_menu", "s1_design.pelto",
+     R"([["ui.input", {"events": [{"move": [150, 233]}, {"down": [150, 233], "button": "secondary"},
+                                  {"up": [150, 233], "button": "secondary"}]}]])",
+     "", false},
+    {"R9_canvas_context_menu", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.input", {"events": [{"move": [1150, 820]}, {"down": [1150, 820], "button": "secondary"},
+                                  {"up": [1150, 820], "button": "secondary"}]}]])",
      "", false},
 };
 
@@ -407,30 +426,70 @@ void expect_planted_faults_found(const ui_support::CapturedFrame& shot, const js
 
 // Each screen in light and dark, and in the languages whose texts run longest (German, Russian) or
 // need fonts of their own (Japanese), keeps every rule. The counts of what each rule checked are told.
-// Faults the screens still show, by screen and rule, until they are mended: a screen may show at most
-// this many (each is printed), one more fails. The controls drawn by hand without an accessible node
-// (icon buttons of the panels' own, the type settings' feature rows, the tab bar's buttons), and the
-// comment pins' initials, white on the comments' blue at 2.99:1.
+// Faults the screens still show, by screen and rule: a screen may show at most this many (each is
+// printed), one more fails. The comment pins' initials are white on the comments' blue at 2.99:1.
 struct KnownFaults {
     const char* screen;
     const char* rule;
     std::size_t at_most;
 };
 const KnownFaults kKnownFaults[] = {
-    {"S1_design_typography", "names", 55},    {"S2_color_picker_styles", "names", 46},
-    {"S3_local_variables", "names", 53},      {"S4_home_grid", "names", 3},
-    {"S5_prototype_preview", "names", 21},    {"S6_comments", "names", 15},
-    {"S6_comments", "contrast", 6},           {"S8_import_report", "names", 13},
-    {"S9_assets_thumbnails", "names", 23},    {"S8_design_typography_dark", "names", 55},
-    {"R1_pattern_paint_picker", "names", 36}, {"R2_component_properties", "names", 23},
-    {"R3_auto_layout_rows", "names", 37},     {"R4_design_panel_narrow", "names", 45},
-    {"R5_design_panel_wide", "names", 45},
+    {"S6_comments", "contrast", 6},
 };
 
 std::size_t known_faults(std::string_view screen, std::string_view rule) {
     for (const KnownFaults& k : kKnownFaults)
         if (screen == k.screen && rule == k.rule) return k.at_most;
     return 0;
+}
+
+// Every text of the language's catalogue (and its English keys): those that end in "…" are whole texts.
+std::vector<std::string> catalogue_texts(std::string_view language) {
+    std::vector<std::string> out;
+    std::ifstream in(std::filesystem::path(PELTO_I18N_DIR) / fmt::format("{}.po", language));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string_view v = line;
+        if (v.starts_with("msgid \""))
+            v.remove_prefix(7);
+        else if (v.starts_with("msgstr \""))
+            v.remove_prefix(8);
+        else
+            continue;
+        if (v.ends_with('"')) v.remove_suffix(1);
+        std::string text;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (v[i] == '\\' && i + 1 < v.size())
+                text += v[++i] == 'n' ? '\n' : v[i];
+            else
+                text += v[i];
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// The screen's texts cut with an ellipsis, each hovered in turn: each shows its whole text as a tooltip.
+RuleResult check_elided_tooltips(OpenScreen& s, std::string_view language) {
+    RuleResult r{"elided", 0, {}};
+    json::Json drawn;
+    if (!settled_screenshot(s, &drawn) || !drawn.is_object()) {
+        r.faults.push_back("no drawn report");
+        return r;
+    }
+    for (const ElidedText& e : elided_texts(drawn, catalogue_texts(language), 16)) {
+        ++r.checked;
+        const json::Json at = json::Json::array({json::json_f32(e.x), json::json_f32(e.y)});
+        json::Json params = s.window;
+        params["events"] = json::Json::array({json::Json{{"move", at}}});
+        if (s.control->call("ui.input", params)["ok"] != true) {
+            r.faults.push_back("the pointer could not move to " + e.text);
+            continue;
+        }
+        json::Json hovered;
+        if (!settled_screenshot(s, &hovered) || !hovered.is_object()) continue;
+        if (auto fault = elided_tooltip_fault(e, hovered)) r.faults.push_back(*fault);
+    }
+    return r;
 }
 
 class ScreensIn : public ::testing::TestWithParam<std::tuple<Screen, const char*>> {};
@@ -470,6 +529,12 @@ TEST_P(ScreensIn, KeepTheRules) {
                           fmt::format("{}_{}_{}.png", screen.name, language, theme),
                       *shot);
     }
+    const RuleResult elided = check_elided_tooltips(*s, language);
+    std::cout << fmt::format("[{} {}] {}: {} checked, {} faults\n", screen.name, language, elided.rule,
+                             elided.checked, elided.faults.size());
+    for (const std::string& f : elided.faults)
+        std::cout << "  " << elided.rule << ": " << f << "\n";
+    EXPECT_TRUE(elided.faults.empty()) << "an elided text shows no tooltip of its whole text";
     quit(*s);
 }
 

@@ -1,4 +1,4 @@
-#include "ui/a11y/keyboard_regions.h"
+#include "ui/shell/keyboard_pass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "base/ascii.h"
 #include "engine/keys/key_bindings.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/menus/context_menu.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/shell/key_dispatch.h"
 #include "ui/shell/toolbars.h"
+#include "ui/state/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
@@ -23,18 +24,7 @@ using ui_support::Point;
 using ui_support::Rect;
 using ui_support::WidgetId;
 
-const WidgetId kNavKey = ui_support::key_id("brendosta_keyboard_nav");
 const WidgetId kFocusKey = ui_support::key_id("brendosta_focus");  // the toolkit's focused widget
-
-float pick(float a, float b, bool low) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return low ? std::min(a, b) : std::max(a, b);
-}
-
-bool within_column(const std::optional<Rect>& r, Point p) {
-    return r && p.x >= r->x0 && p.x <= r->x1 && p.y >= r->y0;
-}
 
 // +1 for the frame's first Tab, −1 for a Shift+Tab (no other modifier); none without either.
 std::optional<int> tab_step(const ui_support::FrameInput& in) {
@@ -273,65 +263,6 @@ void region_arrows(AppState& app, ui_support::WidgetMemory& memory, KeyboardNav&
 }
 
 }  // namespace
-
-std::optional<Region> parse_region(std::string_view name) {
-    for (std::size_t i = 0; i < kRegionNames.size(); ++i)
-        if (base::ascii_iequal(name, kRegionNames[i])) return static_cast<Region>(i);
-    return std::nullopt;
-}
-
-KeyboardNav& keyboard_nav(ui_support::WidgetMemory& memory) {
-    return *memory.shared<KeyboardNav>(kNavKey);
-}
-
-void record_region(ui_support::WidgetMemory& memory, Region region, Rect rect) {
-    std::optional<Rect>& slot = keyboard_nav(memory).regions_now.rects[static_cast<std::size_t>(region)];
-    if (!slot) {
-        slot = rect;
-        return;
-    }
-    slot = Rect{pick(slot->x0, rect.x0, true), pick(slot->y0, rect.y0, true), pick(slot->x1, rect.x1, false),
-                pick(slot->y1, rect.y1, false)};
-}
-
-void record_canvas_widget(ui_support::WidgetMemory& memory, WidgetId id) {
-    keyboard_nav(memory).regions_now.canvas_id = id;
-}
-
-void record_popup(ui_support::WidgetMemory& memory, WidgetId owner, WidgetId popup) {
-    RegionFrame& now = keyboard_nav(memory).regions_now;
-    now.popup_owner_id = owner;
-    now.popup_id = popup;
-}
-
-std::optional<WidgetId> first_focusable_in_layer(ui_support::WidgetMemory& memory, WidgetId popup) {
-    const unsigned layer = ui_support::imgui_id(popup);
-    const WidgetId handle = ui_support::child_id(popup, "move");
-    for (const ui_support::LayerTarget& t : ui_support::focus_targets(memory).layered_last)
-        if (t.layer == layer && t.id != handle) return t.id;
-    return std::nullopt;
-}
-
-std::optional<Region> region_at(const RegionFrame& f, Point p) {
-    const auto& r = f.rects;
-    if (r[0] && r[0]->contains(p)) return Region::toolbar;
-    if (within_column(r[1], p)) return Region::layers;
-    if (within_column(r[3], p)) return Region::properties;
-    if (r[2] && r[2]->contains(p)) return Region::canvas;
-    return std::nullopt;
-}
-
-Region walk_regions(Region from, std::int32_t n, const RegionFrame& shown) {
-    n = std::clamp<std::int32_t>(n, -4, 4);
-    int r = static_cast<int>(from);
-    const int limit = 4 * std::max(std::abs(n), 1);
-    for (int i = 0; i < limit && n != 0; ++i) {
-        r = ((r + (n > 0 ? 1 : -1)) % 4 + 4) % 4;
-        if (r == static_cast<int>(Region::canvas) || shown.rects[static_cast<std::size_t>(r)])
-            n += n > 0 ? -1 : 1;
-    }
-    return static_cast<Region>(r);
-}
 
 std::vector<FocusItem> region_focus_candidates(ui_support::WidgetMemory& memory, Region region) {
     const KeyboardNav& nav = keyboard_nav(memory);
@@ -574,6 +505,45 @@ bool focus_takes_typing(ui_support::WidgetMemory& memory) {
     if (!focus) return false;
     const KeyboardNav& nav = keyboard_nav(memory);
     return focus != nav.regions_last.canvas_id && takes_typing(memory, nav, *focus);
+}
+
+void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {
+    KeyboardNav& nav = keyboard_nav(memory);
+    const auto bounds_of = [&](std::optional<WidgetId> id) -> std::optional<Rect> {
+        if (!id) return std::nullopt;
+        const AccessibilityFrame& now = accessibility_frame(memory);
+        if (auto it = now.nodes.find(*id); it != now.nodes.end()) return it->second.bounds;
+        if (auto it = nav.nodes_last.find(*id); it != nav.nodes_last.end()) return it->second.bounds;
+        return std::nullopt;
+    };
+    std::optional<WidgetId> target;
+    Point anchor;
+    Region region = Region::canvas;
+    bool layers_case = false;
+    if (nav.current_region == Region::layers) {
+        target = nav.regions_now.layers_focus_id ? nav.regions_now.layers_focus_id
+                                                 : nav.regions_last.layers_focus_id;
+        if (auto r = bounds_of(target)) {
+            anchor = {r->x0 + 40, r->y1};
+            region = Region::layers;
+            layers_case = true;
+        }
+    }
+    if (layers_case) {
+        AppState::ContextMenu menu;
+        menu.x = anchor.x;
+        menu.y = anchor.y;
+        if (const engine::DocumentTab* tab = active_tab(app)) menu.ids = tab->selection;
+        app.context_menu = std::move(menu);
+    } else {
+        open_context_menu_from_keyboard(app);
+        target = nav.regions_now.canvas_id ? nav.regions_now.canvas_id : nav.regions_last.canvas_id;
+    }
+    nav.focus_visible = true;
+    nav.current_region = region;
+    nav.popup_layer.reset();
+    if (target) memory.set(kFocusKey, *target);
+    if (app.toolkit) app.toolkit->request_repaint(app.current_window);
 }
 
 }  // namespace brendosta::ui
