@@ -1,6 +1,5 @@
 #include "render/render.h"
 #include "render/scene_layers.h"
-#include "render/scene_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +28,6 @@ constexpr std::uint64_t kBandingPixels = 300000;
 // stays a small part of it.
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{96} << 20;
-// What the strips of SceneRows hold at once: a small part of any image worth drawing in strips.
-constexpr std::uint64_t kStripBytesInFlight = std::uint64_t{8} << 20;
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -312,12 +309,6 @@ std::vector<SceneBand> plan_scene_bands(const model::Document& doc, const Render
 
 namespace {
 
-// The rows [start, stop) of the view, as a band draws them.
-RenderView band_view(const RenderView& view, std::uint32_t w, std::uint32_t start, std::uint32_t stop) {
-    return RenderView{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
-                      stop - start};
-}
-
 Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
                   const RenderOptions& options, base::ThreadPool& pool,
                   const std::span<const model::NodeId>* top_layers, const LayersInView* layers_in = nullptr) {
@@ -365,7 +356,8 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
             const std::uint32_t start = b.top > margin ? b.top - margin : 0;
             const std::uint32_t stop =
                 std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
-            const RenderView sub = band_view(view, w, start, stop);
+            RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
+                           stop - start};
             std::vector<model::NodeId> in_band;
             std::span<const model::NodeId> band_span;
             if (layers_in) {
@@ -399,154 +391,6 @@ Pixmap render_scene_layers(const model::Document& doc, model::NodeId page, const
 Pixmap render_scene_layers(const model::Document& doc, model::NodeId page, const RenderView& view,
                            const RenderOptions& options, const LayersInView& layers_in) {
     return draw_scene(doc, page, view, options, render_pool(), nullptr, &layers_in);
-}
-
-struct SceneRows::State {
-    const model::Document& doc;
-    // The page drawn with its background, or the listed layers alone.
-    std::optional<model::NodeId> page;
-    std::vector<model::NodeId> ids;
-    RenderView view;
-    RenderOptions options;
-    base::ThreadPool& pool;
-    std::uint32_t w = 1, h = 1, margin = 0, strip_rows = 1;
-    std::size_t at_once = 1;
-    std::uint64_t scope = 0;
-    SceneGeometry shared;
-    // The strips drawn in the last turn, margins and all: the first row of the first, and where each
-    // strip's own rows start in its pixmap.
-    struct Strip {
-        Pixmap pixels;
-        std::uint32_t skip = 0;
-    };
-    std::uint32_t first_row = 0;
-    std::vector<Strip> strips;
-    std::optional<Pixmap> whole;  // a view too small to be banded, drawn in one piece as the whole render is
-    std::uint32_t last_asked = 0;
-    bool asked = false;
-
-    State(const model::Document& d, const RenderView& v, base::ThreadPool& pl) : doc(d), view(v), pool(pl) {}
-
-    // Rows [start, stop) as the whole render would give them.
-    Pixmap draw_rows(std::uint32_t start, std::uint32_t stop) {
-        const RenderView sub = band_view(view, w, start, stop);
-        if (page) return draw_page(doc, *page, sub, options, nullptr, &shared, BandPlace{start, h});
-        Pixmap p(w, stop - start);
-        const BandRowsScope band_rows(p, start, h);
-        Pass pass(doc, view.scale);
-        pass.context.scene_geometry = &shared;
-        draw_listed(pass, doc, ids, sub, p);
-        return p;
-    }
-
-    // Strips from `top` on, as many as one turn draws at once.
-    void draw_turn(std::uint32_t top) {
-        strips.clear();
-        platform::return_freed_heap();
-        first_row = top;
-        const std::size_t count = std::min<std::size_t>(at_once, (h - top + strip_rows - 1) / strip_rows);
-        strips.resize(count);
-        (void)pool.parallel_map(count, [&](std::size_t k) {
-            const LeftOutScope told_for(scope);
-            const std::uint32_t b_top = top + std::uint32_t(k) * strip_rows;
-            const std::uint32_t rows = std::min(strip_rows, h - b_top);
-            const std::uint32_t start = b_top > margin ? b_top - margin : 0;
-            const std::uint32_t stop = std::min<std::uint32_t>(h, b_top + rows + margin);
-            Pixmap p = draw_rows(start, stop);
-            if (p.width != w || p.height < (b_top - start) + rows) return false;
-            strips[k] = {std::move(p), b_top - start};
-            return true;
-        });
-    }
-
-    // The strips' size and how many are drawn at once; false when the view is drawn in one piece.
-    bool plan_strips(std::uint64_t strip_bytes) {
-        const Plan whole_plan = plan(doc, view, pool.worker_count());
-        if (whole_plan.bands.size() <= 1) return false;
-        margin = whole_plan.margin;
-        const std::uint64_t row_bytes = std::uint64_t(w) * 4;
-        strip_rows = std::uint32_t(std::clamp<std::uint64_t>(strip_bytes / row_bytes, 1, h));
-        // A strip at least as tall as its margins, so that the margins are not most of what is drawn.
-        strip_rows = std::min(h, std::max(strip_rows, margin));
-        // A strip being drawn holds about three times its bytes (as a band does); the strips of a turn
-        // keep within kStripBytesInFlight.
-        const std::uint64_t held = std::uint64_t(strip_rows + 2 * margin) * row_bytes * 3;
-        at_once =
-            std::size_t(std::clamp<std::uint64_t>(kStripBytesInFlight / std::max<std::uint64_t>(held, 1), 1,
-                                                  std::max<std::size_t>(pool.worker_count(), 1)));
-        return true;
-    }
-};
-
-SceneRows::SceneRows(const model::Document& doc, model::NodeId page, const RenderView& view,
-                     const RenderOptions& options, base::ThreadPool& pool, std::uint64_t strip_bytes)
-    : state_(std::make_unique<State>(doc, view, pool)) {
-    State& s = *state_;
-    s.page = page;
-    s.options = options;
-    s.w = clamp_side(view.width);
-    s.h = clamp_side(view.height);
-    s.view.width = s.w;
-    s.view.height = s.h;
-    s.scope = left_out_scope();
-    predecode_images(doc, page, s.view, pool);
-    // render_scene draws a view it would not band in one piece; so does this, so the bytes are the same.
-    if (!s.plan_strips(strip_bytes)) s.whole = draw_page(doc, page, s.view, options, nullptr);
-}
-
-SceneRows::SceneRows(const model::Document& doc, model::NodeId page, const RenderView& view,
-                     const RenderOptions& options)
-    : SceneRows(doc, page, view, options, render_pool()) {}
-
-std::optional<SceneRows> SceneRows::of_region(const model::Document& doc, std::span<const model::NodeId> ids,
-                                              const geom::Rect& rect, double scale, base::ThreadPool& pool,
-                                              std::uint64_t strip_bytes) {
-    const auto size = region_pixel_size(rect, scale);
-    if (!size) return std::nullopt;
-    const RenderView view{rect.x0, rect.y0, region_scale(scale), size->width, size->height};
-    SceneRows rows(std::make_unique<State>(doc, view, pool));
-    State& s = *rows.state_;
-    s.ids.assign(ids.begin(), ids.end());
-    s.w = size->width;
-    s.h = size->height;
-    s.scope = left_out_scope();
-    if (!s.plan_strips(strip_bytes)) {
-        Pixmap p(s.w, s.h);
-        render_into_pixmap(doc, ids, view, p, 0);
-        s.whole = std::move(p);
-    }
-    return rows;
-}
-
-std::optional<SceneRows> SceneRows::of_region(const model::Document& doc, std::span<const model::NodeId> ids,
-                                              const geom::Rect& rect, double scale) {
-    return of_region(doc, ids, rect, scale, render_pool());
-}
-
-SceneRows::SceneRows(std::unique_ptr<State> state) : state_(std::move(state)) {}
-SceneRows::SceneRows(SceneRows&&) noexcept = default;
-SceneRows& SceneRows::operator=(SceneRows&&) noexcept = default;
-SceneRows::~SceneRows() = default;
-
-std::uint32_t SceneRows::width() const {
-    return state_->w;
-}
-
-std::uint32_t SceneRows::height() const {
-    return state_->h;
-}
-
-const std::uint8_t* SceneRows::row(std::uint32_t y) {
-    State& s = *state_;
-    if (y >= s.h || (s.asked && y < s.last_asked)) return nullptr;
-    s.asked = true;
-    s.last_asked = y;
-    if (s.whole) return s.whole->row(y);
-    const std::uint64_t drawn_end = s.first_row + std::uint64_t(s.strips.size()) * s.strip_rows;
-    if (s.strips.empty() || y >= drawn_end) s.draw_turn(y - (y % s.strip_rows));
-    const std::size_t k = (y - s.first_row) / s.strip_rows;
-    if (k >= s.strips.size() || !s.strips[k].pixels.valid()) return nullptr;
-    return s.strips[k].pixels.row(s.strips[k].skip + y - s.first_row - std::uint32_t(k) * s.strip_rows);
 }
 
 base::ThreadPool& render_pool() {

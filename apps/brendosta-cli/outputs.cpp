@@ -307,13 +307,13 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
         if (auto refused = render::export_size_error(format, size->width, size->height))
             return text_error(std::move(*refused));
     print_notes(io.err, render::left_out_notes(doc, top_level_ids(doc, *page)));
-    auto size = render_size_for(doc, *page, scale);
-    if (!size) return text_error(std::move(size.error()));
-    auto bytes = render_page_bytes(doc, *page, scale, format);
+    auto image = render_page_image(doc, *page, scale);
+    if (!image) return text_error(std::move(image.error()));
+    auto bytes = raster_bytes(*image, doc, format);
     if (!bytes) return text_error(std::move(bytes.error()));
     auto written = write_output_file(out, *bytes);
     if (!written) return written;
-    io.out.write(fmt::format("{} ({}×{})\n", out, size->width, size->height));
+    io.out.write(fmt::format("{} ({}×{})\n", out, image->width, image->height));
     return {};
 }
 

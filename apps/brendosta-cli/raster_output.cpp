@@ -7,7 +7,6 @@
 #include "model/node_geometry.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
-#include "render/scene_rows.h"
 
 namespace brendosta::cli {
 namespace {
@@ -28,32 +27,13 @@ TextResult<std::string> raster_bytes(const render::Pixmap& pixmap, const model::
     return std::string(bytes->begin(), bytes->end());
 }
 
-namespace {
-
-// The page's content at the scale: where it starts and its size in pixels.
-TextResult<render::RenderView> page_view(const model::Document& doc, NodeId page, double scale) {
+TextResult<render::Pixmap> render_page_image(const model::Document& doc, NodeId page, double scale) {
     auto size = render_size_for(doc, page, scale);
     if (!size) return text_error(std::move(size.error()));
     auto bounds = model::children_page_bounds(doc, page);
     if (!bounds) return text_error("the page is empty: nothing to render");
-    return render::RenderView{bounds->x0, bounds->y0, size->scale, size->width, size->height};
-}
-
-// A PNG written from rows as they are drawn: a long image is never held whole.
-TextResult<std::string> png_bytes(render::SceneRows& rows, const model::Document& doc) {
-    auto bytes = render::export_png_rows(
-        rows.width(), rows.height(), [&](std::uint32_t y) { return rows.row(y); },
-        doc.color_profile == model::ColorProfile::displayP3);
-    if (!bytes) return text_error(std::move(bytes.error()));
-    return std::string(bytes->begin(), bytes->end());
-}
-
-}  // namespace
-
-TextResult<render::Pixmap> render_page_image(const model::Document& doc, NodeId page, double scale) {
-    auto view = page_view(doc, page, scale);
-    if (!view) return text_error(std::move(view.error()));
-    render::Pixmap pixmap = render::render_scene(doc, page, *view, render::RenderOptions{});
+    const render::RenderView view{bounds->x0, bounds->y0, size->scale, size->width, size->height};
+    render::Pixmap pixmap = render::render_scene(doc, page, view, render::RenderOptions{});
     if (!pixmap.valid()) return text_error("render failed");
     return pixmap;
 }
@@ -64,16 +44,9 @@ TextResult<std::string> render_page_bytes(const model::Document& doc, NodeId pag
     if (auto size = render_size_for(doc, page, scale))
         if (auto refused = render::export_size_error(format, size->width, size->height))
             return text_error(std::move(*refused));
-    if (format != model::ExportFormat::png) {
-        auto pixmap = render_page_image(doc, page, scale);
-        if (!pixmap) return text_error(std::move(pixmap.error()));
-        return raster_bytes(*pixmap, doc, format);
-    }
-    // A PNG takes the page's rows as they are drawn: a long page is never held whole.
-    auto view = page_view(doc, page, scale);
-    if (!view) return text_error(std::move(view.error()));
-    render::SceneRows rows(doc, page, *view, render::RenderOptions{});
-    return png_bytes(rows, doc);
+    auto pixmap = render_page_image(doc, page, scale);
+    if (!pixmap) return text_error(std::move(pixmap.error()));
+    return raster_bytes(*pixmap, doc, format);
 }
 
 TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const std::vector<NodeId>& ids) {
@@ -91,17 +64,10 @@ TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const
     if (const auto size = render::region_pixel_size(painted->area, request.scale))
         if (auto refused = render::export_size_error(request.format, size->width, size->height))
             return text_error(std::move(*refused));
-    const auto too_large = [] {
+    auto pixmap = render::render_region(doc, painted->ids, painted->area, request.scale);
+    if (!pixmap)
         return text_error(fmt::format("the export is too large: a side would exceed {} pixels at this scale",
                                       render::kMaxPixmapSide));
-    };
-    if (request.format == model::ExportFormat::png) {
-        auto rows = render::SceneRows::of_region(doc, painted->ids, painted->area, request.scale);
-        if (!rows) return too_large();
-        return png_bytes(*rows, doc);
-    }
-    auto pixmap = render::render_region(doc, painted->ids, painted->area, request.scale);
-    if (!pixmap) return too_large();
     return raster_bytes(*pixmap, doc, request.format);
 }
 

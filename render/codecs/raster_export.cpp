@@ -86,37 +86,6 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
     return out;
 }
 
-tl::expected<std::vector<std::uint8_t>, std::string> export_png_rows(std::uint32_t width,
-                                                                     std::uint32_t height,
-                                                                     const PremultipliedRows& rows,
-                                                                     bool display_p3) {
-    std::optional<std::vector<std::uint8_t>> icc;
-    if (display_p3) icc = model::build_icc_profile(model::ColorProfile::displayP3);
-    std::optional<std::span<const std::uint8_t>> icc_span;
-    if (icc) icc_span = std::span<const std::uint8_t>(*icc);
-    const std::size_t stride = std::size_t{width} * 4;
-    bool missing = false;
-    auto bytes = encode_png_rows(
-        width, height,
-        [&](std::uint32_t y, std::uint8_t* row) {
-            const std::uint8_t* premultiplied = missing ? nullptr : rows(y);
-            if (!premultiplied) {
-                missing = true;
-                std::memset(row, 0, stride);
-                return row;
-            }
-            unpremultiply_into(premultiplied, row, stride);
-            return row;
-        },
-        icc_span);
-    if (!bytes) return tl::unexpected(bytes.error());
-    if (missing) return tl::unexpected(std::string("render failed"));
-    static constexpr std::uint8_t kCicp[] = {0x0C, 0x0D, 0x00, 0x01};
-    static constexpr std::uint8_t kSrgb[] = {0x00};
-    return display_p3 ? insert_png_chunk(*bytes, {'c', 'I', 'C', 'P'}, kCicp)
-                      : insert_png_chunk(*bytes, {'s', 'R', 'G', 'B'}, kSrgb);
-}
-
 std::optional<std::string> export_size_error(model::ExportFormat format, std::uint32_t width,
                                              std::uint32_t height) {
     if (format == model::ExportFormat::webp && (width > kMaxWebpSide || height > kMaxWebpSide))
@@ -127,21 +96,19 @@ std::optional<std::string> export_size_error(model::ExportFormat format, std::ui
 tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
                                                                    model::ExportFormat format,
                                                                    bool display_p3) {
-    if (format == model::ExportFormat::png) {
-        if (pixmap.data.size() < std::size_t{pixmap.width} * pixmap.height * 4)
-            return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
-        const std::size_t stride = std::size_t{pixmap.width} * 4;
-        return export_png_rows(
-            pixmap.width, pixmap.height, [&](std::uint32_t y) { return pixmap.data.data() + y * stride; },
-            display_p3);
-    }
     std::optional<std::vector<std::uint8_t>> icc;
     if (display_p3) icc = model::build_icc_profile(model::ColorProfile::displayP3);
     std::optional<std::span<const std::uint8_t>> icc_span;
     if (icc) icc_span = std::span<const std::uint8_t>(*icc);
     switch (format) {
-        case model::ExportFormat::png:
-            break;
+        case model::ExportFormat::png: {
+            auto bytes = encode_png(pixmap, icc_span);
+            if (!bytes) return tl::unexpected(bytes.error());
+            static constexpr std::uint8_t kCicp[] = {0x0C, 0x0D, 0x00, 0x01};
+            static constexpr std::uint8_t kSrgb[] = {0x00};
+            return display_p3 ? insert_png_chunk(*bytes, {'c', 'I', 'C', 'P'}, kCicp)
+                              : insert_png_chunk(*bytes, {'s', 'R', 'G', 'B'}, kSrgb);
+        }
         case model::ExportFormat::jpg: {
             const std::vector<std::uint8_t> rgb = composite_on_white(unpremultiply_pixels(pixmap));
             return encode_jpeg_rgb(rgb, pixmap.width, pixmap.height, kJpegExportQuality, icc_span);

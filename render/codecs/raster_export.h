@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,14 +37,6 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
 tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
                                                                    model::ExportFormat format,
                                                                    bool display_p3);
-
-// Row y of premultiplied RGBA (width × 4 bytes), asked for top to bottom; null when it could not be made.
-using PremultipliedRows = std::function<const std::uint8_t*(std::uint32_t y)>;
-// The PNG export_raster writes, from rows made as they are written (a long image is never held whole).
-tl::expected<std::vector<std::uint8_t>, std::string> export_png_rows(std::uint32_t width,
-                                                                     std::uint32_t height,
-                                                                     const PremultipliedRows& rows,
-                                                                     bool display_p3);
 
 // What `export_raster` would refuse for an output of this size, known before anything is drawn; none
 // when the size can be encoded.

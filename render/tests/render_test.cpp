@@ -1,5 +1,4 @@
 #include "render/render.h"
-#include "render/scene_rows.h"
 
 #include <cmath>
 #include <cstring>
@@ -380,67 +379,6 @@ TEST(RenderScene, EffectMarginsKeepBytesEqual) {
     base::ThreadPool pool("test-margin", 3);
     const RenderView view{0, 0, 1, 1000, 400};
     EXPECT_EQ(render_scene(d.doc, d.page, view, {}, pool), render_page(d.doc, d.page, view, {}));
-}
-
-// The rows a PNG is written from, strip by strip, are the whole render's bytes (of the page, and of its
-// layers alone over an area): with effects reaching across strips, a long text drawn in bands of lines,
-// strips smaller than the render's bands and a view too small to band; rows already passed are refused.
-TEST(SceneRows, StripsGiveTheBytesOfTheWholeRender) {
-    struct Case {
-        const char* name;
-        bool blur;
-        bool long_text;
-        RenderView view;
-        std::uint64_t strip_bytes;
-    } cases[] = {
-        {"rectangles", false, false, {0, 0, 1, 1000, 401}, 1000 * 4 * 37},
-        {"background blur across strips", true, false, {0, 0, 1, 1000, 400}, 1000 * 4 * 5},
-        {"long text, scaled and offset", false, true, {-3.5, 11.25, 1.7, 700, 1500}, 700 * 4 * 90},
-        {"too small to band", false, false, {0, 0, 1, 300, 200}, 300 * 4 * 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Doc d = scene_doc();
-        if (c.blur) {
-            model::Effect blur;
-            blur.kind = model::BackgroundBlur{};
-            d.node(d.node(d.page).children[3]).effects.push_back(blur);
-        }
-        if (c.long_text) {
-            model::TextData t;
-            for (int i = 0; i < 600; ++i)
-                t.characters += "Lorem ipsum dolor sit amet. ";
-            t.style.font_size = 11;
-            d.add(d.page, model::Text{t}, 0, 0, 400, 900, {solid(0.1f, 0.1f, 0.2f)});
-        }
-        base::ThreadPool pool("test-rows", 3);
-        auto same_rows = [](SceneRows& rows, const Pixmap& whole) {
-            ASSERT_EQ(rows.width(), whole.width);
-            ASSERT_EQ(rows.height(), whole.height);
-            std::uint32_t differing = 0;
-            for (std::uint32_t y = 0; y < whole.height; ++y) {
-                const std::uint8_t* row = rows.row(y);
-                ASSERT_NE(row, nullptr) << y;
-                if (std::memcmp(row, whole.row(y), std::size_t(whole.width) * 4) != 0) ++differing;
-            }
-            EXPECT_EQ(differing, 0u);
-            EXPECT_EQ(rows.row(0), nullptr);
-            EXPECT_EQ(rows.row(whole.height), nullptr);
-        };
-        const Pixmap whole = render_scene(d.doc, d.page, c.view, {}, pool);
-        ASSERT_EQ(whole, render_page(d.doc, d.page, c.view, {}));
-        SceneRows rows(d.doc, d.page, c.view, {}, pool, c.strip_bytes);
-        same_rows(rows, whole);
-        // The layers alone over an area, as an export of them draws it.
-        const std::vector<model::NodeId> layers = d.node(d.page).children;
-        const geom::Rect area{c.view.x, c.view.y, c.view.x + c.view.width / c.view.scale,
-                              c.view.y + c.view.height / c.view.scale};
-        const std::optional<Pixmap> region = render_region(d.doc, layers, area, c.view.scale);
-        ASSERT_TRUE(region);
-        auto region_rows = SceneRows::of_region(d.doc, layers, area, c.view.scale, pool, c.strip_bytes);
-        ASSERT_TRUE(region_rows);
-        same_rows(*region_rows, *region);
-    }
 }
 
 // A view as wide as the largest layer pixmap still gets the effects that reach in from past its sides: a

@@ -8,7 +8,6 @@
 #include "base/tests/allocation_watch.h"
 #include "model/tree.h"
 #include "render/codecs/image_decoder.h"
-#include "render/codecs/raster_export.h"
 
 namespace brendosta::cli {
 namespace {
@@ -211,47 +210,6 @@ TEST(CliRaster, WebpOverItsSideIsRefusedBeforeDrawing) {
         EXPECT_EQ(r.err, "error: WebP images are at most 16383 pixels per side\n");
         if (largest) EXPECT_LT(*largest, std::size_t{4} << 20);
         EXPECT_FALSE(std::filesystem::exists(dir.file("o.webp")));
-    }
-}
-
-// A long page is written to PNG as its rows are drawn: no buffer near the size of the image is made,
-// and the pixels are those of the whole page drawn at once, for `render` and `export` alike.
-TEST(CliRaster, ALongPageIsWrittenToPngStripByStrip) {
-    ScratchDir dir;
-    model::Document doc = new_document_with_page("Long");
-    const NodeId page = doc.pages.front();
-    model::TextData t;
-    for (int i = 0; i < 800; ++i)
-        t.characters += fmt::format("Line {} of a long text, with a stripe beside it. ", i);
-    t.style.font_size = 14;
-    auto text = model::add_new_node(doc, page, model::Text{t}, "Words", 0, 0, 300, 8000);
-    model::node_mut(doc, *text)->fills = {solid(0.1f, 0.1f, 0.3f)};
-    for (int i = 0; i < 80; ++i) {
-        auto stripe = model::add_new_node(doc, page, model::Rectangle{}, "Stripe", 310, 100.0 * i, 90, 50);
-        model::node_mut(doc, *stripe)->fills = {solid(0.9f, 0.2f * (i % 5), 0.1f)};
-    }
-    doc.touched.clear();
-    write_text(dir.file("a.pelto"), *native_document_bytes(doc));
-    auto whole = render_page_image(doc, page, 1);
-    ASSERT_TRUE(whole) << whole.error();
-    ASSERT_GE(whole->height, 7900u);
-    const std::size_t image_bytes = std::size_t{whole->width} * whole->height * 4;
-    const std::vector<std::uint8_t> straight = render::unpremultiply_pixels(*whole);
-    for (const char* command : {"render", "export"}) {
-        SCOPED_TRACE(command);
-        testing::Run r;
-        const auto watched = brendosta::testing::watch_allocations([&] {
-            r = run({command, dir.file("a.pelto"), "-o", dir.file("o.png")});
-        });
-        ASSERT_EQ(r.code, 0u) << r.err;
-        if (watched) {
-            EXPECT_LT(watched->largest, image_bytes / 4);
-            EXPECT_LT(watched->peak_bytes, image_bytes / 2);
-        }
-        const Decoded img = decode_file(dir.file("o.png"));
-        ASSERT_EQ(img.width, whole->width);
-        ASSERT_EQ(img.height, whole->height);
-        EXPECT_TRUE(img.rgba == straight);
     }
 }
 

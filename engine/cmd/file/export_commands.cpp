@@ -28,7 +28,6 @@
 #include "render/codecs/raster_export.h"
 #include "render/image_notes.h"
 #include "render/render.h"
-#include "render/scene_rows.h"
 #include "svg/export_svg.h"
 
 namespace brendosta::engine {
@@ -343,19 +342,10 @@ EngineResult<std::string> export_item(const model::Document& doc, std::span<cons
     if (const auto size = render::region_pixel_size(*area, scale))
         if (auto refused = render::export_size_error(setting.format, size->width, size->height))
             return fail(Message{std::move(*refused)});
-    const bool p3 = doc.color_profile == model::ColorProfile::displayP3;
-    if (setting.format == model::ExportFormat::png) {
-        // Written from rows as they are drawn: a long export is never held whole.
-        auto rows = render::SceneRows::of_region(doc, layers, *area, scale);
-        if (!rows) return fail(Message{"render failed (empty or too large)"});
-        auto encoded = render::export_png_rows(
-            rows->width(), rows->height(), [&](std::uint32_t y) { return rows->row(y); }, p3);
-        if (!encoded) return fail(Message{encoded.error()});
-        return std::string(encoded->begin(), encoded->end());
-    }
     auto pixmap = render::render_region(doc, layers, *area, scale);
     if (!pixmap) return fail(Message{"render failed (empty or too large)"});
-    auto encoded = render::export_raster(*pixmap, setting.format, p3);
+    auto encoded =
+        render::export_raster(*pixmap, setting.format, doc.color_profile == model::ColorProfile::displayP3);
     if (!encoded) return fail(Message{encoded.error()});
     return std::string(encoded->begin(), encoded->end());
 }
