@@ -181,6 +181,24 @@ TEST(FontDatabase, UnreadablePendingFileIsSkipped) {
     EXPECT_FALSE(has_family(db, "Gone"));
 }
 
+// An installed file is mapped, not read into memory, and the families of one collection share the
+// mapping: loading the second family maps the file no second time.
+TEST(FontDatabase, FamiliesOfOneCollectionShareOneMappingOfTheFile) {
+    FontDatabase db;
+    const std::string file = fixture("hundred.ttc").string();
+    db.pending.emplace("first", PendingFamily{"First", {{file, "Regular", 0}}});
+    db.pending.emplace("second", PendingFamily{"Second", {{file, "Regular", 7}}});
+    ensure_family_loaded(db, "First", std::nullopt);
+    ensure_family_loaded(db, "Second", std::nullopt);
+    ASSERT_EQ(db.faces.size(), 2u);
+    EXPECT_EQ(db.faces[0]->data, db.faces[1]->data);
+    EXPECT_EQ(db.faces[1]->index, 7u);
+    EXPECT_TRUE(db.faces[0]->data->owned.empty());
+    EXPECT_TRUE(db.faces[0]->data->keep);
+    EXPECT_EQ(db.faces[0]->data->bytes.size(), std::filesystem::file_size(file));
+    EXPECT_TRUE(face_covers_char(*db.faces[1], 'A'));
+}
+
 TEST(FontDatabase, CollectionFaceCounts) {
     FontDatabase db;
     auto hundred = FontData::take(testing::read_bytes(fixture("hundred.ttc")));
