@@ -2,6 +2,7 @@
 // run's paints (or the layer's), colour glyphs drawn in their own colours over their run, and the
 // layer's strokes around every run's outline.
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -178,27 +179,57 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
     const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
 
     const auto bands = glyph_bands(layout);
-    auto band_outlines = [&](std::size_t b) {
-        return text_outlines(layout, s, bands[b].first, bands[b].second, b + 1 == bands.size());
+    const bool stroke_visible =
+        std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
+    const bool stroked = stroke_visible && n.stroke->weight > 0;
+    // The glyphs of band b that can reach the pixmap's rows. A long text drawn in bands of the output
+    // makes only the outlines of the lines near each: the others fill nothing there, and each band of
+    // lines stays one fill. None when no line of the band is near; the last band keeps the decorations
+    // it holds. A stroked text keeps every band, as the strokes ask whether any band has glyphs.
+    const double margin = 2 * largest_font_size(n) + 2;
+    const double slack = 18;  // past the rasteriser's own clip margin
+    auto band_glyphs = [&](std::size_t b) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        const auto whole = bands[b];
+        if (bands.size() == 1 || stroked || tt.b != 0 || !layout.glyph_transforms.empty()) return whole;
+        std::size_t from = whole.second, to = whole.first, in_lines = 0;
+        for (const text::LayoutLine& line : layout.lines) {
+            if (line.glyph_start < whole.first || line.glyph_end > whole.second ||
+                line.glyph_start >= line.glyph_end)
+                continue;
+            in_lines += line.glyph_end - line.glyph_start;
+            const double y0 = tt.d * (line.top - margin) + tt.f;
+            const double y1 = tt.d * (line.top + line.height + margin) + tt.f;
+            if (std::max(y0, y1) < -slack || std::min(y0, y1) > double(dst.height) + slack) continue;
+            from = std::min(from, std::size_t(line.glyph_start));
+            to = std::max(to, std::size_t(line.glyph_end));
+        }
+        if (in_lines != whole.second - whole.first) return whole;  // glyphs outside the lines: all of them
+        if (from < to) return std::pair{from, to};
+        if (b + 1 == bands.size()) return std::pair{whole.second, whole.second};
+        return std::nullopt;
+    };
+    auto band_outlines = [&](std::size_t b) -> std::optional<TextOutlines> {
+        const auto glyphs = band_glyphs(b);
+        if (!glyphs) return std::nullopt;
+        return text_outlines(layout, s, glyphs->first, glyphs->second, b + 1 == bands.size());
     };
     // One band's outlines serve the strokes too; each of several is made again for them.
     std::optional<TextOutlines> kept;
     bool any_group = false;
     for (std::size_t b = 0; b < bands.size(); ++b) {
-        TextOutlines outlines = band_outlines(b);
-        any_group = any_group || !outlines.groups.empty();
-        fill_text_band(c, dst, n, layout, tt, outlines);
-        if (bands.size() == 1) kept = std::move(outlines);
+        std::optional<TextOutlines> outlines = band_outlines(b);
+        if (!outlines) continue;
+        any_group = any_group || !outlines->groups.empty();
+        fill_text_band(c, dst, n, layout, tt, *outlines);
+        if (bands.size() == 1) kept = std::move(*outlines);
     }
 
     serve_inner_shadows(dst, request);
-    const bool stroke_visible =
-        std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
-    if (!stroke_visible || !(n.stroke->weight > 0) || !any_group) return;
+    if (!stroked || !any_group) return;
     const bool evenodd = n.stroke->sides.has_value() ||
                          (n.stroke->align != model::StrokeAlign::center && n.stroke->dashes.empty());
     for (std::size_t b = 0; b < bands.size(); ++b) {
-        const TextOutlines outlines = kept ? std::move(*kept) : band_outlines(b);
+        const TextOutlines outlines = kept ? std::move(*kept) : *band_outlines(b);
         for (const auto& [idx, path] : outlines.groups) {
             const SharedPath o = node_stroke_outline(n, path, true);
             if (auto rp = to_raster_path(*o))

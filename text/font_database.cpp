@@ -1,11 +1,11 @@
 #include "text/font_database.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <iterator>
 
@@ -19,8 +19,10 @@ bool lower_contains_italic(std::string_view s) {
     return base::to_lower(s).find("italic") != std::string::npos;
 }
 
-std::optional<FontBytes> read_whole_file(const std::string& path) {
-    // Regular files only, opened without waiting: a FIFO or a device among the fonts is passed over.
+// An installed font file mapped read-only: a face reads only the pages of the tables it uses, so a large
+// collection costs what its faces touch, not its size. Regular files only, opened without waiting: a
+// FIFO or a device among the fonts is passed over.
+std::optional<FontBytes> map_whole_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct Closer {
@@ -30,23 +32,40 @@ std::optional<FontBytes> read_whole_file(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > (std::uint64_t{1} << 28)) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        got += static_cast<std::size_t>(n);
-    }
-    return FontData::take(std::move(bytes));
+    if (size == 0 || size > (std::uint64_t{1} << 28)) return std::nullopt;
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at == MAP_FAILED) return std::nullopt;
+    auto data = std::make_shared<FontData>();
+    data->keep = std::shared_ptr<const void>(
+        at, [size](const void* p) { ::munmap(const_cast<void*>(p), static_cast<std::size_t>(size)); });
+    data->bytes =
+        std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(at), static_cast<std::size_t>(size));
+    return FontBytes(std::move(data));
+}
+
+// The file's mapping, shared with every face already loaded from it.
+std::optional<FontBytes> mapped_file(FontDatabase& db, const std::string& path) {
+    if (auto it = db.mapped_files.find(path); it != db.mapped_files.end())
+        if (FontBytes kept = it->second.lock()) return kept;
+    std::optional<FontBytes> data = map_whole_file(path);
+    if (data) db.mapped_files[path] = *data;
+    return data;
 }
 
 void load_pending(FontDatabase& db, const std::vector<PendingFace>& faces) {
-    std::map<std::string, std::optional<FontBytes>> files;  // each file read once
+    std::map<std::string, std::optional<FontBytes>> files;  // each file opened once a call
+    const auto builtins = builtin_fonts();
     for (const auto& pf : faces) {
+        if (pf.builtin) {
+            if (*pf.builtin >= builtins.size()) continue;
+            const BuiltinFont& row = builtins[*pf.builtin];
+            auto face =
+                parse_face(FontData::borrow(row.bytes), 0, std::string(row.family), std::string(row.style));
+            if (face) add_face(db, std::move(*face));
+            continue;
+        }
         auto it = files.find(pf.path);
-        if (it == files.end()) it = files.emplace(pf.path, read_whole_file(pf.path)).first;
+        if (it == files.end()) it = files.emplace(pf.path, mapped_file(db, pf.path)).first;
         if (!it->second) continue;
         auto face = parse_face(*it->second, pf.index, std::nullopt, pf.style);
         if (!face) continue;
@@ -63,12 +82,18 @@ std::string family_name_key(std::string_view name) {
 
 FontDatabase build_font_database() {
     FontDatabase db;
-    for (const auto& row : builtin_fonts()) {
-        auto face =
-            parse_face(FontData::borrow(row.bytes), 0, std::string(row.family), std::string(row.style));
-        if (face) add_face(db, std::move(*face));
+    const auto rows = builtin_fonts();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto [it, fresh] = db.pending.try_emplace(family_name_key(rows[i].family));
+        if (fresh) it->second.name = std::string(rows[i].family);
+        it->second.faces.push_back({"", std::string(rows[i].style), 0, i});
     }
     return db;
+}
+
+bool has_builtin_pending(const PendingFamily& family) {
+    return std::any_of(family.faces.begin(), family.faces.end(),
+                       [](const PendingFace& f) { return f.builtin.has_value(); });
 }
 
 std::vector<std::string> builtin_family_names() {
@@ -126,6 +151,12 @@ void ensure_family_loaded(FontDatabase& db, std::string_view family, std::option
     auto& list = it->second.faces;
     if (list.empty()) {
         db.pending.erase(it);
+        return;
+    }
+    if (has_builtin_pending(it->second)) {
+        std::vector<PendingFace> faces = std::move(list);
+        db.pending.erase(it);
+        load_pending(db, faces);
         return;
     }
     std::size_t best = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -21,6 +22,8 @@ struct PendingFace {
     std::string path;
     std::string style;
     std::uint32_t index = 0;
+    // A built-in face's row in builtin_fonts(), read from the program's own bytes; no path then.
+    std::optional<std::size_t> builtin;
     bool operator==(const PendingFace&) const = default;
 };
 
@@ -50,6 +53,8 @@ struct FontDatabase {
     std::map<std::string, FontFamily> families;
     std::map<std::string, PendingFamily> pending;
     std::set<std::pair<std::string, std::uint32_t>> loaded_sources;
+    // Installed files mapped, by path: the families of one collection share one mapping.
+    std::map<std::string, std::weak_ptr<const FontData>> mapped_files;
     bool installed_fonts_indexed = false;
     // fallback_faces' lists by style. Made while no fallback family was pending, they follow from the
     // loaded faces alone, which are only ever added to: valid while the database holds `faces` faces and
@@ -63,10 +68,15 @@ struct FontDatabase {
 // Unicode lower case, nothing else folded: the key of a family name.
 std::string family_name_key(std::string_view name);
 
-// An empty database, then every built-in font in table order.
+// A database whose built-in families all wait in the pending list, in table order: a face's tables are
+// read only once a text asks for its family, so a process touches only the fonts it uses. A built-in
+// family loads whole, so a style finds the face it would among all of them.
 FontDatabase build_font_database();
 // The families build_font_database adds, in table order, each once.
 std::vector<std::string> builtin_family_names();
+
+// Whether the family still waits with a built-in face.
+bool has_builtin_pending(const PendingFamily& family);
 
 SharedFace add_face(FontDatabase& db, std::shared_ptr<FontFace> face);
 void ensure_family_loaded(FontDatabase& db, std::string_view family, std::optional<std::string_view> style);

@@ -349,20 +349,6 @@ void read_features(FontFace& f) {
     f.feature_tags.erase(std::unique(f.feature_tags.begin(), f.feature_tags.end()), f.feature_tags.end());
 }
 
-void read_char_map(FontFace& f) {
-    if (f.table(make_tag('c', 'm', 'a', 'p')).size() < 4) return;
-    hb_set_t* set = hb_set_create();
-    hb_face_collect_unicodes(f.hb_face, set);
-    f.char_map.reserve(hb_set_get_population(set));
-    hb_codepoint_t cp = HB_SET_VALUE_INVALID;
-    while (hb_set_next(set, &cp)) {
-        hb_codepoint_t g = 0;
-        if (hb_font_get_nominal_glyph(f.hb_font, cp, &g) && g != 0 && g <= 0xFFFF)
-            f.char_map.emplace(cp, static_cast<std::uint16_t>(g));
-    }
-    hb_set_destroy(set);
-}
-
 }  // namespace
 
 std::optional<std::shared_ptr<FontFace>> parse_face(const FontBytes& data, std::uint32_t index,
@@ -395,7 +381,6 @@ std::optional<std::shared_ptr<FontFace>> parse_face(const FontBytes& data, std::
     hb_font_make_immutable(face->hb_font);
 
     read_features(*face);
-    read_char_map(*face);
     read_fvar(*face);
     face->has_bitmaps = !face->table(make_tag('s', 'b', 'i', 'x')).empty() ||
                         !face->table(make_tag('C', 'B', 'D', 'T')).empty() ||
@@ -406,13 +391,14 @@ std::optional<std::shared_ptr<FontFace>> parse_face(const FontBytes& data, std::
 }
 
 bool face_covers_char(const FontFace& face, std::uint32_t cp) {
-    auto it = face.char_map.find(cp);
-    return it != face.char_map.end() && it->second != 0;
+    return face_glyph_for_char(face, cp) != 0;
 }
 
 std::uint16_t face_glyph_for_char(const FontFace& face, std::uint32_t cp) {
-    auto it = face.char_map.find(cp);
-    return it == face.char_map.end() ? 0 : it->second;
+    // Glyphs past 16 bits are none: the layout keeps glyph ids in 16 bits.
+    hb_codepoint_t g = 0;
+    if (!face.hb_font || !hb_font_get_nominal_glyph(face.hb_font, cp, &g) || g > 0xFFFF) return 0;
+    return static_cast<std::uint16_t>(g);
 }
 
 bool face_has_feature(const FontFace& face, std::uint32_t tag) {

@@ -1,6 +1,7 @@
 #pragma once
-// One parsed face of a font file or collection: names, style, metrics, character map, features,
-// variation axes and named instances, with per-face caches of advances, outlines and colour glyphs.
+// One parsed face of a font file or collection: names, style, metrics, features, variation axes and
+// named instances, with per-face caches of advances, outlines and colour glyphs. Characters are looked
+// up in the font's own character map when asked: a copy of it would cost every face a table in memory.
 
 #include <array>
 #include <atomic>
@@ -29,6 +30,9 @@ namespace brendosta::text {
 struct FontData {
     std::vector<std::uint8_t> owned;
     std::span<const std::uint8_t> bytes;
+    // What holds `bytes` when `owned` does not: an installed file's read-only mapping, whose pages are
+    // read only as a face touches them.
+    std::shared_ptr<const void> keep;
 
     static std::shared_ptr<const FontData> copy_of(std::span<const std::uint8_t> bytes);
     static std::shared_ptr<const FontData> take(std::vector<std::uint8_t> bytes);
@@ -98,7 +102,6 @@ class FontFace {
     std::vector<std::uint32_t> feature_tags;  // sorted, unique
     std::vector<FontAxis> axes;
     std::vector<NamedInstance> instances;
-    std::unordered_map<std::uint32_t, std::uint16_t> char_map;
     FontBytes data;
     std::uint32_t index = 0;
     double units_per_em = 1;

@@ -154,8 +154,12 @@ std::vector<std::string> load_font_data(std::span<const std::uint8_t> bytes, Fon
 RescanResult merge_rescan(FontDatabase& db, const ScanMap& scan) {
     RescanResult r;
     for (const auto& [key, fam] : scan) {
-        if (db.families.contains(key)) {
-            auto pit = db.pending.find(key);
+        auto waiting = db.pending.find(key);
+        // A built-in family not yet loaded keeps its faces: installed ones join them, as they would join
+        // the loaded family.
+        if (db.families.contains(key) ||
+            (waiting != db.pending.end() && has_builtin_pending(waiting->second))) {
+            auto pit = waiting;
             std::vector<PendingFace> fresh;
             for (const auto& f : fam.faces) {
                 if (db.loaded_sources.contains({f.path, f.index})) continue;

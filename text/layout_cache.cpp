@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -24,9 +26,20 @@ struct Entry {
     std::size_t bytes = 0;
 };
 
+// A layout being made on some thread, for others asking for the same text meanwhile to wait for.
+struct InFlight {
+    const model::TextData* text = nullptr;  // the maker's own, alive until it is done
+    std::optional<double> width;
+    std::optional<double> height;
+    bool done = false;
+    SharedTextLayout layout;  // none when the maker gave up
+    std::condition_variable finished;
+};
+
 struct LayoutCache {
     std::mutex mutex;
     std::unordered_map<std::uint64_t, std::deque<Entry>> buckets;
+    std::unordered_multimap<std::uint64_t, std::shared_ptr<InFlight>> in_flight;
     std::size_t entries = 0;
     std::size_t bytes = 0;
     // Counts the clears that fonts changing asked for: a layout shaped across one is not kept.
@@ -156,15 +169,56 @@ SharedTextLayout layout_text(const model::TextData& text, std::optional<double> 
     LayoutCache& c = cache();
     const std::uint64_t key = layout_key_hash(text, width, height);
     std::uint64_t clears_seen = 0;
+    std::shared_ptr<InFlight> mine;
     {
-        std::lock_guard lock(c.mutex);
+        std::unique_lock lock(c.mutex);
         if (auto it = c.buckets.find(key); it != c.buckets.end())
             for (const Entry& e : it->second)
                 if (matches(e, text, width, height)) return e.layout;
+        // The same text being laid out on another thread (the bands of one render ask at once): its
+        // layout is waited for rather than made again beside it, which for a long text would hold its
+        // glyphs once per thread.
+        auto [from, to] = c.in_flight.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            std::shared_ptr<InFlight> other = it->second;
+            if (!same_constraint(other->width, width) || !same_constraint(other->height, height) ||
+                !(*other->text == text))
+                continue;
+            other->finished.wait(lock, [&] { return other->done; });
+            if (other->layout) return other->layout;
+            break;
+        }
         clears_seen = c.font_clears;
+        mine = std::make_shared<InFlight>();
+        mine->text = &text;
+        mine->width = width;
+        mine->height = height;
+        c.in_flight.emplace(key, mine);
     }
-    // Shaped without the lock: two threads may lay out the same text at once.
+    // Whatever way this call ends, the threads waiting for it go on (making their own when it gave none).
+    struct Publish {
+        LayoutCache& c;
+        std::uint64_t key;
+        const std::shared_ptr<InFlight>& mine;
+        ~Publish() {
+            std::lock_guard lock(c.mutex);
+            auto [from, to] = c.in_flight.equal_range(key);
+            for (auto it = from; it != to; ++it)
+                if (it->second == mine) {
+                    c.in_flight.erase(it);
+                    break;
+                }
+            mine->done = true;
+            mine->text = nullptr;
+            mine->finished.notify_all();
+        }
+    } publish{c, key, mine};
+    // Shaped without the lock.
     auto layout = std::make_shared<const TextLayout>(lay_out(text, width, height));
+    {
+        std::lock_guard lock(c.mutex);
+        mine->layout = layout;
+    }
     const std::size_t bytes = entry_bytes(text, *layout);
     if (bytes > kLayoutCacheBytes / 4) return layout;  // too big to keep beside others
 

@@ -359,6 +359,36 @@ TEST(RenderScene, BandsShareALongStrokeOutline) {
     EXPECT_GT(whole.pixel(450, 290)[0], 200);  // the fill inside
 }
 
+// A text of many bands of lines drawn in bands of the output: each band of the output fills only the
+// lines near it, and the bytes are those of the whole page drawn at once, scaled, offset and with a
+// decoration that runs through every line.
+TEST(RenderScene, ALongTextInBandsGivesTheWholeBytes) {
+    struct Case {
+        const char* name;
+        RenderView view;
+        bool underline;
+    } cases[] = {
+        {"plain", {0, 0, 1, 420, 1400}, false},
+        {"scaled and offset", {-3.5, 11.25, 1.7, 700, 1500}, false},
+        {"underlined", {0, 200, 1, 420, 900}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+        model::TextData t;
+        for (int i = 0; i < 700; ++i)
+            t.characters += "Lorem ipsum dolor sit amet. ";
+        t.style.font_size = 11;
+        if (c.underline) t.style.decoration = model::TextDecoration::underline;
+        d.add(d.page, model::Text{t}, 0, 0, 400, 1400, {solid(0.1f, 0.1f, 0.2f)});
+        base::ThreadPool pool("test-long-text", 4);
+        ASSERT_GT(plan_scene_bands(d.doc, c.view, 4).size(), 1u);
+        const Pixmap whole = render_page(d.doc, d.page, c.view, {});
+        EXPECT_EQ(render_scene(d.doc, d.page, c.view, {}, pool), whole);
+    }
+}
+
 TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {
     Doc d;
     const auto bands = plan_scene_bands(d.doc, {0, 0, 1, 1000, 4'000'000'000u}, 16);

@@ -30,8 +30,14 @@ inline std::shared_ptr<FontFace> fixture_face(const std::string& name) {
 }
 
 // Built once per test binary; tests that change a database build their own.
+// Every built-in face loaded, in table order.
 inline const FontDatabase& builtin_db() {
-    static const FontDatabase db = build_font_database();
+    static const FontDatabase db = [] {
+        FontDatabase d = build_font_database();
+        for (const std::string& family : builtin_family_names())
+            ensure_family_loaded(d, family, std::nullopt);
+        return d;
+    }();
     return db;
 }
 

@@ -4,6 +4,8 @@
 
 #include "text/builtin_fonts.h"
 #include "text/font_fallback.h"
+#include "text/font_queries.h"
+#include "text/layout_driver.h"
 #include "text/tests/fixtures.h"
 
 namespace brendosta::text {
@@ -39,6 +41,54 @@ TEST(FontDatabase, BuiltinFamiliesInTableOrder) {
             EXPECT_FALSE(f->axes.empty()) << f->family << " " << f->style;
             EXPECT_FALSE(f->instances.empty()) << f->family << " " << f->style;
         }
+}
+
+// A process reads a built-in font's tables only once a text asks for its family, and reads them once.
+TEST(FontDatabase, BuiltinFacesLoadWhenATextAsksForTheirFamily) {
+    FontStore store([] { return build_font_database(); }, {});
+    auto loaded = [&] {
+        std::vector<std::string> out;
+        for (const auto& f : store.database().faces)
+            out.push_back(f->family + "/" + f->style);
+        return out;
+    };
+    EXPECT_TRUE(loaded().empty());
+    EXPECT_EQ(list_font_families(store).size(), 21u);  // listed before any is read
+    EXPECT_TRUE(font_family_exists("Caladea", store));
+    EXPECT_TRUE(loaded().empty());
+
+    auto lay = [&](const char* family, const char* style, const char* chars) {
+        model::TextData t;
+        t.characters = chars;
+        t.style.font_family = family;
+        t.style.font_style = style;
+        t.style.font_size = 20;
+        return shape_and_break_lines(t, false, 0, false, 0, store);
+    };
+    const TextLayout latin = lay("Caladea", "Bold", "Hello");
+    ASSERT_FALSE(latin.glyphs.empty());
+    // The family asked for, whole (a style finds the face it would among all of them), and the fallback
+    // families; no other built-in family.
+    const std::vector<std::string> after_latin{
+        "Inter/Regular",         "Inter/Italic",       "Inter/SemiBold",           "Inter/Bold",
+        "BIZ UDPGothic/Regular", "BIZ UDPGothic/Bold", "Noto Sans Arabic/Regular", "Caladea/Regular",
+        "Caladea/Bold",          "Caladea/Italic",     "Caladea/Bold Italic"};
+    EXPECT_EQ(loaded(), after_latin);
+    (void)lay("Caladea", "Italic", "Again");
+    EXPECT_EQ(loaded(), after_latin);  // once per process
+
+    (void)lay("Shippori Mincho", "Regular", "\xe6\x97\xa5\xe6\x9c\xac");
+    std::vector<std::string> with_mincho = after_latin;
+    with_mincho.push_back("Shippori Mincho/Regular");
+    EXPECT_EQ(loaded(), with_mincho);
+    // The faces found are the ones the whole table gives.
+    for (const auto& [family, style] : std::vector<std::pair<std::string, std::string>>{
+             {"Caladea", "Bold"}, {"Caladea", "Black Italic"}, {"Shippori Mincho", "Bold"}}) {
+        auto lazy = find_face(store.database(), family, style);
+        auto whole = find_face(testing::builtin_db(), family, style);
+        ASSERT_TRUE(lazy && whole) << family << " " << style;
+        EXPECT_EQ((*lazy)->style, (*whole)->style) << family << " " << style;
+    }
 }
 
 TEST(FontDatabase, FindFace) {
@@ -129,6 +179,24 @@ TEST(FontDatabase, UnreadablePendingFileIsSkipped) {
     db.pending.emplace("gone", PendingFamily{"Gone", {{"/nonexistent/x.ttf", "Regular", 0}}});
     EXPECT_FALSE(load_and_find_face(db, "Gone", "Regular"));
     EXPECT_FALSE(has_family(db, "Gone"));
+}
+
+// An installed file is mapped, not read into memory, and the families of one collection share the
+// mapping: loading the second family maps the file no second time.
+TEST(FontDatabase, FamiliesOfOneCollectionShareOneMappingOfTheFile) {
+    FontDatabase db;
+    const std::string file = fixture("hundred.ttc").string();
+    db.pending.emplace("first", PendingFamily{"First", {{file, "Regular", 0}}});
+    db.pending.emplace("second", PendingFamily{"Second", {{file, "Regular", 7}}});
+    ensure_family_loaded(db, "First", std::nullopt);
+    ensure_family_loaded(db, "Second", std::nullopt);
+    ASSERT_EQ(db.faces.size(), 2u);
+    EXPECT_EQ(db.faces[0]->data, db.faces[1]->data);
+    EXPECT_EQ(db.faces[1]->index, 7u);
+    EXPECT_TRUE(db.faces[0]->data->owned.empty());
+    EXPECT_TRUE(db.faces[0]->data->keep);
+    EXPECT_EQ(db.faces[0]->data->bytes.size(), std::filesystem::file_size(file));
+    EXPECT_TRUE(face_covers_char(*db.faces[1], 'A'));
 }
 
 TEST(FontDatabase, CollectionFaceCounts) {

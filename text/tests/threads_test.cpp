@@ -157,6 +157,29 @@ TEST(Threads, IndexingAndRescansWhileLayingOutText) {
     EXPECT_EQ(family_styles("Fixture Sans", store), (std::vector<std::string>{"Regular", "Bold"}));
 }
 
+// Bands of one render ask for the same long text at once: it is laid out once and every band gets that
+// layout, instead of each thread holding its own copy of the glyphs while it lays it out.
+TEST(Threads, OneTextAskedOnSeveralThreadsAtOnceIsLaidOutOnce) {
+    clear_layout_cache();
+    const model::TextData text = text_in("Inter", words(3, 6000));
+    std::vector<SharedTextLayout> got(6);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < int(got.size()))
+                std::this_thread::yield();
+            got[t] = layout_text(text, 400.0);
+        });
+    for (auto& t : threads)
+        t.join();
+    ASSERT_TRUE(got[0]);
+    EXPECT_GT(got[0]->glyphs.size(), 20000u);
+    for (const SharedTextLayout& l : got)
+        EXPECT_EQ(l, got[0]);
+}
+
 TEST(Threads, FirstShapingOnSeveralThreadsAtOnce) {
     // Each thread's first layout also makes its own shaping buffers.
     std::vector<std::thread> threads;

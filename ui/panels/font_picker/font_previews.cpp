@@ -142,8 +142,7 @@ std::optional<model::TextStyle> family_name_preview_style(std::string_view famil
     if (!face || !*face || !base::ascii_iequal((*face)->family, family)) return std::nullopt;
     for (char32_t c : base::decode_utf8(family)) {
         if (c == U' ') continue;
-        const auto it = (*face)->char_map.find(static_cast<std::uint32_t>(c));
-        if (it == (*face)->char_map.end() || it->second == 0) return std::nullopt;
+        if (!text::face_covers_char(**face, static_cast<std::uint32_t>(c))) return std::nullopt;
     }
     model::TextStyle style = model::default_text_style();
     style.font_family = std::string(family);

@@ -18,6 +18,8 @@ text::FontBytes file_bytes(std::size_t builtin) {
 
 TEST(SystemFontEntries, InstalledFacesOnlyKeyedByPositionAndIdWithTheirBytesAndIndex) {
     text::FontDatabase db = text::build_font_database();
+    for (const std::string& family : text::builtin_family_names())
+        text::ensure_family_loaded(db, family, std::nullopt);
     const std::size_t builtins = db.faces.size();
     ASSERT_GT(builtins, 0u);
     EXPECT_TRUE(system_font_entries(db).empty());
