@@ -1,7 +1,9 @@
 #include "engine/canvas/snapping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "base/number_text.h"
@@ -227,18 +229,63 @@ void add_box_candidates(SnapContext& c, const geom::Rect& b) {
     c.boxes.push_back(b);
 }
 
+namespace {
+
+// Bits that order as the values do, -0 and +0 as one (no NaN comes here).
+std::uint64_t order_bits(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v + 0.0);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// The indexes of `keyed` (given in index order) by value, then index.
+std::vector<std::uint32_t> sorted_by_value(const std::vector<std::pair<double, std::uint32_t>>& keyed) {
+    // Few are sorted as pairs: the radix passes' counts would cost more.
+    if (keyed.size() < 4096) {
+        std::vector<std::pair<double, std::uint32_t>> pairs = keyed;
+        std::sort(pairs.begin(), pairs.end());
+        std::vector<std::uint32_t> out;
+        out.reserve(pairs.size());
+        for (const auto& k : pairs)
+            out.push_back(k.second);
+        return out;
+    }
+    struct Item {
+        std::uint64_t key;
+        std::uint32_t at;
+    };
+    std::vector<Item> items(keyed.size()), spare(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        items[i] = {order_bits(keyed[i].first), keyed[i].second};
+    constexpr int kDigit = 16;
+    std::vector<std::size_t> count((std::size_t{1} << kDigit) + 1);
+    for (int shift = 0; shift < 64; shift += kDigit) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Item& it : items)
+            ++count[((it.key >> shift) & 0xffff) + 1];
+        // A digit every item shares leaves the order as it is.
+        if (!items.empty() && count[((items[0].key >> shift) & 0xffff) + 1] == items.size()) continue;
+        for (std::size_t d = 1; d < count.size(); ++d)
+            count[d] += count[d - 1];
+        for (const Item& it : items)
+            spare[count[(it.key >> shift) & 0xffff]++] = it;
+        items.swap(spare);
+    }
+    std::vector<std::uint32_t> out;
+    out.reserve(items.size());
+    for (const Item& it : items)
+        out.push_back(it.at);
+    return out;
+}
+
+}  // namespace
+
 SnapIndex index_snap_context(const SnapContext& c) {
     constexpr std::size_t kMaxIndexed = std::numeric_limits<std::uint32_t>::max();
     SnapIndex index;
     if (c.xs.size() > kMaxIndexed || c.ys.size() > kMaxIndexed || c.boxes.size() > kMaxIndexed) return index;
-    // Sorted as (value, index) pairs, which keeps the sort in one array rather than looking values up.
+    // Sorted by value, then index: a stable radix sort of the values' order bits, taken in index order.
     const auto by_key = [](std::vector<std::pair<double, std::uint32_t>>& keyed) {
-        std::sort(keyed.begin(), keyed.end());
-        std::vector<std::uint32_t> out;
-        out.reserve(keyed.size());
-        for (const auto& k : keyed)
-            out.push_back(k.second);
-        return out;
+        return sorted_by_value(keyed);
     };
     const auto axis_order = [&](std::span<const SnapCandidate> candidates) {
         SnapAxisOrder order;
