@@ -91,4 +91,30 @@ void BM_MoveDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveDrag)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The moves of that drag alone, the press (which indexes the page for snapping once) untimed: each move
+// should cost the same on 1 k and on 100 k.
+void BM_MoveDragMoves(benchmark::State& state) {
+    constexpr std::size_t kMoves = 60;
+    const model::Document doc = rectangle_page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s = session_with_document(doc);
+        s.tabs[0].page = doc.pages[0];
+        (void)handle_canvas_event(s, event_at(CanvasPointerEventKind::Press, 5, 5));
+        state.ResumeTiming();
+        for (std::size_t i = 1; i <= kMoves; ++i) {
+            const double d = static_cast<double>(i);
+            (void)handle_canvas_event(s, event_at(CanvasPointerEventKind::Drag, 5 + d, 5 + d / 2));
+        }
+        benchmark::DoNotOptimize(s.tabs[0].document);
+        state.PauseTiming();
+        s = Session{};
+        state.ResumeTiming();
+    }
+    state.counters["per_move"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kMoves),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MoveDragMoves)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include "engine/canvas/snapping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "base/number_text.h"
@@ -26,16 +28,20 @@ geom::Rect map_box(const geom::Affine& m, const geom::Rect& r) {
     return out.union_with(m.apply(geom::Point{r.x0, r.y1}));
 }
 
+// The box of `n` under `m` (its page transform followed by the inverse of T).
+std::optional<geom::Rect> snap_box_of(const model::Node& n, const geom::Affine& m) {
+    geom::Rect r = map_box(m, {0, 0, n.width, n.height});
+    if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1))
+        return std::nullopt;
+    return r;
+}
+
 // The layer's own box in snap space: its page transform followed by the inverse of T.
 std::optional<geom::Rect> snap_box(const model::Document& doc, model::NodeId id,
                                    const geom::Affine& from_page) {
     const model::NodeRecord n = model::node_by_id(doc, id);
     if (!n) return std::nullopt;
-    const geom::Affine m = from_page * model::node_transform_to_page(doc, id);
-    geom::Rect r = map_box(m, {0, 0, n->width, n->height});
-    if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1))
-        return std::nullopt;
-    return r;
+    return snap_box_of(*n, from_page * model::node_transform_to_page(doc, id));
 }
 
 void add_guides(SnapContext& c, const model::Document& doc, model::NodeId layer,
@@ -84,14 +90,33 @@ std::optional<double> align_axis(std::span<const SnapCandidate> candidates, std:
             const double p = probes[j];
             // A probe that is not finite is within no finite threshold of anything.
             if (!std::isfinite(p)) continue;
-            // c − p rounds monotonically in c, so the candidates within reach are one run of the order.
-            const auto lo = std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t i) {
-                return candidates[i].value - p < -threshold;
-            });
-            const auto hi = std::partition_point(
-                lo, sorted.end(), [&](std::uint32_t i) { return candidates[i].value - p <= threshold; });
-            for (auto it = lo; it != hi; ++it)
-                offer(candidates[*it].value - p, *it, j);
+            // c − p rounds monotonically in c, so the candidates within reach are one run of the order,
+            // and the nearest are the runs of equal distance either side of zero. Of equal values the
+            // first in the order has the lowest index: one candidate per value is offered.
+            const auto v = [&](std::uint32_t i) { return candidates[i].value - p; };
+            const auto lo = std::partition_point(sorted.begin(), sorted.end(),
+                                                 [&](std::uint32_t i) { return v(i) < -threshold; });
+            const auto hi =
+                std::partition_point(lo, sorted.end(), [&](std::uint32_t i) { return v(i) <= threshold; });
+            const auto zero = std::partition_point(lo, hi, [&](std::uint32_t i) { return v(i) < 0; });
+            const auto offer_values = [&](auto from, auto to) {
+                for (auto it = from; it != to;) {
+                    offer(v(*it), *it, j);
+                    const double value = candidates[*it].value;
+                    it = std::partition_point(it, to,
+                                              [&](std::uint32_t i) { return candidates[i].value <= value; });
+                }
+            };
+            if (zero != lo) {
+                const double nearest = v(*(zero - 1));
+                offer_values(std::partition_point(lo, zero, [&](std::uint32_t i) { return v(i) < nearest; }),
+                             zero);
+            }
+            if (zero != hi) {
+                const double nearest = v(*zero);
+                offer_values(
+                    zero, std::partition_point(zero, hi, [&](std::uint32_t i) { return v(i) <= nearest; }));
+            }
         }
     }
     for (std::size_t i = first_scanned; i < candidates.size(); ++i)
@@ -204,18 +229,63 @@ void add_box_candidates(SnapContext& c, const geom::Rect& b) {
     c.boxes.push_back(b);
 }
 
+namespace {
+
+// Bits that order as the values do, -0 and +0 as one (no NaN comes here).
+std::uint64_t order_bits(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v + 0.0);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// The indexes of `keyed` (given in index order) by value, then index.
+std::vector<std::uint32_t> sorted_by_value(const std::vector<std::pair<double, std::uint32_t>>& keyed) {
+    // Few are sorted as pairs: the radix passes' counts would cost more.
+    if (keyed.size() < 4096) {
+        std::vector<std::pair<double, std::uint32_t>> pairs = keyed;
+        std::sort(pairs.begin(), pairs.end());
+        std::vector<std::uint32_t> out;
+        out.reserve(pairs.size());
+        for (const auto& k : pairs)
+            out.push_back(k.second);
+        return out;
+    }
+    struct Item {
+        std::uint64_t key;
+        std::uint32_t at;
+    };
+    std::vector<Item> items(keyed.size()), spare(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        items[i] = {order_bits(keyed[i].first), keyed[i].second};
+    constexpr int kDigit = 16;
+    std::vector<std::size_t> count((std::size_t{1} << kDigit) + 1);
+    for (int shift = 0; shift < 64; shift += kDigit) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Item& it : items)
+            ++count[((it.key >> shift) & 0xffff) + 1];
+        // A digit every item shares leaves the order as it is.
+        if (!items.empty() && count[((items[0].key >> shift) & 0xffff) + 1] == items.size()) continue;
+        for (std::size_t d = 1; d < count.size(); ++d)
+            count[d] += count[d - 1];
+        for (const Item& it : items)
+            spare[count[(it.key >> shift) & 0xffff]++] = it;
+        items.swap(spare);
+    }
+    std::vector<std::uint32_t> out;
+    out.reserve(items.size());
+    for (const Item& it : items)
+        out.push_back(it.at);
+    return out;
+}
+
+}  // namespace
+
 SnapIndex index_snap_context(const SnapContext& c) {
     constexpr std::size_t kMaxIndexed = std::numeric_limits<std::uint32_t>::max();
     SnapIndex index;
     if (c.xs.size() > kMaxIndexed || c.ys.size() > kMaxIndexed || c.boxes.size() > kMaxIndexed) return index;
-    // Sorted as (value, index) pairs, which keeps the sort in one array rather than looking values up.
+    // Sorted by value, then index: a stable radix sort of the values' order bits, taken in index order.
     const auto by_key = [](std::vector<std::pair<double, std::uint32_t>>& keyed) {
-        std::sort(keyed.begin(), keyed.end());
-        std::vector<std::uint32_t> out;
-        out.reserve(keyed.size());
-        for (const auto& k : keyed)
-            out.push_back(k.second);
-        return out;
+        return sorted_by_value(keyed);
     };
     const auto axis_order = [&](std::span<const SnapCandidate> candidates) {
         SnapAxisOrder order;
@@ -321,11 +391,16 @@ SnapContext build_snap_context(const model::Document& doc, model::NodeId contain
     }
     const model::NodeRecord a = model::node_by_id(doc, container);
     if (!a) return c;
+    // A page's child is placed by its own transform: the walk up to the page is not taken for each.
+    const bool on_page = model::is_kind<model::Page>(a->kind);
     for (model::NodeId child : a->children) {
         if (is_moving(child)) continue;
         const model::NodeRecord n = model::node_by_id(doc, child);
         if (!n || !n->visible) continue;
-        if (auto b = snap_box(doc, child, from_page)) add_box_candidates(c, *b);
+        // The same product as the walk's, which starts from the identity.
+        const auto b = on_page ? snap_box_of(*n, from_page * (n->transform * geom::Affine{}))
+                               : snap_box(doc, child, from_page);
+        if (b) add_box_candidates(c, *b);
     }
     add_guides(c, doc, container, from_page, std::nullopt);
     // The top-level frame the container lies in brings its guides, over its own box.
@@ -358,16 +433,25 @@ std::vector<SpacingPosition> spacing_positions(const geom::Rect& m, bool horizon
         return horizontal ? Span{r.x0, r.x1, r.y0, r.y1} : Span{r.y0, r.y1, r.x0, r.x1};
     };
     const Span mv = span_of(m);
+    // Only the two nearest either side are read: they are kept as the boxes go by, in the order a stable
+    // sort of those in view would give them (nearest first, then in the context's order).
     std::vector<Span> before, after;
+    const auto keep_nearest = [](std::vector<Span>& two, const Span& s, auto&& nearer) {
+        if (two.empty() || nearer(s, two[0])) {
+            two.insert(two.begin(), s);
+        } else if (two.size() < 2 || nearer(s, two[1])) {
+            two.insert(two.begin() + 1, s);
+        }
+        if (two.size() > 2) two.pop_back();
+    };
     each([&](const geom::Rect& r) {
         const Span s = span_of(r);
         if (!(s.low < mv.high && s.high > mv.low)) return;
-        ((s.start + s.end) / 2 < (mv.start + mv.end) / 2 ? before : after).push_back(s);
+        if ((s.start + s.end) / 2 < (mv.start + mv.end) / 2)
+            keep_nearest(before, s, [](const Span& a, const Span& b) { return a.end > b.end; });
+        else
+            keep_nearest(after, s, [](const Span& a, const Span& b) { return a.start < b.start; });
     });
-    std::stable_sort(before.begin(), before.end(),
-                     [](const Span& a, const Span& b) { return a.end > b.end; });
-    std::stable_sort(after.begin(), after.end(),
-                     [](const Span& a, const Span& b) { return a.start < b.start; });
     const double len = mv.end - mv.start;
     auto at = [](const Span& a, const Span& b) {
         return (std::max(a.low, b.low) + std::min(a.high, b.high)) / 2;
