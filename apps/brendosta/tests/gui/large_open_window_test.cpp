@@ -1,5 +1,6 @@
 // A large document's hit index is built aside after it opens: clicks sent the moment the editor answers
-// still select the layer under the pointer, whether they come before the index is ready or after.
+// still select the layer under the pointer. (The walk meanwhile is checked against the index in the
+// model's tests, where the build can be held back.)
 
 #include <cmath>
 #include <filesystem>
