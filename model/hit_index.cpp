@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -600,6 +601,43 @@ void set_hit_index_enabled(bool enabled) {
 
 bool hit_index_enabled() {
     return g_index_enabled.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// The snapshots whose index a caller has handed to another thread to build.
+struct BuildingAside {
+    std::mutex mutex;
+    std::unordered_set<const Document*> docs;
+};
+BuildingAside& building_aside() {
+    static BuildingAside* b = new BuildingAside();  // never destroyed: a build may end during exit
+    return *b;
+}
+
+}  // namespace
+
+bool claim_hit_index_build(const Document& doc) {
+    if (doc.lazy.computed<kHitIndex>()) return false;
+    BuildingAside& b = building_aside();
+    std::lock_guard lock(b.mutex);
+    return b.docs.insert(&doc).second;
+}
+
+void build_claimed_hit_index(const Document& doc) {
+    (void)hit_index(doc);
+    BuildingAside& b = building_aside();
+    std::lock_guard lock(b.mutex);
+    b.docs.erase(&doc);
+}
+
+std::shared_ptr<const HitIndex> hit_index_unless_building(const Document& doc) {
+    if (!doc.lazy.computed<kHitIndex>()) {
+        BuildingAside& b = building_aside();
+        std::lock_guard lock(b.mutex);
+        if (b.docs.contains(&doc)) return nullptr;
+    }
+    return hit_index(doc);
 }
 
 std::shared_ptr<const HitIndex> hit_index(const Document& doc) {

@@ -104,5 +104,12 @@ bool hit_index_enabled();
 // The document's index, computed once per snapshot; derived from the previous snapshot's index when
 // there is one.
 std::shared_ptr<const HitIndex> hit_index(const Document& doc);
+// A large snapshot's index can be built on another thread: claim_hit_index_build marks it (false when
+// it is built or claimed already), then that thread calls build_claimed_hit_index, keeping the snapshot
+// alive until it returns. Meanwhile hit_index_unless_building gives none, and hit tests walk the
+// children rather than wait.
+bool claim_hit_index_build(const Document& doc);
+void build_claimed_hit_index(const Document& doc);
+std::shared_ptr<const HitIndex> hit_index_unless_building(const Document& doc);
 
 }  // namespace brendosta::model

@@ -118,7 +118,8 @@ bool for_hit_candidates(const Document& doc, NodeId id, const Node& node, bool r
                         double t, bool with_provider, Fn&& fn) {
     if (node.children.size() >= HitIndex::kMinIndexedChildren && hit_index_enabled()) {
         std::vector<std::uint32_t> candidates;
-        if (hit_index(doc)->point_candidates(id, to_local(doc, id, point), t, with_provider, candidates)) {
+        const auto index = hit_index_unless_building(doc);
+        if (index && index->point_candidates(id, to_local(doc, id, point), t, with_provider, candidates)) {
             const std::size_t n = candidates.size();
             for (std::size_t k = 0; k < n; ++k) {
                 if (fn(static_cast<std::size_t>(candidates[reverse_z ? k : n - 1 - k]))) return true;
@@ -245,7 +246,8 @@ void for_marquee_children(const Document& doc, NodeId id, const Node& node, cons
     };
     if (node.children.size() >= HitIndex::kMinIndexedChildren && hit_index_enabled()) {
         std::vector<std::uint32_t> candidates;
-        if (hit_index(doc)->rect_candidates(id, node_transform_to_page(doc, id), rect, candidates)) {
+        const auto index = hit_index_unless_building(doc);
+        if (index && index->rect_candidates(id, node_transform_to_page(doc, id), rect, candidates)) {
             for (std::uint32_t i : candidates)
                 pick(node.children[i]);
             return;

@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "apps/brendosta/unsaved_dialog.h"
+#include "model/hit_index.h"
 #include "ui-support/theme.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/focus_ring.h"
@@ -24,6 +25,7 @@
 #include "ui/canvas/text_edit_preview.h"
 #include "ui/control/drawn_report.h"
 #include "ui/dialogs/tool_windows.h"
+#include "ui/files/pool_job.h"
 #include "ui/menus/menu_paint.h"
 #include "ui/panels/annotations/callouts_draw.h"
 #include "ui/panels/assets/asset_draw.h"
@@ -395,8 +397,25 @@ bool popover_takes_escape(const ui::AppState& app, const ui_support::WidgetMemor
            ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
+namespace {
+
+// Past this many layers, building the hit index takes frames: it is built aside, and hit tests walk the
+// layers until it is ready, so that the first frames after an open don't wait for it.
+constexpr std::size_t kHitIndexAsideLayers = 10'000;
+
+void build_hit_index_aside(const ui::AppState& app) {
+    if (app.session.active >= app.session.tabs.size()) return;
+    const engine::Snapshot& doc = app.session.tabs[app.session.active].document;
+    if (!doc || doc->nodes.size() < kHitIndexAsideLayers || !model::claim_hit_index_build(*doc)) return;
+    auto build = [doc] { model::build_claimed_hit_index(*doc); };
+    if (!ui::post_to_render_pool(build)) build();
+}
+
+}  // namespace
+
 bool canvas_view_input(ui::AppState& app, LayoutState& state, const ui::CanvasRect& canvas,
                        const ui_support::FrameInput& in, double now, ui_support::WidgetMemory* memory) {
+    build_hit_index_aside(app);
     std::vector<ui::KeyboardEvent> keys = keyboard_events(in);
     if (memory) {
         // Escape, undo and redo cancel a spacing drag; Delete removes the gradient stop selected while the

@@ -270,6 +270,29 @@ TEST(HitIndex, CopiesShareTheIndexAndEditsDeriveAFreshOne) {
     EXPECT_EQ(hit_index(f.doc), first);
 }
 
+// An index handed to another thread to build: until it is done hit tests walk the children (they do not
+// wait for it, nor build it themselves), and answer as they do with the index after.
+TEST(HitIndex, AnIndexBuiltAsideIsNotWaitedForAndAnswersTheSame) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        RandomPage r(seed);
+        const Document& doc = r.f.doc;
+        ASSERT_TRUE(claim_hit_index_build(doc));
+        EXPECT_FALSE(claim_hit_index_build(doc));
+        EXPECT_EQ(hit_index_unless_building(doc), nullptr);
+        const Answers meanwhile = ask(r, seed);
+        EXPECT_FALSE(doc.lazy.computed<kHitIndex>()) << "a hit test built the claimed index itself";
+        build_claimed_hit_index(doc);
+        ASSERT_TRUE(doc.lazy.computed<kHitIndex>());
+        EXPECT_EQ(hit_index_unless_building(doc), hit_index(doc));
+        EXPECT_FALSE(claim_hit_index_build(doc));
+        const Answers after = ask(r, seed);
+        EXPECT_EQ(meanwhile.hits, after.hits) << "seed " << seed;
+        EXPECT_EQ(meanwhile.stacks, after.stacks) << "seed " << seed;
+        EXPECT_EQ(meanwhile.marquees, after.marquees) << "seed " << seed;
+        expect_same_as_walk(r, seed);
+    }
+}
+
 // What the walk over the page meets under a layer, counted layer by layer: the reference for the index.
 SubtreeCount walk_count(const Document& doc, NodeId id) {
     SubtreeCount c{1, 0};
