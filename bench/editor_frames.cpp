@@ -22,6 +22,7 @@
 #include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/window_layout.h"
 #include "bench/fixtures.h"
+#include "bench/heap_counter.h"
 #include "engine/session.h"
 #include "format/native_archive.h"
 #include "model/document.h"
@@ -351,8 +352,13 @@ void toolkit_frames(benchmark::State& state, Draw draw) {
     auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
     window->frame(1, draw, false);  // the glyphs enter the atlas once
+    const long long allocations = bench_heap::allocations.load();
     for (auto _ : state)
         window->frame(1, draw, false);
+    // The program's own allocations a frame (the GL driver and ImGui allocate with malloc, uncounted).
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(bench_heap::allocations.load() - allocations),
+                           benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
@@ -362,8 +368,13 @@ void stock_frames(benchmark::State& state, Draw draw) {
     auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
     window->stock_frame(1, draw);
+    const long long allocations = bench_heap::allocations.load();
     for (auto _ : state)
         window->stock_frame(1, draw);
+    // The program's own allocations a frame (the GL driver and ImGui allocate with malloc, uncounted).
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(bench_heap::allocations.load() - allocations),
+                           benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
