@@ -345,7 +345,9 @@ ImVec2 grid_cell(int i, float column_width, float row_height) {
 
 // kPaintedIcons: the icon buttons with their icons painted shape by shape every frame instead of drawn
 // from the coverage kept after the first frame.
-enum WidgetKinds { kRows = 1, kIcons = 2, kPaintedIcons = 4 };
+// kStockImages: stock ImGui's buttons given an image of the icon's size each, as the toolkit's
+// buttons draw their icon.
+enum WidgetKinds { kRows = 1, kIcons = 2, kPaintedIcons = 4, kStockImages = 8 };
 
 template <class Draw>
 void toolkit_frames(benchmark::State& state, Draw draw) {
@@ -425,12 +427,20 @@ void BM_WidgetFrame_StockSelectables(benchmark::State& state) {
                 ImGui::SetCursorScreenPos(ImVec2(at.x + 24, at.y));
                 ImGui::Selectable("##icon", false, 0, ImVec2(24, 24));
             }
+            if (kinds & kStockImages) {
+                const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+                ImGui::GetWindowDrawList()->AddImage(atlas.TexID, ImVec2(at.x + 29, at.y + 5),
+                                                     ImVec2(at.x + 43, at.y + 19), atlas.TexUvWhitePixel,
+                                                     atlas.TexUvWhitePixel);
+            }
             ImGui::PopID();
         }
     });
 }
 BENCHMARK(BM_WidgetFrame_StockSelectables)
     ->Arg(kRows | kIcons)
+    ->Arg(kRows | kIcons | kStockImages)
+    ->Arg(kIcons | kStockImages)
     ->Arg(kRows)
     ->Arg(kIcons)
     ->Unit(benchmark::kMillisecond);
