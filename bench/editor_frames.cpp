@@ -22,6 +22,7 @@
 #include "apps/brendosta/canvas_host.h"
 #include "apps/brendosta/window_layout.h"
 #include "bench/fixtures.h"
+#include "bench/heap_counter.h"
 #include "engine/session.h"
 #include "format/native_archive.h"
 #include "model/document.h"
@@ -344,15 +345,22 @@ ImVec2 grid_cell(int i, float column_width, float row_height) {
 
 // kPaintedIcons: the icon buttons with their icons painted shape by shape every frame instead of drawn
 // from the coverage kept after the first frame.
-enum WidgetKinds { kRows = 1, kIcons = 2, kPaintedIcons = 4 };
+// kStockImages: stock ImGui's buttons given an image of the icon's size each, as the toolkit's
+// buttons draw their icon.
+enum WidgetKinds { kRows = 1, kIcons = 2, kPaintedIcons = 4, kStockImages = 8 };
 
 template <class Draw>
 void toolkit_frames(benchmark::State& state, Draw draw) {
     auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
     window->frame(1, draw, false);  // the glyphs enter the atlas once
+    const long long allocations = bench_heap::allocations.load();
     for (auto _ : state)
         window->frame(1, draw, false);
+    // The program's own allocations a frame (the GL driver and ImGui allocate with malloc, uncounted).
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(bench_heap::allocations.load() - allocations),
+                           benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
@@ -362,8 +370,13 @@ void stock_frames(benchmark::State& state, Draw draw) {
     auto window = ui::testing::GlFrame::open(kWidgetWindowWidth, kWidgetWindowHeight);
     if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
     window->stock_frame(1, draw);
+    const long long allocations = bench_heap::allocations.load();
     for (auto _ : state)
         window->stock_frame(1, draw);
+    // The program's own allocations a frame (the GL driver and ImGui allocate with malloc, uncounted).
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(bench_heap::allocations.load() - allocations),
+                           benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
     state.counters["draw_calls"] = static_cast<double>(window->last_draw_commands());
 }
@@ -414,12 +427,20 @@ void BM_WidgetFrame_StockSelectables(benchmark::State& state) {
                 ImGui::SetCursorScreenPos(ImVec2(at.x + 24, at.y));
                 ImGui::Selectable("##icon", false, 0, ImVec2(24, 24));
             }
+            if (kinds & kStockImages) {
+                const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+                ImGui::GetWindowDrawList()->AddImage(atlas.TexID, ImVec2(at.x + 29, at.y + 5),
+                                                     ImVec2(at.x + 43, at.y + 19), atlas.TexUvWhitePixel,
+                                                     atlas.TexUvWhitePixel);
+            }
             ImGui::PopID();
         }
     });
 }
 BENCHMARK(BM_WidgetFrame_StockSelectables)
     ->Arg(kRows | kIcons)
+    ->Arg(kRows | kIcons | kStockImages)
+    ->Arg(kIcons | kStockImages)
     ->Arg(kRows)
     ->Arg(kIcons)
     ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,54 @@ TEST(GalleyCache, WarmLookupsReturnTheSameGalleyAndTheOldestGoes) {
     EXPECT_EQ(cache.size(), 2u);
     EXPECT_NE(cache.get("Layers", 11, {}, 0, 1), a);
     EXPECT_EQ(cache.misses(), 4u);
+}
+
+// What the cache answers, kept from an earlier frame or built again after it was dropped, is placed
+// glyph for glyph like a galley built fresh; however many texts pass, it holds no more than its capacity.
+TEST(GalleyCache, KeptGalleysMatchAFreshLayoutAndTheCacheStaysBounded) {
+    GlyphHooks none;
+    GlyphAtlas atlas(none);
+    GalleyCache cache(atlas, 3, none);
+    struct Case {
+        const char* what;
+        GalleyKey key;
+    };
+    const Case cases[] = {
+        {"label", {"Bring to front", FontFamily::proportional, 11.5f, {}, 0, 1, {}}},
+        {"shortcut at 2x", {"Ctrl+]", FontFamily::proportional, 11, {}, 0, 2, {}}},
+        {"wrapped", {"Rows with icon buttons wrap here", FontFamily::semibold, 11, {}, 60, 1, {}}},
+        {"lines", {"one\ntwo", FontFamily::monospace, 12, {}, 0, 1.5f, {}}},
+    };
+    auto same_layout = [](const Galley& a, const Galley& b) {
+        EXPECT_EQ(a.key, b.key);
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        EXPECT_EQ(a.rows, b.rows);
+        ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+        for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+            const GalleyGlyph &x = a.glyphs[i], &y = b.glyphs[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::tie(x.x0, x.y0, x.x1, x.y1, x.u0, x.v0, x.u1, x.v1, x.page),
+                      std::tie(y.x0, y.y0, y.x1, y.y1, y.u0, y.v0, y.u1, y.v1, y.page));
+            EXPECT_EQ(std::tie(x.cluster_start, x.cluster_end, x.pen_x0, x.pen_x1, x.rtl),
+                      std::tie(y.cluster_start, y.cluster_end, y.pen_x0, y.pen_x1, y.rtl));
+        }
+    };
+    for (int pass = 0; pass < 3; ++pass)  // the later passes find every case dropped by the one before
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const SharedGalley fresh = build_galley(c.key, atlas, none);
+            const GalleyKey& k = c.key;
+            const SharedGalley cached = cache.get(k.text, k.size, k.colour, k.wrap_width, k.ppp, k.family);
+            same_layout(*cached, *fresh);
+            // Asked again, as the next frame does: the same galley, not a new layout.
+            EXPECT_EQ(cache.get(std::string(k.text), k.size, k.colour, k.wrap_width, k.ppp, k.family),
+                      cached);
+            EXPECT_LE(cache.size(), 3u);
+        }
+    EXPECT_FALSE(build_galley(cases[0].key, atlas, none)->glyphs.empty());
+    EXPECT_EQ(cache.misses(), 3 * std::size(cases));
+    EXPECT_EQ(cache.hits(), 3 * std::size(cases));
 }
 
 // A widget's memo answers its last key without the cache, and looks up again for any other key, after
