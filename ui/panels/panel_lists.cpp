@@ -22,14 +22,15 @@ std::string recent_file_display_name(std::string_view path) {
     return base::encode_utf8(base::decode_utf8(shown));
 }
 
-std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
-                                            const std::map<std::string, RecentTimes, std::less<>>& known) {
+std::vector<RecentFileRow> recent_file_rows(
+    std::span<const std::string> paths,
+    const std::function<std::optional<RecentTimes>(std::string_view path)>& known) {
     std::vector<RecentFileRow> rows;
     rows.reserve(paths.size());
     for (const std::string& path : paths) {
         RecentFileRow row;
         row.path = path;
-        if (auto it = known.find(path); it != known.end()) row.facts = it->second;
+        if (known) row.facts = known(path);
         row.name = recent_file_display_name(path);
         rows.push_back(std::move(row));
     }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,8 +38,10 @@ struct RecentFileRow {
     std::optional<RecentTimes> facts;
     std::string name;
 };
-std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
-                                            const std::map<std::string, RecentTimes, std::less<>>& known);
+// One row per path in order; `known` gives what the reader found out about a path, if anything yet.
+std::vector<RecentFileRow> recent_file_rows(
+    std::span<const std::string> paths,
+    const std::function<std::optional<RecentTimes>(std::string_view path)>& known);
 
 // The label of the first built-in preset (never "reset") whose seven adjustments equal `current`.
 std::optional<std::string_view> matching_adjustment_preset(const model::ImageFilters& current);

@@ -23,7 +23,11 @@ TEST(PanelLists, RecentFileNames) {
 
 TEST(PanelLists, RecentFileRowsCarryWhatTheReaderKnows) {
     const RecentTimes seen{"/d/a.pelto", true, 1700000000, std::nullopt};
-    const auto rows = recent_file_rows({"/d/a.pelto", "/d/b.v2.pelto", "/d/a.pelto"}, {{"/d/a.pelto", seen}});
+    const std::vector<std::string> paths = {"/d/a.pelto", "/d/b.v2.pelto", "/d/a.pelto"};
+    const auto rows = recent_file_rows(paths, [&](std::string_view path) -> std::optional<RecentTimes> {
+        if (path == "/d/a.pelto") return seen;
+        return std::nullopt;
+    });
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].path, "/d/a.pelto");
     EXPECT_EQ(rows[0].name, "a");
