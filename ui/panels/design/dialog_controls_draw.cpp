@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "json/value.h"
+#include "ui/i18n/lookup.h"
 #include "ui/style/credits_columns.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_controls.h"
@@ -107,8 +108,8 @@ void offset_input_row(Ui& ui, double& offset, std::optional<MenuCommand>& pendin
 }
 
 void rename_token_buttons(Ui& ui, Rect row, std::string& pattern, WidgetId pattern_field) {
-    static constexpr std::array<std::string_view, 3> kLabels = {"Current name", "Number \u2191",
-                                                                "Number \u2193"};
+    static constexpr std::array<std::string_view, 3> kLabels = {
+        i18n::tr_key("Current name"), i18n::tr_key("Number \u2191"), i18n::tr_key("Number \u2193")};
     float x = row.x0;
     for (std::size_t i = 0; i < kLabels.size(); ++i) {
         const std::string_view label = tr(kLabels[i]);
