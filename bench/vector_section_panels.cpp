@@ -1,6 +1,6 @@
 // The scale panel's selection box for 1e4 selected layers beside the plain union of their page boxes,
-// and the shared exports, note and status of 1e4 selected sections beside one plain pass over the same
-// fields.
+// and the shared exports, note and status of 1e4 selected sections and the status area's model beside one
+// plain pass over the same fields.
 
 #include <vector>
 
@@ -52,15 +52,16 @@ void BM_SelectionBoundsAlone_1e4(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionBoundsAlone_1e4)->Unit(benchmark::kMillisecond);
 
-void BM_SharedSectionValues_1e4(benchmark::State& state) {
+// The status area's model: the shared status and note of the selection.
+void BM_SectionStatusModel_1e4(benchmark::State& state) {
     const Layers l = sections();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ui::shared_section_values(l.doc, l.ids));
+        benchmark::DoNotOptimize(ui::section_status_model(l.doc, l.ids));
 }
-BENCHMARK(BM_SharedSectionValues_1e4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionStatusModel_1e4)->Unit(benchmark::kMillisecond);
 
-// The three separate walks, for comparison.
-void BM_SharedSectionValuesThreeWalks_1e4(benchmark::State& state) {
+// The three shared values the section panels show.
+void BM_SharedSectionValues_1e4(benchmark::State& state) {
     const Layers l = sections();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ui::common_exports(l.doc, l.ids));
@@ -68,7 +69,7 @@ void BM_SharedSectionValuesThreeWalks_1e4(benchmark::State& state) {
         benchmark::DoNotOptimize(ui::common_dev_status(l.doc, l.ids));
     }
 }
-BENCHMARK(BM_SharedSectionValuesThreeWalks_1e4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedSectionValues_1e4)->Unit(benchmark::kMillisecond);
 
 // One walk comparing every layer's exports, note and status with the first's.
 void BM_PlainPassOverTheSameFields_1e4(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "engine/params/rename_options.h"
 #include "model/tree.h"
 #include "ui/i18n/lookup.h"
+#include "ui/panels/design/dialog_controls.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -116,28 +117,7 @@ std::optional<RenameAnswer> batch_rename_body(ui_support::Ui& ui, BatchRenameSta
     const ui_support::Response pattern =
         dialog_text_input(ui, pattern_id, state.rename_to, ui.allocate(width, kControlHeight));
     dialog_space(ui, width, 4);
-    {
-        // The codes go to the end of the pattern, and the keyboard back to its field.
-        struct Token {
-            std::string_view label, code;
-        };
-        const Token tokens[] = {{i18n::tr_key("Current name"), "$&"},
-                                {i18n::tr_key("Number \u2191"), "$n"},
-                                {i18n::tr_key("Number \u2193"), "$N"}};
-        const Rect row = ui.allocate(width, kControlHeight);
-        float x = row.x0;
-        for (const Token& tk : tokens) {
-            const std::string_view label = i18n::tr_or_key(tk.label);
-            const float w = text_button_width(ui, label);
-            if (text_button_at(ui, child_id(pattern_id, tk.code), {x, row.y0, x + w, row.y1}, label, false,
-                               true)
-                    .clicked) {
-                state.rename_to += tk.code;
-                ui.request_focus(pattern_id);
-            }
-            x += w + 6;
-        }
-    }
+    rename_token_buttons(ui, ui.allocate(width, kControlHeight), state.rename_to, pattern_id);
     dialog_space(ui, width, 4);
     {
         const Rect row =

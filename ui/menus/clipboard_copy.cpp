@@ -13,6 +13,7 @@
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 #include "svg/export_svg.h"
+#include "ui/panels/panel_lists.h"
 
 namespace brendosta::ui {
 
@@ -44,17 +45,13 @@ std::string node_link(std::span<const model::NodeId> ids) {
     return fmt::format("pelto://node/{}", ids.empty() ? model::NodeId{0} : ids.front());
 }
 
-std::optional<std::string> text_layers_text(const model::Document& doc, std::span<const model::NodeId> ids,
-                                            bool all) {
+std::string text_layers_text(const model::Document& doc, std::span<const model::NodeId> ids) {
     std::string out;
     bool first = true;
     for (model::NodeId id : ids) {
         const model::Node* n = doc.nodes.find(id);
         const auto* text = n ? std::get_if<model::Text>(&n->kind) : nullptr;
-        if (!text) {
-            if (all) return std::nullopt;
-            continue;
-        }
+        if (!text) continue;
         if (!std::exchange(first, false)) out += '\n';
         out += (*text)->characters;
     }
@@ -77,8 +74,14 @@ std::optional<std::string> bounded_svg_of_selection(const model::Document& doc,
 
 std::string copy_clipboard_text(const model::Document* doc, std::span<const model::NodeId> ids) {
     if (doc) {
+        // Only a selection of text layers alone copies as its characters, one layer a line.
         if (!ids.empty())
-            if (auto text = text_layers_text(*doc, ids, true); text && !text->empty()) return *text;
+            if (auto texts = selected_text_contents(*doc, {ids.begin(), ids.end()})) {
+                std::string text;
+                for (std::size_t i = 0; i < texts->size(); ++i)
+                    text += (i ? "\n" : "") + (*texts)[i];
+                if (!text.empty()) return text;
+            }
         if (auto svg = bounded_svg_of_selection(*doc, ids)) return *svg;
     }
     return clipboard_marker(ids.size());

@@ -25,10 +25,9 @@ std::string clipboard_marker(std::size_t selected);
 // "pelto://node/{id}" of the first selected layer, 0 when nothing is selected.
 std::string node_link(std::span<const model::NodeId> ids);
 
-// The characters of the text layers among the ids, joined with line feeds; none unless every id names
-// a text layer (`all`), or ever when `all` is false (other and missing layers are skipped).
-std::optional<std::string> text_layers_text(const model::Document& doc, std::span<const model::NodeId> ids,
-                                            bool all);
+// The characters of the text layers among the ids, joined with line feeds; other and missing layers are
+// skipped.
+std::string text_layers_text(const model::Document& doc, std::span<const model::NodeId> ids);
 
 // The layers as one SVG document at scale 1, none when the export fails or is not UTF-8.
 std::optional<std::string> svg_of_selection(const model::Document& doc, std::span<const model::NodeId> ids);

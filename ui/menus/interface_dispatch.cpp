@@ -81,7 +81,7 @@ void copy_as(AppState& app, std::string_view id) {
     if (!tab) return;
     const model::Document& doc = *tab->document;
     if (id == "edit.copyAsText") {
-        put_text(app, text_layers_text(doc, ids, false).value_or(std::string()));
+        put_text(app, text_layers_text(doc, ids));
         set_status(app, tr("Copied as text"));
     } else if (id == "edit.copyAsCss") {
         if (ids.empty()) return;

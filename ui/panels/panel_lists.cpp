@@ -1,11 +1,8 @@
 #include "ui/panels/panel_lists.h"
 
 #include <algorithm>
-#include <cmath>
-#include <tuple>
 
 #include "base/unicode.h"
-#include "model/colour.h"
 
 namespace brendosta::ui {
 
@@ -22,14 +19,15 @@ std::string recent_file_display_name(std::string_view path) {
     return base::encode_utf8(base::decode_utf8(shown));
 }
 
-std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
-                                            const std::map<std::string, RecentTimes, std::less<>>& known) {
+std::vector<RecentFileRow> recent_file_rows(
+    std::span<const std::string> paths,
+    const std::function<std::optional<RecentTimes>(std::string_view path)>& known) {
     std::vector<RecentFileRow> rows;
     rows.reserve(paths.size());
     for (const std::string& path : paths) {
         RecentFileRow row;
         row.path = path;
-        if (auto it = known.find(path); it != known.end()) row.facts = it->second;
+        if (known) row.facts = known(path);
         row.name = recent_file_display_name(path);
         rows.push_back(std::move(row));
     }
@@ -42,23 +40,6 @@ std::optional<std::string_view> matching_adjustment_preset(const model::ImageFil
         if (p.filters == current) return p.label;
     }
     return std::nullopt;
-}
-
-std::vector<PersonRow> person_rows(
-    const std::vector<std::tuple<std::string, std::uint32_t, std::string>>& people) {
-    std::vector<PersonRow> rows;
-    rows.reserve(people.size());
-    for (const auto& [name, client, text] : people) {
-        PersonRow row{name, client, kDefaultPersonColor};
-        if (auto c = model::hex_to_color(text)) {
-            auto channel = [](float v) {
-                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-            };
-            row.color = {channel(c->r), channel(c->g), channel(c->b), 0xFF};
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }
 
 std::vector<VersionRow> version_rows(const std::vector<engine::SavedVersion>& versions) {
@@ -143,15 +124,6 @@ std::optional<std::vector<model::NodeId>> fixed_children_last_of(const model::Do
                                                                  model::NodeId layer) {
     const model::Node* n = doc.nodes.find(layer);
     return n ? fixed_last(doc, *n) : std::nullopt;
-}
-
-std::vector<std::uint8_t> remembered_row_states(
-    std::size_t count, const std::function<std::optional<std::uint8_t>(std::size_t index)>& remembered) {
-    std::vector<std::uint8_t> states(count, 2);
-    if (!remembered) return states;
-    for (std::size_t i = 0; i < count; ++i)
-        if (auto v = remembered(i)) states[i] = *v;
-    return states;
 }
 
 }  // namespace brendosta::ui

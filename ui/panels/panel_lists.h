@@ -1,21 +1,18 @@
 #pragma once
 // Small per-item conversions the panels draw from: recent-file names, the order of action search hits,
-// the image preset that matches the current adjustments, people colours, merge choices, version rows,
-// the text of selected text layers, small-capital folding, the drawing order of fixed layers, server rows,
-// remembered row states and the waker of operations that run elsewhere.
+// the image preset that matches the current adjustments, merge choices, version rows,
+// the text of selected text layers, small-capital folding and the drawing order of fixed layers.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "engine/live/online_files.h"
 #include "engine/session.h"
 #include "json/value.h"
 #include "model/document.h"
@@ -23,8 +20,6 @@
 #include "ui/files/recent_files.h"
 
 namespace brendosta::ui {
-
-inline constexpr std::array<std::uint8_t, 4> kDefaultPersonColor = {0x00, 0x87, 0x5F, 0xFF};
 
 // The file name without its last extension; a name that starts with a dot and has no other, and "..", are
 // shown whole; a path without a file name is shown whole. Broken UTF-8 is replaced.
@@ -37,20 +32,13 @@ struct RecentFileRow {
     std::optional<RecentTimes> facts;
     std::string name;
 };
-std::vector<RecentFileRow> recent_file_rows(const std::vector<std::string>& paths,
-                                            const std::map<std::string, RecentTimes, std::less<>>& known);
+// One row per path in order; `known` gives what the reader found out about a path, if anything yet.
+std::vector<RecentFileRow> recent_file_rows(
+    std::span<const std::string> paths,
+    const std::function<std::optional<RecentTimes>(std::string_view path)>& known);
 
 // The label of the first built-in preset (never "reset") whose seven adjustments equal `current`.
 std::optional<std::string_view> matching_adjustment_preset(const model::ImageFilters& current);
-
-struct PersonRow {
-    std::string name;
-    std::uint32_t client = 0;
-    std::array<std::uint8_t, 4> color = kDefaultPersonColor;
-};
-// One row per person in order; a colour text that is no hex colour gives the default.
-std::vector<PersonRow> person_rows(
-    const std::vector<std::tuple<std::string, std::uint32_t, std::string>>& people);
 
 struct VersionRow {
     std::string name;
@@ -74,42 +62,5 @@ std::vector<std::pair<model::NodeId, std::vector<model::NodeId>>> fixed_children
 // The same for one layer: its new order, or none.
 std::optional<std::vector<model::NodeId>> fixed_children_last_of(const model::Document& doc,
                                                                  model::NodeId layer);
-
-struct ServerRow {
-    std::string label;
-    bool present = false;
-};
-// One row per known server in key order: its label and whether an entry for it is present.
-template <class Entry>
-std::vector<ServerRow> server_rows(const std::map<std::string, std::optional<Entry>, std::less<>>& servers) {
-    std::vector<ServerRow> rows;
-    rows.reserve(servers.size());
-    for (const auto& [address, entry] : servers)
-        rows.push_back(ServerRow{std::string(engine::server_label(address)), entry.has_value()});
-    return rows;
-}
-
-// The state remembered for each of `count` rows of a list (the look-up takes the row's index); 2 where
-// nothing is remembered.
-std::vector<std::uint8_t> remembered_row_states(
-    std::size_t count, const std::function<std::optional<std::uint8_t>(std::size_t index)>& remembered);
-
-// What an operation running elsewhere wakes when it is done: a repaint of the interface, so the next
-// frame polls it again. Copies share the repaint; waking by value lets go of it.
-class RepaintWaker {
-  public:
-    explicit RepaintWaker(std::shared_ptr<const std::function<void()>> repaint)
-        : repaint_(std::move(repaint)) {}
-    void wake() const {
-        if (repaint_ && *repaint_) (*repaint_)();
-    }
-    void wake_and_release() && {
-        auto repaint = std::move(repaint_);
-        if (repaint && *repaint) (*repaint)();
-    }
-
-  private:
-    std::shared_ptr<const std::function<void()>> repaint_;
-};
 
 }  // namespace brendosta::ui

@@ -487,10 +487,6 @@ TEST(PluginCommands, PanelsCloseBeforeTheirEventsAndButtonsSendNull) {
 // ---- Controls
 
 TEST(PluginControls, ValuesCoerceOrAreDropped) {
-    const Param number = param("n", ParamKind::number);
-    EXPECT_FALSE(number_control_commit(number, "abc"));
-    EXPECT_FALSE(number_control_commit(number, "1e999"));
-    EXPECT_TRUE(json::json_value_eq(*number_control_commit(number, " 12 "), Json(12.0)));
     EXPECT_FALSE(list_control_choice(Json("a"), "a"));
     EXPECT_EQ(list_control_choice(Json(nullptr), "a"), Json("a"));
     EXPECT_TRUE(json::json_value_eq(
@@ -533,6 +529,30 @@ struct GridRig {
         frames(3);
     }
 };
+
+TEST(PluginControls, ANumberFieldSendsWhatWasTypedAndDropsWhatIsNoNumber) {
+    for (const auto& [typed, sent] : std::vector<std::pair<std::string, std::optional<double>>>{
+             {"12", 12.0}, {"abc", std::nullopt}, {"1e999", std::nullopt}}) {
+        GridRig g;
+        Param size = param("size", ParamKind::number);
+        g.controls = {size};
+        g.values["size"] = 3.0;
+        g.frames(2);
+        const auto shown = g.widget("3");
+        ASSERT_TRUE(shown);
+        g.click(*shown);
+        g.h.key("A", false, false, true);
+        g.frames(2);
+        g.h.type(typed);
+        g.frames(2);
+        g.h.key("Enter");
+        g.frames(3);
+        if (sent)
+            EXPECT_EQ(g.last, PluginControlEvent(PluginControlChange{"size", Json(*sent)})) << typed;
+        else
+            EXPECT_TRUE(std::holds_alternative<std::monostate>(g.last)) << typed;
+    }
+}
 
 TEST(PluginControls, TheGridShowsMixedReportsClicksAndSkipsTheCurrentOption) {
     GridRig g;

@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "base/unix_time.h"
+#include "ui/panels/live/person_marks.h"
 #include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 
@@ -109,19 +110,10 @@ std::string format_relative_time(std::uint64_t t) {
 }
 
 ui_support::Colour author_color(std::string_view name) {
-    // #0D99FF, #9747FF, #14AE5C, #F24822, #D9730D, #E83E8C, #00A3A3, #665CE0
-    static constexpr std::array<ui_support::Colour, 8> kPalette = {{{0x0D, 0x99, 0xFF, 255},
-                                                                    {0x97, 0x47, 0xFF, 255},
-                                                                    {0x14, 0xAE, 0x5C, 255},
-                                                                    {0xF2, 0x48, 0x22, 255},
-                                                                    {0xD9, 0x73, 0x0D, 255},
-                                                                    {0xE8, 0x3E, 0x8C, 255},
-                                                                    {0x00, 0xA3, 0xA3, 255},
-                                                                    {0x66, 0x5C, 0xE0, 255}}};
     std::uint64_t h = 5381;
     for (const char c : name)
         h = (h * 33) ^ static_cast<unsigned char>(c);
-    return kPalette[h & 7];
+    return palette_color(h);
 }
 
 json::Json comment_ref_args(std::uint64_t thread, std::size_t index) {

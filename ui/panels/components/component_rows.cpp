@@ -302,11 +302,6 @@ Command rename_property_command(NodeId owner, std::string_view name, std::string
                    {{"id", id_json(owner)}, {"name", std::string(name)}, {"newName", std::string(new_name)}});
 }
 
-Command toggle_default_command(NodeId owner, const DefinitionRow& row) {
-    return command("component.editProperty",
-                   {{"id", id_json(owner)}, {"name", row.name}, {"default", !row.default_bool}});
-}
-
 Command text_default_command(NodeId owner, std::string_view name, std::string_view text) {
     return command("component.editProperty",
                    {{"id", id_json(owner)}, {"name", std::string(name)}, {"default", std::string(text)}});

@@ -127,7 +127,6 @@ std::vector<std::vector<std::string>> variant_value_rows(const std::vector<std::
 // "Value n" for the first n from (count + 1) whose name is not taken.
 std::string next_variant_value(const std::vector<std::string>& values);
 Command rename_property_command(NodeId owner, std::string_view name, std::string_view new_name);
-Command toggle_default_command(NodeId owner, const DefinitionRow& row);
 Command text_default_command(NodeId owner, std::string_view name, std::string_view text);
 Command swap_default_command(NodeId owner, std::string_view name, NodeId component);
 Command delete_property_command(NodeId owner, std::string_view name);

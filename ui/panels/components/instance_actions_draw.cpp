@@ -8,6 +8,7 @@
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/components/component_rows.h"
 #include "ui/panels/components/property_editor.h"
 #include "ui/panels/components/property_editor_draw.h"
 #include "ui/panels/components/property_menus_draw.h"
@@ -261,31 +262,31 @@ void slot_content_row(AppState& app, Ui& ui, const model::Document& doc, NodeId 
     name_by_tooltip(ui, id, field, tr("Add content to this slot"));
     dropdown_popup(ui, id, field, std::max(width, 200.0f), [&](Ui& menu) {
         const auto all = all_components(menu, doc);
-        const std::vector<PickerEntry> candidates = slot_insert_list(*all, doc, slot);
-        auto entry = [&](NodeId component, std::string_view name) {
-            if (menu_item(menu, ui_support::child_id(id, std::to_string(component)), name)) {
-                run_slot_insert(app, slot, component);
+        const SlotMenu m = slot_menu(doc, slot, preferred, *all, !n->children.empty());
+        auto entry = [&](WidgetId entry_id, const MenuChoice& c) {
+            if (menu_item(menu, entry_id, c.label)) {
+                if (c.command) run(app, *c.command);
                 close_menu();
             }
         };
-        std::vector<const model::Node*> offered;
-        for (NodeId p : preferred)
-            if (const model::Node* c = doc.nodes.find(p)) offered.push_back(c);
-        if (!offered.empty()) {
+        if (!m.preferred.empty()) {
             caption(menu, tr("Preferred"));
-            for (const model::Node* c : offered)
-                entry(c->id, c->name);
+            for (std::size_t i = 0; i < m.preferred.size(); ++i)
+                entry(ui_support::child_id(id, "p" + std::to_string(i)), m.preferred[i]);
         }
         caption(menu, tr("All components"));
         swap_list_scroll(
-            menu, ui_support::child_id(id, "all"), kMenuRow * static_cast<float>(candidates.size()),
+            menu, ui_support::child_id(id, "all"), kMenuRow * static_cast<float>(m.all.size()),
             [&](Ui& list) {
-                for (const PickerEntry& e : candidates)
-                    if (menu_item(list, ui_support::child_id(id, "a" + std::to_string(e.id)), e.label)) {
-                        run_slot_insert(app, slot, e.id);
+                for (std::size_t i = 0; i < m.all.size(); ++i)
+                    if (menu_item(list, ui_support::child_id(id, "a" + std::to_string(i)), m.all[i].label)) {
+                        if (m.all[i].command) run(app, *m.all[i].command);
                         close_menu();
                     }
             });
+        entry(ui_support::child_id(id, "select"), MenuChoice{std::string(tr("Select slot")), m.select});
+        if (m.reset)
+            entry(ui_support::child_id(id, "reset"), MenuChoice{std::string(tr("Reset slot")), m.reset});
     });
 }
 

@@ -55,7 +55,10 @@ void offset_input_row(ui_support::Ui& ui, double& offset, std::optional<MenuComm
 // The placeholders the three token buttons append: "$&", "$n", "$N".
 inline constexpr std::array<std::string_view, 3> kRenameTokens = {"$&", "$n", "$N"};
 void append_rename_token(std::string& pattern, std::size_t token);
-void rename_token_buttons(ui_support::Ui& ui, std::string& pattern, ui_support::WidgetId pattern_field);
+// The three buttons side by side from the left of `row`; a click appends its code and gives the keyboard back
+// to the pattern field.
+void rename_token_buttons(ui_support::Ui& ui, ui_support::Rect row, std::string& pattern,
+                          ui_support::WidgetId pattern_field);
 void rename_preview_row(ui_support::Ui& ui, std::string_view old_name, std::string_view new_name,
                         ui_support::Colour colour);
 // The rename flag: renaming possible and Rename clicked or the pattern field left with Enter.

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "json/value.h"
+#include "ui/i18n/lookup.h"
 #include "ui/style/credits_columns.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_controls.h"
@@ -106,15 +107,20 @@ void offset_input_row(Ui& ui, double& offset, std::optional<MenuCommand>& pendin
         pending = offset_command(offset);
 }
 
-void rename_token_buttons(Ui& ui, std::string& pattern, WidgetId pattern_field) {
-    static constexpr std::array<std::string_view, 3> kLabels = {"Current name", "Number ↑", "Number ↓"};
+void rename_token_buttons(Ui& ui, Rect row, std::string& pattern, WidgetId pattern_field) {
+    static constexpr std::array<std::string_view, 3> kLabels = {
+        i18n::tr_key("Current name"), i18n::tr_key("Number \u2191"), i18n::tr_key("Number \u2193")};
+    float x = row.x0;
     for (std::size_t i = 0; i < kLabels.size(); ++i) {
-        if (i > 0) same_line();
-        if (text_button(ui, ui_support::keyed_number("rename_token", i), tr(kLabels[i]), false, true)
+        const std::string_view label = tr(kLabels[i]);
+        const float w = text_button_width(ui, label);
+        if (text_button_at(ui, ui_support::child_id(pattern_field, kRenameTokens[i]),
+                           {x, row.y0, x + w, row.y1}, label, false, true)
                 .clicked) {
             append_rename_token(pattern, i);
             ui.request_focus(pattern_field);
         }
+        x += w + 6;
     }
 }
 

@@ -130,19 +130,19 @@ void annotation_filter_row(Ui& ui, AnnotationFilter& filter, const model::Docume
     });
 }
 
-std::optional<json::Json> dev_resource_edit_row(Ui& ui, model::NodeId layer, std::size_t index,
-                                                std::string_view name, std::string_view url,
-                                                float field_width, bool& editing) {
-    std::optional<json::Json> out;
+std::vector<UiStep> dev_resource_edit_row(Ui& ui, model::NodeId layer, std::size_t index,
+                                          std::string_view name, std::string_view url, float field_width,
+                                          bool& editing) {
+    std::vector<UiStep> out;
     inset_row(ui, 32, [&](ControlRow& row) {
         const Rect a = row.next(field_width);
         if (auto t =
                 inline_text_field(ui, indexed("devres_name", layer, index), name, a, tr("Name"), tr("Name")))
-            out = dev_resource_edit_params(layer, index, "name", std::move(*t));
+            out = act_dev_resource_edit(layer, index, "name", std::move(*t));
         const Rect b = row.next(field_width);
         if (auto t =
                 inline_text_field(ui, indexed("devres_url", layer, index), url, b, "https://…", "https://…"))
-            out = dev_resource_edit_params(layer, index, "url", std::move(*t));
+            out = act_dev_resource_edit(layer, index, "url", std::move(*t));
         const Rect done = row.next(24);
         if (icon_button(ui,
                         child_id(child_id(indexed("devres_row", layer, index), "icon_button"), tr("Done")),
@@ -226,8 +226,9 @@ void dev_resources_section(AppState& app, Ui& ui, const model::Document& doc, mo
         if (row.own && editing && *e.index == *editing) {
             caption_row(ui, tr("Name"), tr("Link"), field_width + 8);
             bool still = true;
-            if (auto edit = dev_resource_edit_row(ui, layer, *e.index, e.name, e.url, field_width, still))
-                steps = {Command{"devResource.edit", std::move(*edit)}};
+            if (auto edit = dev_resource_edit_row(ui, layer, *e.index, e.name, e.url, field_width, still);
+                !edit.empty())
+                steps = std::move(edit);
             if (!still) editing.reset();
             continue;
         }

@@ -8,11 +8,13 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/dev/code_languages.h"
 #include "json/value.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
+#include "ui/panels/ui_step.h"
 #include "ui/state/app_state.h"
 #include "ui/widgets/control_rows.h"
 
@@ -31,11 +33,11 @@ std::optional<std::pair<std::string, std::string>> code_connect_fields_row(
 // The select of the annotation filter; a choice is written into `filter`.
 void annotation_filter_row(ui_support::Ui& ui, AnnotationFilter& filter, const model::Document& doc,
                            float field_width);
-// One own dev resource being edited: the committed field as devResource.edit's parameters; "Done"
-// clears `editing`.
-std::optional<json::Json> dev_resource_edit_row(ui_support::Ui& ui, model::NodeId layer, std::size_t index,
-                                                std::string_view name, std::string_view url,
-                                                float field_width, bool& editing);
+// One own dev resource being edited: the devResource.edit of a committed field, none else; "Done" clears
+// `editing`.
+std::vector<UiStep> dev_resource_edit_row(ui_support::Ui& ui, model::NodeId layer, std::size_t index,
+                                          std::string_view name, std::string_view url, float field_width,
+                                          bool& editing);
 // The field a new link is pasted into: the committed text.
 std::optional<std::string> dev_resource_new_row(ui_support::Ui& ui, model::NodeId layer, float field_width);
 // "Focus view" unless already focused, "Compare changes" when changed since ready; runs its commands.

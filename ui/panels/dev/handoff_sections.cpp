@@ -28,16 +28,11 @@ std::optional<DevResourcesModel> build_dev_resources(const model::Document& doc,
     return m;
 }
 
-json::Json dev_resource_edit_params(engine::NodeId layer, std::size_t index, std::string_view key,
-                                    std::string text) {
-    json::Json p{{"id", json::json_uint(layer)}, {"index", json::json_uint(index)}};
-    p[std::string(key)] = std::move(text);
-    return p;
-}
-
 std::vector<UiStep> act_dev_resource_edit(engine::NodeId layer, std::size_t index, std::string_view key,
                                           std::string text) {
-    return {Command{"devResource.edit", dev_resource_edit_params(layer, index, key, std::move(text))}};
+    json::Json p{{"id", json::json_uint(layer)}, {"index", json::json_uint(index)}};
+    p[std::string(key)] = std::move(text);
+    return {Command{"devResource.edit", std::move(p)}};
 }
 
 std::vector<UiStep> act_dev_resource_remove(engine::NodeId layer, std::size_t index) {

@@ -31,9 +31,6 @@ struct DevResourcesModel {
 // None for a missing layer or a page.
 std::optional<DevResourcesModel> build_dev_resources(const model::Document& doc, engine::NodeId layer);
 
-// {id, index, key: text}: devResource.edit's parameters for one committed field.
-json::Json dev_resource_edit_params(engine::NodeId layer, std::size_t index, std::string_view key,
-                                    std::string text);
 // `devResource.edit` of one field ("name" or "url") with the committed text.
 std::vector<UiStep> act_dev_resource_edit(engine::NodeId layer, std::size_t index, std::string_view key,
                                           std::string text);

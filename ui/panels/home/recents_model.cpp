@@ -185,18 +185,19 @@ void sort_recent_rows(std::vector<RecentFileRow>& rows, const RecentsSortPref& s
 std::vector<RecentFileRow> recents_rows(const RecentsState& s, std::span<const std::string> paths,
                                         const RecentsSortPref& sort, std::string_view query,
                                         std::span<const std::string> open_paths) {
-    std::vector<RecentFileRow> rows;
-    rows.reserve(paths.size());
+    std::vector<std::string> shown;
+    shown.reserve(paths.size());
     for (const std::string& path : paths) {
         if (!query.empty() && (base::to_lower(path).find(query) == std::string::npos ||
                                std::find(open_paths.begin(), open_paths.end(), path) != open_paths.end()))
             continue;
-        RecentFileRow row;
-        row.path = path;
-        if (const auto it = s.entries.find(path); it != s.entries.end()) row.facts = it->second.meta;
-        row.name = recent_file_display_name(path);
-        rows.push_back(std::move(row));
+        shown.push_back(path);
     }
+    std::vector<RecentFileRow> rows =
+        recent_file_rows(shown, [&](std::string_view path) -> std::optional<RecentTimes> {
+            if (const auto it = s.entries.find(path); it != s.entries.end()) return it->second.meta;
+            return std::nullopt;
+        });
     sort_recent_rows(rows, sort);
     return rows;
 }

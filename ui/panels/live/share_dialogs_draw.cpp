@@ -333,20 +333,4 @@ void online_file_dialogs(AppState& app, Ui& ui) {
     }
 }
 
-Response live_chat_text_field(Ui& ui, std::string& text, ui_support::Colour colour) {
-    const float width = chat_field_width(ui.text_width(text, 12));
-    const Rect r = ui.allocate(width, kControlHeight);
-    ui.painter().fill_rect(r, ui.tokens()[1], 6);
-    ui.painter().stroke_rect(r, colour, 6, 1.5f);
-    const WidgetId id = key_id("live_chat_text");
-    // The editor writes in the theme's text slot: a frame of its own whose text slot is the colour.
-    ui_support::ThemeTokens tokens = ui.tokens();
-    tokens.colours[5] = colour;
-    ui_support::Ui coloured(ui.painter(), ui.galleys(), ui.memory(), tokens, ui.input(), ui.ppp(), ui.now());
-    const EditorResponse ed = text_editor(coloured, id, text, {r.x0 + 6, r.y0 + 4, r.x1 - 6, r.y1 - 4}, 12,
-                                          false, tr("Say something"));
-    a11y_text_input(ui, ed.response, tr("Say something"), text);
-    return ed.response;
-}
-
 }  // namespace brendosta::ui

@@ -27,8 +27,4 @@ void publish_dialog_body(ui_support::Ui& ui, AppState& app, LivePublishDialog& d
 // True when "Done" was clicked.
 bool published_file_body(ui_support::Ui& ui, AppState& app, std::uint64_t session);
 
-// The cursor-chat field: "live_chat_text", as wide as its text plus 8 (110 to 220), its 12-point text and
-// outline in the person's colour.
-ui_support::Response live_chat_text_field(ui_support::Ui& ui, std::string& text, ui_support::Colour colour);
-
 }  // namespace brendosta::ui

@@ -275,11 +275,6 @@ std::string display_join_code(std::string_view code) {
     return collab::format_join_code(*decoded);
 }
 
-float chat_field_width(float text_width) {
-    if (!(text_width >= 0)) text_width = 0;
-    return std::clamp(text_width + 8, 110.0f, 220.0f);
-}
-
 // ---- The invite section
 
 LiveInviteCode live_invite_code(const LiveShareRecord& share) {

@@ -117,8 +117,6 @@ std::string canonical_port_text(std::string_view text);
 bool address_carries_key(std::string_view address);
 // The join code laid out in groups ("K7P-2QX-9MD"); the text unchanged when it is not a code.
 std::string display_join_code(std::string_view code);
-// The width of the cursor-chat field for text `text_width` points wide.
-float chat_field_width(float text_width);
 
 // ---- The invite section
 

@@ -217,12 +217,6 @@ std::optional<json::Json> coerce_control_value(const plugin::Param& param, const
     return std::move(*v);
 }
 
-std::optional<json::Json> number_control_commit(const plugin::Param& param, std::string_view text) {
-    const std::optional<double> v = base::parse_f64(base::trim_white_space(text));
-    if (!v || !std::isfinite(*v)) return std::nullopt;
-    return coerce_control_value(param, json::json_f64(*v));
-}
-
 std::optional<json::Json> list_control_choice(const json::Json& current, const std::string& option) {
     if (current.is_string() && current.get_ref<const std::string&>() == option) return std::nullopt;
     return json::Json(option);

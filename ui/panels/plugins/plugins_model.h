@@ -99,8 +99,6 @@ std::optional<std::string> plugin_output_text(const json::Json& answer);
 json::Json plugin_control_value(const plugin::Param& param, const PluginValues& values);
 // A new value turned into the parameter's kind; none when it does not convert.
 std::optional<json::Json> coerce_control_value(const plugin::Param& param, const json::Json& value);
-// A number field's committed text: a finite number that fits the parameter, else none.
-std::optional<json::Json> number_control_commit(const plugin::Param& param, std::string_view text);
 // A list's click: the option when it is not the current value.
 std::optional<json::Json> list_control_choice(const json::Json& current, const std::string& option);
 // The label column's text: the label, else the name.

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "model/tree.h"
-#include "ui/panels/panel_lists.h"
 
 namespace brendosta::ui {
 
@@ -20,7 +19,6 @@ using model::NodeId;
 
 namespace {
 
-constexpr int kSettingsWalk = 10'000;
 constexpr int kNamePathWalk = 1'024;
 
 double finite_or_zero(double v) {
@@ -60,31 +58,6 @@ float unit_lerp(float a, float b, double t) {
 
 }  // namespace
 
-PlayerSettings page_prototype_settings(const Document& doc, NodeId layer) {
-    const Node* n = doc.nodes.find(layer);
-    for (int step = 0; n != nullptr && step <= kSettingsWalk; ++step) {
-        if (const auto* page = std::get_if<model::Page>(&n->kind)) {
-            const model::PrototypeSettings& s = *page->prototype;
-            PlayerSettings out;
-            out.device = s.device;
-            out.device_color = s.color;
-            out.background = s.background;
-            if (auto preset = model::oriented_frame_preset(s)) {
-                out.width = preset->width;
-                out.height = preset->height;
-            } else {
-                out.width = s.custom_size.x;
-                out.height = s.custom_size.y;
-            }
-            out.landscape = model::is_landscape(s);
-            out.responsive = s.responsive;
-            return out;
-        }
-        n = n->parent ? doc.nodes.find(*n->parent) : nullptr;
-    }
-    return PlayerSettings{};
-}
-
 void resize_frame_to_viewport(Document& doc, NodeId frame, double width, double height) {
     const Node* f = doc.nodes.find(frame);
     if (f == nullptr || !std::isfinite(width) || !std::isfinite(height)) return;
@@ -114,11 +87,6 @@ double preview_render_scale(int max_texture_side, const geom::Rect& frame, doubl
     scale = std::min(scale, std::sqrt(16'777'216.0 / (w * h)));
     if (!std::isnormal(scale) || scale <= 0) return 0.001;
     return scale;
-}
-
-void raise_fixed_children(Document& doc) {
-    for (auto& [id, order] : fixed_children_last(doc))
-        if (Node* n = model::node_mut(doc, id)) n->children = model::ChildList(order);
 }
 
 geom::Vec2 scroll_range(const Document& doc, NodeId frame, std::optional<geom::Vec2> viewport) {

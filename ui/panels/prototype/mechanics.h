@@ -22,21 +22,6 @@
 
 namespace brendosta::ui {
 
-// The prototype settings of a page as the player uses them.
-struct PlayerSettings {
-    std::string device = "None";
-    std::string device_color;
-    model::Color background{30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1};
-    double width = 1280;
-    double height = 720;
-    bool landscape = false;
-    bool responsive = false;
-    bool operator==(const PlayerSettings&) const = default;
-};
-
-// The settings of the page holding the layer (its parents walked at most 10,000 steps), else the defaults.
-PlayerSettings page_prototype_settings(const model::Document& doc, model::NodeId layer);
-
 // Moves the frame's direct children by the change of its size as their constraints say (right or
 // bottom: all of it, centre: half), then gives the frame that size. Children keep their own sizes.
 void resize_frame_to_viewport(model::Document& doc, model::NodeId frame, double width, double height);
@@ -44,10 +29,6 @@ void resize_frame_to_viewport(model::Document& doc, model::NodeId frame, double 
 // The wanted scale, lowered so the frame's image fits a texture side of `max_texture_side` (less 2) and
 // 16,777,216 pixels; 0.001 when that gives no positive normal number.
 double preview_render_scale(int max_texture_side, const geom::Rect& frame, double wanted);
-
-// In every frame with fixed children, the others first and the fixed ones last (drawn above the
-// scrolling content); frames already in that order are left alone.
-void raise_fixed_children(model::Document& doc);
 
 // The largest scroll offset of the frame in its overflow directions, within `viewport` (else the frame's
 // own size); zero for a missing frame or one that does not scroll.

@@ -68,29 +68,6 @@ std::optional<DevStatusValue> common_dev_status(const model::Document& doc, std:
     });
 }
 
-SharedSectionValues shared_section_values(const model::Document& doc, std::span<const NodeId> ids) {
-    const model::Node* first = nullptr;
-    bool exports = true, note = true, status = true;
-    for (NodeId id : ids) {
-        const model::Node* n = doc.nodes.find(id);
-        if (!n) continue;
-        if (!first) {
-            first = n;
-            continue;
-        }
-        exports = exports && n->exports == first->exports;
-        note = note && n->dev_note == first->dev_note;
-        status = status && n->dev_status == first->dev_status && n->dev_changed == first->dev_changed;
-        if (!exports && !note && !status) break;
-    }
-    SharedSectionValues out;
-    if (!first) return out;
-    if (exports) out.exports = first->exports;
-    if (note) out.note = first->dev_note;
-    if (status) out.status = DevStatusValue{first->dev_status, first->dev_changed};
-    return out;
-}
-
 std::string_view dev_status_key(const std::optional<DevStatusValue>& status) {
     if (!status) return i18n::tr_key("Mixed");
     switch (status->status) {
@@ -151,9 +128,10 @@ std::optional<SectionStatusModel> section_status_model(const model::Document& do
         if (!s || !s->contents_hidden) m.contents_hidden = false;
         if (n->dev_status == model::DevStatus::readyForDev && n->dev_changed) m.any_changed = true;
     }
-    SharedSectionValues shared = shared_section_values(doc, ids);
-    m.status = shared.status;
-    if (!m.any_changed && shared.note && !shared.note->empty()) m.last_note = std::move(shared.note);
+    m.status = common_dev_status(doc, ids);
+    if (!m.any_changed)
+        if (std::optional<std::string> note = common_dev_note(doc, ids); note && !note->empty())
+            m.last_note = std::move(note);
     return m;
 }
 

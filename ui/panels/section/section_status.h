@@ -34,13 +34,6 @@ struct DevStatusValue {
 };
 // None: mixed (also when no id is found).
 std::optional<DevStatusValue> common_dev_status(const model::Document& doc, std::span<const NodeId> ids);
-// The three in one walk, for panels that show them together.
-struct SharedSectionValues {
-    std::optional<std::vector<model::ExportSetting>> exports;
-    std::optional<std::string> note;
-    std::optional<DevStatusValue> status;
-};
-SharedSectionValues shared_section_values(const model::Document& doc, std::span<const NodeId> ids);
 // "Mixed", "No status", "Changed", "Ready for dev", "Completed" (English keys).
 std::string_view dev_status_key(const std::optional<DevStatusValue>& status);
 

@@ -23,7 +23,11 @@ TEST(PanelLists, RecentFileNames) {
 
 TEST(PanelLists, RecentFileRowsCarryWhatTheReaderKnows) {
     const RecentTimes seen{"/d/a.pelto", true, 1700000000, std::nullopt};
-    const auto rows = recent_file_rows({"/d/a.pelto", "/d/b.v2.pelto", "/d/a.pelto"}, {{"/d/a.pelto", seen}});
+    const std::vector<std::string> paths = {"/d/a.pelto", "/d/b.v2.pelto", "/d/a.pelto"};
+    const auto rows = recent_file_rows(paths, [&](std::string_view path) -> std::optional<RecentTimes> {
+        if (path == "/d/a.pelto") return seen;
+        return std::nullopt;
+    });
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].path, "/d/a.pelto");
     EXPECT_EQ(rows[0].name, "a");
@@ -37,14 +41,6 @@ TEST(PanelLists, AdjustmentPresetMatchesExactlyAndNeverReset) {
     EXPECT_EQ(matching_adjustment_preset({0, 0.2f, 0.45f, 0, 0, -0.1f, 0.1f}), "Vivid");
     EXPECT_EQ(matching_adjustment_preset({}), std::nullopt);  // the reset preset's values
     EXPECT_EQ(matching_adjustment_preset({0, 0.2f, 0.45f, 0, 0, -0.1f, 0.11f}), std::nullopt);
-}
-
-TEST(PanelLists, PeopleColours) {
-    auto rows = person_rows({{"Ann", 3, "#FF8000"}, {"Bo", 4, "orange-ish"}});
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].color, (std::array<std::uint8_t, 4>{0xFF, 0x80, 0x00, 0xFF}));
-    EXPECT_EQ(rows[1].color, kDefaultPersonColor);
-    EXPECT_EQ(rows[1].client, 4u);
 }
 
 TEST(PanelLists, SmallCapitalsFold) {
@@ -69,35 +65,6 @@ TEST(PanelLists, TextOfSelectedLayersAndFixedChildrenLast) {
 
     EXPECT_EQ(selected_text_contents(doc, {kids[1]}), std::nullopt);  // a rectangle
     EXPECT_EQ(selected_text_contents(doc, {}), std::vector<std::string>{});
-}
-
-TEST(PanelLists, ServerRowsRememberedStatesAndTheWaker) {
-    const std::map<std::string, std::optional<int>, std::less<>> servers = {
-        {"wss://b.example/?key=1", std::nullopt}, {"ws://a.example:8080/", 7}};
-    const std::vector<ServerRow> rows = server_rows(servers);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].label, "a.example:8080");  // in key order: "ws:" before "wss"
-    EXPECT_TRUE(rows[0].present);
-    EXPECT_EQ(rows[1].label, "b.example");
-    EXPECT_FALSE(rows[1].present);
-
-    const auto states = remembered_row_states(4, [](std::size_t i) -> std::optional<std::uint8_t> {
-        if (i == 1) return 0;
-        if (i == 3) return 1;
-        return std::nullopt;
-    });
-    EXPECT_EQ(states, (std::vector<std::uint8_t>{2, 0, 2, 1}));
-
-    int repaints = 0;
-    auto repaint = std::make_shared<const std::function<void()>>([&] { ++repaints; });
-    RepaintWaker waker(repaint);
-    RepaintWaker copy = waker;
-    copy.wake();
-    std::move(copy).wake_and_release();
-    EXPECT_EQ(repaints, 2);
-    EXPECT_EQ(repaint.use_count(), 2);  // the copy let go, the first waker still holds it
-    std::move(waker).wake_and_release();
-    EXPECT_EQ(repaint.use_count(), 1);
 }
 
 }  // namespace

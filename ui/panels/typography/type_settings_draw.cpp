@@ -5,12 +5,14 @@
 
 #include <imgui.h>
 
+#include "base/unicode.h"
 #include "text/font_face.h"
 #include "text/font_queries.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/canvas/text_preview.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/design/text_menus.h"
+#include "ui/panels/panel_lists.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/typography/typography_values.h"
 #include "ui/panels/ui_step.h"
@@ -453,6 +455,27 @@ void segmented_tabs(Ui& ui, std::span<const std::string_view> labels, std::size_
     ui.allocate(x - start.x, height);
 }
 
+namespace {
+
+float first_baseline(const ui_support::Galley& g) {
+    if (g.layout && !g.layout->lines.empty()) return static_cast<float>(g.layout->lines.front().baseline);
+    return g.height * 0.8f;
+}
+
+// The sample's first letter at the segments' size, the rest as capitals at a smaller one on its baseline,
+// so the sample reads as small capitals whatever the interface face covers.
+void small_caps_sample(Ui& ui, std::string_view sample, float cx, float cy, ui_support::Colour ink) {
+    const std::u32string chars = base::decode_utf8(sample);
+    const auto big = ui.text(base::encode_utf8(chars.substr(0, 1)), 11.5f);
+    const auto small = ui.text(fold_small_capitals(base::encode_utf8(chars.substr(1))), 8.5f);
+    const float x = cx - (big->width + small->width) / 2, top = cy - big->height / 2;
+    const float baseline = top + first_baseline(*big);
+    ui.painter().galley(big, {x, top}, ink);
+    ui.painter().galley(small, {x + big->width, baseline - first_baseline(*small)}, ink);
+}
+
+}  // namespace
+
 std::optional<std::size_t> type_option_segments(Ui& ui, std::string_view salt,
                                                 std::span<const std::string_view> samples,
                                                 std::span<const std::string_view> tooltips, bool has_value,
@@ -474,9 +497,15 @@ std::optional<std::size_t> type_option_segments(Ui& ui, std::string_view salt,
         } else if (resp.hovered) {
             ui.painter().fill_rect(inset, t[11], 4);
         }
-        const auto g = ui.text(tr(samples[i]), 11.5f);
-        ui.painter().galley(g, {(s.x0 + s.x1) / 2 - g->width / 2, (s.y0 + s.y1) / 2 - g->height / 2},
-                            on ? t[5] : t[6]);
+        const std::string_view sample = tr(samples[i]);
+        const ui_support::Colour ink = on ? t[5] : t[6];
+        const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
+        if (i < tooltips.size() && tooltips[i] == "Small caps" && !sample.empty()) {
+            small_caps_sample(ui, sample, cx, cy, ink);
+        } else {
+            const auto g = ui.text(sample, 11.5f);
+            ui.painter().galley(g, {cx - g->width / 2, cy - g->height / 2}, ink);
+        }
         if (i < tooltips.size()) name_by_tooltip(ui, resp.id, resp, tr(tooltips[i]));
         if (resp.clicked) clicked = i;
     }

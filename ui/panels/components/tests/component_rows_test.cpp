@@ -220,11 +220,6 @@ TEST(PropertyDefinitions, RowsVariantValuesAndCommands) {
     const Command add = add_variant_value_command(7, {"Size", {"Value 1", "Value 3"}});
     EXPECT_TRUE(
         json::json_value_eq(add.params, Json{{"id", 7u}, {"property", "Size"}, {"value", "Value 4"}}));
-    DefinitionRow flag;
-    flag.name = "On";
-    flag.default_bool = true;
-    EXPECT_TRUE(json::json_value_eq(toggle_default_command(7, flag).params,
-                                    Json{{"id", 7u}, {"name", "On"}, {"default", false}}));
     EXPECT_EQ(preferred_components_label(0), "No preferred components");
     EXPECT_EQ(preferred_components_label(1), "1 preferred component");
     EXPECT_EQ(preferred_components_label(3), "3 preferred components");

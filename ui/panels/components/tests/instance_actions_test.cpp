@@ -312,6 +312,53 @@ TEST(InstanceHeader, TheMoreMenuOpensFromTheHeaderAndDetaches) {
     EXPECT_FALSE(model::is_kind<model::Instance>(rig.doc().nodes.find(rig.instance)->kind));
 }
 
+TEST(Slots, TheSlotMenuSelectsTheSlotAndOffersResetOnlyWithContent) {
+    model::Document d = model::new_document("D");
+    const NodeId page = model::add_page(d, "Page 1");
+    const NodeId card = *model::add_new_node(d, page, model::Frame{}, "Card", 0, 0, 100, 100);
+    const NodeId body = *model::add_new_node(d, card, model::Frame{}, "Body", 0, 0, 100, 60);
+    AppState app = app_state_new(engine::session_with_document(std::move(d)), PlatformServices{});
+    NodeId main = id_of(run(app.session, "component.create", {{"ids", Json::array({card})}}));
+    if (main == 0) main = card;
+    run(app.session, "component.makeSlot", {{"ids", Json::array({body})}});
+    const NodeId instance =
+        id_of(run(app.session, "instance.create", {{"component", main}, {"x", 300}, {"y", 0}}));
+    const auto doc = [&]() -> const model::Document& {
+        return *(*engine::current_tab(app.session))->document;
+    };
+    const model::Node* inst = doc().nodes.find(instance);
+    ASSERT_TRUE(inst && !inst->children.empty());
+    const NodeId slot = inst->children.front();
+    ASSERT_TRUE(doc().nodes.find(slot)->children.empty());
+
+    testing::HeadlessUi h{300, 700};
+    const std::vector<NodeId> ids = {slot};
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            h.frame([&](ui_support::Ui& ui) { component_section(app, ui, doc(), ids); });
+    };
+    const auto find = [&](std::string_view t) -> const PaintShape* {
+        for (const auto* s : h.painter.of_kind(PaintShape::Kind::galley))
+            if (s->text == t) return s;
+        return nullptr;
+    };
+    const auto click = [&](const PaintShape* s) {
+        h.click((s->rect.x0 + s->rect.x1) / 2, (s->rect.y0 + s->rect.y1) / 2);
+    };
+    frames(2);
+    const PaintShape* field = find("Empty");
+    ASSERT_TRUE(field);
+    click(field);
+    frames(3);
+    EXPECT_TRUE(find("All components"));
+    EXPECT_FALSE(find("Reset slot"));  // nothing in the slot to reset
+    const PaintShape* select = find("Select slot");
+    ASSERT_TRUE(select);
+    click(select);
+    frames(3);
+    EXPECT_EQ((*engine::current_tab(app.session))->selection, ids);
+}
+
 TEST(PropertyEditor, NamesDefaultsAndMoves) {
     const std::vector<std::string> used = {"Property 1", "Property 3"};
     EXPECT_EQ(new_property_name(used), "Property 2");

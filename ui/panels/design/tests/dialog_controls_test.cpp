@@ -66,7 +66,7 @@ TEST(DialogControls, TokenButtonAppendsAndGivesTheFocusBack) {
     testing::HeadlessUi h(600, 200);
     std::string pattern = "A";
     const ui_support::WidgetId field = ui_support::key_id("pattern_field");
-    const auto draw = [&](ui_support::Ui& ui) { rename_token_buttons(ui, pattern, field); };
+    const auto draw = [&](ui_support::Ui& ui) { rename_token_buttons(ui, {0, 0, 600, 24}, pattern, field); };
     h.frame(draw);
     h.click(10, 12);  // "Current name", the first button
     for (int i = 0; i < 3; ++i)

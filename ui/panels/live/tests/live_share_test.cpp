@@ -310,9 +310,6 @@ TEST(ShareCodes, ServerCodesInThreesLocalCodesInFives) {
     const std::string shown = display_join_code(local);
     ASSERT_GT(local.size(), 9u);
     EXPECT_EQ(shown.find('-'), 5u);
-    EXPECT_EQ(chat_field_width(1), 110);
-    EXPECT_EQ(chat_field_width(150), 158);
-    EXPECT_EQ(chat_field_width(900), 220);
 }
 
 // ---- The share chooser
@@ -695,23 +692,6 @@ TEST(Joining, TheJoinCommandOfTheMenuOpensAnEmptyDialog) {
     open_join_dialog(f.app, "");
     EXPECT_EQ(f.app.live_share.join_dialog_text, "");
     EXPECT_TRUE(f.app.live_share.join_dialog_focus);
-}
-
-TEST(ChatField, ItsWidthFollowsTheTextAndItWritesInThePersonsColour) {
-    const ui_support::Colour purple{0x97, 0x47, 0xFF, 255};
-    for (const auto& [text, width] :
-         std::vector<std::pair<std::string, float>>{{"a", 110}, {std::string(200, 'w'), 220}}) {
-        Popover p;
-        std::string chat = text;
-        p.body = [&](ui_support::Ui& ui) { live_chat_text_field(ui, chat, purple); };
-        p.frame();
-        const auto strokes = p.h.painter.of_kind(ui_support::PaintShape::Kind::stroke_rect);
-        ASSERT_FALSE(strokes.empty());
-        EXPECT_FLOAT_EQ(strokes[0]->rect.width(), width) << text.size();
-        EXPECT_EQ(strokes[0]->colour, purple);
-        ASSERT_TRUE(p.galley(text));
-        EXPECT_EQ(p.galley(text)->colour, purple);
-    }
 }
 
 // ---- Publishing

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/panels/live/people_list_draw.h"
+#include "ui/panels/live/person_marks.h"
 #include "ui/panels/versions/banners.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_expectations.h"
@@ -52,6 +53,17 @@ TEST(PeopleList, DrawsTheFittingAvatarsAndTheHiddenCount) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "AL"), 0);  // no room for a peer's avatar
     EXPECT_NE(std::find(shown.begin(), shown.end(), "+2"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "M"), shown.end());  // the own avatar, "Me"
+}
+
+TEST(PeopleList, PeersInClientOrderInTheColourTheirSessionGave) {
+    testing::PeopleSession s;
+    s.person(7, "Bo", "orange-ish");  // no colour text: the accent
+    s.person(3, "Ann", "#FF8000");
+    const PeopleListModel m = build_people_list(s.app, 200);
+    ASSERT_EQ(m.peers.size(), 2u);
+    EXPECT_EQ(m.peers[0], (PeoplePerson{3, "Ann", {0xFF, 0x80, 0x00, 255}}));
+    EXPECT_EQ(m.peers[1], (PeoplePerson{7, "Bo", kPersonAccent}));
+    EXPECT_EQ(m.me.colour, (ui_support::Colour{0x97, 0x47, 0xFF, 255}));
 }
 
 TEST(PeopleList, OutsideASessionTheOwnAvatarIsThePreferenceNameInTheSuccessColour) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "model/tree.h"
+#include "ui/player/player_lookups.h"
 
 namespace brendosta::ui {
 namespace {
@@ -30,12 +31,8 @@ TEST(PlayerMechanics, SettingsComeFromTheLayersPage) {
     model::Node loose = model::new_node(f.doc.next_id++, model::Rectangle{}, "loose", 1, 1);
     const NodeId loose_id = loose.id;
     f.doc.nodes.insert_or_assign(loose_id, std::make_shared<model::Node>(std::move(loose)));
-    const PlayerSettings defaults = page_prototype_settings(f.doc, loose_id);
-    EXPECT_EQ(defaults.device, "None");
-    EXPECT_EQ(defaults.width, 1280);
-    EXPECT_EQ(defaults.height, 720);
-    EXPECT_EQ(defaults.background, (model::Color{30.0f / 255, 30.0f / 255, 30.0f / 255, 1}));
-    EXPECT_EQ(page_prototype_settings(f.doc, 999), PlayerSettings{});
+    EXPECT_EQ(page_settings_of(f.doc, loose_id), nullptr);  // on no page
+    EXPECT_EQ(page_settings_of(f.doc, 999), nullptr);
 
     const NodeId child = f.add(f.frame, "R", 0, 0, 10, 10);
     model::PrototypeSettings s;
@@ -43,29 +40,11 @@ TEST(PlayerMechanics, SettingsComeFromTheLayersPage) {
     s.custom_size = {390, 844};
     s.responsive = true;
     std::get<model::Page>(f.at(f.page).kind).prototype = s;
-    const PlayerSettings got = page_prototype_settings(f.doc, child);
-    EXPECT_EQ(got.device, "Custom size");
-    EXPECT_EQ(got.width, 390);
-    EXPECT_EQ(got.height, 844);
-    EXPECT_TRUE(got.responsive);
-    EXPECT_FALSE(got.landscape);
-}
-
-TEST(PlayerMechanics, FixedChildrenGoLastOnce) {
-    Fixture f;
-    std::vector<NodeId> kids;
-    for (const char* name : {"A", "B", "C", "D"})
-        kids.push_back(f.add(f.frame, name, 0, 0, 1, 1));
-    f.at(kids[0]).scroll_position = model::ScrollPosition::fixed;
-    f.at(kids[2]).scroll_position = model::ScrollPosition::fixed;
-    raise_fixed_children(f.doc);
-    const std::vector<NodeId> order(f.get(f.frame).children.begin(), f.get(f.frame).children.end());
-    EXPECT_EQ(order, (std::vector<NodeId>{kids[1], kids[3], kids[0], kids[2]}));
-
-    // Already in order: the record is not even copied.
-    const model::Document before = f.doc;
-    raise_fixed_children(f.doc);
-    EXPECT_EQ(f.doc.nodes.get(f.frame), before.nodes.get(f.frame));
+    const model::PrototypeSettings* got = page_settings_of(f.doc, child);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->device, "Custom size");
+    EXPECT_EQ(got->custom_size.x, 390);
+    EXPECT_TRUE(got->responsive);
 }
 
 TEST(PlayerMechanics, ResizingMovesChildrenByTheirConstraints) {

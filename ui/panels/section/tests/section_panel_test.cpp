@@ -58,13 +58,6 @@ TEST(SectionShared, ExportsNotesAndStatusesOfASelection) {
     EXPECT_EQ(dev_status_key(common_dev_status(doc, both)), "Mixed");
     EXPECT_EQ(dev_status_key(common_dev_status(doc, std::vector<NodeId>{c})), "Changed");
     EXPECT_EQ(dev_status_key(common_dev_status(doc, one)), "Ready for dev");
-    // The one-walk form agrees with the three.
-    for (const auto& ids : {both, one, gone}) {
-        const SharedSectionValues v = shared_section_values(doc, ids);
-        EXPECT_EQ(v.exports, common_exports(doc, ids));
-        EXPECT_EQ(v.note, common_dev_note(doc, ids));
-        EXPECT_EQ(v.status, common_dev_status(doc, ids));
-    }
     EXPECT_FALSE(common_exports(doc, gone));
     EXPECT_FALSE(common_dev_note(doc, gone));
     EXPECT_EQ(dev_status_key(common_dev_status(doc, gone)), "Mixed");

@@ -2,6 +2,8 @@
 // what the rows show and what their controls send (commands run on the engine, read from its journal).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/dispatcher.h"
 #include "json/text_reader.h"
 #include "model/style_runs.h"
@@ -414,6 +416,29 @@ TEST(TypeSettings, TabsAndFeaturesAreTranslated) {
     set_language("en", std::nullopt);
     EXPECT_TRUE(tabs);
     EXPECT_TRUE(features);
+}
+
+TEST(TypeSettings, TheSmallCapsSampleIsACapitalAndASmallerCapitalOnOneBaseline) {
+    PanelInputBuilder b("Doc");
+    const NodeId a = b.add(text_kind(0), "A");
+    Rig rig(b, {a});
+    rig.h.memory.set(ui_support::key_id("ty_settings_open"), true);
+    rig.frames(3);
+    ASSERT_TRUE(rig.text("AG"));        // the upper-case sample, one galley
+    EXPECT_FALSE(rig.text("A\u0262"));  // the small capital itself is never drawn
+    // The sample's two galleys: "A", then "G" right after it on the same row.
+    const ui_support::PaintShape *big = nullptr, *small = nullptr;
+    for (const auto* a : rig.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        for (const auto* g : rig.h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+            if (a->text == "A" && g->text == "G" && std::abs(g->rect.x0 - a->rect.x1) < 0.5f &&
+                g->rect.y0 < a->rect.y1 && a->rect.y0 < g->rect.y1) {
+                big = a;
+                small = g;
+            }
+    ASSERT_TRUE(big && small);
+    EXPECT_LT(small->rect.height(), big->rect.height());
+    EXPECT_GT(small->rect.y0, big->rect.y0);
+    EXPECT_LT(small->rect.y1, big->rect.y1 + 1);
 }
 
 TEST(TypeSettings, VariableTabInstancesAndReset) {
