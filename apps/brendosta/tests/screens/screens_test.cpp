@@ -166,6 +166,19 @@ const Screen kScreens[] = {
          ["ui.input", {"events": [{"move": [1150, 820]}, {"down": [1150, 820], "button": "secondary"},
                                   {"up": [1150, 820], "button": "secondary"}]}]])",
      "", false},
+    // The colour picker with its values as RGB and as HSL: each number field is named by its channel.
+    {"R10_color_picker_rgb", "s2_gradient.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}}],
+         ["click", "Hex"],
+         ["click", "RGB"]])",
+     "", false},
+    {"R11_color_picker_hsl", "s2_gradient.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}}],
+         ["click", "Hex"],
+         ["click", "HSL"]])",
+     "", false},
 };
 
 // Test names and messages show the screen's name.
