@@ -142,19 +142,6 @@ std::vector<std::string> zenity_paths(std::string_view output) {
     return out;
 }
 
-ui::DialogHandle start_program_dialog(std::string program, std::vector<std::string> args) {
-    auto shared = std::make_shared<ProgramDialog::Shared>();
-    run_detached("brendosta-dialog", [shared, program = std::move(program), args = std::move(args)] {
-        auto ran = platform::run_program(program, args, kDialogTimeout);
-        std::vector<std::string> paths;
-        // Cancelled (status 1) or failed: no path.
-        if (ran && ran->exit_status == 0) paths = zenity_paths(ran->output);
-        std::lock_guard lock(shared->mutex);
-        shared->answer = std::move(paths);
-    });
-    return std::make_shared<ProgramDialog>(shared);
-}
-
 std::optional<ui::ClipboardImage> clipboard_image_from_png(std::string_view png) {
     render::DecodeLimits limits;
     limits.max_width = limits.max_height = 0;

@@ -47,8 +47,6 @@ struct HostPrograms {
     std::shared_ptr<ui::PathDialogMemory> last_dialog = std::make_shared<ui::PathDialogMemory>();
 };
 
-// A dialog run by a program on a thread of its own; its answer is polled.
-ui::DialogHandle start_program_dialog(std::string program, std::vector<std::string> args);
 // The editor's own file dialog, drawn by the interface; it starts where the last one ended, else at home,
 // showing hidden entries when the last one did.
 ui::DialogHandle start_in_app_dialog(const HostPrograms& programs, HostDialog kind, std::string title,

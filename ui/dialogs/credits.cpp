@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "base/unicode.h"
 #include "ui/i18n/lookup.h"
@@ -279,19 +280,18 @@ void credits_view(ui_support::Ui& ui, std::span<const ContributorRecord> records
             ui.painter().pop_clip();
         } else {
             // Columns 1-9 as wide as their widest text; the name takes the rest.
-            std::vector<float> widths(10, 0);
+            std::vector<std::optional<float>> own(10);
+            float used = 0;
             for (std::size_t c = 1; c < 10; ++c) {
                 float w = ui.text_width(credits_column_labels(c).short_label, kUiFontSize,
                                         ui_support::FontFamily::semibold) +
                           12;
                 for (const ContributorRecord* r : sorted)
                     w = std::max(w, ui.text_width(credits_cell_text(c, *r, s.show), kUiFontSize));
-                widths[c] = std::ceil(w + 12);
+                own[c] = std::ceil(w + 12);
+                used += *own[c];
             }
-            float used = 0;
-            for (std::size_t c = 1; c < 10; ++c)
-                used += widths[c];
-            widths[0] = std::max(110.0f, width - used - 12);
+            const std::vector<float> widths = credits_column_widths(width, used + 12, 110, own);
             const Rect head = ui.allocate(width, kCreditsHeaderHeight);
             float cx = head.x0;
             for (std::size_t c = 0; c < 10; ++c) {

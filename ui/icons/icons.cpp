@@ -105,7 +105,7 @@ void IconPainter::circle(float cx, float cy, float r) const {
     painter->circle(at(cx, cy), r * unit, colour, stroke_width);
 }
 void IconPainter::fill_circle(float cx, float cy, float r) const {
-    painter->circle(at(cx, cy), r * unit, colour, 0);
+    paint_dot(*this, {cx, cy}, r);
 }
 
 namespace {
@@ -943,16 +943,9 @@ void icon_painter(const IconPainter& ip, Icon icon) {
             R(2.5f, 2.5f, 13.5f, 13.5f, 1);
             R(7.5f, 3.5f, 12.5f, 8.5f);
             break;
-        case Icon::Slot: {
-            const float dashes[3][2] = {{2, 4.2f}, {6.4f, 8.6f}, {10.8f, 13}};
-            for (const auto& d : dashes) {
-                L(d[0], 2.5f, d[1], 2.5f);
-                L(d[0], 12.5f, d[1], 12.5f);
-                L(2.5f, d[0], 2.5f, d[1]);
-                L(12.5f, d[0], 12.5f, d[1]);
-            }
+        case Icon::Slot:
+            paint_dashed_square(ip);
             break;
-        }
         case Icon::Adjust:
             L(2.5f, 4.5f, 13.5f, 4.5f);
             L(2.5f, 11.5f, 13.5f, 11.5f);
@@ -1077,18 +1070,13 @@ void paint_dot(const IconPainter& p, Point centre, float radius) {
 
 void paint_dashed_square(const IconPainter& p) {
     constexpr float kDashes[3][2] = {{2, 4.2f}, {6.4f, 8.6f}, {10.8f, 13}};
-    // An end on the physical pixel grid, whatever the stroke.
-    const auto grid = [&](float v, bool x) {
-        const float screen = (x ? p.origin.x : p.origin.y) + p.unit * v;
-        return std::round(screen / p.pixel) * p.pixel;
-    };
-    for (const float side : {2.5f, 12.5f}) {
-        for (const auto& d : kDashes) {
-            p.painter->line({grid(d[0], true), grid(side, false)}, {grid(d[1], true), grid(side, false)},
-                            p.colour, p.stroke_width);
-            p.painter->line({grid(side, true), grid(d[0], false)}, {grid(side, true), grid(d[1], false)},
-                            p.colour, p.stroke_width);
-        }
+    // The icon lines put their ends on the pixel grid and centre an odd stroke on a pixel, so the sides
+    // stay sharp.
+    for (const auto& d : kDashes) {
+        p.line(d[0], 2.5f, d[1], 2.5f);
+        p.line(d[0], 12.5f, d[1], 12.5f);
+        p.line(2.5f, d[0], 2.5f, d[1]);
+        p.line(12.5f, d[0], 12.5f, d[1]);
     }
 }
 

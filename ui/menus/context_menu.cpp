@@ -11,14 +11,18 @@
 #include "model/hit_test.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "ui/i18n/lookup.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/interface_dispatch.h"
 #include "ui/menus/model_menu.h"
 #include "ui/menus/palette_lookup.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 
 namespace {
+
+using i18n::tr_key;
 
 struct Row {
     std::string_view label, command;
@@ -26,49 +30,49 @@ struct Row {
 
 constexpr Row kSeparator{"-", ""};
 
-constexpr std::array<Row, 8> kNothingSelected = {{{"Paste here", "edit.paste"},
+constexpr std::array<Row, 8> kNothingSelected = {{{tr_key("Paste here"), "edit.paste"},
                                                   kSeparator,
-                                                  {"Select all", "select.all"},
+                                                  {tr_key("Select all"), "select.all"},
                                                   kSeparator,
-                                                  {"Show/Hide UI", "view.toggleUi"},
-                                                  {"Zoom to fit", "view.zoomFit"},
-                                                  {"Rulers", "view.rulers"},
-                                                  {"Pixel grid", "view.pixelGrid"}}};
+                                                  {tr_key("Show/Hide UI"), "view.toggleUi"},
+                                                  {tr_key("Zoom to fit"), "view.zoomFit"},
+                                                  {tr_key("Rulers"), "view.rulers"},
+                                                  {tr_key("Pixel grid"), "view.pixelGrid"}}};
 
-constexpr std::array<Row, 32> kSelected = {{{"Copy", "edit.copy"},
-                                            {"Paste here", "edit.paste"},
-                                            {"Paste to replace", "edit.pasteReplace"},
+constexpr std::array<Row, 32> kSelected = {{{tr_key("Copy"), "edit.copy"},
+                                            {tr_key("Paste here"), "edit.paste"},
+                                            {tr_key("Paste to replace"), "edit.pasteReplace"},
                                             kSeparator,
-                                            {"Bring to front", "arrange.front"},
-                                            {"Bring forward", "arrange.forward"},
-                                            {"Send backward", "arrange.backward"},
-                                            {"Send to back", "arrange.back"},
+                                            {tr_key("Bring to front"), "arrange.front"},
+                                            {tr_key("Bring forward"), "arrange.forward"},
+                                            {tr_key("Send backward"), "arrange.backward"},
+                                            {tr_key("Send to back"), "arrange.back"},
                                             kSeparator,
-                                            {"Group selection", "object.group"},
-                                            {"Frame selection", "object.frameSelection"},
-                                            {"Wrap in new section", "object.wrapInSection"},
-                                            {"Ungroup", "object.ungroup"},
-                                            {"Flatten", "vector.flatten"},
-                                            {"Outline stroke", "vector.outlineStroke"},
-                                            {"Use as mask", "object.mask"},
+                                            {tr_key("Group selection"), "object.group"},
+                                            {tr_key("Frame selection"), "object.frameSelection"},
+                                            {tr_key("Wrap in new section"), "object.wrapInSection"},
+                                            {tr_key("Ungroup"), "object.ungroup"},
+                                            {tr_key("Flatten"), "vector.flatten"},
+                                            {tr_key("Outline stroke"), "vector.outlineStroke"},
+                                            {tr_key("Use as mask"), "object.mask"},
                                             kSeparator,
-                                            {"Add auto layout", "layout.add"},
-                                            {"Create component", "component.create"},
-                                            {"Detach instance", "component.detach"},
+                                            {tr_key("Add auto layout"), "layout.add"},
+                                            {tr_key("Create component"), "component.create"},
+                                            {tr_key("Detach instance"), "component.detach"},
                                             kSeparator,
-                                            {"Show/Hide", "object.toggleVisible"},
-                                            {"Lock/Unlock", "object.toggleLock"},
+                                            {tr_key("Show/Hide"), "object.toggleVisible"},
+                                            {tr_key("Lock/Unlock"), "object.toggleLock"},
                                             kSeparator,
-                                            {"Flip horizontal", "object.flipH"},
-                                            {"Flip vertical", "object.flipV"},
+                                            {tr_key("Flip horizontal"), "object.flipH"},
+                                            {tr_key("Flip vertical"), "object.flipV"},
                                             kSeparator,
-                                            {"Copy as CSS", "edit.copyAsCss"},
-                                            {"Copy as SVG", "edit.copyAsSvg"},
-                                            {"Copy as PNG", "edit.copyAsPng"},
+                                            {tr_key("Copy as CSS"), "edit.copyAsCss"},
+                                            {tr_key("Copy as SVG"), "edit.copyAsSvg"},
+                                            {tr_key("Copy as PNG"), "edit.copyAsPng"},
                                             kSeparator,
-                                            {"Delete", "edit.delete"}}};
+                                            {tr_key("Delete"), "edit.delete"}}};
 
-constexpr std::string_view kSelectLayer = "Select layer";
+constexpr std::string_view kSelectLayer = tr_key("Select layer");
 constexpr double kSubmenuHoverDelay = 0.15;
 constexpr float kSubmenuOffset = 4;
 constexpr float kLayerIndent = 12;
@@ -120,13 +124,14 @@ MenuView build_view(const AppState& app, const ContextMenuHost& host, const Menu
         v.hits = context_menu_layer_hits(app, menu.x, menu.y);
     v.select_row = !v.hits.empty();
     if (v.select_row)
-        v.rows.push_back(MenuRow{MenuRow::Kind::submenu, std::string(kSelectLayer), {}, true, false, 0});
+        v.rows.push_back(MenuRow{MenuRow::Kind::submenu, std::string(tr(kSelectLayer)), {}, true, false, 0});
     for (const ContextMenuEntry& e : v.entries) {
         if (e.is_separator()) {
             v.rows.push_back(MenuRow{MenuRow::Kind::separator, "-", {}, true, false, 0});
             continue;
         }
-        v.rows.push_back(MenuRow{MenuRow::Kind::item, e.label, menu_shortcut_text(e.command),
+        // Rows are kept in English (the commands' tables); the menu shows them in the chosen language.
+        v.rows.push_back(MenuRow{MenuRow::Kind::item, std::string(tr(e.label)), menu_shortcut_text(e.command),
                                  context_menu_entry_enabled(app.session, e.command), false, 0});
     }
     const std::pair<float, float> window{in.window_width, in.window_height};
@@ -192,19 +197,22 @@ std::vector<ContextMenuEntry> context_menu_entries(const engine::DocumentTab* ta
     if (sections > 0)
         insert_after(
             out, "object.toggleLock",
-            {some_shown ? "Hide section contents" : "Show section contents", "section.toggleContents"});
+            {std::string(some_shown ? tr_key("Hide section contents") : tr_key("Show section contents")),
+             "section.toggleContents"});
     if (!layers.empty()) {
         if (sections == layers.size()) {
-            insert_after(out, "object.wrapInSection", {"Convert to frame", "object.convertToFrame"});
+            insert_after(out, "object.wrapInSection",
+                         {std::string(tr_key("Convert to frame")), "object.convertToFrame"});
         } else if (std::all_of(layers.begin(), layers.end(), [&](const model::Node* n) {
                        return model::is_kind<model::Frame>(n->kind) && is_page_or_section(*doc, *n);
                    })) {
-            insert_after(out, "object.wrapInSection", {"Convert to section", "object.convertToSection"});
+            insert_after(out, "object.wrapInSection",
+                         {std::string(tr_key("Convert to section")), "object.convertToSection"});
         }
     }
     if (stored.empty() && guide_still_there(*tab)) {
-        out.insert(out.begin(),
-                   {ContextMenuEntry{"Remove guide", "guide.remove"}, ContextMenuEntry{"-", ""}});
+        out.insert(out.begin(), {ContextMenuEntry{std::string(tr_key("Remove guide")), "guide.remove"},
+                                 ContextMenuEntry{"-", ""}});
     }
     return out;
 }

@@ -45,9 +45,9 @@ double units_per_point(const ScrollTarget& t, const PresentLayout& layout) {
 }
 
 geom::Vec2 target_range(const PlayerState& p, const ScrollTarget& t) {
-    if (t.is_view()) return p.pan_range;
-    if (!p.document) return {0, 0};
-    return frame_scroll_range(p, *p.document, *t.frame);
+    // A frame scrolls only within a played document.
+    if (!p.document) return t.is_view() ? p.pan_range : geom::Vec2{0, 0};
+    return player_scroll_range(p, *p.document, t);
 }
 
 bool nonzero(const geom::Vec2& v) {

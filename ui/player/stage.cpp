@@ -62,8 +62,7 @@ bool advance_fling(PlayerState& p, double now) {
     if (!p.fling || !p.document) return false;
     Fling f = *p.fling;
     p.fling.reset();
-    const geom::Vec2 range =
-        f.target.is_view() ? p.pan_range : frame_scroll_range(p, *p.document, *f.target.frame);
+    const geom::Vec2 range = player_scroll_range(p, *p.document, f.target);
     const geom::Vec2 at = player_scroll_offset(p, f.target);
     const double dt = std::clamp(now - f.last_time, 0.0, kMaxFlingStep);
     const ScrollStep x = scroll_momentum_step(at.x, f.velocity.x, range.x, dt, f.decay_rate, f.bounce);

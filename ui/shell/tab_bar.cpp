@@ -228,14 +228,12 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     req.animating = !motion.appearing.empty();
 
     // The shown tabs.
-    std::vector<TabSlot> slots;
     std::optional<std::size_t> released_from;
     Point released_at;
     for (std::size_t k = 0; k < layout.tabs.size(); ++k) {
         const std::size_t index = tabs[layout.first + k];
         const engine::DocumentTab& tab = s.tabs[index];
         const Rect r = layout.tabs[k];
-        slots.push_back({index, r});
         const bool active = index == s.active && !app.home_shown && !presenting;
         const TabLiveState live = tab_live_state(s, index);
         const bool dirty = engine::has_unsaved_changes(tab);
@@ -332,13 +330,20 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
     }
     ui.memory().set(motion_id, std::move(motion));
 
-    // Where a dragged tab would land.
+    // Where a dragged tab would land: the shown rectangles paired with their tabs.
+    const auto drag_slots = [&] {
+        std::vector<TabSlot> slots;
+        for (const auto& [id, rect] : pair_tab_rects(ids, layout.first, layout.tabs))
+            slots.push_back(
+                {tabs[static_cast<std::size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin())], rect});
+        return slots;
+    };
     if (req.dragging && req.dragging->second.y >= bar.y0 - kTabDropBand &&
         req.dragging->second.y <= bar.y1 + kTabDropBand)
-        if (auto drop = tab_drop_position(slots, req.dragging->first, req.dragging->second.x))
+        if (auto drop = tab_drop_position(drag_slots(), req.dragging->first, req.dragging->second.x))
             painter.line({drop->line_x, bar.y0 + 5}, {drop->line_x, bar.y1 - 5}, kAccent, 3);
     if (released_from)
-        if (auto drop = tab_drop_position(slots, *released_from, released_at.x))
+        if (auto drop = tab_drop_position(drag_slots(), *released_from, released_at.x))
             if (drop->index != *released_from) req.drop = std::pair{*released_from, drop->index};
 
     // Open files: every tab of the window, in a pop-up of its own (the bar's window is only its height).

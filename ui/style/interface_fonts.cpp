@@ -45,19 +45,6 @@ void append(std::vector<std::string>& out, std::span<const std::string_view> lis
 
 }  // namespace
 
-std::span<const std::string_view> japanese_families() {
-    return kJapanese;
-}
-std::span<const std::string_view> chinese_families() {
-    return kChinese;
-}
-std::span<const std::string_view> korean_families() {
-    return kKorean;
-}
-std::span<const std::string_view> bengali_families() {
-    return kBengali;
-}
-
 std::uint8_t script_fonts_for_language(std::string_view tag) {
     const std::string_view primary = tag.substr(0, tag.find('-'));
     if (primary == "ja") return kScriptKana | kScriptHan;

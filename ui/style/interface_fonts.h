@@ -28,12 +28,6 @@ std::uint8_t text_script_flags(std::string_view text);
 // Whether the built-in interface fonts cover the character for this interface language.
 bool ui_fonts_have_glyph(std::string_view language_tag, char32_t c);
 
-// The candidate families of each script, in the order they are tried.
-std::span<const std::string_view> japanese_families();
-std::span<const std::string_view> chinese_families();
-std::span<const std::string_view> korean_families();
-std::span<const std::string_view> bengali_families();
-
 using CoversChar = std::function<bool(char32_t)>;
 using FaceForChar = std::function<std::optional<text::SharedFace>(char32_t, const std::vector<std::string>&)>;
 // The installed faces to add for the needed scripts, in order.

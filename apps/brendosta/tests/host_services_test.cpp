@@ -72,7 +72,10 @@ TEST(HostServices, AProgramDialogAnswersOffTheCallersThread) {
     const fs::path chooser = dir / "chooser";
     std::ofstream(chooser) << "#!/bin/sh\nsleep 0.2\nprintf '/home/me/Plan.pelto\\n'\n";
     ::chmod(chooser.c_str(), 0755);
-    ui::DialogHandle handle = start_program_dialog(chooser.string(), {});
+    // The chooser stands in for zenity, with no portal to ask first.
+    HostPrograms programs;
+    programs.zenity = chooser.string();
+    ui::DialogHandle handle = start_host_dialog(programs, HostDialog::open, "Open", "", {"pelto"});
     EXPECT_FALSE(handle->poll());  // still open
     std::optional<Strings> answer;
     for (int i = 0; i < 500 && !answer; ++i) {
@@ -83,7 +86,7 @@ TEST(HostServices, AProgramDialogAnswersOffTheCallersThread) {
     EXPECT_EQ(*answer, Strings{"/home/me/Plan.pelto"});
     // A cancelled dialog (status 1) answers no path.
     std::ofstream(chooser) << "#!/bin/sh\nexit 1\n";
-    handle = start_program_dialog(chooser.string(), {});
+    handle = start_host_dialog(programs, HostDialog::open, "Open", "", {"pelto"});
     answer.reset();
     for (int i = 0; i < 500 && !answer; ++i) {
         answer = handle->poll();

@@ -462,10 +462,21 @@ FieldsOut value_fields(Ui& ui, const Color& c) {
             const std::array<int, 3> shown = shown_channels(m, c);
             static constexpr std::array<std::string_view, 3> kRgb = {"r", "g", "b"};
             static constexpr std::array<std::string_view, 3> kHsx = {"h", "s", "l"};
+            // The fields show only numbers: a screen reader names each by its channel.
+            static constexpr std::array<std::string_view, 3> kRgbNames = {
+                i18n::tr_key("Red"), i18n::tr_key("Green"), i18n::tr_key("Blue")};
+            static constexpr std::array<std::string_view, 3> kHslNames = {
+                i18n::tr_key("Hue"), i18n::tr_key("Saturation"), i18n::tr_key("Lightness")};
+            static constexpr std::array<std::string_view, 3> kHsbNames = {
+                i18n::tr_key("Hue"), i18n::tr_key("Saturation"), i18n::tr_key("Brightness")};
+            const auto& names = m == ColorModel::rgb   ? kRgbNames
+                                : m == ColorModel::hsl ? kHslNames
+                                                       : kHsbNames;
             for (int i = 0; i < 3; ++i) {
-                const auto letter = (m == ColorModel::rgb ? kRgb : kHsx)[static_cast<std::size_t>(i)];
-                const NumberFieldOutput f = small_field(ui, keyed_pair("cp_f", letter), x, row.y0, 31,
-                                                        shown[static_cast<std::size_t>(i)]);
+                const auto k = static_cast<std::size_t>(i);
+                const auto letter = (m == ColorModel::rgb ? kRgb : kHsx)[k];
+                const NumberFieldOutput f =
+                    small_field(ui, keyed_pair("cp_f", letter), x, row.y0, 31, shown[k], {}, tr(names[k]));
                 take_number(f, out, [&](double v) {
                     return m == ColorModel::rgb ? rgb_field_colour(c, i, v) : hsx_field_colour(m, c, i, v);
                 });

@@ -11,6 +11,7 @@
 #include "engine/keys/key_chords.h"
 #include "json/value.h"
 #include "ui-support/draw_list_painter.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/live/share_popover_draw.h"
 #include "ui/panels/live/share_rows_draw.h"
 #include "ui/widgets/focus_nodes.h"
@@ -33,24 +34,25 @@ std::string hint_for(std::string_view id) {
 struct ZoomEntry {
     std::string_view label, command;
 };
-constexpr std::array<ZoomEntry, 7> kZoomEntries = {{{"Zoom in", "view.zoomIn"},
-                                                    {"Zoom out", "view.zoomOut"},
-                                                    {"Zoom to fit", "view.zoomFit"},
-                                                    {"Zoom to 50%", "view.zoom50"},
-                                                    {"Zoom to 100%", "view.zoom100"},
-                                                    {"Zoom to 200%", "view.zoom200"},
-                                                    {"Zoom to selection", "view.zoomSelection"}}};
+constexpr std::array<ZoomEntry, 7> kZoomEntries = {
+    {{i18n::tr_key("Zoom in"), "view.zoomIn"},
+     {i18n::tr_key("Zoom out"), "view.zoomOut"},
+     {i18n::tr_key("Zoom to fit"), "view.zoomFit"},
+     {i18n::tr_key("Zoom to 50%"), "view.zoom50"},
+     {i18n::tr_key("Zoom to 100%"), "view.zoom100"},
+     {i18n::tr_key("Zoom to 200%"), "view.zoom200"},
+     {i18n::tr_key("Zoom to selection"), "view.zoomSelection"}}};
 
 struct ViewEntry {
     std::string_view label, command;
     bool engine::ViewState::*field;
 };
 constexpr std::array<ViewEntry, 5> kViewEntries = {
-    {{"Pixel grid", "view.pixelGrid", &engine::ViewState::pixel_grid},
-     {"Snap to pixel grid", "view.snapPixel", &engine::ViewState::snap_pixel},
-     {"Layout grids", "view.layoutGrids", &engine::ViewState::layout_grids},
-     {"Rulers", "view.rulers", &engine::ViewState::rulers},
-     {"Outlines", "view.outlines", &engine::ViewState::outlines}}};
+    {{i18n::tr_key("Pixel grid"), "view.pixelGrid", &engine::ViewState::pixel_grid},
+     {i18n::tr_key("Snap to pixel grid"), "view.snapPixel", &engine::ViewState::snap_pixel},
+     {i18n::tr_key("Layout grids"), "view.layoutGrids", &engine::ViewState::layout_grids},
+     {i18n::tr_key("Rulers"), "view.rulers", &engine::ViewState::rulers},
+     {i18n::tr_key("Outlines"), "view.outlines", &engine::ViewState::outlines}}};
 
 std::string popup_name(WidgetId id) {
     return "popup_" + std::to_string(id);
@@ -76,12 +78,13 @@ std::vector<ZoomMenuRow> zoom_menu_rows(const AppState& app) {
         json::Json params = json::Json::object();
         params["on"] = !checked;
         params["scale"] = json::json_uint(scale);
-        rows.push_back({ZoomMenuRow::Kind::check,
-                        scale == 1 ? "Pixel preview 1x" : "Pixel preview 2x",
-                        {},
-                        checked,
-                        "view.pixelPreview",
-                        std::move(params)});
+        rows.push_back(
+            {ZoomMenuRow::Kind::check,
+             std::string(scale == 1 ? i18n::tr_key("Pixel preview 1x") : i18n::tr_key("Pixel preview 2x")),
+             {},
+             checked,
+             "view.pixelPreview",
+             std::move(params)});
     }
     for (const ViewEntry& e : kViewEntries)
         rows.push_back({ZoomMenuRow::Kind::check, std::string(e.label), hint_for(e.command), v.*e.field,

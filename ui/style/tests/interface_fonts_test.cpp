@@ -60,9 +60,11 @@ TEST(InterfaceFonts, FlagsOnlyGrowAndDocumentsAreNotScannedDuringDrags) {
 
 TEST(InterfaceFonts, FallbackFacesFollowTheLanguageAndSkipCoveredSamples) {
     std::vector<std::pair<char32_t, std::string>> asked;
+    std::vector<std::string> bengali;
     const FaceForChar lookup =
         [&](char32_t c, const std::vector<std::string>& families) -> std::optional<text::SharedFace> {
         asked.emplace_back(c, families.front());
+        if (c == U'\u0985') bengali = families;
         return std::nullopt;
     };
     script_fallback_faces(
@@ -74,7 +76,9 @@ TEST(InterfaceFonts, FallbackFacesFollowTheLanguageAndSkipCoveredSamples) {
     script_fallback_faces(
         kScriptKana | kScriptHan, "ja", [](char32_t) { return true; }, lookup);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(bengali_families().back(), "Lohit Bengali");
+    // Bengali is looked for through its whole list, down to the last family tried.
+    ASSERT_FALSE(bengali.empty());
+    EXPECT_EQ(bengali.back(), "Lohit Bengali");
     EXPECT_TRUE(ui_fonts_have_glyph("en", U'A'));
     EXPECT_TRUE(ui_fonts_have_glyph("ja", U'\u3042'));
     EXPECT_FALSE(ui_fonts_have_glyph("zh-Hans", U'\u4F60'));  // BIZ UDPGothic is passed over for Chinese

@@ -137,6 +137,13 @@ TEST(IconPrimitives, DashedSquareEndsOnThePixelGrid) {
                 const float px = v * 1.5f;
                 EXPECT_NEAR(px, std::round(px), 1e-3) << v;
             }
+    // A one-pixel stroke lies on a pixel's centre, so the dashes stay sharp; their ends stay on the grid.
+    ui_support::RecordingPainter thin(1.5f);
+    IconPainter q{&thin, {3.3f, 7.1f}, 1 / 1.5f, {0, 0, 0, 255}, 1.1f, 1 / 1.5f};
+    paint_dashed_square(q);
+    const auto top = thin.of_kind(PaintShape::Kind::line).front();
+    EXPECT_NEAR(top->points[0].y * 1.5f - std::floor(top->points[0].y * 1.5f), 0.5f, 1e-3);
+    EXPECT_NEAR(top->points[0].x * 1.5f, std::round(top->points[0].x * 1.5f), 1e-3);
 }
 
 TEST(ToolbarPill, RingsFillAndOutlineAboveTheAreasBottom) {

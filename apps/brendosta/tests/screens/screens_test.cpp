@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,19 @@ const Screen kScreens[] = {
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
          ["ui.input", {"events": [{"move": [1150, 820]}, {"down": [1150, 820], "button": "secondary"},
                                   {"up": [1150, 820], "button": "secondary"}]}]])",
+     "", false},
+    // The colour picker with its values as RGB and as HSL: each number field is named by its channel.
+    {"R10_color_picker_rgb", "s2_gradient.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}}],
+         ["click", "Hex"],
+         ["click", "RGB"]])",
+     "", false},
+    {"R11_color_picker_hsl", "s2_gradient.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design", "colorPicker": {"fills": true, "index": 0}}],
+         ["click", "Hex"],
+         ["click", "HSL"]])",
      "", false},
 };
 
@@ -536,6 +550,60 @@ TEST_P(ScreensIn, KeepTheRules) {
         std::cout << "  " << elided.rule << ": " << f << "\n";
     EXPECT_TRUE(elided.faults.empty()) << "an elided text shows no tooltip of its whole text";
     quit(*s);
+}
+
+// The texts drawn in the screen's pop-ups (menus), above the window and its tooltips.
+std::vector<std::string> popup_texts(OpenScreen& s) {
+    json::Json drawn;
+    std::vector<std::string> out;
+    if (!settled_screenshot(s, &drawn) || !drawn.is_object()) {
+        ADD_FAILURE() << "no drawn report";
+        return out;
+    }
+    std::vector<int> popups;
+    for (const json::Json& w : drawn["windows"])
+        if (w["kind"] != "window" && w["kind"] != "tooltip") popups.push_back(w["order"].get<int>());
+    for (const json::Json& t : drawn["texts"])
+        if (std::find(popups.begin(), popups.end(), t["window"].get<int>()) != popups.end())
+            out.push_back(t["text"].get<std::string>());
+    return out;
+}
+
+// The zoom menu and the layer and canvas context menus read wholly in the chosen language: no row of
+// words shows as it does in English.
+TEST(ScreensMenus, RowsReadInTheLanguage) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    // Shortcuts keep their keys' names ("Ctrl+C", "Backspace").
+    const auto words = [](const std::string& t) {
+        const bool key =
+            t.find('+') != std::string::npos || t == "Backspace" || t == "Enter" || t == "Escape";
+        return !key && std::count_if(t.begin(), t.end(),
+                                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) > 1;
+    };
+    for (const Screen& screen : kScreens) {
+        const std::string_view name = screen.name;
+        if (name != "R6_zoom_menu" && name != "R8_layer_context_menu" && name != "R9_canvas_context_menu")
+            continue;
+        std::vector<std::string> english;
+        for (const char* language : {"en", "de", "ja"}) {
+            SCOPED_TRACE(fmt::format("{} in {}", name, language));
+            ui::set_language(language, std::nullopt);
+            auto s =
+                open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
+            ASSERT_TRUE(s);
+            const std::vector<std::string> texts = popup_texts(*s);
+            quit(*s);
+            EXPECT_GT(texts.size(), 4u);
+            if (std::string_view(language) == "en") {
+                english = texts;
+                continue;
+            }
+            for (const std::string& t : texts)
+                EXPECT_FALSE(words(t) && std::find(english.begin(), english.end(), t) != english.end())
+                    << "\"" << t << "\" reads in English";
+        }
+    }
+    ui::set_language("en", std::nullopt);
 }
 
 // The comparison every screen ends with, on a golden of the suite changed in the right panel's area.

@@ -14,6 +14,7 @@
 #include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/testing/panel_builders.h"
+#include "ui/widgets/focus_nodes.h"
 
 namespace brendosta::ui {
 namespace {
@@ -98,6 +99,32 @@ TEST(ColorPickerWindow, TextsAreTranslated) {
     EXPECT_TRUE(has("На этой странице"));
     for (std::string_view english : {"Normal", "On this page", "Recent"})
         EXPECT_FALSE(has(english)) << english;
+}
+
+// The number fields of RGB and HSL show only numbers: a screen reader hears each channel's name, in
+// the chosen language.
+TEST(ColorPickerWindow, ChannelFieldsAreNamedInTheLanguage) {
+    Rig r;
+    set_access_tree_active(r.h.memory, true);
+    set_language("de", std::nullopt);
+    const auto names = [&](std::uint64_t model) {
+        r.h.memory.set(ui_support::key_id("cp_model"), model);
+        r.frames(2);
+        std::vector<std::string> out;
+        for (const auto& [id, node] : accessibility_frame(r.h.memory).nodes)
+            out.push_back(node.name);
+        return out;
+    };
+    const std::vector<std::string> rgb = names(1), hsl = names(2);
+    set_language("en", std::nullopt);
+    const auto has = [](const std::vector<std::string>& all, std::string_view name) {
+        return std::find(all.begin(), all.end(), name) != all.end();
+    };
+    for (std::string_view name : {"Rot", "Grün", "Blau"})
+        EXPECT_TRUE(has(rgb, name)) << name;
+    for (std::string_view name : {"Farbton", "Sättigung", "Helligkeit"})
+        EXPECT_TRUE(has(hsl, name)) << name;
+    EXPECT_FALSE(has(rgb, "") || has(hsl, ""));
 }
 
 }  // namespace
