@@ -31,6 +31,7 @@
 #include "apps/brendosta/window_layout.h"
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
+#include "engine/cmd/plugin/plugin_run.h"
 #include "engine/dev/layer_code.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
@@ -280,6 +281,7 @@ int run_editor_main(int argc, char** argv) {
         if (auto wait = ui::version_checkpoint(app, input_time)) toolkit.request_repaint_after(0, *wait);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
+        (void)engine::step_plugin_run(app.session, engine::kPluginSliceEachFrame);
         engine::poll_background_jobs(app.session);
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);

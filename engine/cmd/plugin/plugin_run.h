@@ -80,7 +80,8 @@ std::optional<CommandResult> continue_plugin_run(Session& s, PluginRunInProgress
 // The plug-in's name, as the notice shows it, and when the run began.
 const std::string& plugin_run_name(const PluginRunInProgress& run);
 std::chrono::steady_clock::time_point plugin_run_started(const PluginRunInProgress& run);
-// One frame's share of the session's run: when it ends, its result joins the finished commands under
+// One frame's share of the session's run (the interface steps it before the background jobs, which wait
+// meanwhile): when it ends, its result joins the finished commands under
 // `plugin.run`. True while it goes on.
 bool step_plugin_run(Session& s, std::chrono::steady_clock::duration budget);
 // Ends the session's run where it stands and puts back everything it changed.
