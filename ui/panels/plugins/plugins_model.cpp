@@ -347,11 +347,8 @@ void run_plugin_command(AppState& app, std::string_view plugin, std::string_view
 
 std::optional<json::Json> run_plugin_ui_command(AppState& app, std::string_view id, json::Json params) {
     const StatusMessage before = app.status;
-    // A long run goes on between frames, with its notice: the window keeps drawing.
     const bool run = id == "plugin.run";
-    if (run) app.session.plugin_run_handover = engine::kPluginRunHandover;
     auto answer = run_ui_command(app, id, std::move(params));
-    app.session.plugin_run_handover.reset();
     if (!answer) return answer;
     if (run && app.session.plugin_run) {
         // Its report comes in the frame it ends in; a failure is reported as any command's.
