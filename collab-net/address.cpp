@@ -197,10 +197,12 @@ std::string join_url(const ServerAddress& a, std::string_view file, std::string_
     return fmt::format("{}?file={}&token={}", server_url(a), file, token);
 }
 
-std::string invite_link_text(const ServerAddress& a, std::string_view file, std::string_view token) {
+std::string invite_link_text(const ServerAddress& a, std::string_view file, std::string_view token,
+                             std::optional<std::uint64_t> size) {
+    const std::string tail = size ? fmt::format("&size={}", *size) : std::string();
     if (!a.secure && a.path == "/")
-        return fmt::format("pelto://join?host={}&file={}&token={}", a.host_port, file, token);
-    return fmt::format("pelto://join?server={}&file={}&token={}", server_url(a), file, token);
+        return fmt::format("pelto://join?host={}&file={}&token={}{}", a.host_port, file, token, tail);
+    return fmt::format("pelto://join?server={}&file={}&token={}{}", server_url(a), file, token, tail);
 }
 
 tl::expected<Invite, std::string> parse_invite(std::string_view text) {
@@ -258,6 +260,11 @@ tl::expected<Invite, std::string> parse_invite(std::string_view text) {
     if (!token || !is_id_text(*token, 16, 128)) return fail(kNoToken);
     invite.file = std::move(*file);
     invite.token = std::move(*token);
+    // A size that isn't a plain number is left out: the link joins with the usual limit.
+    if (auto size = query_param(pairs, "size");
+        size && !size->empty() && size->size() <= 19 &&
+        std::all_of(size->begin(), size->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        invite.size = std::stoull(*size);
     return invite;
 }
 

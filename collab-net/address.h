@@ -33,6 +33,8 @@ struct Invite {
     std::string file;  // empty in the join-code form
     std::string token;
     std::optional<std::string> code;
+    // The encoded size of the host's welcome when it wrote the link; bounds what a joining guest reads.
+    std::optional<std::uint64_t> size;
     bool operator==(const Invite&) const = default;
 };
 
@@ -53,7 +55,8 @@ std::string server_url(const ServerAddress& a);
 // host:port alone for a plain address at the root, else the server URL.
 std::string short_server_text(const ServerAddress& a);
 std::string join_url(const ServerAddress& a, std::string_view file, std::string_view token);
-std::string invite_link_text(const ServerAddress& a, std::string_view file, std::string_view token);
+std::string invite_link_text(const ServerAddress& a, std::string_view file, std::string_view token,
+                             std::optional<std::uint64_t> size = std::nullopt);
 
 tl::expected<Invite, std::string> parse_invite(std::string_view text);
 // An invite that names a file; a join code is refused.

@@ -119,9 +119,16 @@ void GuestReceiver::put_back(std::vector<GuestCommand> commands) {
     state_->cv.notify_all();
 }
 
-std::string join_size_limit_text(const NetSettings& settings) {
-    return fmt::format("This file is too large to join here (up to {} MB)",
-                       settings.max_join_message_bytes >> 20);
+std::uint64_t welcome_limit(const GuestConfig& config) {
+    const std::uint64_t ceiling = config.settings.max_join_message_bytes;
+    if (!config.stated_size) return ceiling;
+    const std::uint64_t stated = *config.stated_size;
+    const std::uint64_t four = stated > ceiling / 4 ? ceiling : stated * 4;
+    return std::min(ceiling, std::max(kMinWelcomeLimit, four));
+}
+
+std::string join_size_limit_text(std::uint64_t limit) {
+    return fmt::format("This file is too large to join here (up to {} MB)", limit >> 20);
 }
 
 EndReason close_frame_reason(std::uint16_t code, std::string_view reason) {
@@ -156,7 +163,8 @@ std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConf
                 if (state.peers.size() > kMaxGuestPeers) state.peers.resize(kMaxGuestPeers);
                 engine::ConnectionInfo info;
                 info.name = config.display_name;
-                info.invite_link = invite_link_text(config.server, config.file, config.token);
+                info.invite_link =
+                    invite_link_text(config.server, config.file, config.token, config.stated_size);
                 info.url = join_url(config.server, config.file, config.token);
                 info.address = short_server_text(config.server);
                 info.client_id = m.client_id;
@@ -211,11 +219,13 @@ void guest_reader(WsConnection& ws, std::uint32_t connection, const GuestConfig&
                   GuestSender commands, SharedResume& resume) {
     ReaderState state;
     std::optional<EndReason> end;
+    // Only the welcome is held to the invite's size; what follows is held to the usual limit.
+    std::uint64_t limit = welcome_limit(config);
     while (!end) {
         auto m = ws.read();
         if (!m) {
             if (m.error().kind == WsError::Kind::too_big) {
-                end = EndReason{EndReason::Kind::fatal, join_size_limit_text(config.settings)};
+                end = EndReason{EndReason::Kind::fatal, join_size_limit_text(limit)};
             } else {
                 end = lost(m.error().text);
             }
@@ -233,12 +243,17 @@ void guest_reader(WsConnection& ws, std::uint32_t connection, const GuestConfig&
             case WsMessage::Kind::pong:
                 break;
             case WsMessage::Kind::binary: {
-                auto decoded = decode_server_message(m->data, config.settings.max_join_message_bytes);
+                auto decoded = decode_server_message(m->data, limit);
                 if (!decoded) {
                     end = EndReason{EndReason::Kind::denied,
                                     fmt::format("the host sent a message this version can't read ({})",
                                                 collab::fmt_collab_error(decoded.error()))};
                     break;
+                }
+                if (std::holds_alternative<server::Welcome>(*decoded) &&
+                    limit != config.settings.max_join_message_bytes) {
+                    limit = config.settings.max_join_message_bytes;
+                    ws.set_limits(limit, limit);
                 }
                 end = guest_on_message(std::move(*decoded), config, outbox, state, resume, commands,
                                        connection);
@@ -329,7 +344,7 @@ struct GuestRun {
             !r)
             return lost(r.error().message);
         WsConnection ws(WsRole::client, std::move(reading), std::move(writing), std::move(up->leftover),
-                        config.settings.max_join_message_bytes, config.settings.max_join_message_bytes);
+                        welcome_limit(config), welcome_limit(config));
         std::thread reader;
         try {
             reader = std::thread([this, &ws, number = connection, sender = commands.sender()]() mutable {

@@ -36,7 +36,8 @@ struct GuestConfig {
     std::string file;
     std::string token;
     std::string display_name;
-    std::optional<std::string> code;  // resolved into file and token before connecting
+    std::optional<std::string> code;           // resolved into file and token before connecting
+    std::optional<std::uint64_t> stated_size;  // the invite's `size`: the welcome it may be
     NetSettings settings;
     std::chrono::milliseconds connect_timeout = kConnectTimeout;
     std::chrono::milliseconds reconnect_base{500};
@@ -162,7 +163,11 @@ std::optional<EndReason> guest_on_message(ServerMessage message, const GuestConf
                                           GuestOutbox& outbox, ReaderState& state, SharedResume& resume,
                                           const GuestSender& commands, std::uint32_t connection);
 EndReason close_frame_reason(std::uint16_t code, std::string_view reason);
-std::string join_size_limit_text(const NetSettings& settings);
+// What a guest reads until it has joined: four times the size its invite stated (at least
+// `kMinWelcomeLimit`), never past the settings' limit; the settings' limit without a stated size.
+inline constexpr std::uint64_t kMinWelcomeLimit = std::uint64_t{16} << 20;
+std::uint64_t welcome_limit(const GuestConfig& config);
+std::string join_size_limit_text(std::uint64_t limit);
 // Reads until the connection ends, then tells the writer why.
 void guest_reader(WsConnection& ws, std::uint32_t connection, const GuestConfig& config, GuestOutbox& outbox,
                   GuestSender commands, SharedResume& resume);

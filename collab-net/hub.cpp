@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "collab-net/hub_messages.h"
 #include "collab-net/join.h"
+#include "collab-net/wire.h"
 
 namespace brendosta::collab_net {
 
@@ -326,9 +327,14 @@ tl::expected<std::pair<HubState, HostIdentity>, std::string> new_hub_state(HubSe
     auto accepted = collab::check_protocol_version(f.session, hello, false);
     if (!accepted) return tl::unexpected(accepted.error());
     const std::uint32_t host = accepted->client_id;
+    std::optional<std::uint64_t> welcome_bytes;
     for (const collab::OutgoingMessage& a : accepted->messages) {
         const auto* to = std::get_if<collab::ToClient>(&a.target);
-        if (to == nullptr || to->client_id != host || !f.host) continue;
+        if (to == nullptr || to->client_id != host) continue;
+        if (std::holds_alternative<collab::server::Welcome>(a.message)) {
+            if (auto encoded = encode_server_message(a.message)) welcome_bytes = encoded->size();
+        }
+        if (!f.host) continue;
         if (std::holds_alternative<collab::server::Welcome>(a.message)) {
             f.host->push(engine::event::ServerChanges{a.message});
         } else if (std::holds_alternative<collab::server::SignalFrom>(a.message)) {
@@ -338,7 +344,7 @@ tl::expected<std::pair<HubState, HostIdentity>, std::string> new_hub_state(HubSe
     auto me = f.session.connected.find(host);
     if (me == f.session.connected.end())
         return tl::unexpected(std::string("the host didn't join its own session"));
-    HostIdentity identity{host, me->second.name, me->second.color};
+    HostIdentity identity{host, me->second.name, me->second.color, welcome_bytes};
     f.host_client = host;
 
     HubState s;

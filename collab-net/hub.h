@@ -163,6 +163,7 @@ struct HostIdentity {
     std::uint32_t client = 0;
     std::string name;
     std::string color;
+    std::optional<std::uint64_t> welcome_bytes;  // the encoded welcome of the file as it started
 };
 // The hub's state with the person hosting already in its file, or the text of why the host couldn't join.
 tl::expected<std::pair<HubState, HostIdentity>, std::string> new_hub_state(HubSetup setup);

@@ -125,7 +125,7 @@ engine::ConnectionInfo hosted_connection_info(const HubStarted& hub, const Hoste
         const model::Node* n = document.nodes.find(page);
         info.pages.push_back(engine::PageEntry{page, n ? n->name : std::string()});
     }
-    info.invite_link = invite_link_text(address, identity.file, identity.token);
+    info.invite_link = invite_link_text(address, identity.file, identity.token, hub.welcome_bytes);
     info.url = join_url(address, identity.file, identity.token);
     info.address = address.host_port;
     info.client_id = hub.client_id;

@@ -3,6 +3,7 @@
 // system's secure random numbers, and the host's check of what a joining guest presents.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,7 @@ struct HubStarted {
     std::uint32_t client_id = 0;
     std::string name;
     std::string color;
+    std::optional<std::uint64_t> welcome_bytes;  // written into the invite as its `size`
 };
 // The address others join a hosted session at: the listening address with its port, IPv6 in brackets.
 ServerAddress hosted_address(const HubStarted& hub);

@@ -139,11 +139,11 @@ tl::expected<engine::ConnectionInfo, std::string> LiveNetwork::host(std::uint64_
     auto hub = start_hub(std::move(config), inbox);
     if (!hub) {
         const ServerAddress where =
-            hosted_address(HubStarted{*host, listen_port(request.port, default_port), 0, {}, {}});
+            hosted_address(HubStarted{*host, listen_port(request.port, default_port), 0, {}, {}, {}});
         return fail(fmt::format("can't listen on {}: {}", where.host_port, hub.error()));
     }
     const HostIdentity& me = (*hub)->host();
-    HubStarted started{*host, (*hub)->bound_address().port, me.client, me.name, me.color};
+    HubStarted started{*host, (*hub)->bound_address().port, me.client, me.name, me.color, me.welcome_bytes};
     engine::ConnectionInfo info = hosted_connection_info(started, *identity, *request.document);
     put_session(session, SessionHandle{Hosted{std::move(*hub), me.client}, std::move(inbox)});
     return info;
@@ -155,6 +155,7 @@ engine::LinkResult LiveNetwork::join(std::uint64_t session, std::string target, 
     if (!invite) return fail(std::move(invite.error()));
     GuestConfig config = new_guest_config(options_, invite->server, invite->file, invite->token, invite->code,
                                           std::move(name), resume);
+    config.stated_size = invite->size;
     auto inbox = new_inbox(options_.waker);
     auto receiver = std::make_shared<GuestReceiver>();
     GuestSender sender = receiver->sender();

@@ -31,7 +31,8 @@ struct HostLimits {
     std::uint64_t max_name_chars = 64;
     std::uint64_t history_max_batches = 10'000;
     std::uint64_t history_max_changes = 1'000'000;
-    std::uint64_t history_max_bytes = std::numeric_limits<std::uint64_t>::max();
+    // Kept for clients that come back; one that needs a dropped batch gets the whole document instead.
+    std::uint64_t history_max_bytes = std::uint64_t{64} << 20;
 };
 
 struct HostHistory {

@@ -63,6 +63,9 @@ std::uint64_t start_job(Session& s, std::string_view name, std::function<bool(Jo
 }
 
 void poll_background_jobs(Session& s) {
+    // A plug-in run going on between frames (its host steps it) may be rolled back: nothing else changes
+    // the session meanwhile (received batches wait in the link).
+    if (s.plugin_run) return;
     poll_live_link(s);
     reconcile_live_sessions(s);
     std::vector<std::uint64_t> ids;

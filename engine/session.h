@@ -3,6 +3,7 @@
 // the requests commands leave for the host, the journal, and the live-session table.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -291,6 +292,9 @@ struct DocumentTab {
     std::uint64_t id = 0;
     bool extra_dirty = false;
     bool toggles_applied = false;
+    // Reopened from a recovery copy, its recovered changes not saved yet: the tab bar marks it until it
+    // has nothing unsaved.
+    bool recovered = false;
 };
 
 // The sharing server the program ships with; `pref.publishServer` falls back to it.
@@ -382,6 +386,7 @@ struct ToolState {
 inline constexpr std::size_t kMaxRecentColors = 16;
 
 struct Session;
+struct PluginRunInProgress;
 
 // One background job of the session, driven by `poll_background_jobs`: each poll runs one step of `work`,
 // which appends to `results` and answers true when the job is finished; the results gathered go to
@@ -520,6 +525,12 @@ struct Session {
     std::vector<OpenPanel> plugin_panels;  // oldest first
     PluginSettings plugin_settings;
     std::string plugin_directory;  // the directory server browsed last, saved with the preferences
+    // Set by an interface that draws between the slices of a long plug-in run: a `plugin.run` still
+    // running after this long goes on in `plugin_run`, one slice a frame. None: runs end inside the
+    // command, as in the console program and the MCP server.
+    std::optional<std::chrono::milliseconds> plugin_run_handover;
+    // Last, so that it goes first: a run dropped unfinished puts the rest of the session back.
+    std::shared_ptr<PluginRunInProgress> plugin_run;
 
     std::vector<SaveJob> take_save_jobs() { return std::exchange(save_jobs, {}); }
 };

@@ -25,10 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto i = parse_invite(text)) {
         // A scoped IPv6 host's "%" would read as an escape inside a link's query.
         if (!i->code && i->server.host_port.find('%') == std::string::npos) {
-            auto back = parse_invite(invite_link_text(i->server, i->file, i->token));
+            auto back = parse_invite(invite_link_text(i->server, i->file, i->token, i->size));
             FUZZ_CHECK(back && *back == *i, "a printed invite link reads back");
+            // The join address carries no size.
+            Invite sizeless = *i;
+            sizeless.size.reset();
             auto url = parse_invite(join_url(i->server, i->file, i->token));
-            FUZZ_CHECK(url && *url == *i, "a printed join address reads back");
+            FUZZ_CHECK(url && *url == sizeless, "a printed join address reads back");
         }
     } else {
         FUZZ_CHECK(!i.error().empty(), "a refusal has its text");

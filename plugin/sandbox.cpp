@@ -235,8 +235,7 @@ class PluginInstance::Imports : public wasm::HostImports {
                 return wasm::HostAction::done;
             case HostFn::reply_read: {
                 const std::uint64_t n = std::min<std::uint64_t>(arg(1), s_.reply_text().size());
-                if (inst.fuel() < n) return fail(out_of_fuel());
-                inst.set_fuel(inst.fuel() - n);
+                if (!inst.charge(n)) return fail(out_of_fuel());
                 if (!inst.has_memory()) return fail(invalid("no memory"));
                 const auto mem = inst.memory();
                 if (std::uint64_t{arg(0)} + n > mem.size())
@@ -397,11 +396,10 @@ class PluginInstance::Imports : public wasm::HostImports {
     }
 
     bool charge_host_call(wasm::Instance& inst) {
-        if (inst.fuel() < s_.limits.fuel_per_host_call) {
+        if (!inst.charge(s_.limits.fuel_per_host_call)) {
             s_.pending_error = out_of_fuel();
             return false;
         }
-        inst.set_fuel(inst.fuel() - s_.limits.fuel_per_host_call);
         if (s_.out.calls < 0xFFFFFFFFu) ++s_.out.calls;
         if (s_.out.calls > s_.limits.host_calls) {
             s_.pending_error = over_limit(fmt::format("more than {} host calls", s_.limits.host_calls));
@@ -417,11 +415,10 @@ class PluginInstance::Imports : public wasm::HostImports {
             s_.pending_error = over_limit(fmt::format("a {}-byte string is too long", len));
             return std::nullopt;
         }
-        if (inst.fuel() < len) {
+        if (!inst.charge(len)) {
             s_.pending_error = out_of_fuel();
             return std::nullopt;
         }
-        inst.set_fuel(inst.fuel() - len);
         if (!inst.has_memory()) {
             s_.pending_error = invalid("no memory");
             return std::nullopt;
@@ -448,13 +445,13 @@ class PluginInstance::Imports : public wasm::HostImports {
             !inst.has_memory())
             return false;
         const std::uint64_t cost = std::uint64_t{n0} + n1;
-        if (inst.fuel() < cost) return false;
+        if (inst.fuel() + inst.reserve() < cost) return false;
         const auto mem = inst.memory();
         if (std::uint64_t{p0} + n0 > mem.size() || std::uint64_t{p1} + n1 > mem.size()) return false;
         const auto* a = mem.data() + p0;
         const auto* b = mem.data() + p1;
         if (!ascii_only(a, n0) || !ascii_only(b, n1)) return false;
-        inst.set_fuel(inst.fuel() - cost);
+        (void)inst.charge(cost);
         t0 = std::string_view(reinterpret_cast<const char*>(a), n0);
         t1 = std::string_view(reinterpret_cast<const char*>(b), n1);
         return true;
@@ -511,7 +508,45 @@ tl::expected<std::unique_ptr<PluginInstance>, PluginError> link_host_calls(
     return p;
 }
 
-tl::expected<RunOutput, PluginError> run_plugin(PluginInstance& p, std::string_view input, PluginHost& host) {
+namespace {
+
+// Where a call of `brendosta_run` stands: still going (paused between slices), or ended with its output
+// or failure.
+// (A template so that it may take the instance's private state.)
+template <class State>
+tl::expected<std::optional<RunOutput>, PluginError> run_outcome(State& s, wasm::Instance& inst,
+                                                                wasm::Instance::Status status) {
+    if (status == wasm::Instance::Status::paused) return std::optional<RunOutput>();
+    const std::uint64_t left = inst.fuel() + inst.reserve();
+    inst.set_reserve(0);
+    // Host functions are served as they are called: none leaves the module suspended.
+    if (status == wasm::Instance::Status::suspended)
+        return tl::unexpected(crashed("a host function stopped without a request"));
+    if (status == wasm::Instance::Status::trapped)
+        return tl::unexpected(classify_trap(inst.trap(), s.pending_error));
+
+    s.out.fuel_used = s.limits.fuel > left ? s.limits.fuel - left : 0;
+    RunOutput out = std::move(s.out);
+    s.out = RunOutput{};
+    const auto code = static_cast<std::int32_t>(static_cast<std::uint32_t>(inst.results()[0]));
+    if (code == 0) return out;
+    if (!base::trim_white_space(out.output).empty())
+        return tl::unexpected(PluginError{PluginErrorKind::Failed, std::move(out.output)});
+    return tl::unexpected(
+        PluginError{PluginErrorKind::Failed, fmt::format("the plugin failed (status {})", code)});
+}
+
+struct HostFor {
+    PluginHost*& host;
+    HostFor(PluginHost*& h, PluginHost& to) : host(h) { host = &to; }
+    ~HostFor() { host = nullptr; }
+};
+
+}  // namespace
+
+tl::expected<std::optional<RunOutput>, PluginError> start_plugin_run(PluginInstance& p,
+                                                                     std::string_view input, PluginHost& host,
+                                                                     std::uint64_t slice) {
     PluginInstance::State& s = *p.state_;
     if (input.size() > kMaxI32 || input.size() > s.limits.message_bytes)
         return tl::unexpected(over_limit("the input is too large"));
@@ -519,31 +554,37 @@ tl::expected<RunOutput, PluginError> run_plugin(PluginInstance& p, std::string_v
     s.reply.assign(input);
     s.reply_held = false;
     s.reset_run();
-    p.instance_->set_fuel(s.limits.fuel);
-    s.host = &host;
-    struct Stop {
-        PluginHost*& host;
-        ~Stop() { host = nullptr; }
-    } stop{s.host};
-
+    const std::uint64_t first = std::min(std::max<std::uint64_t>(slice, 1), s.limits.fuel);
+    p.instance_->set_fuel(first);
+    p.instance_->set_reserve(s.limits.fuel - first);
+    HostFor serving(s.host, host);
     const std::uint64_t arg = input.size();
-    auto status = p.instance_->call(p.run_, std::span<const std::uint64_t>(&arg, 1));
-    // Host functions are served as they are called: none leaves the module suspended.
-    if (status == wasm::Instance::Status::suspended)
-        return tl::unexpected(crashed("a host function stopped without a request"));
-    if (status == wasm::Instance::Status::trapped)
-        return tl::unexpected(classify_trap(p.instance_->trap(), s.pending_error));
+    return run_outcome(s, *p.instance_, p.instance_->call(p.run_, std::span<const std::uint64_t>(&arg, 1)));
+}
 
-    const std::uint64_t left = p.instance_->fuel();
-    s.out.fuel_used = s.limits.fuel > left ? s.limits.fuel - left : 0;
-    RunOutput out = std::move(s.out);
-    s.out = RunOutput{};
-    const auto code = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.instance_->results()[0]));
-    if (code == 0) return out;
-    if (!base::trim_white_space(out.output).empty())
-        return tl::unexpected(PluginError{PluginErrorKind::Failed, std::move(out.output)});
-    return tl::unexpected(
-        PluginError{PluginErrorKind::Failed, fmt::format("the plugin failed (status {})", code)});
+tl::expected<std::optional<RunOutput>, PluginError> continue_plugin_run(PluginInstance& p, PluginHost& host,
+                                                                        std::uint64_t slice) {
+    wasm::Instance& inst = *p.instance_;
+    // Paused with fuel left over means the next block asked more than the slice had: it gets it all.
+    const std::uint64_t more = std::min(std::max<std::uint64_t>(slice, 1), inst.reserve());
+    inst.set_fuel(inst.fuel() + more);
+    inst.set_reserve(inst.reserve() - more);
+    HostFor serving(p.state_->host, host);
+    return run_outcome(*p.state_, inst, inst.resume(0));
+}
+
+void abandon_plugin_run(PluginInstance& p) {
+    p.instance_->set_reserve(0);
+    p.state_->out = RunOutput{};
+    p.state_->pending_error.reset();
+}
+
+tl::expected<RunOutput, PluginError> run_plugin(PluginInstance& p, std::string_view input, PluginHost& host) {
+    auto out = start_plugin_run(p, input, host, p.state_->limits.fuel);
+    if (!out) return tl::unexpected(std::move(out.error()));
+    // With the whole budget in one slice the run cannot pause.
+    if (!*out) return tl::unexpected(crashed("the run paused without a reserve"));
+    return std::move(**out);
 }
 
 }  // namespace brendosta::plugin

@@ -117,6 +117,16 @@ tl::expected<std::unique_ptr<PluginInstance>, PluginError> link_host_calls(
 // One run of `brendosta_run`; the instance may run again afterwards (its memory carries over).
 tl::expected<RunOutput, PluginError> run_plugin(PluginInstance& instance, std::string_view input,
                                                 PluginHost& host);
+// The same run in slices of at most `slice` units of fuel, out of the budget the limits give, so that a
+// caller can do other work (draw a frame) between them: nothing while the module has more to do, the
+// output once it returned. A run that is not to go on is let go with abandon_plugin_run.
+tl::expected<std::optional<RunOutput>, PluginError> start_plugin_run(PluginInstance& instance,
+                                                                     std::string_view input, PluginHost& host,
+                                                                     std::uint64_t slice);
+tl::expected<std::optional<RunOutput>, PluginError> continue_plugin_run(PluginInstance& instance,
+                                                                        PluginHost& host,
+                                                                        std::uint64_t slice);
+void abandon_plugin_run(PluginInstance& instance);
 
 // The host functions of module `pelto`, in the order of the interface.
 enum class HostFn : std::uint8_t {
@@ -144,6 +154,13 @@ class PluginInstance {
   private:
     friend tl::expected<std::unique_ptr<PluginInstance>, PluginError> link_host_calls(
         std::span<const std::uint8_t>, const PluginLimits&);
+    friend tl::expected<std::optional<RunOutput>, PluginError> start_plugin_run(PluginInstance&,
+                                                                                std::string_view, PluginHost&,
+                                                                                std::uint64_t);
+    friend tl::expected<std::optional<RunOutput>, PluginError> continue_plugin_run(PluginInstance&,
+                                                                                   PluginHost&,
+                                                                                   std::uint64_t);
+    friend void abandon_plugin_run(PluginInstance&);
     friend tl::expected<RunOutput, PluginError> run_plugin(PluginInstance&, std::string_view, PluginHost&);
     PluginInstance() = default;
 

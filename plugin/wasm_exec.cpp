@@ -411,6 +411,16 @@ Instance::Status Instance::run() {
         sp[-1] = out(trunc_sat<I>(fbits<F>(sp[-1]))); \
         break;                                        \
     }
+// An instruction that pays more than the slice holds takes the rest from the reserve.
+#define CHARGE(cost)                                  \
+    if (fuel < (cost)) {                              \
+        const std::uint64_t need = (cost)-fuel;       \
+        if (reserve_ < need) TRAP(Trap::out_of_fuel); \
+        reserve_ -= need;                             \
+        fuel = 0;                                     \
+    } else {                                          \
+        fuel -= (cost);                               \
+    }
 #define AS32(x) static_cast<std::uint64_t>(static_cast<std::uint32_t>(x))
 #define AS64(x) static_cast<std::uint64_t>(x)
 
@@ -420,7 +430,13 @@ Instance::Status Instance::run() {
         switch (*pc++) {
             case kFuel: {
                 const std::uint32_t n = *pc++;
-                if (fuel < n) TRAP(Trap::out_of_fuel);
+                if (fuel < n) [[unlikely]] {
+                    if (reserve_ == 0) TRAP(Trap::out_of_fuel);
+                    // The slice is spent: the block's check runs again when the caller goes on.
+                    pc -= 2;
+                    save();
+                    return Status::paused;
+                }
                 fuel -= n;
                 break;
             }
@@ -587,8 +603,7 @@ Instance::Status Instance::run() {
                 const std::uint32_t pages = U32(sp[-1]);
                 const bool fits = grow_fits(pages);
                 const std::uint64_t cost = fits ? 1 + std::uint64_t{pages} : 1;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 sp[-1] = fits ? grow_memory(pages) : 0xFFFFFFFFu;
                 mem = memory_.data();
                 mem_size = memory_.size();
@@ -602,8 +617,7 @@ Instance::Status Instance::run() {
                 sp -= 3;
                 if (src + n > mem_size || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
                 const std::uint64_t cost = 1 + n;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 if (n) std::memmove(mem + dst, mem + src, n);
                 break;
             }
@@ -613,8 +627,7 @@ Instance::Status Instance::run() {
                 sp -= 3;
                 if (dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
                 const std::uint64_t cost = 1 + n;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 if (n) std::memset(mem + dst, v, n);
                 break;
             }
@@ -628,8 +641,7 @@ Instance::Status Instance::run() {
                     seg >= data_dropped_.size() || data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
                 if (src + n > len || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
                 const std::uint64_t cost = 1 + n;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 if (n) std::memcpy(mem + dst, m.datas[seg].bytes.data() + src, n);
                 break;
             }
@@ -672,8 +684,7 @@ Instance::Status Instance::run() {
                 const std::uint64_t old = t.elems.size();
                 const bool fits = old + n <= limits_.table_elements && old + n <= t.max.value_or(0xFFFFFFFFu);
                 const std::uint64_t cost = fits ? 1 + n : 1;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 if (!fits) {
                     sp[-1] = 0xFFFFFFFFu;
                 } else {
@@ -688,8 +699,7 @@ Instance::Status Instance::run() {
                 sp -= 3;
                 if (i + n > elems.size()) TRAP(Trap::table_out_of_bounds);
                 const std::uint64_t cost = 1 + n;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 std::fill(elems.begin() + i, elems.begin() + i + n, v);
                 break;
             }
@@ -701,8 +711,7 @@ Instance::Status Instance::run() {
                 sp -= 3;
                 if (s + n > src_t.size() || d + n > dst_t.size()) TRAP(Trap::table_out_of_bounds);
                 const std::uint64_t cost = 1 + n;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 std::memmove(dst_t.data() + d, src_t.data() + s, n * sizeof(std::uint64_t));
                 break;
             }
@@ -717,8 +726,7 @@ Instance::Status Instance::run() {
                 const std::size_t len = elem_dropped_[seg] ? 0 : items.size();
                 if (s + n > len || d + n > elems.size()) TRAP(Trap::table_out_of_bounds);
                 const std::uint64_t cost = 1 + n;
-                if (fuel < cost) TRAP(Trap::out_of_fuel);
-                fuel -= cost;
+                CHARGE(cost);
                 for (std::uint64_t k = 0; k < n; ++k)
                     elems[d + k] = init_value(items[s + k]);
                 break;
@@ -1191,6 +1199,7 @@ trapped:
 #undef TRUNC
 #undef TRUNC_SAT
 #undef AS32
+#undef CHARGE
 #undef AS64
 }
 

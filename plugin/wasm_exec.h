@@ -65,7 +65,8 @@ struct InstantiateError {
 
 class Instance {
   public:
-    enum class Status : std::uint8_t { returned, suspended, trapped };
+    // `paused`: the fuel ran out while a reserve is left; `resume` goes on once fuel is given.
+    enum class Status : std::uint8_t { returned, suspended, trapped, paused };
 
     // The module must outlive the instance. The start function, if any, runs on `fuel`.
     static tl::expected<std::unique_ptr<Instance>, InstantiateError> create(const Module& module,
@@ -84,6 +85,21 @@ class Instance {
 
     std::uint64_t fuel() const { return fuel_; }
     void set_fuel(std::uint64_t fuel) { fuel_ = fuel; }
+    // Fuel held back for later slices: while there is some, running out of fuel pauses the call instead
+    // of trapping, and a single instruction or host call that costs more than is left draws on it.
+    std::uint64_t reserve() const { return reserve_; }
+    void set_reserve(std::uint64_t reserve) { reserve_ = reserve; }
+    // Pays `cost` from the fuel and then the reserve; false, with nothing taken, when both hold less.
+    bool charge(std::uint64_t cost) {
+        if (fuel_ >= cost) {
+            fuel_ -= cost;
+            return true;
+        }
+        if (reserve_ < cost - fuel_) return false;
+        reserve_ -= cost - fuel_;
+        fuel_ = 0;
+        return true;
+    }
     bool has_memory() const { return has_memory_; }
     std::span<std::uint8_t> memory() { return memory_; }
     const Module& module() const { return module_; }
@@ -139,6 +155,7 @@ class Instance {
     std::uint32_t func_ = 0;
     std::uint32_t pending_results_ = 0;  // of the suspended import
     std::uint64_t fuel_ = 0;
+    std::uint64_t reserve_ = 0;
     Trap trap_ = Trap::none;
     std::vector<std::uint64_t> results_;
 };

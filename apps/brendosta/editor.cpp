@@ -33,6 +33,7 @@
 #include "apps/brendosta/window_layout.h"
 #include "apps/brendosta/window_state.h"
 #include "base/log.h"
+#include "engine/cmd/plugin/plugin_run.h"
 #include "engine/dev/layer_code.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
@@ -169,7 +170,9 @@ int run_editor_main(int argc, char** argv) {
         std::lock_guard lock(recovery->mutex);
         if (recovery->state)
             for (const ReopenedCopy& copy : recovery->state->reopened)
-                if (copy.kind == ReopenedKind::file) app.recovered_tabs.insert(copy.id);
+                if (copy.kind == ReopenedKind::file)
+                    if (engine::DocumentTab* tab = engine::tab_by_id(app.session, copy.id))
+                        tab->recovered = true;
     }
     // A close that asks about unsaved work saves in the background, through Save as for a new file.
     app.close_flow.saves.save_current_file = [](ui::AppState& a) { ui::save_current_file(a); };
@@ -284,6 +287,7 @@ int run_editor_main(int argc, char** argv) {
         if (auto wait = ui::version_checkpoint(app, input_time)) toolkit.request_repaint_after(0, *wait);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
+        (void)engine::step_plugin_run(app.session, engine::kPluginSliceEachFrame);
         engine::poll_background_jobs(app.session);
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);
@@ -302,6 +306,8 @@ int run_editor_main(int argc, char** argv) {
         if (prefs_watch && app.platform.save_preferences && prefs_watch->changed(editor_prefs(app)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) toolkit.request_repaint_after(0, 0.03);
+        // A plug-in run goes on one slice a frame.
+        if (app.session.plugin_run) toolkit.request_repaint_after(0, 0);
         if (auto wait = settle.step(input_time, text::system_fonts_ready())) {
             if (*wait > 0)
                 toolkit.request_repaint_after(0, *wait);

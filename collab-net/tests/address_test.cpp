@@ -123,10 +123,36 @@ TEST(ServerAddresses, KeysAndPrinting) {
     for (const ServerAddress& s : {lan, relay, ServerAddress{"[::1]:5", "/", false}}) {
         auto back = parse_invite(invite_link_text(s, "f-1_", kToken));
         ASSERT_TRUE(back) << back.error();
-        EXPECT_EQ(*back, (Invite{s, "f-1_", kToken, std::nullopt}));
+        EXPECT_EQ(*back, (Invite{s, "f-1_", kToken, std::nullopt, std::nullopt}));
         auto via_url = parse_invite(join_url(s, "f-1_", kToken));
         ASSERT_TRUE(via_url) << via_url.error();
         EXPECT_EQ(*via_url, *back);
+    }
+}
+
+TEST(Invites, CarryTheHostsStatedSize) {
+    const ServerAddress lan{"192.168.1.20:47900", "/", false};
+    EXPECT_EQ(invite_link_text(lan, "f1", kToken, 1234),
+              "pelto://join?host=192.168.1.20:47900&file=f1&token=" + kToken + "&size=1234");
+    const std::string base = "pelto://join?host=h:1&file=f&token=" + kToken;
+    const struct {
+        std::string size;
+        std::optional<std::uint64_t> read;
+    } cases[] = {
+        {"&size=0", 0},
+        {"&size=1234", 1234},
+        {"&size=9999999999999999999", 9'999'999'999'999'999'999u},
+        {"&size=99999999999999999999", std::nullopt},  // past 64 bits: the usual limit
+        {"&size=-1", std::nullopt},
+        {"&size=12ab", std::nullopt},
+        {"&size=", std::nullopt},
+        {"", std::nullopt},  // links from before the size keep working
+    };
+    for (const auto& c : cases) {
+        auto invite = parse_invite(base + c.size);
+        ASSERT_TRUE(invite) << c.size << ": " << invite.error();
+        EXPECT_EQ(invite->size, c.read) << c.size;
+        EXPECT_EQ(invite->file, "f");
     }
 }
 

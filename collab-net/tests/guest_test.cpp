@@ -141,10 +141,10 @@ TEST(GuestReader, CloseCodesAndTheSizeLimitText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(close_frame_reason(c.code, c.reason), c.expected) << c.code << " " << c.reason;
-    NetSettings s;
-    EXPECT_EQ(join_size_limit_text(s), "This file is too large to join here (up to 1024 MB)");
-    s.max_join_message_bytes = (std::size_t{1} << 20) + 5;
-    EXPECT_EQ(join_size_limit_text(s), "This file is too large to join here (up to 1 MB)");
+    EXPECT_EQ(join_size_limit_text(NetSettings{}.max_join_message_bytes),
+              "This file is too large to join here (up to 1024 MB)");
+    EXPECT_EQ(join_size_limit_text((std::size_t{1} << 20) + 5),
+              "This file is too large to join here (up to 1 MB)");
 }
 
 TEST(GuestEnd, ReconnectsGrowToTheCapAndGiveUpAfterTwelve) {

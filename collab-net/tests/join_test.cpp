@@ -87,9 +87,9 @@ TEST(HostedSession, WhereItListensAndWhatTheHostLearns) {
         bool network;
     };
     const std::vector<Case> cases = {
-        {{"127.0.0.1", 47900, 1, "Ann", "#112233"}, "127.0.0.1:47900", false},
-        {{"::1", 5000, 1, "Ann", "#112233"}, "[::1]:5000", false},
-        {{"192.168.1.20", 47901, 1, "Ann", "#112233"}, "192.168.1.20:47901", true},
+        {{"127.0.0.1", 47900, 1, "Ann", "#112233", 5'000}, "127.0.0.1:47900", false},
+        {{"::1", 5000, 1, "Ann", "#112233", std::nullopt}, "[::1]:5000", false},
+        {{"192.168.1.20", 47901, 1, "Ann", "#112233", std::nullopt}, "192.168.1.20:47901", true},
     };
     for (const Case& c : cases) {
         const engine::ConnectionInfo info = hosted_connection_info(c.hub, id, doc);
@@ -99,8 +99,8 @@ TEST(HostedSession, WhereItListensAndWhatTheHostLearns) {
         EXPECT_EQ(info.access, engine::LinkAccess::edit);
         EXPECT_EQ(info.file_name, "Poster");
         EXPECT_EQ(info.pages, (std::vector<engine::PageEntry>{{page, "Cover"}}));
-        EXPECT_EQ(info.invite_link,
-                  invite_link_text(ServerAddress{c.address, "/", false}, id.file, id.token));
+        EXPECT_EQ(info.invite_link, invite_link_text(ServerAddress{c.address, "/", false}, id.file, id.token,
+                                                     c.hub.welcome_bytes));
         EXPECT_EQ(info.name, "Ann");
         EXPECT_EQ(info.client_id, 1u);
     }

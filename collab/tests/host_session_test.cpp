@@ -230,6 +230,38 @@ TEST(HostSession, ResumeGetsDeltaOrSnapshot) {
     EXPECT_NE(r->client_id, c);
 }
 
+TEST(HostSession, LargeBatchesKeepTheHistoryWithinItsBytes) {
+    HostSession s = session();
+    const std::uint32_t c = join(s);
+    const std::size_t big = std::size_t{3} << 20;
+    for (std::uint64_t i = 1; i <= 40; ++i) {
+        check_incoming_batch(s, c, rename(i, s.seq, std::string(big, static_cast<char>('a' + i % 26))));
+        ASSERT_LE(s.history.bytes, s.limits.history_max_bytes) << "after batch " << i;
+    }
+    EXPECT_EQ(s.seq, 40u);
+    EXPECT_LT(s.history.batches.size(), 40u);
+    remove_client(s, c);
+
+    // Back from before the oldest kept batch: the whole document, which ends where the host is.
+    const auto welcome_after = [&](std::uint64_t last_seen) {
+        client::Join again = hello();
+        again.resume = Resume{42, c, last_seen};
+        auto r = check_protocol_version(s, again, false);
+        EXPECT_TRUE(r) << (r ? "" : r.error());
+        remove_client(s, c);
+        return r ? r->messages[0].message : ServerMessage{};
+    };
+    const ServerMessage early = welcome_after(1);
+    ASSERT_TRUE(std::holds_alternative<SnapshotCatchUp>(std::get<server::Welcome>(early).catch_up));
+    auto rejoined = from_welcome(early);
+    ASSERT_TRUE(rejoined) << fmt_collab_error(rejoined.error());
+    EXPECT_EQ(rejoined->local.doc.nodes.find(2)->name, s.document.doc.nodes.find(2)->name);
+    // Back from a kept batch: only what came after.
+    const CatchUp recent = std::get<server::Welcome>(welcome_after(38)).catch_up;
+    ASSERT_TRUE(std::holds_alternative<DeltaCatchUp>(recent));
+    EXPECT_EQ(std::get<DeltaCatchUp>(recent).batches.size(), 2u);
+}
+
 TEST(HostSession, HistoryLimits) {
     HostLimits limits;
     limits.history_max_changes = 3;

@@ -167,6 +167,62 @@ TEST(SandboxRun, SkippedCodeTakesNoFuel) {
     EXPECT_GT(whole->fuel_used, 160u);  // forty additions of four instructions
 }
 
+// A run in slices does what the same run in one piece does, pausing between slices: the same output,
+// calls and fuel, and the same failure once the whole budget is spent (the bulk instructions, which
+// cost more than a slice, draw on what the later slices hold).
+TEST(SandboxRun, ARunInSlicesEndsAsTheWholeRunDoes) {
+    struct Case {
+        const char* module;
+        const char* input;
+        std::uint64_t fuel;
+        std::uint64_t slice;
+    };
+    const Case cases[] = {{"upper", "Hello, plug-in", 1000000, 1000},
+                          {"fib", "                    ", 50000000, 9999},
+                          {"bulk", "", 1000000000, 1000},
+                          {"bulk", "", 1000000, 1000},
+                          {"loop", "", 300000, 7000},
+                          {"host", "", 1000000, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.module << " on " << c.fuel << " in slices of " << c.slice);
+        PluginLimits limits;
+        limits.fuel = c.fuel;
+        auto whole = run(c.module, c.input, limits);
+        auto inst = link_host_calls(fixture(c.module), limits);
+        ASSERT_TRUE(inst);
+        FakeHost host;
+        auto step = start_plugin_run(**inst, c.input, host, c.slice);
+        std::uint64_t pauses = 0;
+        while (step && !*step && pauses < c.fuel) {
+            ++pauses;
+            step = continue_plugin_run(**inst, host, c.slice);
+        }
+        ASSERT_EQ(whole.has_value(), step.has_value());
+        if (!whole) {
+            EXPECT_EQ(whole.error(), step.error());
+            continue;
+        }
+        ASSERT_TRUE(*step);
+        EXPECT_EQ(whole->output, (*step)->output);
+        EXPECT_EQ(whole->calls, (*step)->calls);
+        EXPECT_EQ(whole->fuel_used, (*step)->fuel_used);
+    }
+}
+
+// A run let go between slices leaves the instance ready for the next one.
+TEST(SandboxRun, AnAbandonedRunLeavesTheInstanceUsable) {
+    auto inst = link_host_calls(fixture("upper"), {});
+    ASSERT_TRUE(inst);
+    FakeHost host;
+    auto step = start_plugin_run(**inst, "first", host, 1000);
+    ASSERT_TRUE(step);
+    ASSERT_FALSE(*step) << "the run fits in one slice";
+    abandon_plugin_run(**inst);
+    auto again = run_plugin(**inst, "hello", host);
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(again->output, "HELLO");
+}
+
 TEST(SandboxRun, InputTooLargeIsRefusedBeforeTheModuleRuns) {
     auto inst = link_host_calls(fixture("echo"), {});
     ASSERT_TRUE(inst);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/plugin/plugin_run.h"
 #include "engine/cmd/tool/tool_report.h"
 #include "ui/control/control_methods.h"
 #include "ui/dialogs/missing_fonts.h"
@@ -105,6 +106,15 @@ json::Json ui_state_snapshot(const AppState& app) {
             json::Json{{"buttons", std::move(buttons)}, {"path", app.changed_on_disk->path}};
     } else {
         out["changedOnDisk"] = nullptr;
+    }
+    if (app.session.plugin_run) {
+        json::Json cancel = json::Json::array();
+        for (float v : app.plugin_run_cancel)
+            cancel.push_back(finite_or_null(v));
+        out["pluginRun"] = json::Json{{"cancel", std::move(cancel)},
+                                      {"plugin", engine::plugin_run_name(*app.session.plugin_run)}};
+    } else {
+        out["pluginRun"] = nullptr;
     }
     out["colorPicker"] = app.color_picker_target.has_value();
     out["colorProfileDialog"] =
@@ -233,7 +243,7 @@ json::Json ui_state_snapshot(const AppState& app) {
     out["status"] = engine::session_summary(app.session);
     out["tabs"] = tab_report_entries(app.session);
     for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
-        out["tabs"][i]["recovered"] = holds_recovered_changes(app, app.session.tabs[i]);
+        out["tabs"][i]["recovered"] = holds_recovered_changes(app.session.tabs[i]);
     // The status message on show or waiting to show.
     out["toast"] = app.status.phase != ToastPhase::none ? json::Json(app.status.text) : json::Json(nullptr);
     const bool preview = app.session.active < app.session.tabs.size() &&

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "engine/cmd/plugin/plugin_run.h"
 #include "engine/layers/layer_lists.h"
 #include "text/font_queries.h"
 #include "ui/canvas/pending_open.h"
@@ -57,14 +59,14 @@ constexpr std::array<HostWindow, kHostWindowCount> kOrder = {
     HostWindow::plugins,           HostWindow::join_live_session,
     HostWindow::publish_to_server, HostWindow::online_file_windows,
     HostWindow::unsaved_changes,   HostWindow::changed_on_disk,
-    HostWindow::file_dialog};
+    HostWindow::plugin_run,        HostWindow::file_dialog};
 
 constexpr std::array<std::string_view, kHostWindowCount> kNames = {
     "pendingOpens",    "importReport",    "missingFonts", "about",          "preferences",
     "shortcuts",       "findReplace",     "renameLayers", "commandPrompt",  "localVariables",
     "compareChanges",  "reviewAndMerge",  "export",       "colorProfile",   "plugins",
     "joinLiveSession", "publishToServer", "onlineFile",   "unsavedChanges", "changedOnDisk",
-    "fileDialog"};
+    "pluginRun",       "fileDialog"};
 
 constexpr float kImportReportWidth = 420;
 constexpr float kNotesMaxHeight = 260;
@@ -289,6 +291,7 @@ HostWindowKind host_window_kind(HostWindow w) {
         case HostWindow::online_file_windows:
         case HostWindow::unsaved_changes:
         case HostWindow::changed_on_disk:
+        case HostWindow::plugin_run:
         case HostWindow::file_dialog:
             return modal;
     }
@@ -340,6 +343,8 @@ bool host_window_open(const AppState& app, HostWindow w) {
             return unsaved_question_up(app);
         case HostWindow::changed_on_disk:
             return app.changed_on_disk.has_value();
+        case HostWindow::plugin_run:
+            return app.session.plugin_run != nullptr;
         case HostWindow::file_dialog:
             return pending_in_app_dialog(app) != nullptr;
     }
@@ -443,6 +448,45 @@ ui_support::Rect more_info_rect(ui_support::Rect screen) {
     const float y = std::round(screen.y0 + (screen.height() - h) / 2);
     return {x, y, x + w, y + h};
 }
+
+namespace {
+
+constexpr float kPluginRunWidth = 320;
+// A run shorter than this ends without a notice; the window takes no input meanwhile all the same.
+constexpr auto kPluginRunNoticeAfter = std::chrono::milliseconds(500);
+
+// "Running {plugin}…" and Cancel, which ends the run where it stands and puts back what it changed.
+void plugin_run_notice(AppState& app, ui_support::Ui& ui) {
+    const engine::PluginRunInProgress* run = app.session.plugin_run.get();
+    if (!run) return;
+    app.plugin_run_cancel = {};
+    if (std::chrono::steady_clock::now() - engine::plugin_run_started(*run) < kPluginRunNoticeAfter) return;
+    const std::string& name = engine::plugin_run_name(*run);
+    const std::string text = i18n::tr_format("Running {plugin}\u2026", {{"plugin", name}});
+    bool cancel = false;
+    const bool open = centered_dialog_window(
+        ui, key_id("plugin_run_window"), name, kPluginRunWidth, [&](ui_support::Ui& u, float width) {
+            width = std::min(u.available_width(), width);
+            const auto g = u.text(text, 12, ui_support::FontFamily::proportional, width);
+            const Rect r = u.allocate(width, g->height);
+            u.painter().galley(g, {r.x0, r.y0}, u.tokens()[5]);
+            u.allocate(width, 12);
+            const Rect row = u.allocate(width, kControlHeight);
+            const std::string label(i18n::tr_or_key("Cancel"));
+            const Rect at{row.x1 - text_button_width(u, label), row.y0, row.x1, row.y1};
+            app.plugin_run_cancel = {at.x0, at.y0, at.x1, at.y1};
+            cancel =
+                text_button_at(u, ui_support::child_id(key_id("plugin_run"), "cancel"), at, label, true, true)
+                    .clicked;
+        });
+    // The title bar's close and Escape are Cancel too.
+    if (cancel || !open || ui.key_pressed("Escape")) {
+        engine::cancel_plugin_run(app.session);
+        app.plugin_run_cancel = {};
+    }
+}
+
+}  // namespace
 
 void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContext& context) {
     const DialogRunner run = context.run ? context.run : default_dialog_runner();
@@ -662,6 +706,9 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
                 if (choice) apply_changed_on_disk_choice(app, *choice);
                 break;
             }
+            case HostWindow::plugin_run:
+                plugin_run_notice(app, ui);
+                break;
             case HostWindow::local_variables:
                 if (!tools_in_own_windows(app)) show_variables_window(app, ui);
                 break;

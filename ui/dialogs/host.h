@@ -45,9 +45,10 @@ enum class HostWindow : std::uint8_t {
     online_file_windows,
     unsaved_changes,
     changed_on_disk,
+    plugin_run,   // the notice of a long plug-in run, with its Cancel
     file_dialog,  // the file dialog drawn here when the host has none: above everything, it takes the keys
 };
-inline constexpr std::size_t kHostWindowCount = 21;
+inline constexpr std::size_t kHostWindowCount = 22;
 std::span<const HostWindow> host_window_order();
 std::string_view host_window_name(HostWindow w);
 

@@ -115,15 +115,13 @@ std::vector<std::uint64_t> new_tabs_for_window(std::span<const engine::DocumentT
     return out;
 }
 
-bool holds_recovered_changes(const AppState& app, const engine::DocumentTab& tab) {
-    return app.recovered_tabs.contains(tab.id) && engine::has_unsaved_changes(tab);
+bool holds_recovered_changes(const engine::DocumentTab& tab) {
+    return tab.recovered && engine::has_unsaved_changes(tab);
 }
 
 void forget_saved_recoveries(AppState& app) {
-    std::erase_if(app.recovered_tabs, [&](std::uint64_t id) {
-        const engine::DocumentTab* tab = engine::tab_by_id(app.session, id);
-        return !tab || !engine::has_unsaved_changes(*tab);
-    });
+    for (engine::DocumentTab& tab : app.session.tabs)
+        if (tab.recovered && !engine::has_unsaved_changes(tab)) tab.recovered = false;
 }
 
 std::uint64_t newest_tab_id(const AppState& app) {
@@ -238,7 +236,7 @@ TabBarRequests draw_title_and_tab_bar(AppState& app, ui_support::Ui& ui, Rect ba
         const TabLiveState live = tab_live_state(s, index);
         const bool dirty = engine::has_unsaved_changes(tab);
         // Changes brought back after a crash and not saved yet carry a mark of their own.
-        const bool recovered = dirty && app.recovered_tabs.contains(tab.id);
+        const bool recovered = dirty && tab.recovered;
         const float q = tab_appear_progress(motion, tab.id, ui.now());
         const float a = r.x0 + tab_slide(q);
         const WidgetId tab_id = ui_support::keyed_number("tab", tab.id);

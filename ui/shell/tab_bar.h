@@ -67,8 +67,8 @@ std::vector<std::uint64_t> new_tabs_for_window(std::span<const engine::DocumentT
 // The highest tab id open, the mark of a request about to run.
 std::uint64_t newest_tab_id(const AppState& app);
 // The tab holds changes recovered after a crash that are not saved yet.
-bool holds_recovered_changes(const AppState& app, const engine::DocumentTab& tab);
-// Forgets the recovered tabs that are gone or have nothing unsaved: what they hold is the file's now, and
+bool holds_recovered_changes(const engine::DocumentTab& tab);
+// Clears the mark of tabs that have nothing unsaved: what they hold is the file's now, and
 // later edits are ordinary unsaved changes.
 void forget_saved_recoveries(AppState& app);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "engine/cmd/plugin/plugin_run.h"
 #include "engine/dispatcher.h"
 #include "engine/live/server_replay.h"
 #include "ui-support/widget_memory.h"
@@ -61,8 +62,12 @@ std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, jso
 
 std::optional<json::Json> run_ui_command(AppState& app, std::string_view id, json::Json params,
                                          engine::FileBytes file) {
+    // A long plug-in run goes on between frames, with its notice: the window keeps drawing.
+    const bool plugin_run = id == "plugin.run" || id == "plugins.runLast";
+    if (plugin_run) app.session.plugin_run_handover = engine::kPluginRunHandover;
     auto result = file ? engine::execute_command(app.session, id, std::move(params), std::move(file))
                        : engine::execute_command(app.session, id, params);
+    if (plugin_run) app.session.plugin_run_handover.reset();
     after_tool_set(app, id, result.has_value());
     // Requests and saves first: a command that fails after queuing them still gets them served.
     drain_ui_requests(app);

@@ -354,9 +354,8 @@ struct AppState {
     std::map<std::uint64_t, std::optional<engine::DiskState>> autosave_stopped;
     // The question after a save refused over a file that changed on disk.
     std::optional<ChangedOnDiskPrompt> changed_on_disk;
-    // Tabs reopened from recovery copies whose recovered changes are not saved yet; a tab leaves once it
-    // has nothing unsaved (forget_saved_recoveries).
-    std::set<std::uint64_t> recovered_tabs;
+    // Where the long plug-in run's notice drew its Cancel (x0, y0, x1, y1); zeros while none is drawn.
+    std::array<float, 4> plugin_run_cancel{};
     ThreadStarter start_thread = start_save_thread;
     SaveRunner run_save = engine::run_save_job;
 

@@ -205,6 +205,37 @@ TEST(GuestConnection, HowTheHostEndsDecidesWhatFollows) {
     }
 }
 
+TEST(GuestConnection, TheWelcomeIsHeldToTheSizeTheInviteStated) {
+    const std::size_t over_floor = kMinWelcomeLimit + 1;
+    const std::string too_large = "failed: This file is too large to join here (up to 16 MB)";
+    const std::string unreadable =
+        "failed: The host refused: the host sent a message this version can't read";
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> size;  // in the invite
+        testing::Step answer;
+        std::string expected;  // the start of the final event's text
+    };
+    const std::vector<Case> cases = {
+        {"a small file's link", 1000, {testing::big(over_floor)}, too_large},
+        {"a large file's link", 8u << 20, {testing::big(over_floor)}, unreadable},
+        {"a link without a size", std::nullopt, {testing::big(over_floor)}, unreadable},
+        {"after the welcome", 1000, {send(welcome(1, 2, 0)), testing::big(over_floor)}, unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RelayPeer peer({{{}, c.answer}});
+        ASSERT_TRUE(peer.started());
+        auto invite = parse_invite(invite_link_text(peer.address(), "f1", "tttttttttttttttt", c.size));
+        ASSERT_TRUE(invite) << invite.error();
+        GuestConfig config = config_for(invite->server);
+        config.stated_size = invite->size;
+        Guest g(config);
+        const std::string failure = failure_of(g.final_event());
+        EXPECT_TRUE(failure.starts_with(c.expected)) << failure;
+    }
+}
+
 TEST(GuestConnection, SilenceIsBrokenByAPingAndPresencesArePaced) {
     RelayPeer peer({{{}, {send(welcome(1, 2, 0))}}});
     ASSERT_TRUE(peer.started());

@@ -80,7 +80,8 @@ struct Pair {
         if (!hosted) return ::testing::AssertionFailure() << hosted.error().text();
         port = static_cast<std::uint16_t>(
             std::stoi((*hosted)["address"].get<std::string>().substr(std::string("127.0.0.1:").size())));
-        auto joining = engine::execute_command(b, "collab.join", Json{{"link", (*hosted)["link"]}});
+        link = (*hosted)["link"].get<std::string>();
+        auto joining = engine::execute_command(b, "collab.join", Json{{"link", link}});
         if (!joining) return ::testing::AssertionFailure() << joining.error().text();
         if (!settle_until([&] { return b.tabs.size() == 2 && peers(b)["status"] == "live"; }))
             return ::testing::AssertionFailure() << "B never got live";
@@ -89,6 +90,7 @@ struct Pair {
         return ::testing::AssertionSuccess();
     }
     std::uint16_t port = 0;  // where A's hub listens
+    std::string link;        // A's invite
 };
 
 // Ends every connection of this process to 127.0.0.1:`port` the way a dropped network does, without
@@ -123,6 +125,11 @@ TEST(LiveSessions, HostJoinEditPresenceChatAndRemoveOverRealSockets) {
     EXPECT_EQ(p.peers(p.a)["peers"][0]["name"], "Bo");
     EXPECT_EQ(p.peers(p.b)["role"], "guest");
     EXPECT_TRUE(p.same_documents()) << "the welcome";
+    // The invite states the welcome's size, which B's welcome was held to.
+    auto invite = parse_invite(p.link);
+    ASSERT_TRUE(invite) << invite.error();
+    ASSERT_TRUE(invite->size) << p.link;
+    EXPECT_GT(*invite->size, 0u);
 
     // Edits on both sides converge to equal documents.
     const model::NodeId r1 = p.child(p.a, 0), r2 = p.child(p.a, 1);

@@ -191,6 +191,12 @@ std::string plugin_run_input(const Session& s, std::uint32_t api, std::string_vi
 
 namespace {
 
+// One guard without roots serves every run: it is never changed.
+const SharedAccessGuard& deny_all_paths() {
+    static const SharedAccessGuard kDenyAll = std::make_shared<const AccessGuard>();
+    return kDenyAll;
+}
+
 // The shown panel replaces the plug-in's panels at the end of the list.
 void open_shown_panel(Session& s, std::shared_ptr<plugin::PluginInstance> instance, const plugin::Manifest& m,
                       std::string command, std::string label, const json::Json& params,
@@ -240,9 +246,7 @@ tl::expected<plugin::RunOutput, RunFailure> plugin_run_path(Session& s, const pl
     if (s.active >= s.tabs.size()) return tl::unexpected(RunFailure{EngineError(NoOpenDocument{}), false});
     SessionFrame frame(s);
     EnginePluginHost host(s, manifest);
-    // One guard without roots serves every run: it is never changed.
-    static const SharedAccessGuard kDenyAll = std::make_shared<const AccessGuard>();
-    auto out = with_access_guard(kDenyAll, [&] { return plugin::run_plugin(instance, input, host); });
+    auto out = with_access_guard(deny_all_paths(), [&] { return plugin::run_plugin(instance, input, host); });
     frame.release_holds();
     if (!out) {
         frame.roll_back();
@@ -318,12 +322,41 @@ json::Json plugin_run_result_json(const Session& s, std::string_view plugin, std
     return result;
 }
 
-CommandResult run_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command_id,
-                                   const json::Json& params, std::optional<double> fuel) {
+// What a run of an installed plug-in's command needs, checked and prepared; the frame and host come when
+// it starts.
+struct PluginRunInProgress {
+    plugin::Manifest manifest;
+    std::string command;
+    std::string label;
+    json::Json params;  // as resolved against the command's parameters
+    std::string input;
+    std::shared_ptr<plugin::PluginInstance> instance;
+    std::unique_ptr<SessionFrame> frame;
+    std::unique_ptr<EnginePluginHost> host;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+    PluginRunInProgress() = default;
+    PluginRunInProgress(const PluginRunInProgress&) = delete;
+    PluginRunInProgress& operator=(const PluginRunInProgress&) = delete;
+    // A run dropped before it finished leaves nothing behind.
+    ~PluginRunInProgress() {
+        if (!frame) return;
+        plugin::abandon_plugin_run(*instance);
+        host.reset();
+        frame->release_holds();
+        frame->roll_back();
+    }
+};
+
+namespace {
+
+EngineResult<std::shared_ptr<PluginRunInProgress>> prepare_installed_run(
+    Session& s, std::string_view id, std::optional<std::string> command_id, const json::Json& params,
+    std::optional<double> fuel) {
     auto entry = find_installed_plugin(s, kRun, id);
-    if (!entry) return fail(entry.error());
+    if (!entry) return tl::unexpected(std::move(entry.error()));
     auto manifest = plugin::validate_manifest_value(plugin::manifest_to_json((*entry)->manifest));
-    if (!manifest) return invalid_params(kRun, manifest.error());
+    if (!manifest) return tl::unexpected(EngineError(InvalidParams{std::string(kRun), manifest.error()}));
     const plugin::PluginCommand* command = nullptr;
     for (const auto& c : manifest->commands)
         if (!command_id || c.id == *command_id) {
@@ -331,34 +364,142 @@ CommandResult run_installed_plugin(Session& s, std::string_view id, std::optiona
             break;
         }
     if (!command)
-        return invalid_params(kRun,
-                              fmt::format("{} has no command `{}`", manifest->name, command_id.value_or("")));
+        return tl::unexpected(
+            EngineError(InvalidParams{std::string(kRun), fmt::format("{} has no command `{}`", manifest->name,
+                                                                     command_id.value_or(""))}));
     auto resolved = plugin::resolve_command_params(*command, params);
-    if (!resolved) return invalid_params(kRun, resolved.error());
+    if (!resolved) return tl::unexpected(EngineError(InvalidParams{std::string(kRun), resolved.error()}));
     auto bytes = load_plugin_bytes(s, **entry);
-    if (!bytes) return fail(bytes.error());
+    if (!bytes) return tl::unexpected(std::move(bytes.error()));
 
     plugin::PluginLimits limits;
     limits.fuel = plugin_fuel(fuel);
-    const std::string input = plugin_run_input(s, manifest->api, command->id, nullptr, *resolved, nullptr);
+    auto run = std::make_shared<PluginRunInProgress>();
+    run->input = plugin_run_input(s, manifest->api, command->id, nullptr, *resolved, nullptr);
     s.last_plugin_run = LastPluginRun{std::string(id), command->id, *resolved};
-    const std::string label = plugin_undo_label(*manifest, *command);
+    run->label = plugin_undo_label(*manifest, *command);
+    run->command = command->id;
     auto instance = plugin::link_host_calls(**bytes, limits);
-    if (!instance) return fail(Message{fmt::format("{}: {}", manifest->name, instance.error().message())});
-    std::shared_ptr<plugin::PluginInstance> shared(std::move(*instance));
-    auto out = plugin_run_path(s, *manifest, label, *shared, input);
-    if (!out) return fail(std::move(out.error().error));
-    switch (out->panel.kind) {
+    if (!instance)
+        return tl::unexpected(
+            EngineError(Message{fmt::format("{}: {}", manifest->name, instance.error().message())}));
+    run->instance = std::shared_ptr<plugin::PluginInstance>(std::move(*instance));
+    run->params = std::move(*resolved);
+    run->manifest = std::move(*manifest);
+    return run;
+}
+
+// The report of a finished run, with the panels it showed or closed.
+CommandResult installed_run_result(Session& s, PluginRunInProgress& run, plugin::RunOutput& out) {
+    switch (out.panel.kind) {
         case plugin::PanelState::Kind::Untouched:
             break;
         case plugin::PanelState::Kind::Closed:
-            close_plugin_panels(s, manifest->id);
+            close_plugin_panels(s, run.manifest.id);
             break;
         case plugin::PanelState::Kind::Shown:
-            open_shown_panel(s, shared, *manifest, command->id, label, *resolved, out->panel.panel);
+            open_shown_panel(s, run.instance, run.manifest, run.command, run.label, run.params,
+                             out.panel.panel);
             break;
     }
-    return plugin_run_result_json(s, manifest->id, command->id, *out);
+    return plugin_run_result_json(s, run.manifest.id, run.command, out);
+}
+
+using Step = tl::expected<std::optional<plugin::RunOutput>, plugin::PluginError>;
+
+// About a hundredth of a second of the slowest instruction mix in a release build.
+constexpr std::uint64_t kSliceFuel = 5000000;
+
+// Slices until the module ends or `deadline` passes; the result once it ended, the frame then closed.
+std::optional<CommandResult> go_on(Session& s, PluginRunInProgress& run, Step step,
+                                   std::chrono::steady_clock::time_point deadline) {
+    while (step && !*step && std::chrono::steady_clock::now() < deadline)
+        step = with_access_guard(deny_all_paths(), [&] {
+            return plugin::continue_plugin_run(*run.instance, *run.host, kSliceFuel);
+        });
+    if (step && !*step) return std::nullopt;
+    run.host.reset();
+    std::unique_ptr<SessionFrame> frame = std::move(run.frame);
+    frame->release_holds();
+    if (!step) {
+        frame->roll_back();
+        return CommandResult(fail(Message{fmt::format("{}: {}", run.manifest.name, step.error().message())}));
+    }
+    frame->commit(run.label);
+    frame.reset();
+    return installed_run_result(s, run, **step);
+}
+
+}  // namespace
+
+CommandResult run_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command_id,
+                                   const json::Json& params, std::optional<double> fuel) {
+    if (s.plugin_run)
+        return unavailable(kRun, fmt::format("{} is still running", s.plugin_run->manifest.name));
+    if (s.plugin_run_handover) {
+        StartedPluginRun started =
+            start_installed_plugin(s, id, std::move(command_id), params, fuel, *s.plugin_run_handover);
+        if (auto* done = std::get_if<CommandResult>(&started)) return std::move(*done);
+        s.plugin_run = std::move(std::get<std::shared_ptr<PluginRunInProgress>>(started));
+        return json::Json{
+            {"command", s.plugin_run->command}, {"plugin", s.plugin_run->manifest.id}, {"running", true}};
+    }
+    auto run = prepare_installed_run(s, id, std::move(command_id), params, fuel);
+    if (!run) return fail(std::move(run.error()));
+    auto out = plugin_run_path(s, (*run)->manifest, (*run)->label, *(*run)->instance, (*run)->input);
+    if (!out) return fail(std::move(out.error().error));
+    return installed_run_result(s, **run, *out);
+}
+
+StartedPluginRun start_installed_plugin(Session& s, std::string_view id,
+                                        std::optional<std::string> command_id, const json::Json& params,
+                                        std::optional<double> fuel,
+                                        std::chrono::steady_clock::duration first) {
+    const auto deadline = std::chrono::steady_clock::now() + first;
+    auto run = prepare_installed_run(s, id, std::move(command_id), params, fuel);
+    if (!run) return fail(std::move(run.error()));
+    if (s.active >= s.tabs.size()) return fail(NoOpenDocument{});
+    PluginRunInProgress& r = **run;
+    r.frame = std::make_unique<SessionFrame>(s);
+    r.host = std::make_unique<EnginePluginHost>(s, r.manifest);
+    Step step = with_access_guard(deny_all_paths(), [&] {
+        return plugin::start_plugin_run(*r.instance, r.input, *r.host, kSliceFuel);
+    });
+    if (auto done = go_on(s, r, std::move(step), deadline)) return std::move(*done);
+    return std::move(*run);
+}
+
+std::optional<CommandResult> continue_plugin_run(Session& s, PluginRunInProgress& run,
+                                                 std::chrono::steady_clock::duration budget) {
+    if (!run.frame) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    // At least one slice, however short the budget.
+    Step step = with_access_guard(
+        deny_all_paths(), [&] { return plugin::continue_plugin_run(*run.instance, *run.host, kSliceFuel); });
+    return go_on(s, run, std::move(step), deadline);
+}
+
+const std::string& plugin_run_name(const PluginRunInProgress& run) {
+    return run.manifest.name;
+}
+
+std::chrono::steady_clock::time_point plugin_run_started(const PluginRunInProgress& run) {
+    return run.started;
+}
+
+bool step_plugin_run(Session& s, std::chrono::steady_clock::duration budget) {
+    if (!s.plugin_run) return false;
+    // Held here: what the run calls may look at the session's run.
+    const std::shared_ptr<PluginRunInProgress> run = s.plugin_run;
+    std::optional<CommandResult> done = continue_plugin_run(s, *run, budget);
+    if (!done) return true;
+    s.plugin_run.reset();
+    s.replay.finished.push_back({std::string(kRun), std::move(*done)});
+    return false;
+}
+
+void cancel_plugin_run(Session& s) {
+    s.plugin_run.reset();
 }
 
 namespace {
@@ -377,6 +518,8 @@ std::optional<std::string_view> text_in_place(const json::Json& params, const js
 }  // namespace
 
 CommandResult plugin_event(Session& s, const json::Json& params) {
+    if (s.plugin_run)
+        return unavailable(kEvent, fmt::format("{} is still running", s.plugin_run->manifest.name));
     // The three members in one walk: a search for each costs more than the walk of a short object.
     const json::Json* id_given = nullptr;
     const json::Json* control_given = nullptr;

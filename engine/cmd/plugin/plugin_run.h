@@ -3,11 +3,14 @@
 // host interface, and everything it changed folded into one undo step per changed tab, or every tab put
 // back when it failed. Also the run report and the panels a run shows or closes.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "engine/errors.h"
 #include "engine/session.h"
@@ -57,5 +60,31 @@ json::Json plugin_output_value(std::string_view output);
 CommandResult run_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command,
                                    const json::Json& params, std::optional<double> fuel);
 CommandResult plugin_event(Session& s, const json::Json& params);
+
+// A `plugin.run` that goes on between the interface's frames, so that the window keeps drawing while a
+// long run works. It holds the frame that puts the session back: dropping it before it finished rolls the
+// run back, so a cancelled run leaves nothing behind. Nothing else may change the session meanwhile.
+struct PluginRunInProgress;
+// What of each frame a long run takes, and how long the command runs it before it hands it over.
+inline constexpr std::chrono::milliseconds kPluginSliceEachFrame{10};
+inline constexpr std::chrono::milliseconds kPluginRunHandover{100};
+using StartedPluginRun = std::variant<CommandResult, std::shared_ptr<PluginRunInProgress>>;
+// As run_installed_plugin; a module still running after `first` is handed back to go on in
+// continue_plugin_run.
+StartedPluginRun start_installed_plugin(Session& s, std::string_view id, std::optional<std::string> command,
+                                        const json::Json& params, std::optional<double> fuel,
+                                        std::chrono::steady_clock::duration first);
+// Runs the module for about `budget` more: the command's result once it ended, nothing while it goes on.
+std::optional<CommandResult> continue_plugin_run(Session& s, PluginRunInProgress& run,
+                                                 std::chrono::steady_clock::duration budget);
+// The plug-in's name, as the notice shows it, and when the run began.
+const std::string& plugin_run_name(const PluginRunInProgress& run);
+std::chrono::steady_clock::time_point plugin_run_started(const PluginRunInProgress& run);
+// One frame's share of the session's run (the interface steps it before the background jobs, which wait
+// meanwhile): when it ends, its result joins the finished commands under
+// `plugin.run`. True while it goes on.
+bool step_plugin_run(Session& s, std::chrono::steady_clock::duration budget);
+// Ends the session's run where it stands and puts back everything it changed.
+void cancel_plugin_run(Session& s);
 
 }  // namespace brendosta::engine

@@ -175,14 +175,15 @@ TEST(DialogHost, EscapeOverAnOpenDropDownClosesTheListOnly) {
     EXPECT_FALSE(app.preferences_open);
 }
 
-TEST(DialogHost, OrderOfDrawingHasTwentyOneWindowsEndingWithTheSaveQuestionsAndTheFileDialog) {
+TEST(DialogHost, OrderOfDrawingHasTwentyTwoWindowsEndingWithTheSaveQuestionsTheRunNoticeAndTheFileDialog) {
     const auto order = host_window_order();
-    ASSERT_EQ(order.size(), 21u);
+    ASSERT_EQ(order.size(), 22u);
     EXPECT_EQ(order.front(), HostWindow::pending_opens);
     EXPECT_EQ(order[3], HostWindow::about);
     EXPECT_EQ(order[6], HostWindow::find_replace);
     EXPECT_EQ(order[18], HostWindow::unsaved_changes);
     EXPECT_EQ(order[19], HostWindow::changed_on_disk);
+    EXPECT_EQ(order[20], HostWindow::plugin_run);
     EXPECT_EQ(order.back(), HostWindow::file_dialog);
 }
 

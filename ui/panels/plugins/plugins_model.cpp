@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/cmd/plugin/directory.h"
 #include "engine/cmd/plugin/directory_commands.h"
+#include "engine/cmd/plugin/plugin_run.h"
 #include "plugin/bundle.h"
 #include "plugin/param_values.h"
 #include "ui/files/file_actions.h"
@@ -340,8 +341,19 @@ void run_plugin_command(AppState& app, std::string_view plugin, std::string_view
 
 std::optional<json::Json> run_plugin_ui_command(AppState& app, std::string_view id, json::Json params) {
     const StatusMessage before = app.status;
+    const bool run = id == "plugin.run";
     auto answer = run_ui_command(app, id, std::move(params));
     if (!answer) return answer;
+    if (run && app.session.plugin_run) {
+        // Its report comes in the frame it ends in; a failure is reported as any command's.
+        app.pending_commands.push_back(
+            PendingCommand{std::string(id), [before](AppState& a, Toolkit*, const json::Json& done) {
+                               if (same_status(before, a.status))
+                                   if (auto text = plugin_output_text(done))
+                                       set_status_owned(a, std::move(*text));
+                           }});
+        return answer;
+    }
     if (same_status(before, app.status))
         if (auto text = plugin_output_text(*answer)) set_status_owned(app, std::move(*text));
     return answer;

@@ -8,6 +8,7 @@
 #include "engine/cmd/plugin/plugin_host.h"
 #include "engine/cmd/plugin/plugin_run.h"
 #include "engine/cmd/plugin/tests/plugin_fixture.h"
+#include "engine/live/server_replay.h"
 #include "json/print.h"
 #include "model/tree.h"
 
@@ -171,6 +172,47 @@ TEST(PluginRun, FuelBudget) {
                   "Script: the plugin ran out of its instruction budget (an endless loop?)");
     }
     EXPECT_TRUE(execute_command(s, "plugin.run", Json{{"id", "t.script"}, {"fuel", "lots"}}));
+}
+
+// Where the interface draws between slices, a run still going after the handover is kept in the session
+// and goes on a slice a frame; meanwhile no other run or panel event starts, and its end comes as a
+// finished `plugin.run`. In the console program (no handover) the same run ends inside the command.
+TEST(PluginRun, ALongRunGoesOnBetweenFramesAndEndsAsAFinishedCommand) {
+    Session s = plugin_session();
+    Json manifest = script_manifest("t.loop");
+    manifest["main"] = "loop.wasm";
+    manifest["name"] = "Loop";
+    ASSERT_TRUE(
+        execute_command(s, "plugin.import",
+                        Json{{"manifest", manifest}, {"wasm", base::base64_encode(wasm_fixture("loop"))}}));
+    ASSERT_TRUE(import_script(s));
+    const Snapshot before = s.tabs[0].document;
+    const Json run{{"id", "t.loop"}, {"fuel", 30000000}};
+
+    auto whole = execute_command(s, "plugin.run", run);
+    ASSERT_FALSE(whole);
+    EXPECT_EQ(whole.error().text(), "Loop: the plugin ran out of its instruction budget (an endless loop?)");
+
+    s.plugin_run_handover = std::chrono::milliseconds(0);
+    auto started = execute_command(s, "plugin.run", run);
+    ASSERT_TRUE(started) << started.error().text();
+    EXPECT_EQ(*started, (Json{{"command", "go"}, {"plugin", "t.loop"}, {"running", true}}));
+    ASSERT_TRUE(s.plugin_run);
+    auto other = run_script(s, set_x_line(first_child(s), 5));
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().text(), "command `plugin.run` is not available right now: Loop is still running");
+    int frames = 0;
+    while (step_plugin_run(s, std::chrono::milliseconds(1)) && frames < 100000)
+        ++frames;
+    EXPECT_GT(frames, 0);
+    EXPECT_FALSE(s.plugin_run);
+    auto done = take_finished_command(s);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->command, "plugin.run");
+    ASSERT_FALSE(done->result);
+    EXPECT_EQ(done->result.error().text(), whole.error().text());
+    EXPECT_EQ(s.tabs[0].document, before);
+    EXPECT_TRUE(run_script(s, set_x_line(first_child(s), 5)));
 }
 
 TEST(PluginRun, CommandAndLabel) {
