@@ -63,7 +63,7 @@ void BM_VariablesTable_StableSortPeer_10000(benchmark::State& state) {
     const model::Document doc = variables_document(10000);
     std::vector<std::string> paths;
     for (const model::Variable& v : doc.variables.variables)
-        paths.push_back(ui::variable_group(v.name));
+        paths.emplace_back(ui::variable_group(v.name));
     for (auto _ : state) {
         std::vector<std::string> copy = paths;
         std::stable_sort(copy.begin(), copy.end());

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float ppp = data[1] & 4 ? 2.0f : 1.0f;
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 
-    const std::string shown = ui::fit_ui_text(memory, galleys, text, font, width, ppp);
+    const std::string shown = ui::layout_ui_text_bidi(memory, galleys, text, font, {}, width, ppp)->key.text;
     if (shown == text) return 0;
     static const std::string kEllipsis = "\u2026";
     FUZZ_CHECK(shown.size() >= kEllipsis.size() && shown.ends_with(kEllipsis),
@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::isfinite(w) && w <= std::max(width, 1.0f), "a cut label fits");
     }
     // The same answer again (from the label cache for right-to-left texts).
-    FUZZ_CHECK(ui::fit_ui_text(memory, galleys, text, font, width, ppp) == shown, "the same label twice");
+    FUZZ_CHECK(ui::layout_ui_text_bidi(memory, galleys, text, font, {}, width, ppp)->key.text == shown,
+               "the same label twice");
     return 0;
 }

@@ -162,7 +162,6 @@ void start_access_frame(WidgetMemory& memory) {
     AccessibilityRecord& r = a11y_record(memory);
     r.focused_label.clear();
     r.self_drawn_focus_id.reset();
-    r.ring_id.reset();
     TreeStore& store = tree_store(memory);
     leave_step(store);
     if (std::exchange(store.handed_out, false)) {

@@ -68,9 +68,6 @@ struct AccessibilityRecord {
     std::string focused_label;
     std::optional<ui_support::WidgetId> canvas_id;
     std::optional<ui_support::WidgetId> self_drawn_focus_id;
-    std::optional<ui_support::WidgetId> ring_id;
-    ui_support::Rect ring_rect;
-    ui_support::Rect ring_clip;
 };
 
 AccessibilityRecord& a11y_record(ui_support::WidgetMemory& memory);

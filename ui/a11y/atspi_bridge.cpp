@@ -248,14 +248,16 @@ void WindowAccessTrees::take_actions(AppState& app, ui_support::WidgetMemory& me
     const auto here =
         std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.serial == serial; });
     std::vector<std::uint64_t> mine;
+    // The mix is its own inverse: mixing a published id again gives the widget back.
     std::erase_if(actions, [&](std::uint64_t published) {
-        if (here != windows_.end() && here->tree.nodes.contains(published ^ window_viewport_id(serial))) {
-            mine.push_back(published ^ window_viewport_id(serial));
+        const std::uint64_t widget = published_widget(serial, published);
+        if (here != windows_.end() && here->tree.nodes.contains(widget)) {
+            mine.push_back(widget);
             return true;
         }
         // Kept for the window that has the widget.
         return std::none_of(windows_.begin(), windows_.end(), [&](const Window& w) {
-            return w.tree.nodes.contains(published ^ window_viewport_id(w.serial));
+            return w.tree.nodes.contains(published_widget(w.serial, published));
         });
     });
     if (here != windows_.end()) queue_client_actions(app, memory, here->tree, mine);

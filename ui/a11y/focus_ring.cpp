@@ -17,28 +17,13 @@ Rect grown(Rect r, float by) {
     return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by};
 }
 
-Rect intersect(Rect a, Rect b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 }  // namespace
-
-void a11y_record_ring(ui_support::WidgetMemory& memory, WidgetId id, Rect ring, Rect container_clip) {
-    if (memory.get<WidgetId>(kFocusKey) != id) return;
-    AccessibilityRecord& rec = a11y_record(memory);
-    rec.ring_id = id;
-    rec.ring_rect = ring;
-    rec.ring_clip = grown(container_clip, 4);
-}
 
 std::optional<RingPaint> focus_ring_geometry(WidgetId focused, std::optional<Rect> widget,
                                              const AccessibilityRecord& record, Rect screen) {
     if (record.self_drawn_focus_id == focused) return std::nullopt;
     RingPaint out{{}, screen};
-    if (record.ring_id == focused) {
-        out.rect = grown(record.ring_rect, 1);
-        out.clip = intersect(screen, record.ring_clip);
-    } else if (!widget) {
+    if (!widget) {
         return std::nullopt;
     } else if (record.canvas_id == focused) {
         out.rect = grown(*widget, -3);

@@ -11,18 +11,13 @@
 
 namespace brendosta::ui {
 
-// A widget that supplies its own ring rectangle (a row in a scrolled list, clipped to the list's visible
-// area grown by 4).
-void a11y_record_ring(ui_support::WidgetMemory& memory, ui_support::WidgetId id, ui_support::Rect ring,
-                      ui_support::Rect container_clip);
-
 struct RingPaint {
     ui_support::Rect rect;  // the stroke's rectangle: the 2-point stroke lies outside it
     ui_support::Rect clip;
     bool operator==(const RingPaint&) const = default;
 };
-// The ring of the focused widget: the supplied ring grown by 1 (clipped to its container), the canvas
-// shrunk by 3, any other widget grown by 1; none for a self-drawn focus, an unknown or empty rectangle.
+// The ring of the focused widget, clipped to the screen: the canvas shrunk by 3, any other widget grown
+// by 1; none for a self-drawn focus, an unknown or empty rectangle.
 std::optional<RingPaint> focus_ring_geometry(ui_support::WidgetId focused,
                                              std::optional<ui_support::Rect> widget,
                                              const AccessibilityRecord& record, ui_support::Rect screen);

@@ -606,11 +606,4 @@ json::Json command_catalogue_entries(std::span<const engine::CommandRecord> reco
     return out;
 }
 
-json::Json missing_font_entries(std::span<const std::pair<std::string, std::uint64_t>> families) {
-    json::Json out = json::Json::array();
-    for (const auto& [family, layers] : families)
-        out.push_back(json::Json{{"family", family}, {"layers", json::json_uint(layers)}});
-    return out;
-}
-
 }  // namespace brendosta::ui

@@ -49,6 +49,5 @@ ControlOutcome screenshot_result(const ScreenshotImage& image, const std::option
 // ---- Catalogue entries
 
 json::Json command_catalogue_entries(std::span<const engine::CommandRecord> records);
-json::Json missing_font_entries(std::span<const std::pair<std::string, std::uint64_t>> families);
 
 }  // namespace brendosta::ui

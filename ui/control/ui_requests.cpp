@@ -250,18 +250,7 @@ const std::array<RequestRow, 40> kRows = {{
      }},
 }};
 
-const std::array<std::string_view, kRows.size()> kNames = [] {
-    std::array<std::string_view, kRows.size()> out{};
-    for (std::size_t i = 0; i < kRows.size(); ++i)
-        out[i] = kRows[i].name;
-    return out;
-}();
-
 }  // namespace
-
-std::span<const std::string_view> ui_request_names() {
-    return kNames;
-}
 
 std::optional<std::uint64_t> request_node_id(const json::Json& value) {
     if (value.is_number_unsigned()) return value.get<std::uint64_t>();

@@ -48,19 +48,6 @@ using ui_support::Point;
 using ui_support::Rect;
 using ui_support::WidgetId;
 
-constexpr std::array<HostWindow, kHostWindowCount> kOrder = {
-    HostWindow::pending_opens,     HostWindow::import_report,
-    HostWindow::missing_fonts,     HostWindow::about,
-    HostWindow::preferences,       HostWindow::keyboard_shortcuts,
-    HostWindow::find_replace,      HostWindow::rename_layers,
-    HostWindow::command_prompt,    HostWindow::local_variables,
-    HostWindow::compare_changes,   HostWindow::review_and_merge,
-    HostWindow::export_dialog,     HostWindow::color_profile,
-    HostWindow::plugins,           HostWindow::join_live_session,
-    HostWindow::publish_to_server, HostWindow::online_file_windows,
-    HostWindow::unsaved_changes,   HostWindow::changed_on_disk,
-    HostWindow::plugin_run,        HostWindow::file_dialog};
-
 constexpr std::array<std::string_view, kHostWindowCount> kNames = {
     "pendingOpens",    "importReport",    "missingFonts", "about",          "preferences",
     "shortcuts",       "findReplace",     "renameLayers", "commandPrompt",  "localVariables",
@@ -179,10 +166,6 @@ void about_body(ui_support::Ui& ui, const AppInfo& info, float width) {
 }
 
 }  // namespace
-
-std::span<const HostWindow> host_window_order() {
-    return kOrder;
-}
 
 std::string_view host_window_name(HostWindow w) {
     return kNames[static_cast<std::size_t>(w)];
@@ -352,17 +335,19 @@ bool host_window_open(const AppState& app, HostWindow w) {
 }
 
 bool any_dialog_open(const AppState& app) {
-    return std::ranges::any_of(
-        kOrder, [&](HostWindow w) { return host_window_kind(w).blocks_input && host_window_open(app, w); });
+    return std::ranges::any_of(kHostWindowOrder, [&](HostWindow w) {
+        return host_window_kind(w).blocks_input && host_window_open(app, w);
+    });
 }
 
 bool dialog_dims_frame(const AppState& app) {
-    return std::ranges::any_of(
-        kOrder, [&](HostWindow w) { return host_window_kind(w).dims_frame && host_window_open(app, w); });
+    return std::ranges::any_of(kHostWindowOrder, [&](HostWindow w) {
+        return host_window_kind(w).dims_frame && host_window_open(app, w);
+    });
 }
 
 bool any_host_window_open(const AppState& app) {
-    return std::ranges::any_of(kOrder, [&](HostWindow w) { return host_window_open(app, w); });
+    return std::ranges::any_of(kHostWindowOrder, [&](HostWindow w) { return host_window_open(app, w); });
 }
 
 namespace {
@@ -527,7 +512,7 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
     }
     drop_orphan_report(app);
     const engine::DocumentTab* tab = active_tab(app);
-    for (HostWindow w : kOrder) {
+    for (HostWindow w : kHostWindowOrder) {
         if (const WindowSlot& slot = context.slots[static_cast<std::size_t>(w)]) {
             slot(app, ui);
             continue;
@@ -750,7 +735,7 @@ void dialog_host(AppState& app, ui_support::Ui& frame_ui, const DialogHostContex
     if (PathDialog* d = pending_in_app_dialog(app)) {
         // Over another dialog it dims that one too.
         const bool over_another = (app.more_info_open && !tools_in_own_windows(app)) ||
-                                  std::ranges::any_of(kOrder, [&](HostWindow w) {
+                                  std::ranges::any_of(kHostWindowOrder, [&](HostWindow w) {
                                       return w != HostWindow::file_dialog && host_window_kind(w).dims_frame &&
                                              host_window_open(app, w);
                                   });

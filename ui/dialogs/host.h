@@ -49,7 +49,19 @@ enum class HostWindow : std::uint8_t {
     file_dialog,  // the file dialog drawn here when the host has none: above everything, it takes the keys
 };
 inline constexpr std::size_t kHostWindowCount = 22;
-std::span<const HostWindow> host_window_order();
+// The order the windows are drawn in: a later one lies above an earlier one.
+inline constexpr std::array<HostWindow, kHostWindowCount> kHostWindowOrder = {
+    HostWindow::pending_opens,     HostWindow::import_report,
+    HostWindow::missing_fonts,     HostWindow::about,
+    HostWindow::preferences,       HostWindow::keyboard_shortcuts,
+    HostWindow::find_replace,      HostWindow::rename_layers,
+    HostWindow::command_prompt,    HostWindow::local_variables,
+    HostWindow::compare_changes,   HostWindow::review_and_merge,
+    HostWindow::export_dialog,     HostWindow::color_profile,
+    HostWindow::plugins,           HostWindow::join_live_session,
+    HostWindow::publish_to_server, HostWindow::online_file_windows,
+    HostWindow::unsaved_changes,   HostWindow::changed_on_disk,
+    HostWindow::plugin_run,        HostWindow::file_dialog};
 std::string_view host_window_name(HostWindow w);
 
 // The windows Escape closes, in the order it closes them.

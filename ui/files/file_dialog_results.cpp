@@ -78,10 +78,6 @@ void on_variables_import_file(AppState& app, std::optional<std::string> path) {
         set_status_owned(app, variables_import_notice(*r));
 }
 
-void on_save_as_result(AppState& app, std::optional<std::string> path) {
-    if (path) on_save_as_path(app, std::move(*path));
-}
-
 void on_export_path(AppState& app, json::Json params, std::optional<std::string> path) {
     if (!path) return;
     if (!params.is_object()) params = json::Json::object();

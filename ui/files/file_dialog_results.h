@@ -19,7 +19,6 @@ void on_export_layers_folder(AppState& app, const std::vector<engine::NodeId>& i
                              std::optional<std::string> folder);
 void on_plugin_manifest_file(AppState& app, std::optional<std::string> path);
 void on_variables_import_file(AppState& app, std::optional<std::string> path);
-void on_save_as_result(AppState& app, std::optional<std::string> path);
 void on_export_path(AppState& app, json::Json params, std::optional<std::string> path);
 void on_variables_export_path(AppState& app, std::string format, std::optional<std::string> path);
 void on_frames_pdf_path(AppState& app, json::Json params, std::optional<std::string> path);

@@ -182,16 +182,6 @@ tl::expected<std::string, std::string> automation_path_check(std::string_view pa
     return engine::check_automation_path(*guard, path, mode);
 }
 
-tl::expected<std::string, std::string> guarded_file_read(std::string_view path) {
-    auto checked = automation_path_check(path, engine::AccessMode::read);
-    if (!checked) return tl::unexpected(checked.error());
-    auto fd = platform::open_path(*checked, O_RDONLY | O_CLOEXEC);
-    if (!fd) return tl::unexpected(fmt::format("{}: {}", path, fd.error().message));
-    auto bytes = platform::read_regular_file(fd->get(), engine::kMaxReadFileBytes);
-    if (!bytes) return tl::unexpected(fmt::format("{}: {}", path, bytes.error().message));
-    return std::move(*bytes);
-}
-
 std::vector<std::string> readable_recent_files(std::span<const std::string> paths) {
     std::vector<std::string> out;
     for (const std::string& p : paths)

@@ -113,8 +113,6 @@ std::optional<bool> parse_recents_view(std::string_view text);
 // The path accepted by the calling thread's automation guard (canonical), or its refusal; without a
 // guard the path unchanged.
 tl::expected<std::string, std::string> automation_path_check(std::string_view path, engine::AccessMode mode);
-// The whole file after a read check; "{path}: {os error}" with the path as given when it can't be read.
-tl::expected<std::string, std::string> guarded_file_read(std::string_view path);
 // The recent files a session confined to automation roots may show.
 std::vector<std::string> readable_recent_files(std::span<const std::string> paths);
 

@@ -325,17 +325,6 @@ std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_vi
     });
 }
 
-std::string fit_ui_text(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys,
-                        std::string_view text, LabelFont font, float max_width, float ppp) {
-    max_width = clamp_width(max_width);
-    if (!text_has_rtl(text)) {
-        if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
-        return elide_text_to_width(galleys, text, font.size, font.family, ppp, max_width, {});
-    }
-    return with_rtl_entry(memory, galleys, text, font, max_width, ppp,
-                          [](const LabelEntry& e) { return e.text; });
-}
-
 ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
                                              ui_support::GalleyCache& galleys, std::string_view text,
                                              LabelFont font, ui_support::Colour colour, float max_width,

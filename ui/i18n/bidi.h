@@ -73,14 +73,11 @@ std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_vi
                                 ui_support::FontFamily family, float ppp, float max_width,
                                 ui_support::Colour colour = {255, 255, 255, 255});
 
-// The text a one-row label shows within `max_width` points (below 1 counts as 1): the text itself when
-// it fits, else the longest prefix ending at a cluster start, trailing white space dropped, with "…";
-// "…" alone when not even one cluster fits. A right-to-left text is never cut before a mark that joins
-// its letter, and its answer is kept in the label cache of the memory (text, size, family, width; the
-// colour is not part of it): panels show the same labels every frame.
-std::string fit_ui_text(ui_support::WidgetMemory& memory, ui_support::GalleyCache& galleys,
-                        std::string_view text, LabelFont font, float max_width, float ppp);
-// The label laid out for painting, in visual order.
+// A one-row label laid out for painting, in visual order, within `max_width` points (below 1 counts as
+// 1): the text itself when it fits, else the longest prefix ending at a cluster start, trailing white
+// space dropped, with "…"; "…" alone when not even one cluster fits. A right-to-left text is never cut
+// before a mark that joins its letter, and its cut is kept in the label cache of the memory (text, size,
+// family, width; the colour is not part of it): panels show the same labels every frame.
 ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
                                              ui_support::GalleyCache& galleys, std::string_view text,
                                              LabelFont font, ui_support::Colour colour, float max_width,

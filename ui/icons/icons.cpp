@@ -1022,31 +1022,6 @@ void paint_icon_gallery(ui_support::Ui& ui, float screen_width, float screen_hei
     }
 }
 
-void paint_text_sampler(ui_support::Ui& ui, float screen_width, float screen_height) {
-    const ui_support::ThemeTokens& t = ui.tokens();
-    ui.painter().fill_rect({0, 0, screen_width, screen_height}, t[1], 0);
-    static constexpr std::pair<std::string_view, std::string_view> kLines[] = {
-        {"Latin", "Layers, Assets, Auto layout \u2014 Width 120 \u00D7 Height 48"},
-        {"Hebrew", "\u05E9\u05DB\u05D1\u05D5\u05EA \u05D5\u05E0\u05DB\u05E1\u05D9\u05DD"},
-        {"Arabic", "\u0627\u0644\u0637\u0628\u0642\u0627\u062A \u0648\u0627\u0644\u0623\u0635\u0648\u0644"},
-        {"Kana", "\u30EC\u30A4\u30E4\u30FC\u3068\u30A2\u30BB\u30C3\u30C8"},
-        {"Han", "\u56FE\u5C42\u548C\u8D44\u4EA7 \u81EA\u52A8\u5E03\u5C40"},
-        {"Hangul", "\uB808\uC774\uC5B4\uC640 \uC5D0\uC14B"},
-        {"Bengali", "\u09B8\u09CD\u09A4\u09B0 \u098F\u09AC\u0982 \u09B8\u09AE\u09CD\u09AA\u09A6"},
-        {"Georgian",
-         "\u10E4\u10D4\u10DC\u10D4\u10D1\u10D8 \u10D3\u10D0 "
-         "\u10D0\u10E5\u10E2\u10D8\u10D5\u10D4\u10D1\u10D8"},
-    };
-    float y = 16;
-    for (const auto& [script, text] : kLines) {
-        ui.painter().galley(ui.text(script, 10), {16, y + 3}, t[6]);
-        const auto body = ui.text(text, 11);
-        ui.painter().galley(body, {96, y}, t[5]);
-        ui.painter().galley(ui.text(text, 16), {96 + std::max(body->width, 180.0f) + 24, y - 3}, t[5]);
-        y += 36;
-    }
-}
-
 int arc_segment_count(float sweep, float r) {
     const float n = std::ceil(std::abs(sweep) * r * 1.5f);
     if (std::isnan(n)) return 6;

@@ -67,8 +67,5 @@ void paint_icon(ui_support::Painter& painter, ui_support::Rect rect, Icon icon, 
 
 // Every icon at 12, 16, 24 and 32 points with its name, in cells of 118 × 70 points.
 void paint_icon_gallery(ui_support::Ui& ui, float screen_width, float screen_height);
-// One line of interface text in each script the interface shows (Latin, Hebrew, Arabic, kana, Han,
-// Hangul, Bengali, Georgian) at the body size and larger, to judge the text path by eye.
-void paint_text_sampler(ui_support::Ui& ui, float screen_width, float screen_height);
 
 }  // namespace brendosta::ui

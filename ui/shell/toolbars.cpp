@@ -24,21 +24,6 @@ using engine::Tool;
 using ui_support::Colour;
 using ui_support::Rect;
 
-constexpr Tool kMoveGroup[] = {Tool::move, Tool::hand, Tool::scale};
-constexpr Tool kFrameGroup[] = {Tool::frame, Tool::section, Tool::slice};
-constexpr Tool kShapeGroup[] = {Tool::rectangle, Tool::line,    Tool::arrow,
-                                Tool::ellipse,   Tool::polygon, Tool::star};
-constexpr Tool kPenGroup[] = {Tool::pen, Tool::pencil, Tool::shapeBuilder};
-constexpr Tool kTextGroup[] = {Tool::text};
-constexpr Tool kCommentGroup[] = {Tool::comment};
-
-constexpr std::array<ToolGroup, 6> kGroups = {{{"move", "Move tools", kMoveGroup},
-                                               {"frame", "Frame tools", kFrameGroup},
-                                               {"shape", "Shape tools", kShapeGroup},
-                                               {"pen", "Drawing tools", kPenGroup},
-                                               {"text", "Text", kTextGroup},
-                                               {"comment", "Comment", kCommentGroup}}};
-
 constexpr std::string_view kFlyoutId = "tb_open_flyout";
 constexpr std::string_view kViewOnlyEntered = "tb_view_only_entered";
 
@@ -224,8 +209,8 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
     const auto& t = ui.tokens();
     const float c = (l.bar.y0 + l.bar.y1) / 2;
     const std::optional<std::string> open = open_flyout(ui.memory());
-    for (std::size_t i = 0; i < kGroups.size(); ++i) {
-        const ToolGroup& g = kGroups[i];
+    for (std::size_t i = 0; i < kToolGroups.size(); ++i) {
+        const ToolGroup& g = kToolGroups[i];
         const Tool shown = group_shown_tool(app, ui.memory(), g);
         const bool active =
             std::find(g.members.begin(), g.members.end(), app.session.tools.current) != g.members.end();
@@ -377,10 +362,6 @@ void shape_builder_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const Too
 
 }  // namespace
 
-std::span<const ToolGroup> tool_groups() {
-    return kGroups;
-}
-
 Tool group_shown_tool(const AppState& app, const ui_support::WidgetMemory& memory, const ToolGroup& g) {
     const Tool current = app.session.tools.current;
     if (std::find(g.members.begin(), g.members.end(), current) != g.members.end()) return current;
@@ -402,10 +383,10 @@ MainToolbarLayout main_toolbar_layout(Rect canvas) {
     l.bar = bar_rect(canvas, 504, k);
     const float c = (l.bar.y0 + l.bar.y1) / 2;
     float x = l.bar.x0 + 8 * k;
-    for (std::size_t i = 0; i < kGroups.size(); ++i) {
+    for (std::size_t i = 0; i < kToolGroups.size(); ++i) {
         l.groups[i] = {x, c - 16 * k, x + 32 * k, c + 16 * k};
         x += 32 * k;
-        if (kGroups[i].members.size() > 1) x += 10 * k;
+        if (kToolGroups[i].members.size() > 1) x += 10 * k;
         x += 4 * k;
     }
     l.groups_end = x;
@@ -541,9 +522,9 @@ Rect bottom_toolbar_area(const ui_support::WidgetMemory& memory, Rect canvas) {
     if (const std::optional<Rect> drawn = memory.get<Rect>(ui_support::key_id(kDrawnAreaKey))) r = *drawn;
     // A flyout opened last frame is drawn this frame: its window covers it from that first frame on.
     if (const std::optional<std::string> open = open_flyout(memory))
-        for (std::size_t i = 0; i < kGroups.size(); ++i)
-            if (kGroups[i].id == *open) {
-                const Rect f = flyout_rect(kGroups[i], l.groups[i], l.bar, canvas);
+        for (std::size_t i = 0; i < kToolGroups.size(); ++i)
+            if (kToolGroups[i].id == *open) {
+                const Rect f = flyout_rect(kToolGroups[i], l.groups[i], l.bar, canvas);
                 r = {std::min(r.x0, f.x0), std::min(r.y0, f.y0), std::max(r.x1, f.x1), std::max(r.y1, f.y1)};
             }
     return r;

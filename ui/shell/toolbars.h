@@ -24,7 +24,23 @@ struct ToolGroup {
     std::string_view label;
     std::span<const engine::Tool> members;
 };
-std::span<const ToolGroup> tool_groups();
+inline constexpr engine::Tool kMoveGroup[] = {engine::Tool::move, engine::Tool::hand, engine::Tool::scale};
+inline constexpr engine::Tool kFrameGroup[] = {engine::Tool::frame, engine::Tool::section,
+                                               engine::Tool::slice};
+inline constexpr engine::Tool kShapeGroup[] = {engine::Tool::rectangle, engine::Tool::line,
+                                               engine::Tool::arrow,     engine::Tool::ellipse,
+                                               engine::Tool::polygon,   engine::Tool::star};
+inline constexpr engine::Tool kPenGroup[] = {engine::Tool::pen, engine::Tool::pencil,
+                                             engine::Tool::shapeBuilder};
+inline constexpr engine::Tool kTextGroup[] = {engine::Tool::text};
+inline constexpr engine::Tool kCommentGroup[] = {engine::Tool::comment};
+
+inline constexpr std::array<ToolGroup, 6> kToolGroups = {{{"move", "Move tools", kMoveGroup},
+                                                          {"frame", "Frame tools", kFrameGroup},
+                                                          {"shape", "Shape tools", kShapeGroup},
+                                                          {"pen", "Drawing tools", kPenGroup},
+                                                          {"text", "Text", kTextGroup},
+                                                          {"comment", "Comment", kCommentGroup}}};
 
 // The tool a group's button shows: the current tool when the group holds it, else the last one picked
 // from its flyout (under ("tb_last", group)), else its first member.

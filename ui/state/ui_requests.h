@@ -16,9 +16,6 @@ inline constexpr double kMinLeftWidth = 200, kMaxLeftWidth = 480;
 inline constexpr double kMinRightWidth = 240, kMaxRightWidth = 480;
 inline constexpr double kDefaultPanelWidth = 240;
 
-// Every request name the table knows, in table order.
-std::span<const std::string_view> ui_request_names();
-
 // Takes the session's whole queue and carries it out in order, then shows the session's notice.
 void drain_ui_requests(AppState& app);
 // One request; false when its name is not in the table.

@@ -1,10 +1,6 @@
 #pragma once
-// Small per-frame steps against the toolkit: the interface's spacing, text sizes and motion; the
-// paste shortcuts the platform reports as a bare paste event instead of a key press.
+// The interface's spacing, text sizes and motion on the toolkit's style.
 
-#include <functional>
-#include <optional>
-#include <span>
 #include <string>
 
 #include "ui-support/galley.h"
@@ -35,38 +31,5 @@ struct InterfaceStyle {
 InterfaceStyle interface_style(bool reduced_motion);
 // The spacing part of the style on the toolkit's own style record.
 void apply_interface_style(ImGuiStyle& style, const InterfaceStyle& s);
-
-// How long a scroll of `distance` points animates.
-float scroll_animation_seconds(const InterfaceStyle& s, float distance);
-
-struct PasteModifiers {
-    bool alt = false, ctrl = false, shift = false, mac_cmd = false, command = false;
-    bool operator==(const PasteModifiers&) const = default;
-};
-
-struct PasteWatchState {
-    bool v_pressed = false;
-    bool paste_handled = false;
-    bool just_focused = false;
-    PasteModifiers modifiers;
-};
-
-struct PasteWatchEvent {
-    enum class Kind { modifiers, paste, key_v, key_paste_or_insert_release, focus_gained, focus_lost };
-    Kind kind = Kind::modifiers;
-    bool down = false;         // of a key
-    PasteModifiers modifiers;  // of a modifier change or a key event
-};
-
-struct PasteWatchOutput {
-    std::optional<std::string> pending_command;
-    bool paste_seen = false;
-};
-
-// The command bound to V with the given modifiers (the shortcut table), none when unbound.
-using CommandForV = std::function<std::optional<std::string>(const PasteModifiers&)>;
-
-void paste_watch(PasteWatchState& state, std::span<const PasteWatchEvent> events,
-                 const CommandForV& command_for_v, PasteWatchOutput& out);
 
 }  // namespace brendosta::ui

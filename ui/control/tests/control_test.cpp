@@ -236,7 +236,6 @@ TEST(ControlMethods, CatalogueEntries) {
     EXPECT_EQ(by_id.at("select.sameFill")["menu"], "Edit/Select all with same");
     EXPECT_EQ(by_id.at("select.sameFill")["label"], "Select same fill");
     EXPECT_EQ(by_id.at("node.get")["menu"], nullptr);
-    EXPECT_EQ(missing_font_entries({}), json::Json::array());
 }
 
 TEST(ControlMethods, KeysNudgeOrAreRefused) {

@@ -176,7 +176,7 @@ TEST(DialogHost, EscapeOverAnOpenDropDownClosesTheListOnly) {
 }
 
 TEST(DialogHost, OrderOfDrawingHasTwentyTwoWindowsEndingWithTheSaveQuestionsTheRunNoticeAndTheFileDialog) {
-    const auto order = host_window_order();
+    const auto& order = kHostWindowOrder;
     ASSERT_EQ(order.size(), 22u);
     EXPECT_EQ(order.front(), HostWindow::pending_opens);
     EXPECT_EQ(order[3], HostWindow::about);
@@ -1023,7 +1023,6 @@ TEST(FileDialogResults, VariablesNoticeAndCancelledAnswers) {
     const auto before = app.session.tabs[0].document;
     on_variables_import_file(app, std::nullopt);
     on_fig_export_path(app, std::nullopt);
-    on_save_as_result(app, std::nullopt);
     EXPECT_EQ(app.session.tabs[0].document, before);
     EXPECT_TRUE(app.status.text.empty());
 }

@@ -94,14 +94,8 @@ TEST_F(RecentsOnDisk, AutomationRootsConfineReads) {
     engine::install_access_guard(std::make_shared<const engine::AccessGuard>(*guard));
     const std::vector<std::string> recents = {out, in};
     EXPECT_EQ(readable_recent_files(recents), (std::vector<std::string>{in}));
-    EXPECT_EQ(guarded_file_read(in), "bytes");
-    const auto refused = guarded_file_read(out);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), automation_path_check(out, engine::AccessMode::read).error());
-    const std::string missing = (dir_ / "inside" / "missing.pelto").string();
-    const auto gone = guarded_file_read(missing);
-    ASSERT_FALSE(gone);
-    EXPECT_EQ(gone.error(), missing + ": No such file or directory");
+    EXPECT_TRUE(automation_path_check(in, engine::AccessMode::read));
+    EXPECT_FALSE(automation_path_check(out, engine::AccessMode::read));
 }
 
 }  // namespace

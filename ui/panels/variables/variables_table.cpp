@@ -8,9 +8,9 @@ namespace brendosta::ui {
 
 using json::Json;
 
-std::string variable_group(std::string_view name) {
+std::string_view variable_group(std::string_view name) {
     const auto slash = name.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash));
+    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
 }
 
 bool modes_editable(const model::Collection& collection, bool read_only) {

@@ -14,7 +14,7 @@
 namespace brendosta::ui {
 
 // The group of a name: the part before its last "/", empty without one.
-std::string variable_group(std::string_view name);
+std::string_view variable_group(std::string_view name);
 
 // Modes are edited in a collection of the document that extends no other; rows in any of the document's.
 bool modes_editable(const model::Collection& collection, bool read_only);

@@ -10,6 +10,7 @@
 #include "model/colour.h"
 #include "ui/files/unique_names.h"
 #include "ui/i18n/lookup.h"
+#include "ui/panels/variables/variables_table.h"
 
 namespace brendosta::ui {
 namespace {
@@ -26,11 +27,6 @@ std::set<std::string_view> local_ids(const std::vector<model::ImportedRecord>& r
 bool published(const model::LibraryManifest& manifest, std::string_view collection) {
     return std::any_of(manifest.collections.begin(), manifest.collections.end(),
                        [&](const model::LibraryCollection& c) { return c.id == collection && c.published; });
-}
-
-std::string_view group_path(std::string_view name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
 }
 
 Command batch(std::string_view label, Json steps) {
@@ -260,7 +256,7 @@ std::vector<const model::Variable*> table_rows(const VariableSource& source, std
         if (v->collection != collection) continue;
         if (group && !in_group(v->name, *group)) continue;
         if (!needle.empty() && !base::lowered_contains(v->name, needle)) continue;
-        keyed.emplace_back(group_path(v->name), v);
+        keyed.emplace_back(variable_group(v->name), v);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -277,7 +273,7 @@ std::vector<float> table_row_tops(std::span<const model::Variable* const> rows, 
     float y = 0;
     std::string_view previous;
     for (const model::Variable* v : rows) {
-        const std::string_view g = group_path(v->name);
+        const std::string_view g = variable_group(v->name);
         if (g != previous && !g.empty()) y += heading;
         previous = g;
         tops.push_back(y);

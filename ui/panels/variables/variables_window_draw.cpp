@@ -521,12 +521,6 @@ void create_variable_button(TableContext& c, float x) {
     ui.move_to({at.x, b.y1});
 }
 
-// The part of a name before its last "/"; empty without one.
-std::string_view group_of(std::string_view name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
-}
-
 void table_body(TableContext& c, std::span<const model::Variable* const> rows, std::span<const float> tops,
                 float width, float view_top, float view_bottom, std::string_view search) {
     Ui& ui = c.ui;
@@ -549,8 +543,8 @@ void table_body(TableContext& c, std::span<const model::Variable* const> rows, s
     for (; i < n && top + tops[i] <= view_bottom; ++i) {
         const model::Variable* v = rows[i];
         const float y = top + tops[i];
-        const std::string_view group = group_of(v->name);
-        const std::string_view previous = i == 0 ? std::string_view() : group_of(rows[i - 1]->name);
+        const std::string_view group = variable_group(v->name);
+        const std::string_view previous = i == 0 ? std::string_view() : variable_group(rows[i - 1]->name);
         if (group != previous && !group.empty())
             paint_text(ui, group, 11, FontFamily::semibold, origin.x + 16, y - kTableHeadingHeight / 2 + 2,
                        t[7]);

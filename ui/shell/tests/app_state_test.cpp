@@ -265,15 +265,6 @@ TEST(UiRequests, UnsavedDialogForNoTabShowsItsMessage) {
     EXPECT_EQ(app.status.text, "This file has unsaved changes");
 }
 
-TEST(UiRequests, EveryRowIsOneExactName) {
-    const auto names = ui_request_names();
-    std::set<std::string_view> unique(names.begin(), names.end());
-    EXPECT_EQ(unique.size(), names.size());
-    EXPECT_EQ(names.size(), 40u);
-    for (std::string_view n : names)
-        EXPECT_FALSE(n.empty());
-}
-
 // ---- Commands answered later
 
 TEST(AsyncCommands, OnlyTheNewestRunOfACommandIsAnswered) {

@@ -17,7 +17,7 @@ struct Labels {
     ui_support::GalleyCache galleys{atlas, 4096, none};
     ui_support::WidgetMemory memory;
     std::string fit(std::string_view text, float width) {
-        return fit_ui_text(memory, galleys, text, {11}, width, 1);
+        return layout_ui_text_bidi(memory, galleys, text, {11}, {}, width, 1)->key.text;
     }
     float width(std::string_view text) { return galleys.get(text, 11, {}, 0, 1)->width; }
 };
@@ -95,8 +95,8 @@ TEST(BidiLabels, ColoursShareOneEntryAndTheCacheEmptiesWhenFull) {
     EXPECT_EQ(red->key.colour, (ui_support::Colour{255, 0, 0, 255}));
     EXPECT_EQ(blue->key.colour, (ui_support::Colour{0, 0, 255, 255}));
     // Size and family are part of the key.
-    fit_ui_text(l.memory, l.galleys, text, {12}, 200, 1);
-    fit_ui_text(l.memory, l.galleys, text, {11, ui_support::FontFamily::semibold}, 200, 1);
+    layout_ui_text_bidi(l.memory, l.galleys, text, {12}, {}, 200, 1);
+    layout_ui_text_bidi(l.memory, l.galleys, text, {11, ui_support::FontFamily::semibold}, {}, 200, 1);
     EXPECT_EQ(bidi_label_cache_size(l.memory), 3u);
     for (std::size_t i = 3; i < kBidiLabelCacheEntries; ++i)
         l.fit("\u05D0" + std::to_string(i), 500);

@@ -394,7 +394,7 @@ TEST(KeyboardRegions, AFlyoutOpenedFromTheKeyboardTakesTheFocusAndGivesItBack) {
     toggle_flyout(w.h.memory, "shape");
     w.frames(2);
     ASSERT_EQ(w.focused(), w.first_row);
-    toolbar_flyout_picked(w.app, w.h.memory, tool_groups()[2], engine::Tool::star);
+    toolbar_flyout_picked(w.app, w.h.memory, kToolGroups[2], engine::Tool::star);
     w.frames(2);
     EXPECT_EQ(w.focused(), w.chevron);
     EXPECT_EQ(w.app.session.tools.current, engine::Tool::star);
@@ -744,14 +744,6 @@ TEST(FocusRing, Geometry) {
               (RingPaint{{243, 43, 997, 797}, screen}));
     EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, screen),
               (RingPaint{{9, 9, 51, 35}, screen}));
-    // A ring a row supplied, clipped to its list grown by 4.
-    ui_support::WidgetMemory memory;
-    memory.set(ui_support::key_id("brendosta_focus"), ui_support::WidgetId{9});
-    a11y_record_ring(memory, 9, {0, 90, 240, 116}, {0, 100, 240, 400});
-    const auto ring = focus_ring_geometry(9, ui_support::Rect{0, 90, 240, 116}, a11y_record(memory), screen);
-    ASSERT_TRUE(ring);
-    EXPECT_EQ(ring->rect, (ui_support::Rect{-1, 89, 241, 117}));
-    EXPECT_EQ(ring->clip, (ui_support::Rect{0, 96, 244, 404}));
     // Self-drawn focus, unknown widget and empty rectangles paint nothing.
     rec.self_drawn_focus_id = 9;
     EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, screen), std::nullopt);

@@ -40,9 +40,9 @@ struct Bar {
         hooks.block_reason = [this](const AppState&) { return reason; };
     }
     const ToolGroup& group(std::string_view id) {
-        for (const ToolGroup& g : tool_groups())
+        for (const ToolGroup& g : kToolGroups)
             if (g.id == id) return g;
-        return tool_groups().front();
+        return kToolGroups.front();
     }
     void set_tool(Tool t) { app.session.tools.current = t; }
 };
