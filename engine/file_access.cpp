@@ -298,47 +298,48 @@ EngineResult<std::string> read_file_checked(std::string_view path) {
     return read_file_limited(path, kMaxReadFileBytes);
 }
 
-EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit) {
+namespace {
+
+tl::unexpected<EngineError> not_a_file_of_at_most(std::string_view path, std::uint64_t limit) {
+    return fail(Message{fmt::format("{}: not a file of at most {} bytes", path, limit)});
+}
+
+// A regular file of at most `limit` bytes that the roots allow reading, opened.
+EngineResult<platform::Fd> open_file_to_read(std::string_view path, std::uint64_t limit) {
     auto c = check_path_with_root(path, AccessMode::read);
     if (!c) return tl::unexpected(c.error());
-    auto not_a_file = [&] {
-        return fail(Message{fmt::format("{}: not a file of at most {} bytes", path, limit)});
-    };
     // Without waiting: a FIFO or a device opens at once and is refused by its kind below, where a plain
     // open would wait for a writer for as long as there is none.
     auto fd = open_checked(*c, O_RDONLY | O_NONBLOCK);
     if (!fd) {
-        if (fd.error().code == ELOOP) return not_a_file();  // a link where the check saw none
+        // A link where the check saw none.
+        if (fd.error().code == ELOOP) return not_a_file_of_at_most(path, limit);
         return fail(os_failure(path, fd.error()));
     }
     auto info = platform::stat_fd(fd->get());
     if (!info) return fail(os_failure(path, info.error()));
     if (info->is_folder) return fail(Message{fmt::format("{} is a folder", path)});
-    if (!info->is_file || info->size > limit) return not_a_file();
+    if (!info->is_file || info->size > limit) return not_a_file_of_at_most(path, limit);
+    return std::move(*fd);
+}
+
+}  // namespace
+
+EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit) {
+    auto fd = open_file_to_read(path, limit);
+    if (!fd) return tl::unexpected(fd.error());
     // At most one byte past the limit, however much the file grew since it was looked at.
     const std::uint64_t most = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
     auto bytes = platform::read_regular_file(fd->get(), most);
     if (!bytes) return fail(os_failure(path, bytes.error()));
-    if (bytes->size() > limit) return not_a_file();
+    if (bytes->size() > limit) return not_a_file_of_at_most(path, limit);
     return std::move(*bytes);
 }
 
 EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, std::size_t piece,
                                     const std::function<bool(std::string_view)>& take) {
-    auto c = check_path_with_root(path, AccessMode::read);
-    if (!c) return tl::unexpected(c.error());
-    auto not_a_file = [&] {
-        return fail(Message{fmt::format("{}: not a file of at most {} bytes", path, limit)});
-    };
-    auto fd = open_checked(*c, O_RDONLY | O_NONBLOCK);
-    if (!fd) {
-        if (fd.error().code == ELOOP) return not_a_file();
-        return fail(os_failure(path, fd.error()));
-    }
-    auto info = platform::stat_fd(fd->get());
-    if (!info) return fail(os_failure(path, info.error()));
-    if (info->is_folder) return fail(Message{fmt::format("{} is a folder", path)});
-    if (!info->is_file || info->size > limit) return not_a_file();
+    auto fd = open_file_to_read(path, limit);
+    if (!fd) return tl::unexpected(fd.error());
     std::string buf(std::max<std::size_t>(piece, 1), '\0');
     std::uint64_t total = 0;
     for (;;) {
@@ -349,7 +350,7 @@ EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, 
         }
         if (n == 0) return true;
         total += static_cast<std::uint64_t>(n);
-        if (total > limit) return not_a_file();
+        if (total > limit) return not_a_file_of_at_most(path, limit);
         if (!take(std::string_view(buf.data(), static_cast<std::size_t>(n)))) return false;
     }
 }

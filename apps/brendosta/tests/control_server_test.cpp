@@ -339,7 +339,11 @@ TEST(ControlServer, BareNewlinesDoNotKeepAnIdleConnection) {
 }
 
 TEST(ControlServer, TwoHundredClientsAtOnceAreEachAnsweredOrToldWhy) {
-    Served s;
+    // No room made by closing idle connections: on a loaded machine a client can sit a second between its
+    // connect and its request, and an idle one is closed without a word (the test above).
+    ControlServerOptions options;
+    options.idle_before_room = std::chrono::hours(1);
+    Served s(options);
     ASSERT_TRUE(s.server);
     constexpr int kClients = 200;
     std::vector<std::optional<std::string>> replies(kClients);

@@ -191,8 +191,7 @@ TEST(ContextMenuWindow, RestingOnSelectLayerOpensItWithoutFurtherInput) {
 // selection); the backdrop's row outlines the backdrop.
 TEST(ContextMenuWindow, ASelectLayerRowOutlinesItsLayerOnTheCanvas) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    auto started = start_sample_editor();
     ASSERT_TRUE(started);
     auto& c = *started.control;
     run(c, "file.new", json::Json::object());

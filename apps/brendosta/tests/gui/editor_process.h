@@ -400,6 +400,15 @@ inline ControlledEditor start_controlled_editor(
     return out;
 }
 
+// The sample document in an editor on a 1600 × 1000 screen with only the built-in fonts: the setting
+// of the goldens, whose pixels must not depend on the machine's fonts.
+#ifdef PELTO_EXAMPLES
+inline ControlledEditor start_sample_editor() {
+    return start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
+                                   {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+}
+#endif
+
 // The pixels of a PNG; none when it doesn't decode.
 inline std::optional<ui_support::CapturedFrame> decode_png_pixels(std::string_view png) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());

@@ -41,8 +41,7 @@ bool red(const ui_support::CapturedFrame& f, std::uint32_t x, std::uint32_t y) {
 
 TEST(PresentationWindow, PlaysInAWindowOfItsOwnUntilEscapeOrClose) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    auto started = start_sample_editor();
     ASSERT_TRUE(started);
     auto& editor = started.editor;
     auto& c = started.control;

@@ -16,8 +16,7 @@ constexpr std::uint32_t kShownWidth = 300;
 
 TEST(TypographyGolden, TypeSettingsDetailsBesideTheSection) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    auto started = start_sample_editor();
     ASSERT_TRUE(started);
     auto& editor = started.editor;
     auto& c = started.control;
@@ -49,8 +48,7 @@ TEST(TypographyGolden, TypeSettingsDetailsBesideTheSection) {
 // would stand, kept to the row.
 TEST(TypographyGolden, AnAppliedTextStyleRowShowsItsSample) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    auto started = start_sample_editor();
     ASSERT_TRUE(started);
     auto& editor = started.editor;
     auto& c = started.control;

@@ -19,8 +19,7 @@ json::Json parse(std::string_view text) {
 
 TEST(VariablesLayoutGolden, VariablesWindowAndLayoutRows) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    auto started = start_sample_editor();
     ASSERT_TRUE(started);
     auto& editor = started.editor;
     auto& c = started.control;
@@ -92,8 +91,7 @@ std::optional<json::Json> drawn_text(Connection& c, const json::Json& window, st
 // cut at the table's edge until a sideways scroll (Shift and the wheel) brings them in.
 TEST(VariablesLayoutGolden, AThirdModeColumnScrollsIntoView) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    auto started = start_sample_editor();
     ASSERT_TRUE(started);
     auto& editor = started.editor;
     auto& c = started.control;

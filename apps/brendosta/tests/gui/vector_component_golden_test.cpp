@@ -27,8 +27,7 @@ void click_from_right(Connection& c, float from_right, float y) {
 
 TEST(VectorComponentGolden, PointSectionWithTheCapMenuAndAVariantInstance) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto",
-                                           {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, "-screen 0 1600x1000x24");
+    auto started = start_sample_editor();
     ASSERT_TRUE(started);
     auto& editor = started.editor;
     auto& c = started.control;
