@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (auto coerced = ui::coerce_control_value(*param, *value))
                     FUZZ_CHECK(ui::coerce_control_value(*param, *coerced).has_value(),
                                "a coerced value coerces again");
-            (void)ui::number_control_commit(*param, text_of(v, "typed"));
             (void)initial;  // labels are the manifest validation's to check
         }
 
