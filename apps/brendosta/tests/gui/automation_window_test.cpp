@@ -13,13 +13,6 @@
 namespace brendosta::app {
 namespace {
 
-json::Json events(std::initializer_list<json::Json> list) {
-    json::Json a = json::Json::array();
-    for (const json::Json& e : list)
-        a.push_back(e);
-    return json::Json{{"events", a}};
-}
-
 json::Json rectangle_at(double x, double y, double side) {
     return json::Json{{"type", "rectangle"}, {"x", x}, {"y", y}, {"width", side}, {"height", side}};
 }
@@ -69,9 +62,9 @@ TEST(AutomationWindow, WindowPointsAndScriptedDoubleClicksReachTheCanvas) {
     run(c, "select.none", json::Json::object());
     std::tie(sx, sy) = window_point(c, 200, 50);
     const json::Json at = json::Json::array({sx, sy});
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", at}}}))["ok"], true);
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"down", at}}, json::Json{{"up", at}},
-                                         json::Json{{"down", at}}, json::Json{{"up", at}}}))["ok"],
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", at}}}))["ok"], true);
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"down", at}}, json::Json{{"up", at}},
+                                                  json::Json{{"down", at}}, json::Json{{"up", at}}}))["ok"],
               true);
     EXPECT_TRUE(wait_until([&] { return selection(c) == ids({other}); }))
         << selection(c).dump() << " (group " << group << ")";
@@ -83,10 +76,12 @@ TEST(AutomationWindow, WindowPointsAndScriptedDoubleClicksReachTheCanvas) {
     const json::Json box = run(c, "node.get", json::Json{{"id", json::json_uint(text)}});
     std::tie(sx, sy) = window_point(c, 4, 300 + box["height"].get<double>() / 2);
     const json::Json on_text = json::Json::array({sx, sy});
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", on_text}}}))["ok"], true);
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"down", on_text}}, json::Json{{"up", on_text}}}))["ok"],
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", on_text}}}))["ok"], true);
+    ASSERT_EQ(c.call("ui.input",
+                     ui_input_events({json::Json{{"down", on_text}}, json::Json{{"up", on_text}}}))["ok"],
               true);
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"down", on_text}}, json::Json{{"up", on_text}}}))["ok"],
+    ASSERT_EQ(c.call("ui.input",
+                     ui_input_events({json::Json{{"down", on_text}}, json::Json{{"up", on_text}}}))["ok"],
               true);
     EXPECT_TRUE(wait_until([&] {
         return c.call("engine.execute",
@@ -124,10 +119,11 @@ TEST(AutomationWindow, AConnectionHandleShowsTheCrosshair) {
     // The handle sits 11 points right of the layer's right edge, at its middle.
     const auto [hx, hy] = window_point(c, 100, 50);
     const json::Json on_handle = json::Json::array({hx + 11, hy});
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", on_handle}}}))["ok"], true);
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", on_handle}}}))["ok"], true);
     EXPECT_TRUE(wait_until([&] { return cursor() == "crosshair"; })) << cursor().dump();
     const auto [ax, ay] = window_point(c, 300, 300);
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", json::Json::array({ax, ay})}}}))["ok"], true);
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({ax, ay})}}}))["ok"],
+              true);
     EXPECT_TRUE(wait_until([&] { return cursor() != "crosshair"; })) << cursor().dump();
     EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();

@@ -24,13 +24,6 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
-json::Json events(std::initializer_list<json::Json> list) {
-    json::Json a = json::Json::array();
-    for (const json::Json& e : list)
-        a.push_back(e);
-    return json::Json{{"events", a}};
-}
-
 TEST(ChangedOnDiskWindow, SaveAsksBeforeWritingOverAFileAnotherProgramReplaced) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     base::testing::TempFolder dir("pelto-changed-on-disk");
@@ -61,9 +54,11 @@ TEST(ChangedOnDiskWindow, SaveAsksBeforeWritingOverAFileAnotherProgramReplaced) 
         }));
         const double x = (rect[0].get<double>() + rect[2].get<double>()) / 2;
         const double y = (rect[1].get<double>() + rect[3].get<double>()) / 2;
-        ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}}}))["ok"], true);
-        ASSERT_EQ(c.call("ui.input", events({json::Json{{"down", json::Json::array({x, y})}},
-                                             json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+        ASSERT_EQ(
+            c.call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, y})}}}))["ok"],
+            true);
+        ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"down", json::Json::array({x, y})}},
+                                                      json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
                   true);
         ASSERT_TRUE(wait_until("the question to close", [&] { return report()["changedOnDisk"].is_null(); }));
     };

@@ -409,6 +409,14 @@ inline ControlledEditor start_sample_editor() {
 }
 #endif
 
+// The parameters of a `ui.input` request that sends these events in order.
+inline json::Json ui_input_events(std::initializer_list<json::Json> list) {
+    json::Json a = json::Json::array();
+    for (const json::Json& e : list)
+        a.push_back(e);
+    return json::Json{{"events", a}};
+}
+
 // The pixels of a PNG; none when it doesn't decode.
 inline std::optional<ui_support::CapturedFrame> decode_png_pixels(std::string_view png) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());

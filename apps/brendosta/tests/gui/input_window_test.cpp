@@ -30,13 +30,6 @@ json::Json status_of(Connection& c) {
     return wait_until("the status to change", [&] { return done(status_of(c)); });
 }
 
-json::Json events(std::initializer_list<json::Json> list) {
-    json::Json a = json::Json::array();
-    for (const json::Json& e : list)
-        a.push_back(e);
-    return json::Json{{"events", a}};
-}
-
 TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
@@ -58,22 +51,23 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     const double x = (rect[0].get<double>() + rect[2].get<double>()) / 2;
     const double y = (rect[1].get<double>() + rect[3].get<double>()) / 2;
 
-    json::Json queued = c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
-                                                    json::Json{{"down", json::Json::array({x, y})}},
-                                                    json::Json{{"up", json::Json::array({x, y})}}}));
+    json::Json queued = c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, y})}},
+                                                             json::Json{{"down", json::Json::array({x, y})}},
+                                                             json::Json{{"up", json::Json::array({x, y})}}}));
     ASSERT_EQ(queued["ok"], true) << queued.dump();
     EXPECT_EQ(queued["result"]["queued"], 3u);
     // The answer comes once the window applied the events: the click has selected by then.
     EXPECT_EQ(status_of(*c)["selection"], json::Json::array({id}));
 
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "R"}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "R"}}}))["ok"], true);
     EXPECT_EQ(status_of(*c)["tool"], "rectangle");
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "V"}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "V"}}}))["ok"], true);
     EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "move"; }))
         << status_of(*c).dump();
 
     // A refused request changes nothing.
-    json::Json refused = c->call("ui.input", events({json::Json{{"key", "R"}}, json::Json{{"key", "Foo"}}}));
+    json::Json refused =
+        c->call("ui.input", ui_input_events({json::Json{{"key", "R"}}, json::Json{{"key", "Foo"}}}));
     EXPECT_EQ(refused["ok"], false);
     frames(*c);
     EXPECT_EQ(status_of(*c)["tool"], "move");
@@ -85,9 +79,10 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
         {rect[0].get<float>(), rect[1].get<float>(), rect[2].get<float>(), rect[3].get<float>()});
     const double bx = (bar.groups[2].x0 + bar.groups[2].x1) / 2,
                  by = (bar.groups[2].y0 + bar.groups[2].y1) / 2;
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({bx, by})}}}))["ok"], true);
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({bx, by})}},
-                                          json::Json{{"up", json::Json::array({bx, by})}}}))["ok"],
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({bx, by})}}}))["ok"],
+              true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"down", json::Json::array({bx, by})}},
+                                                   json::Json{{"up", json::Json::array({bx, by})}}}))["ok"],
               true);
     EXPECT_TRUE(wait_for(*c, [](const json::Json& s) { return s["tool"] == "rectangle"; }))
         << status_of(*c).dump();
@@ -98,7 +93,7 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
         return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"];
     };
     EXPECT_EQ(focus_region(), "toolbar");
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "F6"}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "F6"}}}))["ok"], true);
     EXPECT_EQ(focus_region(), "layers");
 
     // The rail's menu button (below the 40-point tab bar) opens the main menu with a click and closes it
@@ -107,11 +102,15 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
         return c->call("ui.inspect", json::Json::object())["result"]["mainMenu"] == true;
     };
     const auto click_rail_menu = [&] {
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({28, 64})}}}))["ok"],
-                  true);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({28, 64})}}}))["ok"],
-                  true);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"up", json::Json::array({28, 64})}}}))["ok"], true);
+        ASSERT_EQ(
+            c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({28, 64})}}}))["ok"],
+            true);
+        ASSERT_EQ(
+            c->call("ui.input", ui_input_events({json::Json{{"down", json::Json::array({28, 64})}}}))["ok"],
+            true);
+        ASSERT_EQ(
+            c->call("ui.input", ui_input_events({json::Json{{"up", json::Json::array({28, 64})}}}))["ok"],
+            true);
     };
     click_rail_menu();
     EXPECT_TRUE(main_menu_open());
@@ -132,9 +131,11 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
     auto& c = started.control;
     const auto report = [&] { return c->call("ui.inspect", json::Json::object())["result"]; };
     const auto click = [&](double x, double y) {
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}}}))["ok"], true);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"down", json::Json::array({x, y})}},
-                                              json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+        ASSERT_EQ(
+            c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, y})}}}))["ok"],
+            true);
+        ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"down", json::Json::array({x, y})}},
+                                                       json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
                   true);
     };
     // The File row sits below "Actions…" at (8, 88); its submenu opens 12 to the right of the body
@@ -158,7 +159,8 @@ TEST(InputWindow, APointerClickOnAMenuRowRunsItAtEveryInterfaceSize) {
         const std::size_t tabs = report()["tabs"].size();
         click(28, 64);
         ASSERT_TRUE(report()["mainMenu"] == true);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({100, file_y})}}}))["ok"],
+        ASSERT_EQ(c->call("ui.input",
+                          ui_input_events({json::Json{{"move", json::Json::array({100, file_y})}}}))["ok"],
                   true);
         // The File submenu opens at the first frame after the pointer has rested on its row for the
         // menu's hover delay (0.15 s of wall time): that delay, then frames.
@@ -223,14 +225,15 @@ TEST(InputWindow, TabMovesThroughThePanelOnlyOffTheCanvas) {
     };
     const auto focus = [&] { return c->call("ui.inspect", json::Json::object())["result"]["focus"]; };
     select();
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "Tab"}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "Tab"}}}))["ok"], true);
     EXPECT_TRUE(wait_for(*c, [&](const json::Json& s) { return s["selection"] != only; }))
         << status_of(*c).dump();
     select();
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "F6"}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "F6"}}}))["ok"], true);
     ASSERT_EQ(focus()["region"], "properties");
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "Tab"}}, json::Json{{"key", "Tab"}}}))["ok"],
-              true);
+    ASSERT_EQ(
+        c->call("ui.input", ui_input_events({json::Json{{"key", "Tab"}}, json::Json{{"key", "Tab"}}}))["ok"],
+        true);
     frames(*c);
     EXPECT_EQ(status_of(*c)["selection"], only);
     EXPECT_EQ(focus()["region"], "properties");
@@ -248,7 +251,8 @@ TEST(InputWindow, TheKeyboardAlonePicksAToolFromAFlyoutAndPlacesIt) {
     ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
     const auto keys = [&](std::initializer_list<std::string_view> names) {
         for (std::string_view k : names)
-            ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", std::string(k)}}}))["ok"], true) << k;
+            ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", std::string(k)}}}))["ok"], true)
+                << k;
     };
     const auto view = [&] {
         return c->call("engine.execute", json::Json{{"command", "view.get"}})["result"];
@@ -293,7 +297,8 @@ TEST(InputWindow, EnterAndSpaceOnTheFocusedLayerRowSelectIt) {
     const json::Json frame = status_of(*c)["selection"];
     ASSERT_EQ(frame.size(), 1u) << frame.dump();
     const auto key = [&](std::string_view k) {
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", std::string(k)}}}))["ok"], true) << k;
+        ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", std::string(k)}}}))["ok"], true)
+            << k;
     };
     // F6 from the canvas: the properties, the toolbar, then the layers, at the selected row.
     for (int i = 0; i < 3; ++i)
@@ -337,21 +342,23 @@ TEST(InputWindow, AFingerHeldOnALayerRowOpensItsMenu) {
     double y = 760;
     for (; y > 100; y -= 12) {
         ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
-                                              json::Json{{"down", json::Json::array({x, y})}},
-                                              json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+        ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, y})}},
+                                                       json::Json{{"down", json::Json::array({x, y})}},
+                                                       json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
                   true);
         if (status_of(*c)["selection"] == frame) break;
     }
     ASSERT_GT(y, 100) << "no layer row found";
     ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, 900})}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, 900})}}}))["ok"],
+              true);
     const auto menu_open = [&] {
         return c->call("ui.inspect", json::Json::object())["result"]["contextMenu"].is_object();
     };
     ASSERT_EQ(
-        c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
-                                    json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        c->call("ui.input",
+                ui_input_events({json::Json{{"move", json::Json::array({x, y})}},
+                                 json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
     ASSERT_TRUE(wait_until("the long touch to open the layer menu", menu_open));
     const json::Json menu = c->call("ui.inspect", json::Json::object())["result"]["contextMenu"];
@@ -360,7 +367,8 @@ TEST(InputWindow, AFingerHeldOnALayerRowOpensItsMenu) {
     EXPECT_EQ(menu["x"], x);
     EXPECT_EQ(status_of(*c)["selection"], frame);
     ASSERT_EQ(
-        c->call("ui.input", events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        c->call("ui.input",
+                ui_input_events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
     frames(*c);
     EXPECT_TRUE(menu_open());
@@ -380,15 +388,15 @@ TEST(InputWindow, F6LeavesAFieldThatHoldsTheKeys) {
     ASSERT_EQ(c->call("engine.execute", json::Json{{"command", "select.none"}})["ok"], true);
     const json::Json rect = c->call("ui.inspect", json::Json::object())["result"]["canvas"]["rect"];
     const double x = rect[2].get<double>() + 59, y = 185;
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
-                                          json::Json{{"down", json::Json::array({x, y})}},
-                                          json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, y})}},
+                                                   json::Json{{"down", json::Json::array({x, y})}},
+                                                   json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
               true);
     frames(*c);
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "R"}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "R"}}}))["ok"], true);
     frames(*c);
     ASSERT_EQ(status_of(*c)["tool"], "move") << "the click did not reach the field";
-    ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "F6"}}}))["ok"], true);
+    ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "F6"}}}))["ok"], true);
     EXPECT_TRUE(wait_for(*c, [&](const json::Json&) {
         return c->call("ui.inspect", json::Json::object())["result"]["focus"]["region"] == "toolbar";
     }));
@@ -463,23 +471,23 @@ TEST(InputWindow, ALayoutGridsSettingsIconOpensItsEditorWithAClick) {
     const auto shot = take_screenshot(*c);
     ASSERT_TRUE(shot);
     const double panel_x = rect[2].get<double>(), bottom = shot->height;
-    ASSERT_EQ(
-        c->call("ui.input", events({json::Json{{"move", json::Json::array({panel_x + 100, bottom / 2})}},
-                                    json::Json{{"scroll", json::Json::array({0, -50})}}}))["ok"],
-        true);
+    ASSERT_EQ(c->call("ui.input",
+                      ui_input_events({json::Json{{"move", json::Json::array({panel_x + 100, bottom / 2})}},
+                                       json::Json{{"scroll", json::Json::array({0, -50})}}}))["ok"],
+              true);
     const auto click = [&](double x, double y) {
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
-                                              json::Json{{"down", json::Json::array({x, y})}},
-                                              json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+        ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, y})}},
+                                                       json::Json{{"down", json::Json::array({x, y})}},
+                                                       json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
                   true);
     };
     // The grid row: 24-point icon 27 points into the panel; its editor's size field 50 points below.
     const double row_y = bottom - 137, field_y = row_y + 50;
     const auto type_size = [&](std::string_view text) {
         click(panel_x + 30, field_y);
-        ASSERT_EQ(c->call("ui.input", events({json::Json{{"key", "A"}, {"ctrl", true}},
-                                              json::Json{{"text", std::string(text)}},
-                                              json::Json{{"key", "Enter"}}}))["ok"],
+        ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "A"}, {"ctrl", true}},
+                                                       json::Json{{"text", std::string(text)}},
+                                                       json::Json{{"key", "Enter"}}}))["ok"],
                   true);
     };
     click(panel_x + 27, row_y);
@@ -516,7 +524,7 @@ TEST(InputWindow, AnAltDragFromTheAssetsOverAnInstanceMarksItsSwapTarget) {
     const double x = (rect[0].get<double>() + rect[2].get<double>()) / 2,
                  y = (rect[1].get<double>() + rect[3].get<double>()) / 2;
     const auto input = [&](std::initializer_list<json::Json> list) {
-        ASSERT_EQ(c->call("ui.input", events(list))["ok"], true);
+        ASSERT_EQ(c->call("ui.input", ui_input_events(list))["ok"], true);
     };
     // The rail's Assets tab, then a press on the panel's one tile (the sample's "Button"), dragged onto
     // the canvas.
@@ -559,8 +567,9 @@ TEST(InputWindow, AFingerHeldOnTheCanvasOpensItsMenu) {
                  y = std::round((rect[1].get<double>() + rect[3].get<double>()) / 2);
     const auto menu = [&] { return c->call("ui.inspect", json::Json::object())["result"]["contextMenu"]; };
     ASSERT_EQ(
-        c->call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}},
-                                    json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        c->call("ui.input",
+                ui_input_events({json::Json{{"move", json::Json::array({x, y})}},
+                                 json::Json{{"down", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
     ASSERT_TRUE(wait_until("the long touch to open the canvas menu", [&] { return menu().is_object(); }));
     const json::Json held = menu();
@@ -569,7 +578,8 @@ TEST(InputWindow, AFingerHeldOnTheCanvasOpensItsMenu) {
     EXPECT_EQ(held["y"], y);
     EXPECT_EQ(held["ids"], status_of(*c)["selection"]);
     ASSERT_EQ(
-        c->call("ui.input", events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
+        c->call("ui.input",
+                ui_input_events({json::Json{{"up", json::Json::array({x, y})}, {"touch", true}}}))["ok"],
         true);
     frames(*c);
     EXPECT_EQ(menu(), held);

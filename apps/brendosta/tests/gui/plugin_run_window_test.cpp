@@ -12,13 +12,6 @@
 namespace brendosta::app {
 namespace {
 
-json::Json events(std::initializer_list<json::Json> list) {
-    json::Json a = json::Json::array();
-    for (const json::Json& e : list)
-        a.push_back(e);
-    return json::Json{{"events", a}};
-}
-
 TEST(PluginRunWindow, ALongRunShowsItsNoticeAndCancelPutsTheDocumentBack) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/change_then_loop.wasm", std::ios::binary);
@@ -62,9 +55,10 @@ TEST(PluginRunWindow, ALongRunShowsItsNoticeAndCancelPutsTheDocumentBack) {
     EXPECT_GT(last_frame, first_frame);
     const double x = (cancel[0].get<double>() + cancel[2].get<double>()) / 2;
     const double y = (cancel[1].get<double>() + cancel[3].get<double>()) / 2;
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"move", json::Json::array({x, y})}}}))["ok"], true);
-    ASSERT_EQ(c.call("ui.input", events({json::Json{{"down", json::Json::array({x, y})}},
-                                         json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", json::Json::array({x, y})}}}))["ok"],
+              true);
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"down", json::Json::array({x, y})}},
+                                                  json::Json{{"up", json::Json::array({x, y})}}}))["ok"],
               true);
     ASSERT_TRUE(wait_until("the run to end", [&] { return report()["pluginRun"].is_null(); }));
     EXPECT_EQ(c.call("document.inspect", json::Json::object())["result"], before);

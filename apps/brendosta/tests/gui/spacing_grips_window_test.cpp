@@ -8,13 +8,6 @@
 namespace brendosta::app {
 namespace {
 
-json::Json events(std::initializer_list<json::Json> list) {
-    json::Json a = json::Json::array();
-    for (const json::Json& e : list)
-        a.push_back(e);
-    return json::Json{{"events", a}};
-}
-
 TEST(SpacingGripsWindow, DraggingAGripOntoAnotherSquareReordersTheRowAsOneStep) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
@@ -51,7 +44,7 @@ TEST(SpacingGripsWindow, DraggingAGripOntoAnotherSquareReordersTheRowAsOneStep) 
     };
     const json::Json first = screen(20, 20), third = screen(140, 20);
     const auto send = [&](json::Json e) {
-        json::Json r = c->call("ui.input", events({std::move(e)}));
+        json::Json r = c->call("ui.input", ui_input_events({std::move(e)}));
         ASSERT_EQ(r["ok"], true) << r.dump();
     };
     // The pointer comes to rest on the grip, presses, and moves over the second square onto the third.
