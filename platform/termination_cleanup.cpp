@@ -68,7 +68,8 @@ void unlink_entries(const Slot& s) {
 void remove_staging_folder(const Slot& s) {
     // The handler may run on another thread than the writer's, which may be creating one last file (it
     // checked `termination_started` before the flag was set): give it a moment and empty the folder again.
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    // On a loaded machine that writer can wait long for the processor, so up to 3 s.
+    for (int attempt = 0; attempt < 3000; ++attempt) {
         unlink_entries(s);
         if (::unlinkat(s.dir, s.name, AT_REMOVEDIR) == 0 || errno != ENOTEMPTY) return;
         const struct timespec pause = {0, 1'000'000};
