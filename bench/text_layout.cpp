@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/unicode.h"
 #include "text/caret.h"
@@ -62,11 +64,29 @@ void BM_LayoutMiss(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutMiss)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// The peer: hb_shape of exactly the runs our itemisation makes, with no other work.
+// The peer: hb_shape of exactly the runs our itemisation makes, with no other work, through HarfBuzz's own
+// font of each face (ours answers characters from a memo).
 void BM_RawHarfBuzz(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
     const model::TextData t = paragraph(static_cast<int>(state.range(0)));
     const Itemisation items = itemise_text(t, store());
+    std::vector<std::pair<const FontFace*, hb_font_t*>> fonts;
+    for (const TextRun& run : items.runs) {
+        if (run.newline || !run.face) continue;
+        bool known = false;
+        for (const auto& f : fonts)
+            known = known || f.first == run.face.get();
+        if (known) continue;
+        hb_font_t* font = hb_font_create(run.face->hb_face);
+        const int upem = static_cast<int>(hb_face_get_upem(run.face->hb_face));
+        hb_font_set_scale(font, upem, upem);
+        fonts.emplace_back(run.face.get(), font);
+    }
+    auto font_of = [&](const FontFace* face) {
+        for (const auto& f : fonts)
+            if (f.first == face) return f.second;
+        return static_cast<hb_font_t*>(nullptr);
+    };
     hb_buffer_t* buf = hb_buffer_create();
     for (auto _ : state) {
         for (const TextRun& run : items.runs) {
@@ -77,11 +97,13 @@ void BM_RawHarfBuzz(benchmark::State& state) {
                 hb_buffer_add(buf, items.chars[i], i);
             hb_buffer_set_direction(buf, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
             hb_buffer_guess_segment_properties(buf);
-            hb_shape(run.face->hb_font, buf, nullptr, 0);
+            hb_shape(font_of(run.face.get()), buf, nullptr, 0);
             benchmark::DoNotOptimize(hb_buffer_get_length(buf));
         }
     }
     hb_buffer_destroy(buf);
+    for (const auto& f : fonts)
+        hb_font_destroy(f.second);
     state.SetLabel(kKindNames[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items.chars.size()));
 }

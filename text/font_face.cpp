@@ -375,10 +375,8 @@ std::optional<std::shared_ptr<FontFace>> parse_face(const FontBytes& data, std::
     face->hb_face = hb_face_create(blob, index);
     hb_blob_destroy(blob);
     hb_face_make_immutable(face->hb_face);
-    face->hb_font = hb_font_create(face->hb_face);
-    int upem = static_cast<int>(hb_face_get_upem(face->hb_face));
-    hb_font_set_scale(face->hb_font, upem, upem);
-    hb_font_make_immutable(face->hb_font);
+    face->char_glyphs = std::make_shared<CharGlyphMemo>();
+    face->hb_font = face_font(*face, nullptr);
 
     read_features(*face);
     read_fvar(*face);
@@ -523,18 +521,86 @@ hb_draw_funcs_t* outline_funcs() {
 
 }  // namespace
 
+// Character look-ups are a binary search of the character map each time (a large one in CJK faces, and a
+// shaping asks once or twice per character): the last answers are kept in a direct-mapped table that every
+// font of the face shares. Each slot is one word, so threads shaping at once read a whole answer or none.
+struct CharGlyphMemo {
+    static constexpr unsigned kBits = 10;
+    static constexpr std::uint64_t kFound = std::uint64_t{1} << 32;
+    // (character + 1) << 33, kFound when the map has it, and the glyph; 0 when free.
+    std::array<std::atomic<std::uint64_t>, std::size_t{1} << kBits> slots{};
+
+    static std::size_t slot_of(hb_codepoint_t c) { return (c * 2654435761u) >> (32 - kBits); }
+};
+
+namespace {
+
+hb_bool_t memo_nominal_glyph(hb_font_t* font, void* data, hb_codepoint_t c, hb_codepoint_t* glyph, void*) {
+    auto& memo = **static_cast<std::shared_ptr<CharGlyphMemo>*>(data);
+    if (c > 0x10FFFF) return hb_font_get_nominal_glyph(hb_font_get_parent(font), c, glyph);
+    std::atomic<std::uint64_t>& slot = memo.slots[CharGlyphMemo::slot_of(c)];
+    const std::uint64_t key = std::uint64_t{c + 1} << 33;
+    std::uint64_t v = slot.load(std::memory_order_relaxed);
+    if ((v & ~(CharGlyphMemo::kFound | 0xFFFFFFFFu)) != key) {
+        hb_codepoint_t g = 0;
+        const bool found = hb_font_get_nominal_glyph(hb_font_get_parent(font), c, &g);
+        v = key | (found ? CharGlyphMemo::kFound | g : 0);
+        slot.store(v, std::memory_order_relaxed);
+    }
+    if (!(v & CharGlyphMemo::kFound)) return false;  // `glyph` left as it was, as the map's own answer does
+    *glyph = static_cast<hb_codepoint_t>(v & 0xFFFFFFFFu);
+    return true;
+}
+
+unsigned memo_nominal_glyphs(hb_font_t* font, void* data, unsigned count, const hb_codepoint_t* first,
+                             unsigned stride, hb_codepoint_t* glyph, unsigned glyph_stride, void* user) {
+    for (unsigned i = 0; i < count; ++i) {
+        if (!memo_nominal_glyph(font, data, *first, glyph, user)) return i;
+        first = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(first) + stride);
+        glyph = reinterpret_cast<hb_codepoint_t*>(reinterpret_cast<char*>(glyph) + glyph_stride);
+    }
+    return count;
+}
+
+hb_font_funcs_t* memo_funcs() {
+    static hb_font_funcs_t* const funcs = [] {
+        hb_font_funcs_t* f = hb_font_funcs_create();
+        hb_font_funcs_set_nominal_glyph_func(f, memo_nominal_glyph, nullptr, nullptr);
+        hb_font_funcs_set_nominal_glyphs_func(f, memo_nominal_glyphs, nullptr, nullptr);
+        hb_font_funcs_make_immutable(f);
+        return f;
+    }();
+    return funcs;
+}
+
+}  // namespace
+
+hb_font_t* face_font(const FontFace& face, const std::vector<std::int16_t>* coords) {
+    hb_font_t* base = hb_font_create(face.hb_face);
+    const int upem = static_cast<int>(hb_face_get_upem(face.hb_face));
+    hb_font_set_scale(base, upem, upem);
+    if (coords && !coords->empty()) {
+        std::vector<int> c(coords->begin(), coords->end());
+        hb_font_set_var_coords_normalized(base, c.data(), static_cast<unsigned>(c.size()));
+    }
+    hb_font_make_immutable(base);
+    if (!face.char_glyphs) return base;
+    // The sub-font takes the scale and coordinates of its parent and asks it everything but characters.
+    hb_font_t* font = hb_font_create_sub_font(base);
+    hb_font_destroy(base);
+    hb_font_set_funcs(font, memo_funcs(), new std::shared_ptr<CharGlyphMemo>(face.char_glyphs),
+                      [](void* p) { delete static_cast<std::shared_ptr<CharGlyphMemo>*>(p); });
+    hb_font_make_immutable(font);
+    return font;
+}
+
 hb_font_t* instance_font(const FontFace& face, const NormCoords& coords) {
     if (!coords || coords->empty()) return hb_font_reference(face.hb_font);
     std::lock_guard lock(face.instance_mutex);
     for (const auto& [c, font] : face.instance_fonts)
         if (c == *coords) return hb_font_reference(font);
-    // A font of its own: a sub-font would ask its parent, which sits at the default instance.
-    hb_font_t* font = hb_font_create(face.hb_face);
-    const int upem = static_cast<int>(hb_face_get_upem(face.hb_face));
-    hb_font_set_scale(font, upem, upem);
-    std::vector<int> c(coords->begin(), coords->end());
-    hb_font_set_var_coords_normalized(font, c.data(), static_cast<unsigned>(c.size()));
-    hb_font_make_immutable(font);
+    // A font of its own: a sub-font of the default one would ask it, which sits at the default instance.
+    hb_font_t* font = face_font(face, &*coords);
     if (face.instance_fonts.size() >= kInstanceFontLimit) {
         // Holders of the oldest keep their own references.
         hb_font_destroy(face.instance_fonts.front().second);

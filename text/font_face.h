@@ -90,6 +90,9 @@ struct BitmapCache {
     std::size_t bytes = 0;
 };
 
+// The last answers of a face's character map, shared by the face's fonts (see font_face.cpp).
+struct CharGlyphMemo;
+
 class FontFace {
   public:
     FontFace() = default;
@@ -114,9 +117,11 @@ class FontFace {
     bool has_bitmaps = false;
     bool has_colr = false;
 
-    // Shaping tables, made once per face; a font at the default instance, scaled to font units.
+    // Shaping tables, made once per face; a font at the default instance, scaled to font units. Every
+    // font of the face answers character look-ups through `char_glyphs` (see face_font).
     hb_face_t* hb_face = nullptr;
     hb_font_t* hb_font = nullptr;
+    std::shared_ptr<CharGlyphMemo> char_glyphs;
 
     // Raw bytes of one of this face's tables, read from its table directory; empty when absent.
     std::span<const std::uint8_t> table(std::uint32_t tag) const;
@@ -179,6 +184,9 @@ double glyph_advance(const FontFace& face, std::uint16_t glyph, const NormCoords
 // A font scaled to font units at `coords` (the default font when there are none), kept by the face so
 // shaping does not make one per run and lose its caches; the caller owns one reference (hb_font_destroy).
 hb_font_t* instance_font(const FontFace& face, const NormCoords& coords);
+// A new font of `face` at `coords` (the default instance when null or empty), scaled to font units, whose
+// character look-ups go through the face's memo; the caller owns it.
+hb_font_t* face_font(const FontFace& face, const std::vector<std::int16_t>* coords);
 std::shared_ptr<const geom::Path> glyph_outline(const FontFace& face, std::uint16_t glyph,
                                                 const NormCoords& coords);
 

@@ -1,6 +1,11 @@
 #include "text/font_face.h"
 
 #include <gtest/gtest.h>
+#include <hb.h>
+
+#include <array>
+#include <thread>
+#include <vector>
 
 #include "model/text_format.h"
 #include "text/tests/fixtures.h"
@@ -157,6 +162,87 @@ TEST(FontFace, OutlineCacheIsEmptiedWholeAtItsLimit) {
     EXPECT_EQ(f->outline_cache.size(), 1u);
     EXPECT_NE(glyph_outline(*f, 1, none), a);
     EXPECT_EQ(*glyph_outline(*f, 1, none), *a);
+}
+
+// Every font of a face answers characters from a memo in front of the character map: its answers, found or
+// not, at any coordinates and from threads asking at once, are the map's own, and shaping gives the same
+// glyphs and positions as a font of HarfBuzz's own.
+TEST(FontFace, CharacterLookupsAnswerAsTheFontsOwnMap) {
+    struct Case {
+        const char* family;
+        const char* style;
+    } cases[] = {{"BIZ UDPGothic", "Regular"}, {"Roboto", "Variable"}};
+    // Far more characters than the memo has slots, so that many share one; absent ones and non-characters.
+    std::vector<hb_codepoint_t> chars;
+    for (hb_codepoint_t c = 0x4E00; c < 0x4E00 + 6000; c += 3)
+        chars.push_back(c);
+    for (hb_codepoint_t c = 0; c < 0x300; ++c)
+        chars.push_back(c);
+    for (hb_codepoint_t c : {0x10FFFFu, 0x110000u, 0xFFFFFFFFu, 0xD800u, 0x1F600u})
+        chars.push_back(c);
+    for (const Case& k : cases) {
+        SharedFace f = builtin(k.family, k.style);
+        ASSERT_TRUE(f);
+        hb_font_t* own = hb_font_create(f->hb_face);
+        std::vector<std::pair<bool, hb_codepoint_t>> expected;
+        for (hb_codepoint_t c : chars) {
+            hb_codepoint_t g = 0;
+            const bool found = hb_font_get_nominal_glyph(own, c, &g);
+            expected.emplace_back(found, g);
+        }
+        std::vector<double> values;
+        for (const auto& a : f->axes)
+            values.push_back(a.tag == "wght" ? a.max : a.def);
+        hb_font_t* at_coords = instance_font(*f, normalize_coords(*f, values));
+        auto check = [&](hb_font_t* font, std::size_t from, std::size_t step) {
+            int wrong = 0;
+            for (std::size_t pass = 0; pass < 2; ++pass)  // the second from the memo where it kept them
+                for (std::size_t i = from; i < chars.size(); i += step) {
+                    hb_codepoint_t g = 0;
+                    const bool found = hb_font_get_nominal_glyph(font, chars[i], &g);
+                    wrong += found != expected[i].first || g != expected[i].second ? 1 : 0;
+                }
+            return wrong;
+        };
+        EXPECT_EQ(check(f->hb_font, 0, 1), 0) << k.family;
+        EXPECT_EQ(check(at_coords, 0, 1), 0) << k.family;
+        int wrong[4] = {};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] { wrong[t] = check(t % 2 ? f->hb_font : at_coords, t, 2); });
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(wrong[0] + wrong[1] + wrong[2] + wrong[3], 0) << k.family;
+
+        auto shaped = [&](hb_font_t* font) {
+            hb_buffer_t* buf = hb_buffer_create();
+            hb_buffer_add_utf8(buf, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E Hefty office, \xEF\xAC\x83!", -1, 0,
+                               -1);
+            hb_buffer_guess_segment_properties(buf);
+            hb_shape(font, buf, nullptr, 0);
+            unsigned n = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+            std::vector<std::array<std::int64_t, 5>> out;
+            for (unsigned i = 0; i < n; ++i)
+                out.push_back(
+                    {info[i].codepoint, info[i].cluster, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset});
+            hb_buffer_destroy(buf);
+            return out;
+        };
+        EXPECT_EQ(shaped(f->hb_font), shaped(own)) << k.family;
+        if (!f->axes.empty()) {
+            hb_font_t* own_at_coords = hb_font_create(f->hb_face);
+            const NormCoords coords = normalize_coords(*f, values);
+            std::vector<int> c(coords->begin(), coords->end());
+            hb_font_set_var_coords_normalized(own_at_coords, c.data(), static_cast<unsigned>(c.size()));
+            EXPECT_EQ(shaped(at_coords), shaped(own_at_coords)) << k.family;
+            EXPECT_NE(shaped(at_coords), shaped(own)) << k.family;  // the coordinates reach the shaping
+            hb_font_destroy(own_at_coords);
+        }
+        hb_font_destroy(at_coords);
+        hb_font_destroy(own);
+    }
 }
 
 }  // namespace
