@@ -40,9 +40,11 @@ struct PlainWalk {
 // Places items from `walk.i` until `end` or until an item of a run without a font record yet; `glyphs` has
 // room for one record per item. A function of its own, not inlined, so that the pen stays in a register: in
 // the placement's frame it lived in memory, and each glyph waited for the store of the one before.
-[[gnu::noinline]] PlainWalk place_plain(const ShapedItem* items, unsigned end, const double* sizes,
-                                        const GlyphFont* const* run_fonts, double baseline, double extra,
-                                        PlainWalk walk, std::vector<LayoutGlyph>& glyphs) {
+// The walk is taken and given back through a reference: a state returned whole is stored in pieces and
+// read back at once, which waits for each store.
+[[gnu::noinline]] void place_plain(const ShapedItem* items, unsigned end, const double* sizes,
+                                   const GlyphFont* const* run_fonts, double baseline, double extra,
+                                   PlainWalk& walk, std::vector<LayoutGlyph>& glyphs) {
     double at = walk.pen;
     unsigned font_run = walk.font_run;
     const GlyphFont* run_font = walk.run_font;
@@ -67,7 +69,7 @@ struct PlainWalk {
         }
         at = at + (it.advance + (space ? extra : 0));
     }
-    return {at, i, font_run, run_font};
+    walk = {at, i, font_run, run_font};
 }
 
 // The one walk of place_simple_lines: the visible part of a line so far, up to its last item that is not
@@ -100,11 +102,11 @@ struct OneWalk {
 };
 
 // Measures and places items from `walk.r` until one does not fit, the items end, or an item's run has no
-// font record yet; `glyphs` has room for one record per item. Out of line with its state in locals, as
-// place_plain.
-[[gnu::noinline]] OneWalk walk_items(const ShapedItem* at, unsigned count, const OneLine& line,
-                                     const GlyphFont* const* run_fonts, OneWalk walk,
-                                     std::vector<LayoutGlyph>& glyphs) {
+// font record yet; `glyphs` has room for one record per item. Out of line with its state in locals and
+// taken through a reference, as place_plain.
+[[gnu::noinline]] void walk_items(const ShapedItem* at, unsigned count, const OneLine& line,
+                                  const GlyphFont* const* run_fonts, OneWalk& walk,
+                                  std::vector<LayoutGlyph>& glyphs) {
     const unsigned start = line.start;
     // Without wrapping nothing is past the limit.
     const double fit = line.wrap ? line.fit : std::numeric_limits<double>::infinity();
@@ -156,7 +158,7 @@ struct OneWalk {
         limit = fit;
     }
     glyphs = std::move(list);
-    return {r, sum, opportunity, previous, pen, mark, at_opportunity, font_run, run_font, cut};
+    walk = {r, sum, opportunity, previous, pen, mark, at_opportunity, font_run, run_font, cut};
 }
 
 }  // namespace
@@ -413,8 +415,8 @@ bool LinePlacer::line(const LineSpan& span) {
             out_.glyphs.reserve(out_.glyphs.size() + (span.end - span.start));
         PlainWalk walk{pen, span.start, font_run, run_font};
         for (;;) {
-            walk = place_plain(shaped_.data(), span.end, sizes_.data(), run_fonts_.data(), baseline, extra,
-                               walk, out_.glyphs);
+            place_plain(shaped_.data(), span.end, sizes_.data(), run_fonts_.data(), baseline, extra, walk,
+                        out_.glyphs);
             if (walk.i == span.end) break;
             const unsigned run = shaped_[walk.i].run;
             run_fonts_[run] = layout_font(out_, items_.runs[run].face, items_.runs[run].coords);
@@ -494,7 +496,7 @@ std::optional<double> place_simple_lines(const model::TextData& text, const Item
         walk.line = {0, start};
         walk.cut = false;
         for (;;) {
-            walk = walk_items(at, count, line, run_fonts.data(), walk, out.glyphs);
+            walk_items(at, count, line, run_fonts.data(), walk, out.glyphs);
             if (walk.cut || walk.r == count) break;
             const unsigned run = at[walk.r].run;  // a run's first glyph: its font record first
             run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords);
