@@ -361,8 +361,11 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
     const std::size_t char_count = items.chars.size();
     const ShapedItem proto{.style = run.style, .run = run_index, .level = run.level};
     const std::size_t first = out.size();
-    // Room for the run at once, growing as the list would, so the loop below never reallocates.
+    // Room for the run at once, growing as the list would. The items are made first and written through a
+    // plain pointer: appended one at a time, each waited for the list's end that the one before stored.
     if (out.capacity() - first < n) out.reserve(std::max(first + n, 2 * out.capacity()));
+    out.resize(first + n, proto);
+    ShapedItem* const made = out.data() + first;
     AdvanceMemo::View table = advances.view();
     unsigned previous = info[0].cluster + base - 1;
     unsigned irregular = 0;  // not zero once a cluster is not the one before plus one
@@ -381,9 +384,8 @@ bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsi
         const double adjustment =
             x_advance == a->advance ? no_adjustment : round_half_away((x_advance - a->advance) * 1024 / u);
         const char32_t ch = c < char_count ? chars[c] : 0;
-        if (out.size() == out.capacity()) __builtin_unreachable();
-        // The run's fields copied whole, the glyph's stored over them: fewer values held across the loop.
-        ShapedItem& item = out.emplace_back(proto);
+        // The run's fields are there already; the glyph's are stored over them.
+        ShapedItem& item = made[k];
         item.advance = 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024;
         item.x_offset = p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0;
         item.y_offset = p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0;
