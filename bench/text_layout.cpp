@@ -65,8 +65,9 @@ void BM_LayoutMiss(benchmark::State& state) {
 BENCHMARK(BM_LayoutMiss)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The peer: hb_shape of exactly the runs our itemisation makes, with no other work, through HarfBuzz's own
-// font of each face (ours answers characters from a memo).
-void BM_RawHarfBuzz(benchmark::State& state) {
+// font of each face (ours answers characters from a memo). With `ours`, through our fonts instead: the part
+// of a layout that is the shaper's.
+void shape_runs_alone(benchmark::State& state, bool ours) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
     const model::TextData t = paragraph(static_cast<int>(state.range(0)));
     const Itemisation items = itemise_text(t, store());
@@ -77,6 +78,10 @@ void BM_RawHarfBuzz(benchmark::State& state) {
         for (const auto& f : fonts)
             known = known || f.first == run.face.get();
         if (known) continue;
+        if (ours) {
+            fonts.emplace_back(run.face.get(), hb_font_reference(run.face->hb_font));
+            continue;
+        }
         hb_font_t* font = hb_font_create(run.face->hb_face);
         const int upem = static_cast<int>(hb_face_get_upem(run.face->hb_face));
         hb_font_set_scale(font, upem, upem);
@@ -107,7 +112,16 @@ void BM_RawHarfBuzz(benchmark::State& state) {
     state.SetLabel(kKindNames[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items.chars.size()));
 }
+
+void BM_RawHarfBuzz(benchmark::State& state) {
+    shape_runs_alone(state, false);
+}
 BENCHMARK(BM_RawHarfBuzz)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+void BM_HarfBuzzInOurFonts(benchmark::State& state) {
+    shape_runs_alone(state, true);
+}
+BENCHMARK(BM_HarfBuzzInOurFonts)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The stages of a CJK cache miss one at a time, each on the same input every time: itemisation, shaping
 // of the runs (the shaper's own work included) and everything after shaping; then the two largest parts
