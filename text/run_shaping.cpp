@@ -345,9 +345,10 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
 // items sets the ends (the next greater cluster, or the run's end) and tells whether the clusters ascend;
 // when they do not, the items are taken back and the answer is false, for emit_items to do. The advance
 // table is read through locals: a store of a byte field may alias anything, so through the memo every
-// glyph would reload it.
-bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items, unsigned run_index,
-                      AdvanceMemo& advances, double size, std::vector<ShapedItem>& out) {
+// glyph would reload it. Out of line, so that its loop keeps its values in registers.
+[[gnu::noinline]] bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items,
+                                        unsigned run_index, AdvanceMemo& advances, double size,
+                                        std::vector<ShapedItem>& out) {
     const std::size_t n = glyphs.count;
     if (n == 0) return true;
     const TextRun& run = items.runs[run_index];
