@@ -428,6 +428,9 @@ std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontSto
         from = to;
     }
 
+    // The installed fonts indexed first: their first indexing empties the caches, and a paragraph shaped
+    // across it would not be kept, so the text's next layout would shape it all again.
+    (void)store.database();
     Caches& c = caches();
     std::uint64_t clears_seen = 0;
     std::vector<std::shared_ptr<ShapedParagraph>> made;

@@ -17,6 +17,7 @@
 #include "text/font_database.h"
 #include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
+#include "text/tests/fixtures.h"
 
 namespace brendosta::text {
 namespace {
@@ -384,6 +385,23 @@ TEST(ParagraphLayout, ALongParagraphHoldsItsItemsOnce) {
     ASSERT_TRUE(layout_by_paragraphs(styled, true, 780, false, 0, store()));
     EXPECT_GT(paragraph_cache_stats().bytes, kept + n * sizeof(ShapedItem) / 2);
     expect_same_whole_layout(styled, 500.0, std::nullopt, "styled");
+}
+
+// The first text to need the installed fonts indexes them, which empties the caches: that happens before
+// its paragraphs are shaped, so they are kept (shaped across it, they were not, and the next layout of the
+// text shaped it all again).
+TEST(ParagraphLayout, WhatIsShapedAsTheInstalledFontsAreIndexedIsKept) {
+    testing::EnvGuard env("BRENDOSTA_NO_SYSTEM_FONTS", "");
+    FontStore fresh(build_font_database,
+                    [] { return std::vector<std::filesystem::path>{testing::fixture("")}; });
+    fresh.allow_system_fonts();
+    clear_layout_cache();
+    model::TextData t;
+    t.characters = "a first paragraph of a few words\nand a second one";
+    ASSERT_TRUE(measure_by_paragraphs(t, 120.0, fresh));
+    EXPECT_TRUE(fresh.indexing_done());
+    EXPECT_EQ(paragraph_cache_stats().entries, 2u);
+    clear_layout_cache();
 }
 
 // Threads share the kept paragraphs and runs while the caches are emptied under them.
