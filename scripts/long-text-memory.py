@@ -6,7 +6,7 @@ divided by N. Prints each run with the machine's load, then the medians and the 
 text to the first (linear time gives the ratio of their lengths).
 
     scripts/long-text-memory.py build/release/apps/brendosta-cli/brendosta-cli [--runs 5]
-        [--chars 114000 456000] [--sentences-per-paragraph 0]
+        [--chars 28500 114000 456000] [--sentences-per-paragraph 0]
 """
 
 import argparse
@@ -49,8 +49,9 @@ def latin_text(chars, per_paragraph, seed=7):
     return text[:-1] + "." if text[-1] in " \n" else text
 
 
-def measured(argv):
-    """(peak RSS in bytes, seconds) of one process, which must succeed."""
+def measured(argv, may_refuse=False):
+    """(peak RSS in bytes, seconds) of one process, which must succeed; None when `may_refuse` and it
+    failed (an image taller than the largest pixmap)."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -58,6 +59,8 @@ def measured(argv):
     err = proc.stderr.read().decode(errors="replace")
     proc.stderr.close()
     proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0 and may_refuse:
+        return None
     if proc.returncode != 0:
         sys.exit("%s failed (%d): %s" % (" ".join(argv), proc.returncode, err))
     return usage.ru_maxrss * 1024, seconds
@@ -68,7 +71,7 @@ def one_round(cli, folder, n):
     script = os.path.join(folder, "text-%d.json" % n)
     return {
         "run --out": measured([cli, "run", script, "--out", doc]),
-        "PNG": measured([cli, "export", doc, "-o", os.path.join(folder, "text-%d.png" % n)]),
+        "PNG": measured([cli, "export", doc, "-o", os.path.join(folder, "text-%d.png" % n)], True),
         "PDF": measured([cli, "export", doc, "-o", os.path.join(folder, "text-%d.pdf" % n)]),
     }
 
@@ -82,7 +85,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--chars", type=int, nargs="+", default=[114000, 456000])
+    parser.add_argument("--chars", type=int, nargs="+", default=[28500, 114000, 456000])
     parser.add_argument("--sentences-per-paragraph", type=int, default=0)
     args = parser.parse_args()
     sizes = [1] + args.chars
@@ -100,19 +103,25 @@ def main():
                 load = load_report()
                 got = one_round(args.cli, folder, n)
                 for s in STEPS:
-                    rss[(n, s)].append(got[s][0])
-                    secs[(n, s)].append(got[s][1])
+                    if got[s]:
+                        rss[(n, s)].append(got[s][0])
+                        secs[(n, s)].append(got[s][1])
                 print("run %d, %d chars, load %s: %s" % (r + 1, n, load, ", ".join(
-                    "%s %.1f MiB %.2f s" % (s, got[s][0] / 2**20, got[s][1]) for s in STEPS)), flush=True)
+                    "%s %.1f MiB %.2f s" % (s, got[s][0] / 2**20, got[s][1]) if got[s] else "%s refused" % s
+                    for s in STEPS)), flush=True)
         for s in STEPS:
             base = statistics.median(rss[(1, s)])
             print("%s: one character %.1f MiB, %.2f s" % (s, base / 2**20, statistics.median(secs[(1, s)])))
+            measured_sizes = [n for n in args.chars if rss[(n, s)]]
             for n in args.chars:
+                if not rss[(n, s)]:
+                    print("  %d chars: refused (the image is taller than the largest pixmap)" % n)
+                    continue
                 peak = statistics.median(rss[(n, s)])
                 print("  %d chars: peak %.1f MiB, %.0f B a character above one, %.2f s" % (
                     n, peak / 2**20, (peak - base) / n, statistics.median(secs[(n, s)])))
-            if len(args.chars) > 1:
-                first, last = args.chars[0], args.chars[-1]
+            if len(measured_sizes) > 1:
+                first, last = measured_sizes[0], measured_sizes[-1]
                 ratio = statistics.median(secs[(last, s)]) / statistics.median(secs[(first, s)])
                 print("  time %d ÷ %d chars: %.2f× for %.2f× the characters" % (
                     last, first, ratio, last / first))
