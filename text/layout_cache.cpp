@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/hash.h"
+#include "text/font_queries.h"
 #include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
 #include "text/paragraph_layout.h"
@@ -168,6 +169,9 @@ SharedTextLayout layout_text(const model::TextData& text, std::optional<double> 
                              std::optional<double> height) {
     LayoutCache& c = cache();
     const std::uint64_t key = layout_key_hash(text, width, height);
+    // The installed fonts indexed before anything is laid out: their first indexing empties the cache, and
+    // a layout made across it would not be kept (the next ask for it would lay the text out again).
+    (void)global_font_store().database();
     std::uint64_t clears_seen = 0;
     std::shared_ptr<InFlight> mine;
     {

@@ -219,13 +219,21 @@ bool matches(const ShapedParagraph& p, const TextView& t, const ParagraphRef& r)
     return same && k == p.runs.size();
 }
 
+// Whether run `r` holds every character of the itemisation but line separators.
+bool run_holds_paragraph(const Itemisation& items, unsigned r) {
+    for (unsigned k = 0; k < items.runs.size(); ++k)
+        if (k != r && !items.runs[k].newline && items.runs[k].end > items.runs[k].start) return false;
+    return true;
+}
+
 bool same_coords(const NormCoords& a, const std::vector<std::int16_t>& b) {
     return a ? *a == b : b.empty();
 }
 
-// A run is shaped alone, so its items depend only on what the key holds.
+// A run is shaped alone, so its items depend only on what the key holds. `one_paragraph`: the items are
+// one paragraph's, which its own entry keeps.
 void shape_keeping_runs(const Itemisation& items, const model::TextData& alone, std::vector<ShapedItem>& out,
-                        std::uint64_t clears_seen) {
+                        std::uint64_t clears_seen, bool one_paragraph) {
     out.clear();
     out.reserve(items.chars.size());
     Caches& c = caches();
@@ -269,6 +277,12 @@ void shape_keeping_runs(const Itemisation& items, const model::TextData& alone, 
         }
         const std::size_t from = out.size();
         shape_run(items, alone, r, out);
+        // Not copied where the copy would not be kept: a run too large for the cache, or one holding its
+        // whole paragraph, whose entry has the same items (only another run of the paragraph outlives
+        // an edit of it). A long text would hold its glyphs a second time.
+        const std::size_t held =
+            sizeof(ShapedRun) + chars.size() * sizeof(char32_t) + (out.size() - from) * sizeof(ShapedItem);
+        if (held > kRunBytes / 8 || (one_paragraph && run_holds_paragraph(items, r))) continue;
         auto made = std::make_shared<ShapedRun>();
         made->chars = std::u32string(chars);
         made->style = style;
@@ -284,8 +298,7 @@ void shape_keeping_runs(const Itemisation& items, const model::TextData& alone, 
             it.run = 0;
             it.style = 0;
         }
-        made->held = sizeof(ShapedRun) + made->chars.size() * sizeof(char32_t) +
-                     made->items.size() * sizeof(ShapedItem);
+        made->held = held;
         std::lock_guard lock(c.mutex);
         if (c.clears == clears_seen) c.runs.add(hash, std::move(made));
     }
@@ -316,7 +329,7 @@ std::shared_ptr<ShapedParagraph> shape_paragraph(const TextView& t, const Paragr
     if (p->items.chars.size() != p->chars) return nullptr;  // the decoders disagree: not laid out here
     for (const StyleFaces& f : p->items.faces)
         if (!f.primary) return nullptr;  // no fonts at all: the whole layout handles it
-    shape_keeping_runs(p->items, alone, p->shaped, clears_seen);
+    shape_keeping_runs(p->items, alone, p->shaped, clears_seen, true);
     p->shaped.shrink_to_fit();
     p->held = sizeof(ShapedParagraph) + p->bytes.size() + p->runs.size() * sizeof(KeyRun) +
               p->items.chars.size() * (sizeof(char32_t) + 3) + p->items.runs.size() * sizeof(TextRun) +
@@ -373,6 +386,12 @@ bool text_needs_bidi(std::string_view bytes) {
     return needs_bidi(base::decode_utf8(bytes));
 }
 
+bool maps_to_itself(const std::vector<unsigned>& map) {
+    for (std::size_t i = 0; i < map.size(); ++i)
+        if (map[i] != i) return false;
+    return true;
+}
+
 // Every paragraph is hashed on every call, so the quick hash: equality decides, and a bucket holds few.
 std::uint64_t hash_bytes(std::string_view bytes) {
     return std::hash<std::string_view>{}(bytes);
@@ -409,6 +428,9 @@ std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontSto
         from = to;
     }
 
+    // The installed fonts indexed first: their first indexing empties the caches, and a paragraph shaped
+    // across it would not be kept, so the text's next layout would shape it all again.
+    (void)store.database();
     Caches& c = caches();
     std::uint64_t clears_seen = 0;
     std::vector<std::shared_ptr<ShapedParagraph>> made;
@@ -536,8 +558,11 @@ std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool
     items.levels.reserve(n);
     items.paragraph_rtl.reserve(n);
     items.cluster_starts.reserve(n);
+    // A text of one paragraph places that paragraph's own items where they need no change (their styles
+    // are the text's in the same order): a long text's items are not held twice.
+    const ShapedParagraph* whole = shaped->list.size() == 1 ? shaped->list.front().shaped.get() : nullptr;
     std::vector<ShapedItem> all;
-    all.reserve(n);
+    if (!whole) all.reserve(n);
     std::vector<unsigned> global;
     std::unordered_map<std::uint64_t, NormCoords> coords;
     for (const ParagraphRef& r : shaped->list) {
@@ -587,6 +612,9 @@ std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool
                 if (!fresh) moved.coords = it->second;
             }
         }
+        if (whole && maps_to_itself(global)) continue;
+        whole = nullptr;
+        if (all.empty()) all.reserve(n);
         for (const ShapedItem& item : p.shaped) {
             ShapedItem& moved = all.emplace_back(item);
             moved.cluster_start += offset;
@@ -602,7 +630,7 @@ std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool
         first.default_fallback.begin(),
         first.default_fallback.end() - static_cast<std::ptrdiff_t>(first.emoji.size()));
     add_emoji_faces(items, store);
-    return lay_out_shaped(text, items, all, width_given, width, height_given, height);
+    return lay_out_shaped(text, items, whole ? whole->shaped : all, width_given, width, height_given, height);
 }
 
 void shape_runs_keeping(const Itemisation& items, const model::TextData& text, std::vector<ShapedItem>& out) {
@@ -612,7 +640,7 @@ void shape_runs_keeping(const Itemisation& items, const model::TextData& text, s
         std::lock_guard lock(c.mutex);
         clears_seen = c.clears;
     }
-    shape_keeping_runs(items, text, out, clears_seen);
+    shape_keeping_runs(items, text, out, clears_seen, false);
 }
 
 ParagraphCacheStats paragraph_cache_stats() {

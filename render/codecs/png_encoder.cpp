@@ -2,20 +2,33 @@
 #include <cstring>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "render/codecs/image_encoders.h"
 
 namespace brendosta::render {
 namespace {
 
+// The signature and the IHDR chunk, which libpng writes first.
+constexpr std::size_t kHeaderBytes = 8 + 12 + 13;
+
 struct Sink {
     std::vector<std::uint8_t>* out;
     char message[200];
+    const PngChunk* after_header = nullptr;  // put in while the bytes are written, not copied in after
 };
 
 void write_fn(png_structp png, png_bytep data, png_size_t n) {
     auto* s = static_cast<Sink*>(png_get_io_ptr(png));
-    s->out->insert(s->out->end(), data, data + n);
+    std::vector<std::uint8_t>& out = *s->out;
+    if (s->after_header && out.size() < kHeaderBytes) {
+        const std::size_t take = std::min<std::size_t>(n, kHeaderBytes - out.size());
+        out.insert(out.end(), data, data + take);
+        data += take;
+        n -= take;
+        if (out.size() == kHeaderBytes) append_png_chunk(out, *s->after_header);
+    }
+    out.insert(out.end(), data, data + n);
 }
 void flush_fn(png_structp) {}
 void error_fn(png_structp png, png_const_charp message) {
@@ -49,12 +62,26 @@ bool write_png(png_structp png, png_infop info, const PngRows& rows, std::uint32
 
 }  // namespace
 
+void append_png_chunk(std::vector<std::uint8_t>& out, const PngChunk& chunk) {
+    auto put32 = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            out.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    put32(static_cast<std::uint32_t>(chunk.data.size()));
+    const std::size_t type_at = out.size();
+    out.insert(out.end(), chunk.type.begin(), chunk.type.end());
+    out.insert(out.end(), chunk.data.begin(), chunk.data.end());
+    const uLong crc = crc32(0L, out.data() + type_at, static_cast<uInt>(4 + chunk.data.size()));
+    put32(static_cast<std::uint32_t>(crc));
+}
+
 EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const PngRows& rows,
-                             std::optional<std::span<const std::uint8_t>> icc, int compression) {
+                             std::optional<std::span<const std::uint8_t>> icc, int compression,
+                             const PngChunk* after_header) {
     if (width == 0 || height == 0)
         return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
     std::vector<std::uint8_t> out;
-    Sink sink{&out, {0}};
+    Sink sink{&out, {0}, after_header};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, error_fn, warning_fn);
     if (png == nullptr) return tl::unexpected(std::string("PNG encoding failed: out of memory"));
     png_infop info = png_create_info_struct(png);

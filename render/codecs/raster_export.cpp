@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <zlib.h>
-
 #include "render/codecs/image_encoders.h"
 
 namespace brendosta::render {
@@ -49,8 +47,11 @@ std::vector<std::uint8_t> composite_on_white(std::span<const std::uint8_t> rgba)
     return out;
 }
 
-tl::expected<std::vector<std::uint8_t>, std::string> encode_png(
-    const Pixmap& pixmap, std::optional<std::span<const std::uint8_t>> icc) {
+namespace {
+
+// The PNG of the pixmap, with `after_header` right after IHDR when given.
+tl::expected<std::vector<std::uint8_t>, std::string> encode_png_with(
+    const Pixmap& pixmap, std::optional<std::span<const std::uint8_t>> icc, const PngChunk* after_header) {
     if (pixmap.data.size() < std::size_t{pixmap.width} * pixmap.height * 4)
         return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
     // Row by row: a large image is not held a second time as straight colour.
@@ -61,7 +62,14 @@ tl::expected<std::vector<std::uint8_t>, std::string> encode_png(
             unpremultiply_into(pixmap.data.data() + y * stride, row, stride);
             return row;
         },
-        icc);
+        icc, kPngFastCompression, after_header);
+}
+
+}  // namespace
+
+tl::expected<std::vector<std::uint8_t>, std::string> encode_png(
+    const Pixmap& pixmap, std::optional<std::span<const std::uint8_t>> icc) {
+    return encode_png_with(pixmap, icc, nullptr);
 }
 
 std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, const std::array<char, 4>& type,
@@ -72,16 +80,7 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
     std::vector<std::uint8_t> out;
     out.reserve(png.size() + 12 + data.size());
     out.insert(out.end(), png.begin(), png.begin() + 33);
-    auto put32 = [&](std::uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8)
-            out.push_back(static_cast<std::uint8_t>(v >> s));
-    };
-    put32(static_cast<std::uint32_t>(data.size()));
-    const std::size_t type_at = out.size();
-    out.insert(out.end(), type.begin(), type.end());
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0L, out.data() + type_at, static_cast<uInt>(4 + data.size()));
-    put32(static_cast<std::uint32_t>(crc));
+    append_png_chunk(out, {type, data});
     out.insert(out.end(), png.begin() + 33, png.end());
     return out;
 }
@@ -102,12 +101,12 @@ tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap&
     if (icc) icc_span = std::span<const std::uint8_t>(*icc);
     switch (format) {
         case model::ExportFormat::png: {
-            auto bytes = encode_png(pixmap, icc_span);
-            if (!bytes) return tl::unexpected(bytes.error());
             static constexpr std::uint8_t kCicp[] = {0x0C, 0x0D, 0x00, 0x01};
             static constexpr std::uint8_t kSrgb[] = {0x00};
-            return display_p3 ? insert_png_chunk(*bytes, {'c', 'I', 'C', 'P'}, kCicp)
-                              : insert_png_chunk(*bytes, {'s', 'R', 'G', 'B'}, kSrgb);
+            // Written in its place as the bytes are made: a large image's file is not copied to make room.
+            const PngChunk colour =
+                display_p3 ? PngChunk{{'c', 'I', 'C', 'P'}, kCicp} : PngChunk{{'s', 'R', 'G', 'B'}, kSrgb};
+            return encode_png_with(pixmap, icc_span, &colour);
         }
         case model::ExportFormat::jpg: {
             const std::vector<std::uint8_t> rgb = composite_on_white(unpremultiply_pixels(pixmap));

@@ -10,12 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/allocation_watch.h"
 #include "base/unicode.h"
 #include "model/style_runs.h"
 #include "text/break_rules.h"
 #include "text/font_database.h"
 #include "text/layout_cache_hook.h"
 #include "text/layout_driver.h"
+#include "text/tests/fixtures.h"
 
 namespace brendosta::text {
 namespace {
@@ -71,8 +73,8 @@ void expect_same_layout(const TextLayout& got, const TextLayout& want, const std
                           << " vs " << b.y << " cluster " << a.cluster_start << " vs " << b.cluster_start
                           << " style " << a.style << " vs " << b.style << " glyph " << a.glyph_id << " vs "
                           << b.glyph_id << " face " << (a.face() == b.face()) << " coords "
-                          << same_coords(a, b) << " " << testing::PrintToString(*a.coords()) << " vs "
-                          << testing::PrintToString(*b.coords());
+                          << same_coords(a, b) << " " << ::testing::PrintToString(*a.coords()) << " vs "
+                          << ::testing::PrintToString(*b.coords());
     }
     ASSERT_EQ(got.fonts.size(), want.fonts.size()) << where;
     for (std::size_t i = 0; i < got.fonts.size(); ++i) {
@@ -348,6 +350,58 @@ TEST(ParagraphLayout, TypingReshapesOnlyTheEditedParagraph) {
     clear_layout_cache();
     EXPECT_EQ(paragraph_cache_stats().entries, 0u);
     EXPECT_EQ(paragraph_cache_stats().bytes, 0u);
+}
+
+// A long text of one paragraph holds its shaped items once: its one run is not kept again beside the
+// paragraph, and the layout is placed from the paragraph's own items. The layout is the whole text's, and
+// a text of many paragraphs and runs still keeps and reuses its runs.
+TEST(ParagraphLayout, ALongParagraphHoldsItsItemsOnce) {
+    model::TextData t;
+    while (t.characters.size() < 30000)
+        t.characters += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+    t.auto_resize = model::TextAutoResize::height;
+    const std::size_t n = t.characters.size();
+    clear_layout_cache();
+    std::optional<TextLayout> joined;
+    const auto watched = brendosta::testing::watch_allocations(
+        [&] { joined = layout_by_paragraphs(t, true, 780, false, 0, store()); });
+    ASSERT_TRUE(joined);
+    const std::size_t kept = paragraph_cache_stats().bytes;
+    EXPECT_LT(kept, n * (sizeof(ShapedItem) + 16));
+    if (watched) {
+        // The kept paragraph, the glyphs and what shaping holds a while (HarfBuzz's buffer); the items
+        // held twice took some 340 bytes a character.
+        EXPECT_LT(watched->peak_bytes, n * (sizeof(ShapedItem) + sizeof(LayoutGlyph) + 96))
+            << watched->peak_bytes / n << " bytes a character";
+    }
+    expect_same_whole_layout(t, 780.0, std::nullopt, "one paragraph");
+
+    // Three runs in one paragraph: they are kept beside it.
+    model::TextData styled = t;
+    model::TextStyle bold = styled.style;
+    bold.font_size = 20;
+    styled.runs = {{100, 200, bold}};
+    clear_layout_cache();
+    ASSERT_TRUE(layout_by_paragraphs(styled, true, 780, false, 0, store()));
+    EXPECT_GT(paragraph_cache_stats().bytes, kept + n * sizeof(ShapedItem) / 2);
+    expect_same_whole_layout(styled, 500.0, std::nullopt, "styled");
+}
+
+// The first text to need the installed fonts indexes them, which empties the caches: that happens before
+// its paragraphs are shaped, so they are kept (shaped across it, they were not, and the next layout of the
+// text shaped it all again).
+TEST(ParagraphLayout, WhatIsShapedAsTheInstalledFontsAreIndexedIsKept) {
+    testing::EnvGuard env("BRENDOSTA_NO_SYSTEM_FONTS", "");
+    FontStore fresh(build_font_database,
+                    [] { return std::vector<std::filesystem::path>{testing::fixture("")}; });
+    fresh.allow_system_fonts();
+    clear_layout_cache();
+    model::TextData t;
+    t.characters = "a first paragraph of a few words\nand a second one";
+    ASSERT_TRUE(measure_by_paragraphs(t, 120.0, fresh));
+    EXPECT_TRUE(fresh.indexing_done());
+    EXPECT_EQ(paragraph_cache_stats().entries, 2u);
+    clear_layout_cache();
 }
 
 // Threads share the kept paragraphs and runs while the caches are emptied under them.
