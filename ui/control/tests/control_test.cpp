@@ -508,13 +508,14 @@ TEST(ControlPump, BetweenFramesAnswersInOrderUpToTheFirstRequestThatNeedsAFrame)
 // A document of one page holding one rectangle, id 2.
 AppState app_with_rectangle() {
     model::Document doc = model::new_document("Plan");
-    doc.current_page = model::add_page(doc, "Page 1");
-    EXPECT_EQ(*model::add_new_node(doc, doc.current_page, model::Rectangle{}, "R", 0, 0, 10, 10), 2u);
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    EXPECT_EQ(*model::add_new_node(doc, page, model::Rectangle{}, "R", 0, 0, 10, 10), 2u);
     return app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{});
 }
 
 TEST(ControlPump, RequestsThatReadOrEditTheDocumentAreAnsweredOffTheInterfaceThreadAsBetweenFrames) {
-    const json::Json none = json::Json::object();
+    const json::Json no_params = json::Json::object();
     using enum LentAnswer;
     struct Case {
         std::string method;
@@ -526,7 +527,7 @@ TEST(ControlPump, RequestsThatReadOrEditTheDocumentAreAnsweredOffTheInterfaceThr
         {"engine.execute", {{"command", "page.list"}}, read},
         {"engine.execute", {{"command", "doc.list"}}, read},
         {"engine.execute", {{"command", "node.get"}, {"params", {{"id", 999}}}}, read},
-        {"engine.commands", none, read},
+        {"engine.commands", no_params, read},
         {"document.inspect", {{"depth", 2}}, read},
         {"node.get", {{"id", 999}}, read},
         // The commands a plug-in may run: the document, its selection and the view.
@@ -540,12 +541,12 @@ TEST(ControlPump, RequestsThatReadOrEditTheDocumentAreAnsweredOffTheInterfaceThr
         {"engine.execute", {{"command", "edit.undo"}}, none},
         {"engine.execute", {{"command", "no.such"}}, none},
         {"engine.execute", {{"command", 5}}, none},
-        {"engine.execute", none, none},
+        {"engine.execute", no_params, none},
         {"engine.execute", {{"command", "view.get"}, {"window", 1}}, none},
         {"engine.execute", {{"command", "node.set"}, {"params", {{"ids", {2}}}}, {"window", 1}}, none},
-        {"window.list", none, none},
-        {"ui.inspect", none, none},
-        {"ui.screenshot", none, none},
+        {"window.list", no_params, none},
+        {"ui.inspect", no_params, none},
+        {"ui.screenshot", no_params, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + " " + json::json_to_compact_text(c.params));
