@@ -104,7 +104,8 @@ void control_round_trip(benchmark::State& state, bool lend) {
         app::IdleLending lending;
         if (lend) {
             slot->answer_here = [&](ui::ControlRequest& r) {
-                return lending.while_idle([&] { return ui::answer_control_request_here(app, r); });
+                return lending.while_idle(
+                    [&] { return ui::answer_control_request_here(app, r) != ui::LentAnswer::none; });
             };
         }
         {

@@ -1073,7 +1073,9 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
             ImGui::NewFrame();
             const std::optional<bool> maximized = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
             if (hooks.ui_pass) hooks.ui_pass(control, maximized);
+            if (hooks.presenting) hooks.presenting(true);
             present_frame(w.kind, w.window, control, pw, ph);
+            if (hooks.presenting) hooks.presenting(false);
             if (control.close_) running = false;
         }
         // The extra windows, one after the other, after the main one.

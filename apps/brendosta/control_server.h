@@ -36,8 +36,8 @@ struct ControlQueue {
 // How a connection wakes the interface thread; empty until the window exists. A queued request wakes it
 // through `requests` when set (the interface may answer between frames), else through `repaint`.
 // `answer_here`, when set, is offered each request first while nothing is queued: it answers it on the
-// connection's thread when it can (the interface idle and the request reading only) and says whether it
-// did; the reply then goes out without waking the interface thread.
+// connection's thread when it can (the interface idle or presenting, and the request reading only or
+// editing the document) and says whether it did; the reply then goes out at once.
 struct ContextSlot {
     std::mutex mutex;
     std::function<void()> repaint;
@@ -45,13 +45,14 @@ struct ContextSlot {
     std::function<bool(ui::ControlRequest&)> answer_here;
 };
 
-// The interface thread holds the application state except while it waits for events; meanwhile another
-// thread may take it for a moment (a connection answering a request that reads only).
+// The interface thread holds the application state except while it waits for events or presents a frame
+// it built; meanwhile another thread may take it for a moment (a connection answering a request that
+// reads only or edits the document).
 class IdleLending {
   public:
     // On the interface thread, which then holds the state.
     IdleLending() : held_(mutex_) {}
-    // The interface thread, before its wait (true) and after it (false).
+    // The interface thread, before its wait or present (true) and after it (false).
     void waiting(bool now) {
         if (now)
             held_.unlock();

@@ -198,9 +198,11 @@ int run_editor_main(int argc, char** argv) {
         std::lock_guard lock(context_slot->mutex);
         if (context_slot->repaint) context_slot->repaint();
     });
-    // Requests that only read are answered on their connection's thread while this one waits for
-    // events. They change nothing shown, so no frame follows them.
+    // Requests that only read or edit the document are answered on their connection's thread while this
+    // one waits for events or presents a frame. A read changes nothing shown, so no frame follows it; an
+    // edit sets `lent_edit` and wakes this thread, which then asks for the frame that shows it.
     IdleLending lending;
+    std::atomic<bool> lent_edit{false};
     std::unique_ptr<ControlServer> control;
     if (plan.control) control = ControlServer::start(*plan.control, control_queue, context_slot, std::cerr);
 
@@ -251,8 +253,15 @@ int run_editor_main(int argc, char** argv) {
             if (!context_slot->repaint) context_slot->repaint = [] { ui_support::wake_event_loop(); };
             if (!context_slot->requests) context_slot->requests = [] { ui_support::wake_for_requests(); };
             if (!context_slot->answer_here)
-                context_slot->answer_here = [&app, &lending](ui::ControlRequest& r) {
-                    return lending.while_idle([&] { return ui::answer_control_request_here(app, r); });
+                context_slot->answer_here = [&app, &lending, &lent_edit](ui::ControlRequest& r) {
+                    return lending.while_idle([&] {
+                        const ui::LentAnswer answer = ui::answer_control_request_here(app, r);
+                        if (answer == ui::LentAnswer::edit) {
+                            lent_edit.store(true);
+                            ui_support::wake_for_requests();
+                        }
+                        return answer != ui::LentAnswer::none;
+                    });
                 };
         };
         frame.take_control_requests = [&] { take_queued_control_requests(app, *control_queue); };
@@ -328,13 +337,23 @@ int run_editor_main(int argc, char** argv) {
     bool answered_since_frame = false;
     // Requests that need no frame are answered as they come, on this thread (the session's), between
     // frames; the frame that shows their effect follows shortly.
+    const auto answer_queued = [&] {
+        take_queued_control_requests(app, *control_queue);
+        const std::size_t waiting = app.control_requests.size();
+        const bool frame_now = ui::control_between_frames(app, toolkit);
+        answered_since_frame = answered_since_frame || app.control_requests.size() < waiting;
+        if (lent_edit.exchange(false)) {
+            // What the edit asked of the interface is served now; the frame showing it comes shortly.
+            ui::drain_ui_requests(app);
+            answered_since_frame = true;
+            toolkit.request_repaint_after(0, ui::kFrameAfterRequests);
+        }
+        return frame_now;
+    };
     hooks.between_frames = [&](ui_support::WindowControl&) {
         return engine::with_access_guard(app.access, [&] {
             if (!app.toolkit) return true;
-            take_queued_control_requests(app, *control_queue);
-            const std::size_t waiting = app.control_requests.size();
-            const bool frame_now = ui::control_between_frames(app, toolkit);
-            answered_since_frame = answered_since_frame || app.control_requests.size() < waiting;
+            const bool frame_now = answer_queued();
             if (canvas_image.exchange(false)) {
                 const double since =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
@@ -345,6 +364,16 @@ int run_editor_main(int argc, char** argv) {
         });
     };
     hooks.waiting = [&lending](bool now) { lending.waiting(now); };
+    // The requests that came while this frame was built are answered before it is presented, and those
+    // that come while it is can be answered on their connection's thread: the software GL of a virtual
+    // display spends most of a frame there.
+    hooks.presenting = [&](bool now) {
+        if (now && app.toolkit)
+            engine::with_access_guard(app.access, [&] {
+                if (answer_queued()) toolkit.request_repaint_after(0, 0);
+            });
+        lending.waiting(now);
+    };
     // Closing the window quits through the close flow: it asks about each unsaved document first.
     hooks.close_requested = [&] {
         return engine::with_access_guard(app.access, [&] {

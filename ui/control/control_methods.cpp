@@ -108,7 +108,9 @@ const engine::DocumentTab* active_tab_of(const AppState& app, std::uint64_t wind
     return nullptr;
 }
 
-ControlOutcome engine_execute(AppState& app, const json::Json& params) {
+// `engine.execute` but for what the command asks of the interface, which stays in the session's requests
+// (the dialogs dropped: a control client never gets a modal dialog).
+ControlOutcome engine_command(AppState& app, const json::Json& params) {
     const json::Json* command = member(params, "command");
     if (!command || !command->is_string()) return failure("`command` required");
     const json::Json* given = member(params, "params");
@@ -129,13 +131,18 @@ ControlOutcome engine_execute(AppState& app, const json::Json& params) {
     else
         app.pending_commands.push_back(PendingCommand{id, {}});
     after_tool_set(app, id, result.has_value());
-    // A control client never gets a modal dialog; the rest shows before the next request.
     std::erase_if(app.session.ui_requests,
                   [](const engine::UiRequest& r) { return r.name.starts_with("dialog."); });
-    drain_ui_requests(app);
     if (!result) return failure(error_message_string(result.error()));
     engine::add_warnings(*result, std::move(warnings));
     return std::move(*result);
+}
+
+// What the command asked of the interface shows before the next request.
+ControlOutcome engine_execute(AppState& app, const json::Json& params) {
+    ControlOutcome outcome = engine_command(app, params);
+    drain_ui_requests(app);
+    return outcome;
 }
 
 // The layer a `node.get` asks for, in the current document.
@@ -520,6 +527,10 @@ Answer guarded(AppState& app, Serve&& serve) {
 
 ControlOutcome run_control_request(AppState& app, std::string_view method, const json::Json& params) {
     return guarded<ControlOutcome>(app, [&] { return ui_control(app, method, params); });
+}
+
+ControlOutcome run_engine_command(AppState& app, const json::Json& params) {
+    return guarded<ControlOutcome>(app, [&] { return engine_command(app, params); });
 }
 
 void answer_control_request(AppState& app, ControlRequest& request) {

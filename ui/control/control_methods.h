@@ -22,6 +22,9 @@ inline constexpr std::string_view kOneWindowText = "This build has one window: f
 ControlOutcome ui_control(AppState& app, std::string_view method, const json::Json& params);
 // ui_control under the state's automation guard; a failure escaping the method leaves "internal error".
 ControlOutcome run_control_request(AppState& app, std::string_view method, const json::Json& params);
+// `engine.execute` up to what the command asks of the interface: those requests stay in the session's
+// (a dialog's are dropped), for drain_ui_requests on the interface thread. Under the automation guard.
+ControlOutcome run_engine_command(AppState& app, const json::Json& params);
 // Answers a request for a client, which reads the answer as text: `node.get` writes its report straight
 // as text (the same bytes as its tree's), the other methods answer as run_control_request.
 void answer_control_request(AppState& app, ControlRequest& request);

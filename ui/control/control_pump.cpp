@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/registry.h"
 #include "ui/shell/tab_bar.h"
+#include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
 namespace {
@@ -34,6 +36,15 @@ void answer_in_current_window(AppState& app, ControlRequest& request) {
     const std::vector<std::uint64_t> taken =
         new_tabs_for_window(app.session.tabs, mark, *window, app.windows);
     window->documents.insert(window->documents.end(), taken.begin(), taken.end());
+}
+
+// What an edit answered off the interface thread asked of the interface: served before any later request.
+bool interface_requests_left(const AppState& app) {
+    return !app.session.ui_requests.empty() || app.session.notice.has_value();
+}
+
+void serve_left_interface_requests(AppState& app) {
+    if (interface_requests_left(app)) drain_ui_requests(app);
 }
 
 bool json_true(const json::Json& params, std::string_view key) {
@@ -79,6 +90,7 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
             return true;
         });
     }
+    if (!app.control_requests.empty()) serve_left_interface_requests(app);
     std::vector<ControlRequest> waiting = std::exchange(app.control_requests, {});
     for (ControlRequest& request : waiting) {
         if (request.abandoned()) continue;
@@ -146,6 +158,7 @@ void control_request_pump(AppState& app, Toolkit& toolkit, ScreenshotQueue& scre
 }
 
 void control_background_pass(AppState& app, Toolkit& toolkit) {
+    if (!app.control_requests.empty()) serve_left_interface_requests(app);
     std::vector<ControlRequest> waiting = std::exchange(app.control_requests, {});
     for (ControlRequest& request : waiting) {
         if (request.abandoned()) continue;
@@ -196,20 +209,33 @@ bool control_request_reads_only(const ControlRequest& request) {
     return command == "view.get" || command == "node.get" || command == "doc.list" || command == "page.list";
 }
 
-bool answer_control_request_here(AppState& app, ControlRequest& request) {
-    if (!app.toolkit || !app.control_requests.empty() || request.abandoned() ||
-        !control_request_reads_only(request) || control_target(app, request.params) != app.current_window)
-        return false;
+bool control_request_edits_document(const AppState& app, const ControlRequest& request) {
+    if (request.method != "engine.execute" || !request.params.is_object()) return false;
+    const auto it = request.params.find("command");
+    if (it == request.params.end() || !it->is_string()) return false;
+    const engine::CommandRecord* record =
+        engine::find_command(app.session, it->get_ref<const std::string&>());
+    return record && record->plugin != engine::PluginUse::refused;
+}
+
+LentAnswer answer_control_request_here(AppState& app, ControlRequest& request) {
+    if (!app.toolkit || !app.control_requests.empty() || interface_requests_left(app) ||
+        request.abandoned() || control_target(app, request.params) != app.current_window)
+        return LentAnswer::none;
+    const bool reads = control_request_reads_only(request);
+    if (!reads && !control_request_edits_document(app, request)) return LentAnswer::none;
     // The toolkit belongs to the interface thread: a failure's repaint is left to the frame that follows.
     Toolkit* const toolkit = std::exchange(app.toolkit, nullptr);
-    ControlOutcome outcome = run_control_request(app, request.method, request.params);
+    ControlOutcome outcome = reads ? run_control_request(app, request.method, request.params)
+                                   : run_engine_command(app, request.params);
     app.toolkit = toolkit;
     request.answer(std::move(outcome));
-    return true;
+    return reads ? LentAnswer::read : LentAnswer::edit;
 }
 
 bool control_between_frames(AppState& app, Toolkit& toolkit) {
     std::vector<ControlRequest>& waiting = app.control_requests;
+    if (!waiting.empty()) serve_left_interface_requests(app);
     std::size_t done = 0;
     bool answered = false;
     for (; done < waiting.size(); ++done) {

@@ -61,15 +61,26 @@ void control_background_pass(AppState& app, Toolkit& toolkit);
 bool frameless_control_method(std::string_view method);
 // Between frames, on the interface thread: answers in order the waiting requests of the current window
 // whose method needs no frame, up to the first one that does, and asks for a frame within
-// kFrameAfterRequests when it answered any. True when a frame must be drawn now for the rest.
+// kFrameAfterRequests when it answered any. True when a frame must be drawn now for the rest. Like the
+// pump, it first serves what an edit answered on another thread asked of the interface.
 bool control_between_frames(AppState& app, Toolkit& toolkit);
 
 // Whether the request only reads the session or the command list, so that a thread other than the
 // interface's may answer it while that thread is idle: no toolkit, window, clipboard or dialog is reached.
 bool control_request_reads_only(const ControlRequest& request);
-// On a thread that holds the application state alone while the interface thread waits: answers the
-// request when it reads only, targets the current window and no request waits ahead of it. False leaves
-// it untouched, for the interface thread.
-bool answer_control_request_here(AppState& app, ControlRequest& request);
+// Whether the request runs an engine command on the document or its selection: one a plug-in may run.
+// None opens a file, a connection, a window or a panel, so another thread may run it while the interface
+// thread leaves the state alone; what it asks of the interface stays for the interface thread.
+bool control_request_edits_document(const AppState& app, const ControlRequest& request);
+
+enum class LentAnswer : std::uint8_t {
+    none,  // left untouched, for the interface thread
+    read,  // answered; nothing shown changed
+    edit,  // answered; a frame must show the change, and the interface serve what the command asked of it
+};
+// On a thread that holds the application state alone while the interface thread waits or presents a
+// frame: answers the request when it reads only or edits the document, targets the current window, and
+// nothing waits ahead of it (no request, nothing asked of the interface by an earlier one).
+LentAnswer answer_control_request_here(AppState& app, ControlRequest& request);
 
 }  // namespace brendosta::ui

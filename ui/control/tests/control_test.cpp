@@ -505,32 +505,52 @@ TEST(ControlPump, BetweenFramesAnswersInOrderUpToTheFirstRequestThatNeedsAFrame)
     EXPECT_FALSE(control_between_frames(app, toolkit));
 }
 
-TEST(ControlPump, RequestsThatOnlyReadAreAnsweredOffTheInterfaceThreadAsBetweenFrames) {
-    const json::Json none = json::Json::object();
+// A document of one page holding one rectangle, id 2.
+AppState app_with_rectangle() {
+    model::Document doc = model::new_document("Plan");
+    const model::NodeId page = model::add_page(doc, "Page 1");
+    doc.current_page = page;
+    EXPECT_EQ(*model::add_new_node(doc, page, model::Rectangle{}, "R", 0, 0, 10, 10), 2u);
+    return app_state_new(engine::session_with_document(std::move(doc)), PlatformServices{});
+}
+
+TEST(ControlPump, RequestsThatReadOrEditTheDocumentAreAnsweredOffTheInterfaceThreadAsBetweenFrames) {
+    const json::Json no_params = json::Json::object();
+    using enum LentAnswer;
     struct Case {
         std::string method;
         json::Json params;
-        bool here;
+        LentAnswer here;
     };
     const Case cases[] = {
-        {"engine.execute", {{"command", "view.get"}}, true},
-        {"engine.execute", {{"command", "page.list"}}, true},
-        {"engine.execute", {{"command", "doc.list"}}, true},
-        {"engine.execute", {{"command", "node.get"}, {"params", {{"id", 999}}}}, true},
-        {"engine.commands", none, true},
-        {"document.inspect", {{"depth", 2}}, true},
-        {"node.get", {{"id", 999}}, true},
-        {"engine.execute", {{"command", "view.zoomIn"}}, false},
-        {"engine.execute", {{"command", 5}}, false},
-        {"engine.execute", none, false},
-        {"engine.execute", {{"command", "view.get"}, {"window", 1}}, false},
-        {"window.list", none, false},
-        {"ui.inspect", none, false},
-        {"ui.screenshot", none, false},
+        {"engine.execute", {{"command", "view.get"}}, read},
+        {"engine.execute", {{"command", "page.list"}}, read},
+        {"engine.execute", {{"command", "doc.list"}}, read},
+        {"engine.execute", {{"command", "node.get"}, {"params", {{"id", 999}}}}, read},
+        {"engine.commands", no_params, read},
+        {"document.inspect", {{"depth", 2}}, read},
+        {"node.get", {{"id", 999}}, read},
+        // The commands a plug-in may run: the document, its selection and the view.
+        {"engine.execute", {{"command", "node.set"}, {"params", {{"ids", {2}}, {"opacity", 0.5}}}}, edit},
+        {"engine.execute", {{"command", "node.set"}, {"params", {{"ids", {999}}, {"opacity", 0.5}}}}, edit},
+        {"engine.execute", {{"command", "select.all"}}, edit},
+        {"engine.execute", {{"command", "view.zoomIn"}}, edit},
+        // The interface's own, files and the history are the interface thread's.
+        {"engine.execute", {{"command", "tool.set"}, {"params", {{"tool", "pen"}}}}, none},
+        {"engine.execute", {{"command", "file.save"}}, none},
+        {"engine.execute", {{"command", "edit.undo"}}, none},
+        {"engine.execute", {{"command", "no.such"}}, none},
+        {"engine.execute", {{"command", 5}}, none},
+        {"engine.execute", no_params, none},
+        {"engine.execute", {{"command", "view.get"}, {"window", 1}}, none},
+        {"engine.execute", {{"command", "node.set"}, {"params", {{"ids", {2}}}}, {"window", 1}}, none},
+        {"window.list", no_params, none},
+        {"ui.inspect", no_params, none},
+        {"ui.screenshot", no_params, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + " " + json::json_to_compact_text(c.params));
-        AppState here = app_with_document(), between = app_with_document();
+        AppState here = app_with_rectangle(), between = app_with_rectangle();
         for (AppState* app : {&here, &between})
             app->windows.push_back(WindowRecord{1, {}, {}});
         FakeToolkit here_toolkit, between_toolkit;
@@ -539,8 +559,9 @@ TEST(ControlPump, RequestsThatOnlyReadAreAnsweredOffTheInterfaceThreadAsBetweenF
         Sent a = request(c.method, c.params), b = request(c.method, c.params);
         EXPECT_EQ(answer_control_request_here(here, a.request), c.here);
         EXPECT_EQ(here.toolkit, &here_toolkit);
+        EXPECT_TRUE(here_toolkit.repaints.empty());
         auto answered = reply_of(a);
-        if (!c.here) {
+        if (c.here == none) {
             EXPECT_FALSE(answered);
             EXPECT_EQ(here.session.tabs[0].revision, between.session.tabs[0].revision);
             continue;
@@ -554,20 +575,66 @@ TEST(ControlPump, RequestsThatOnlyReadAreAnsweredOffTheInterfaceThreadAsBetweenF
                   control_reply_text(expected->id, expected->outcome));
         EXPECT_EQ(here.session.tabs[0].revision, between.session.tabs[0].revision);
         EXPECT_EQ(here.session.journal.size(), between.session.journal.size());
+        const json::Json view{{"command", "view.get"}};
+        EXPECT_EQ(*run_control_request(here, "engine.execute", view),
+                  *run_control_request(between, "engine.execute", view));
     }
 
     // Not without a window, nor ahead of a request already waiting.
     AppState app = app_with_document();
     Sent query = request("engine.execute", json::Json{{"command", "view.get"}});
-    EXPECT_FALSE(answer_control_request_here(app, query.request));
+    EXPECT_EQ(answer_control_request_here(app, query.request), none);
     FakeToolkit toolkit;
     app.toolkit = &toolkit;
     Sent waiting = request("ui.inspect");
     app.control_requests.push_back(std::move(waiting.request));
-    EXPECT_FALSE(answer_control_request_here(app, query.request));
+    EXPECT_EQ(answer_control_request_here(app, query.request), none);
     EXPECT_FALSE(reply_of(query));
     app.control_requests.clear();
-    EXPECT_TRUE(answer_control_request_here(app, query.request));
+    EXPECT_EQ(answer_control_request_here(app, query.request), read);
+}
+
+// What an edit answered off the interface thread asks of the interface (a panel here) is the interface
+// thread's to serve, before any later request: nothing else is answered off that thread until it has.
+TEST(ControlPump, AnEditAnsweredOffTheInterfaceThreadLeavesTheInterfaceItsRequestsBeforeTheNextOne) {
+    AppState app = app_with_document();
+    static const engine::CommandRegistry registry({
+        {"test.asks", "Asks", "{}",
+         [](engine::Session& s, const json::Json&) -> engine::CommandResult {
+             engine::emit_ui_event(s, "dialog.about", {});
+             engine::emit_ui_event(s, "panel.prototype", {});
+             return json::Json{{"asked", true}};
+         },
+         true, engine::PluginUse::write},
+        {"view.get", "View", "{}",
+         [](engine::Session&, const json::Json&) -> engine::CommandResult {
+             return json::Json{{"v", 1}};
+         },
+         false, engine::PluginUse::read},
+    });
+    app.session.registry = &registry;
+    bool dialog = false;
+    app.request_hooks["dialog.about"] = [&](AppState&, const json::Json&) { dialog = true; };
+    FakeToolkit toolkit;
+    app.toolkit = &toolkit;
+    Sent edit = request("engine.execute", json::Json{{"command", "test.asks"}}, 1);
+    ASSERT_EQ(answer_control_request_here(app, edit.request), LentAnswer::edit);
+    auto answered = reply_of(edit);
+    ASSERT_TRUE(answered && answered->outcome);
+    EXPECT_EQ(*answered->outcome, (json::Json{{"asked", true}}));
+    EXPECT_NE(app.right_tab, RightTab::prototype);
+
+    Sent read = request("engine.execute", json::Json{{"command", "view.get"}}, 2);
+    EXPECT_EQ(answer_control_request_here(app, read.request), LentAnswer::none);
+    EXPECT_FALSE(reply_of(read));
+    app.control_requests.push_back(std::move(read.request));
+    EXPECT_FALSE(control_between_frames(app, toolkit));
+    EXPECT_TRUE(reply_of(read));
+    EXPECT_EQ(app.right_tab, RightTab::prototype);
+    EXPECT_FALSE(dialog);  // a control client never gets a modal dialog
+
+    Sent again = request("engine.execute", json::Json{{"command", "view.get"}}, 3);
+    EXPECT_EQ(answer_control_request_here(app, again.request), LentAnswer::read);
 }
 
 TEST(ControlPump, OneImageAnswersEveryScreenshotOfItsWindow) {

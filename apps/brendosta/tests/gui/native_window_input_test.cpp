@@ -208,5 +208,42 @@ TEST(NativeWindowInput, AFingerIsThePrimaryButtonAndItsHoldWakesTheWindow) {
     EXPECT_TRUE(frames.back().input.touch);
 }
 
+// The application may lend its state while a frame is presented: the presenting hook brackets each
+// present, after the frame's pass and apart from the wait for events.
+TEST(NativeWindowLoop, ThePresentingHookBracketsEachPresentAfterItsPass) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        EXPECT_EQ(rerun_under_xvfb("NativeWindowLoop.*"), 0);
+        return;
+    }
+    std::string seen;
+    int passes = 0;
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        seen += 'u';
+        if (++passes >= 4)
+            window.request_close();
+        else
+            window.request_repaint_after(0.01);
+    };
+    hooks.presenting = [&](bool now) { seen += now ? '[' : ']'; };
+    hooks.waiting = [&](bool now) { seen += now ? '(' : ')'; };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(passes, 4);
+    std::string presents;
+    for (char c : seen)
+        if (c != '(' && c != ')') presents += c;
+    EXPECT_EQ(presents, "u[]u[]u[]u[]") << seen;
+    // Every wait ends before the next pass, none within a present.
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] != '(') continue;
+        ASSERT_LT(i + 1, seen.size()) << seen;
+        EXPECT_EQ(seen[i + 1], ')') << seen;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::app
