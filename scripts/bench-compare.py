@@ -7,21 +7,23 @@ beyond the noise.
     scripts/bench-compare.py --before REV-OR-DIR --after REV-OR-DIR [--turns 5] [--filter REGEX] [--clean]
 
 A side is a git revision, a source tree or a build tree (one holding CMakeCache.txt):
-- a revision is checked out as a detached worktree in WORK/src-<commit> and built in WORK/build-<commit>;
-  that build is kept, and a later run naming the same commit uses it without building (or a source);
-- a source tree is built in WORK/build-<name>-<hash of its path>, again on every run (ninja only
-  rebuilds what changed);
+- a revision is checked out as a detached worktree WORK/src-<commit>, built in its build/release and the
+  build then moved to WORK/build-<commit>: kept there, a later run naming the same commit (or that
+  directory) uses it without building, the worktree gone or not;
+- a source tree is built in its build/bench-release on every run (ninja rebuilds only what changed);
 - a build tree is used as it is, after building the benchmarks in it if its source tree is still there.
-Builds are release builds with the benchmarks on and tests and precompiled headers off, so ccache shares
-objects with every other worktree. WORK is build/bench-compare in this checkout unless --work names one.
+Builds are release builds with the benchmarks on and tests and precompiled headers off, each two levels
+below its source as in every worktree, so that ccache's relative paths match and objects are shared.
+WORK is build/bench-compare in this checkout unless --work names one.
 
 Turns: each round runs every chosen benchmark program once on each side, the side that starts
 alternating from round to round (before, after, after, before, ...), each run with
 --benchmark_format=json. A row is flagged "SLOWER" when its median is more than 5 % above the one before
-and the turns tell the two sides apart: a one-sided Mann-Whitney test of the turns' times at p < 0.05
-(with 5 turns a side: at most 4 of the 25 pairs of turns may have the after side faster). A row more
-than 5 % slower that the spread does not bear out shows "noise". The exit status is 1 when a row is
-flagged.
+and the turns tell the two sides apart: a one-sided Mann-Whitney test of the turns' times at p < 0.01
+(with 5 turns a side: at most one of the 25 pairs of turns may have the after side faster; strict, as
+some 40 rows are tested at once). A row more than 5 % slower that the spread does not bear out shows
+"noise": run it again with more --turns. Rows as much faster are marked "faster". The exit status is 1
+when a row is flagged.
 """
 
 import argparse
@@ -29,8 +31,6 @@ import datetime
 import hashlib
 import json
 import os
-import re
-import shutil
 import statistics
 import subprocess
 import sys
@@ -38,9 +38,9 @@ import tempfile
 import time
 
 # The benchmark programs compared by default, each with the benchmarks it runs: together a round of
-# both sides takes about a minute on an idle machine.
+# both sides takes about 40 s on an idle machine.
 DEFAULT_BENCHES = {
-    'bench_render_page': r'BM_RenderPage10kRoundedRects|BM_RenderScene4K/(1|8)/',
+    'bench_render_page': r'BM_RenderPage10kRoundedRects|BM_RenderScene4K/(1|8)$',
     'bench_render_raster': r'BM_(OpaqueFill1080p|AntiAliasedCircleHalfAlpha|LinearGradient1080p|TangledEdgesCoverage)',
     'bench_render_effects': r'BM_BoxBlur2048/2$|BM_FiftyDropShadows1080p|BM_ZoomedInDropShadow|BM_GlassDistanceField/1024',
     'bench_retained_canvas': r'BM_CanvasFullRender10k|BM_CanvasRetained|BM_TinyRects100kAtScale005|BM_CanvasZoomStepFitted',
@@ -50,7 +50,7 @@ DEFAULT_BENCHES = {
 }
 SLOWER = 1.05
 FASTER = 1 / SLOWER
-P_LIMIT = 0.05
+P_LIMIT = 0.01
 STAMP = '.bench-compare'
 
 
@@ -72,92 +72,97 @@ class Side:
     def __init__(self, label, spec, repo, work):
         self.label = label
         self.spec = spec
-        self.worktree = None  # made here for a revision, removed by --clean
+        self.repo = repo
+        self.worktree = None  # made or used here for a revision, removed by --clean
         self.commit = None
+        self.built_from = None
         if os.path.isfile(os.path.join(spec, 'CMakeCache.txt')):
+            self.kind = 'build tree'
             self.build = os.path.abspath(spec)
             self.source = cache_value(self.build, 'CMAKE_HOME_DIRECTORY')
-            if self.source and not os.path.isfile(os.path.join(self.source, 'CMakeLists.txt')):
+            # A parked revision build names the worktree it was built in, gone or elsewhere now.
+            if cache_value(self.build, 'CMAKE_CACHEFILE_DIR') != self.build or not (
+                    self.source and os.path.isfile(os.path.join(self.source, 'CMakeLists.txt'))):
                 self.source = None
-            self.kind = 'build tree'
-            try:
-                with open(os.path.join(self.build, STAMP)) as f:
-                    self.built_from = json.load(f).get('commit')
-            except (OSError, ValueError):
-                self.built_from = None
+            self.built_from = (read_stamp(self.build) or {}).get('commit')
         elif os.path.isfile(os.path.join(spec, 'CMakeLists.txt')):
-            self.source = os.path.abspath(spec)
-            digest = hashlib.sha1(self.source.encode()).hexdigest()[:8]
-            self.build = os.path.join(work, f'build-{os.path.basename(self.source)}-{digest}')
             self.kind = 'source tree'
+            self.source = os.path.abspath(spec)
+            self.build = os.path.join(self.source, 'build', 'bench-release')
         else:
             try:
                 self.commit = git(repo, 'rev-parse', '--verify', '--quiet', spec + '^{commit}')
             except subprocess.CalledProcessError:
                 sys.exit(f'bench-compare: {spec} is neither a revision of {repo} nor a source or build tree')
+            self.kind = 'revision'
             short = self.commit[:12]
             self.source = os.path.join(work, f'src-{short}')
+            # Built inside its worktree where every worktree builds (so ccache's relative paths match
+            # theirs), then parked beside it so that the worktree can go.
             self.build = os.path.join(work, f'build-{short}')
-            self.kind = 'revision'
-        self.repo = repo
 
     def describe(self):
         if self.commit:
             subject = git(self.repo, 'log', '-1', '--format=%s', self.commit)
             return f'{self.spec} = {self.commit[:12]} "{subject[:70]}" (build {self.build})'
-        if self.kind == 'build tree' and self.built_from:
-            return f'build tree {self.spec}, built from {self.built_from[:12]}'
+        if self.built_from:
+            return f'build tree {self.build}, built from {self.built_from[:12]}'
         return f'{self.kind} {self.spec} (build {self.build})'
-
-    def stamp(self):
-        """The stamp of a revision's build: the commit and the programs built in it."""
-        try:
-            with open(os.path.join(self.build, STAMP)) as f:
-                stamp = json.load(f)
-        except (OSError, ValueError):
-            return None
-        if stamp.get('commit') != self.commit:
-            return None
-        return stamp
 
     def prepare(self, benches, jobs):
         """Builds the benchmark programs of this side; returns {program: path} of those it has."""
-        if self.commit:
-            stamp = self.stamp()
-            if stamp and all(b in stamp['programs'] or b in stamp['absent'] for b in benches):
-                log(f'{self.label}: reusing {self.build}')
+        if self.kind == 'build tree':
+            if not self.source:
+                log(f'{self.label}: using the programs of {self.build} as they are')
                 return self.programs(benches)
-            if not os.path.isdir(self.source):
-                log(f'{self.label}: checking out {self.commit[:12]} in {self.source}')
-                run(['git', '-C', self.repo, 'worktree', 'add', '--detach', self.source, self.commit],
-                    capture_output=True)
-            self.worktree = self.source
-        elif self.kind == 'build tree' and not self.source:
-            log(f'{self.label}: {self.build} has no source tree left: using its programs as they are')
+            self.compile(self.build, benches, jobs)
             return self.programs(benches)
-        configure(self.source, self.build, self.label)
-        targets = known_targets(self.build)
+        if self.kind == 'source tree':
+            self.compile(self.build, benches, jobs)
+            return self.programs(benches)
+        stamp = read_stamp(self.build)
+        if stamp and stamp.get('commit') == self.commit and all(
+                b in stamp['programs'] or b in stamp['absent'] for b in benches):
+            log(f'{self.label}: reusing {self.build}')
+            return self.programs(benches)
+        if not os.path.isdir(self.source):
+            log(f'{self.label}: checking out {self.commit[:12]} in {self.source}')
+            run(['git', '-C', self.repo, 'worktree', 'add', '--detach', self.source, self.commit],
+                capture_output=True)
+        self.worktree = self.source
+        inside = os.path.join(self.source, 'build', 'release')
+        if os.path.isdir(self.build) and not os.path.exists(inside):
+            os.makedirs(os.path.dirname(inside), exist_ok=True)
+            os.rename(self.build, inside)
+        try:
+            present, absent = self.compile(inside, benches, jobs)
+            with open(os.path.join(inside, STAMP), 'w') as f:
+                json.dump({'commit': self.commit, 'programs': present, 'absent': absent}, f)
+        finally:
+            if os.path.isdir(inside):
+                os.rename(inside, self.build)
+        return self.programs(benches)
+
+    def compile(self, build, benches, jobs):
+        configure(self.source, build, self.label)
+        targets = known_targets(build)
         present = [b for b in benches if b in targets]
         absent = [b for b in benches if b not in targets]
         for b in absent:
             log(f'{self.label}: this tree has no {b}')
         if present:
-            build_log = self.build + '.log'
-            log(f'{self.label}: building {len(present)} benchmark programs in {self.build} '
-                f'(-j {jobs}, log {build_log})')
+            build_log = (self.build if self.commit else build) + '.log'
+            log(f'{self.label}: building {len(present)} benchmark programs in {build} (-j {jobs}, log {build_log})')
             started = time.monotonic()
             with open(build_log, 'w') as out:
-                done = subprocess.run(['cmake', '--build', self.build, '-j', str(jobs), '--target', *present],
+                done = subprocess.run(['cmake', '--build', build, '-j', str(jobs), '--target', *present],
                                       stdout=out, stderr=subprocess.STDOUT)
             if done.returncode != 0:
                 with open(build_log) as f:
                     tail = f.readlines()[-30:]
                 sys.exit(f'bench-compare: the build of {self.label} failed:\n' + ''.join(tail))
             log(f'{self.label}: built in {time.monotonic() - started:.0f} s')
-        if self.commit:
-            with open(os.path.join(self.build, STAMP), 'w') as f:
-                json.dump({'commit': self.commit, 'programs': present, 'absent': absent}, f)
-        return self.programs(benches)
+        return present, absent
 
     def programs(self, benches):
         found = {}
@@ -171,6 +176,15 @@ class Side:
         if self.worktree and os.path.isdir(self.worktree):
             log(f'{self.label}: removing the worktree {self.worktree}')
             run(['git', '-C', self.repo, 'worktree', 'remove', '--force', self.worktree], capture_output=True)
+
+
+def read_stamp(build):
+    """The stamp of a revision's build: the commit and the programs built in it."""
+    try:
+        with open(os.path.join(build, STAMP)) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
 
 
 def cache_value(build, key):
@@ -287,7 +301,7 @@ def main():
     parser.add_argument('--filter', action='append', default=[],
                         help='a --benchmark_filter regex for every program, or PROGRAM:REGEX for one '
                         '(repeatable; "." runs all of a program)')
-    parser.add_argument('--min-time', default='0.1', help='--benchmark_min_time of each run (default 0.1)')
+    parser.add_argument('--min-time', default='0.2', help='--benchmark_min_time of each run (default 0.2)')
     parser.add_argument('--clock', choices=['real_time', 'cpu_time'], default='real_time',
                         help='the time compared (default real_time: some benchmarks draw on several threads)')
     parser.add_argument('--jobs', type=int, default=3, help='build jobs (default 3)')
