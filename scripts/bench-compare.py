@@ -23,7 +23,9 @@ and the turns tell the two sides apart: a one-sided Mann-Whitney test of the tur
 (with 5 turns a side: at most one of the 25 pairs of turns may have the after side faster; strict, as
 some 40 rows are tested at once). A row more than 5 % slower that the spread does not bear out shows
 "noise": run it again with more --turns. Rows as much faster are marked "faster". The exit status is 1
-when a row is flagged.
+when a row is flagged. Code placement alone moves a row by a few per cent between two builds (unchanged
+readers did, by up to 4 %, beside a change elsewhere): a row flagged near 5 % wants a second run with
+--turns 10 before it is believed.
 """
 
 import argparse
@@ -345,6 +347,7 @@ def main():
     times = [{b: {} for b in compared}, {b: {} for b in compared}]
     loads = {b: [] for b in compared}
     load_start = os.getloadavg()
+    start_time = datetime.datetime.now(datetime.timezone.utc)
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix='bench-compare-') as scratch:
         for turn in range(args.turns):
@@ -388,7 +391,7 @@ def main():
 
     print(f'before: {sides[0].describe()}')
     print(f'after:  {sides[1].describe()}')
-    print(f'{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, {os.cpu_count()} cores, '
+    print(f'started {start_time:%Y-%m-%d %H:%M} UTC, {os.cpu_count()} cores, '
           f'load average (1/5/15 min) {load_start[0]:.1f} {load_start[1]:.1f} {load_start[2]:.1f} at the start, '
           f'{load_end[0]:.1f} {load_end[1]:.1f} {load_end[2]:.1f} at the end; {args.turns} interleaved turns a '
           f'side, {args.clock}, min time {args.min_time} s; {elapsed / 60:.1f} min')
