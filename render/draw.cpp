@@ -436,6 +436,75 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     draw_layer_with_effects(c, dst, n, tl, x, y, layer.pixmap, depth);
 }
 
+// ---- Plain leaves
+
+std::optional<FlatLeaf> flat_leaf(const model::Document& doc, const Node& n) {
+    const bool shape = flat_rect_kind(n) || model::is_kind<model::Ellipse>(n.kind) ||
+                       model::is_kind<model::Polygon>(n.kind) || model::is_kind<model::Star>(n.kind);
+    if (!shape || !n.children.empty() || !n.visible || n.is_mask || !(n.opacity > 0) || any_visible_effect(n))
+        return std::nullopt;
+    const bool stroke_visible =
+        std::any_of(n.strokes.begin(), n.strokes.end(), [](const model::Paint& p) { return p.visible; });
+    if (stroke_visible && n.stroke->weight > 0) return std::nullopt;
+    if (!subtree_simplicity(doc, n, 0, nullptr).simple) return std::nullopt;
+    FlatLeaf f;
+    for (const model::Paint& p : n.fills) {
+        const auto colour = flat_paint_colour(p);
+        if (!colour) continue;
+        if (f.coloured) return std::nullopt;
+        f.colour = *colour;
+        f.coloured = true;
+    }
+    f.transform = n.transform;
+    f.width = n.width;
+    f.height = n.height;
+    f.outset = model::node_paint_outset(n);
+    f.radius = largest_radius(n);
+    f.coverage = shape_coverage(n);
+    f.opacity = n.opacity;
+    f.rect_like = flat_rect_kind(n);
+    f.isolated = needs_isolation(n);
+    f.solid_plain = flat_rect_paints(n);
+    return f;
+}
+
+// The steps of draw_node, draw_simplified_subtree and draw_node_content for such a leaf.
+bool draw_flat_leaf(const DrawContext& c, Pixmap& dst, model::NodeId id, const FlatLeaf& f,
+                    const geom::Affine& parent) {
+    if (!c.lod || c.outline_mode || contains_sorted(c.excluded_ids, id) || contains_sorted(c.outline_ids, id))
+        return false;
+    if (c.budget->out_of_work) return true;
+    const geom::Affine t = parent * f.transform;
+    if (!finite_affine(t)) return true;
+    const double k = f.outset;
+    const geom::Rect box = geom::transform_rect_bounds(geom::Rect{-k, -k, f.width + k, f.height + k}, t);
+    const double W = dst.width, H = dst.height;
+    const double lx = 0, ly = 0;  // no effects
+    const double cx0 = nmax(box.x0, -lx), cy0 = nmax(box.y0, -ly);
+    const double cx1 = nmax(nmin(box.x1, W + lx), cx0), cy1 = nmax(nmin(box.y1, H + ly), cy0);
+    if (box.width() != 0 && box.height() != 0 && !((cx1 - cx0) * (cy1 - cy0) > 0)) return true;
+    const bool tiny = nmax(box.width(), box.height()) < 2;
+    std::optional<geom::Rect> fast;
+    if (!tiny) {
+        if (f.isolated || !f.rect_like || !f.solid_plain) return false;
+        fast = flat_rect_box(t, f.width, f.height, f.radius);
+        if (!fast) return false;
+    }
+    if (!c.budget->charge(covered_bytes(cx1 - cx0, cy1 - cy0))) return true;
+    const std::span<const model::Color> colours(&f.colour, f.coloured ? 1 : 0);
+    if (tiny) {
+        const double o = f.opacity > 1 ? 1.0 : double(f.opacity);
+        draw_flat_colours(FlatContext{&dst, t, std::nullopt, o}, geom::Rect{0, 0, f.width, f.height}, colours,
+                          f.coverage);
+        return true;
+    }
+    for (model::Color colour : colours) {
+        colour.a = float(colour.a * 1.0);
+        fill_rect_coverage(dst, *fast, colour);
+    }
+    return true;
+}
+
 // ---- Content
 
 void serve_inner_shadows(Pixmap& dst, const InnerShadowRequest* r) {

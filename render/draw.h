@@ -148,6 +148,29 @@ struct DrawContext {
 
 void draw_node(const DrawContext& c, Pixmap& dst, const model::Node& node, const geom::Affine& parent,
                int depth);
+
+// What a page's plain leaf layer (a shape with at most one flat fill, no stroke, effect, image or
+// children) gives draw_node with level of detail, kept beside a page's index of layers so that a pass
+// zoomed out draws its flat rectangle without reading the layer.
+struct FlatLeaf {
+    geom::Affine transform;
+    double width = 0, height = 0;
+    double outset = 0;    // node_paint_outset
+    double radius = 0;    // the largest corner radius
+    double coverage = 1;  // shape_coverage
+    model::Color colour;  // the fill's flat colour
+    float opacity = 1;
+    bool coloured = false;     // the fill has a flat colour
+    bool rect_like = false;    // drawn flat at any size its fast path takes
+    bool isolated = false;     // needs_isolation
+    bool solid_plain = false;  // the fills fit the flat rectangle's fast path
+};
+// None for a layer draw_node must draw itself.
+std::optional<FlatLeaf> flat_leaf(const model::Document& doc, const model::Node& node);
+// The leaf `id` drawn as draw_node draws it at depth 0 under `parent`, with the same pixels and work;
+// false (nothing drawn or counted) when draw_node must draw it.
+bool draw_flat_leaf(const DrawContext& c, Pixmap& dst, model::NodeId id, const FlatLeaf& leaf,
+                    const geom::Affine& parent);
 void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const geom::Affine& parent,
                      int depth);
 bool needs_isolation(const model::Node& node);

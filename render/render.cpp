@@ -196,9 +196,11 @@ struct BandPlace {
 
 // `top_layers`: when given, the only children of the page drawn, in that order. `shared`: the outlines
 // of very large layers, built once for all bands of the render; `band`: where the view lies in it.
+// `leaves`: empty, or one per top layer given (null where the document's layer is drawn).
 Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
                  const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
-                 SceneGeometry* shared = nullptr, std::optional<BandPlace> band = std::nullopt) {
+                 SceneGeometry* shared = nullptr, std::optional<BandPlace> band = std::nullopt,
+                 std::span<const FlatLeaf* const> leaves = {}) {
     Pixmap p(clamp_side(view.width), clamp_side(view.height));
     std::optional<BandRowsScope> band_rows;
     if (band) band_rows.emplace(p, band->top, band->rows);
@@ -244,10 +246,18 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
         for (model::NodeId id : children)
             if (const model::Node* child = doc.nodes.find(id)) draw_node(c, p, *child, vt, 0);
     };
-    if (top_layers)
+    if (top_layers && leaves.size() == top_layers->size()) {
+        // Plain leaves zoomed out are drawn from the index's copy of what they draw, in the same order.
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            const model::NodeId id = (*top_layers)[i];
+            if (leaves[i] && draw_flat_leaf(c, p, id, *leaves[i], vt)) continue;
+            if (const model::Node* child = doc.nodes.find(id)) draw_node(c, p, *child, vt, 0);
+        }
+    } else if (top_layers) {
         draw_all(*top_layers);
-    else
+    } else {
         draw_all(page->children);
+    }
     return p;
 }
 
@@ -317,11 +327,11 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
     RenderView whole = view;
     whole.width = w;
     whole.height = h;
-    std::vector<model::NodeId> in_whole;
+    LayersFound in_whole;
     std::span<const model::NodeId> whole_span;
     if (layers_in) {
         in_whole = (*layers_in)(whole);
-        whole_span = in_whole;
+        whole_span = in_whole.ids;
         top_layers = &whole_span;
     }
     // Missing images decoded side by side first, rather than one by one as drawing reaches them.
@@ -329,7 +339,8 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
         predecode_images(doc, *top_layers, whole, pool);
     else
         predecode_images(doc, page, whole, pool);
-    if (pl.bands.size() <= 1) return draw_page(doc, page, whole, options, top_layers);
+    if (pl.bands.size() <= 1)
+        return draw_page(doc, page, whole, options, top_layers, nullptr, std::nullopt, in_whole.leaves);
     const std::uint32_t margin = pl.margin;
     // Each band goes into its rows of the output as soon as it is drawn (the bands' rows never overlap),
     // so the workers hold only the bands they are drawing.
@@ -358,14 +369,14 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
                 std::max(std::min<std::uint32_t>(h, b.top + b.rows + margin), b.top + b.rows);
             RenderView sub{view.x, view.y + start / std::max(view.scale, 0.000000001), view.scale, w,
                            stop - start};
-            std::vector<model::NodeId> in_band;
+            LayersFound in_band;
             std::span<const model::NodeId> band_span;
             if (layers_in) {
                 in_band = (*layers_in)(sub);
-                band_span = in_band;
+                band_span = in_band.ids;
             }
             const Pixmap p = draw_page(doc, page, sub, options, layers_in ? &band_span : top_layers, &shared,
-                                       BandPlace{start, h});
+                                       BandPlace{start, h}, in_band.leaves);
             if (p.width != w || b.top >= h) return false;
             const std::uint32_t skip = b.top - start;
             const std::uint32_t rows = std::min({b.rows, h - b.top, p.height > skip ? p.height - skip : 0u});

@@ -157,13 +157,32 @@ bool outlined_view(const RenderOptions& options) {
     return options.outlines || !options.outline_ids.empty();
 }
 
+std::vector<std::uint32_t> top_positions_meeting(const TopLayerIndex& x, double scale, double x0, double y0,
+                                                 double x1, double y1, bool outlines);
+
 // The index's layers that reach a view: its device rectangle from the view's origin, as it is drawn.
 LayersInView in_view(const TopLayerIndex& layers, const RenderOptions& options) {
     const bool outlines = outlined_view(options);
     return [&layers, outlines](const RenderView& v) {
         const double x0 = v.x * v.scale, y0 = v.y * v.scale;
-        return top_layers_meeting(layers, v.scale, x0, y0, x0 + v.width, y0 + v.height, outlines);
+        LayersFound found;
+        const auto at = top_positions_meeting(layers, v.scale, x0, y0, x0 + v.width, y0 + v.height, outlines);
+        found.ids.reserve(at.size());
+        for (std::uint32_t i : at)
+            found.ids.push_back(layers.ids[i]);
+        if (layers.leaves.size() == layers.ids.size()) {
+            found.leaves.reserve(at.size());
+            for (std::uint32_t i : at)
+                found.leaves.push_back(layers.leaves[i] ? &*layers.leaves[i] : nullptr);
+        }
+        return found;
     };
+}
+
+// Plain leaves are drawn from the index in passes with level of detail.
+void note_flat_leaves(TopLayerIndex* layers, const model::Document& doc, const RenderOptions& options,
+                      double scale) {
+    if (layers && options.lod && !outlined_view(options) && scale <= 0.5) with_flat_leaves(*layers, doc);
 }
 
 // Built for this page and drawing options (of the same snapshot or one it can be updated to).
@@ -368,16 +387,24 @@ bool update_top_layer_index(TopLayerIndex& x, const model::Document& doc,
         const model::Node* n = cached_node_lookup(caches, doc, id);
         return n ? layer_box(doc, *n, x, caches) : kNothing;
     };
+    const bool with_leaves = !x.leaves.empty() && x.leaves.size() == x.ids.size();
+    auto leaf_of = [&](model::NodeId id) -> std::optional<FlatLeaf> {
+        const model::Node* n = cached_node_lookup(caches, doc, id);
+        return n ? flat_leaf(doc, *n) : std::nullopt;
+    };
     if (relisted) {
         std::vector<model::NodeId> ids(p->children.begin(), p->children.end());
         std::vector<TopLayerIndex::Box> boxes(ids.size(), kNothing);
+        std::vector<std::optional<FlatLeaf>> leaves(with_leaves ? ids.size() : 0);
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const auto kept = position_of(x, ids[i]);
-            boxes[i] = kept && !std::binary_search(dirty.begin(), dirty.end(), ids[i]) ? x.boxes[*kept]
-                                                                                       : box_of(ids[i]);
+            const bool same = kept && !std::binary_search(dirty.begin(), dirty.end(), ids[i]);
+            boxes[i] = same ? x.boxes[*kept] : box_of(ids[i]);
+            if (with_leaves) leaves[i] = same ? x.leaves[*kept] : leaf_of(ids[i]);
         }
         x.ids = std::move(ids);
         x.boxes = std::move(boxes);
+        x.leaves = std::move(leaves);
         index_positions(x);
         build_grid(x);
         return true;
@@ -389,13 +416,31 @@ bool update_top_layer_index(TopLayerIndex& x, const model::Document& doc,
         unplace(x, *i);
         x.boxes[*i] = b;
         place(x, *i);
+        if (with_leaves) x.leaves[*i] = leaf_of(id);
     }
     return true;
+}
+
+void with_flat_leaves(TopLayerIndex& x, const model::Document& doc) {
+    if (x.leaves.size() == x.ids.size()) return;
+    x.leaves.assign(x.ids.size(), std::nullopt);
+    for (std::size_t i = 0; i < x.ids.size(); ++i)
+        if (const model::Node* n = doc.nodes.find(x.ids[i])) x.leaves[i] = flat_leaf(doc, *n);
 }
 
 std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double scale, double x0, double y0,
                                               double x1, double y1, bool outlines) {
     std::vector<model::NodeId> out;
+    for (std::uint32_t i : top_positions_meeting(x, scale, x0, y0, x1, y1, outlines))
+        out.push_back(x.ids[i]);
+    return out;
+}
+
+namespace {
+
+std::vector<std::uint32_t> top_positions_meeting(const TopLayerIndex& x, double scale, double x0, double y0,
+                                                 double x1, double y1, bool outlines) {
+    std::vector<std::uint32_t> out;
     if (!(scale > 0) || !std::isfinite(scale)) return out;
     // Into page space, grown by the slack in device pixels.
     const double slack = kQuerySlack + (outlines ? x.outline_reach : 0);
@@ -422,15 +467,17 @@ std::vector<model::NodeId> top_layers_meeting(const TopLayerIndex& x, double sca
         for (std::uint32_t i : found)
             marked[i] = true;
         for (std::uint32_t i = 0; i < x.ids.size(); ++i)
-            if (marked[i] && meets(i)) out.push_back(x.ids[i]);
+            if (marked[i] && meets(i)) out.push_back(i);
         return out;
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (std::uint32_t i : found)
-        if (meets(i)) out.push_back(x.ids[i]);
+        if (meets(i)) out.push_back(i);
     return out;
 }
+
+}  // namespace
 
 RetainedInputs retained_inputs(const model::Document& doc) {
     RetainedInputs in;
@@ -614,6 +661,7 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
         carried_layers(prev, doc, page, options, changed ? &*changed : nullptr);
     if (!layers) layers = build_top_layer_index(doc, page, options);
 
+    note_flat_leaves(layers.get(), doc, options, s);
     Pixmap pixmap = std::move(prev.pixmap);
     if (!shift_pixels(pixmap, dx, dy)) return std::nullopt;
     for (const PixelRect& r : rects) {
@@ -695,6 +743,7 @@ std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
     if (indexed_full_render(doc, page, options, px, py)) {
         layers = carried_layers(prev, doc, page, options, diff());
         if (!layers) layers = build_top_layer_index(doc, page, options);
+        note_flat_leaves(layers.get(), doc, options, s);
     }
     Pixmap full = layers ? render_scene_layers(doc, page, snapped, options, in_view(*layers, options))
                          : render_scene(doc, page, snapped, options);

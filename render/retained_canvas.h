@@ -12,6 +12,7 @@
 
 #include "geom/geom.h"
 #include "model/document.h"
+#include "render/draw.h"
 #include "render/pixmap.h"
 #include "render/render.h"
 
@@ -52,7 +53,12 @@ struct TopLayerIndex {
     std::vector<std::uint32_t> wide;  // positions not in the grid
     // The farthest the outline view's strokes of any layer reach past its box, in device pixels.
     double outline_reach = 0;
+    // One per id once a pass with level of detail asked for them (see with_flat_leaves), else empty.
+    std::vector<std::optional<FlatLeaf>> leaves;
 };
+
+// The index's plain leaves noted for `doc`, the snapshot it holds, when not yet done.
+void with_flat_leaves(TopLayerIndex& index, const model::Document& doc);
 
 // The index for the page; none when the page is missing.
 std::shared_ptr<TopLayerIndex> build_top_layer_index(const model::Document& doc, model::NodeId page,

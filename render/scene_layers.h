@@ -11,8 +11,15 @@
 
 namespace brendosta::render {
 
-// The page's own children that may draw in a view (the whole render's or one band's), in page order.
-using LayersInView = std::function<std::vector<model::NodeId>(const RenderView& view)>;
+struct FlatLeaf;
+
+// The page's own children that may draw in a view (the whole render's or one band's), in page order, and
+// for each the plain leaf's drawing inputs, when the index keeps them.
+struct LayersFound {
+    std::vector<model::NodeId> ids;
+    std::vector<const FlatLeaf*> leaves;  // empty, or one per id (null: drawn from the document)
+};
+using LayersInView = std::function<LayersFound(const RenderView& view)>;
 
 Pixmap render_scene_layers(const model::Document& doc, model::NodeId page, const RenderView& view,
                            const RenderOptions& options, const LayersInView& layers_in);

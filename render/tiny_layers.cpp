@@ -124,8 +124,12 @@ double text_ink_coverage(const Node& n) {
     return std::min(1.0, v) * 0.25;
 }
 
-void draw_flat_fills(const FlatContext& c, const geom::Rect& rect, std::span<const model::Paint> paints,
-                     double coverage) {
+namespace {
+
+// Calls `draw(device, factor)` with the rectangle's device bounds and the alpha factor its flat fills are
+// drawn with, unless it draws nothing.
+template <class Draw>
+void place_flat_rect(const FlatContext& c, const geom::Rect& rect, double coverage, Draw&& draw) {
     if (!c.target) return;
     const geom::Rect box = geom::transform_rect_bounds(rect, c.transform);
     const double box_area = box.width() * box.height();
@@ -133,8 +137,27 @@ void draw_flat_fills(const FlatContext& c, const geom::Rect& rect, std::span<con
     const geom::Rect device = c.clip ? box.intersect(*c.clip) : box;
     const double fill =
         std::min(1.0, std::fabs(c.transform.determinant() * rect.width() * rect.height() / box_area));
-    each_flat_paint(paints, fill * c.opacity * coverage,
-                    [&](const model::Color& colour) { fill_rect_coverage(*c.target, device, colour); });
+    draw(device, fill * c.opacity * coverage);
+}
+
+}  // namespace
+
+void draw_flat_fills(const FlatContext& c, const geom::Rect& rect, std::span<const model::Paint> paints,
+                     double coverage) {
+    place_flat_rect(c, rect, coverage, [&](const geom::Rect& device, double factor) {
+        each_flat_paint(paints, factor,
+                        [&](const model::Color& colour) { fill_rect_coverage(*c.target, device, colour); });
+    });
+}
+
+void draw_flat_colours(const FlatContext& c, const geom::Rect& rect, std::span<const model::Color> colours,
+                       double coverage) {
+    place_flat_rect(c, rect, coverage, [&](const geom::Rect& device, double factor) {
+        for (model::Color colour : colours) {
+            colour.a = float(colour.a * factor);
+            fill_rect_coverage(*c.target, device, colour);
+        }
+    });
 }
 
 void fill_device_rect(Pixmap& dst, const geom::Rect& rect, const geom::Affine& t,
@@ -213,21 +236,37 @@ void draw_simplified_subtree(const DrawContext& c, Pixmap& dst, const Node& n, c
     draw_flat_fills(fc, grown, n.strokes, k);
 }
 
-bool draw_flat_rect_fast(Pixmap& dst, const Node& n, const geom::Affine& t) {
-    if (!(model::is_kind<model::Frame>(n.kind) || model::is_kind<model::Section>(n.kind) ||
-          model::is_kind<model::Rectangle>(n.kind) || model::is_kind<model::Component>(n.kind) ||
-          model::is_kind<model::ComponentSet>(n.kind) || model::is_kind<model::Instance>(n.kind)))
-        return false;
-    if (t.b != 0 || t.c != 0) return false;
-    const auto& radii = n.corners.radii;
-    const double radius = std::max({radii[0], radii[1], radii[2], radii[3]});
-    if (!(radius * std::max(std::fabs(t.a), std::fabs(t.d)) < 1)) return false;
-    const geom::Rect box = geom::transform_rect_bounds({0, 0, n.width, n.height}, t);
-    if (!(box.width() * box.height() <= 1024)) return false;
+bool flat_rect_kind(const Node& n) {
+    return model::is_kind<model::Frame>(n.kind) || model::is_kind<model::Section>(n.kind) ||
+           model::is_kind<model::Rectangle>(n.kind) || model::is_kind<model::Component>(n.kind) ||
+           model::is_kind<model::ComponentSet>(n.kind) || model::is_kind<model::Instance>(n.kind);
+}
+
+bool flat_rect_paints(const Node& n) {
     for (const model::Paint& p : n.fills)
         if (p.visible && (!std::holds_alternative<model::SolidPaint>(p.kind) || !plain_blend(p.blend)))
             return false;
-    each_flat_paint(n.fills, 1.0, [&](const model::Color& colour) { fill_rect_coverage(dst, box, colour); });
+    return true;
+}
+
+double largest_radius(const Node& n) {
+    const auto& radii = n.corners.radii;
+    return std::max({radii[0], radii[1], radii[2], radii[3]});
+}
+
+std::optional<geom::Rect> flat_rect_box(const geom::Affine& t, double width, double height, double radius) {
+    if (t.b != 0 || t.c != 0) return std::nullopt;
+    if (!(radius * std::max(std::fabs(t.a), std::fabs(t.d)) < 1)) return std::nullopt;
+    const geom::Rect box = geom::transform_rect_bounds({0, 0, width, height}, t);
+    if (!(box.width() * box.height() <= 1024)) return std::nullopt;
+    return box;
+}
+
+bool draw_flat_rect_fast(Pixmap& dst, const Node& n, const geom::Affine& t) {
+    if (!flat_rect_kind(n)) return false;
+    const auto box = flat_rect_box(t, n.width, n.height, largest_radius(n));
+    if (!box || !flat_rect_paints(n)) return false;
+    each_flat_paint(n.fills, 1.0, [&](const model::Color& colour) { fill_rect_coverage(dst, *box, colour); });
     return true;
 }
 

@@ -35,6 +35,9 @@ double text_ink_coverage(const model::Node& node);
 // Each paint as one rectangle: the rectangle's device bounds at the coverage factor.
 void draw_flat_fills(const FlatContext& c, const geom::Rect& rect, std::span<const model::Paint> paints,
                      double coverage);
+// The colours (flat_paint_colour of paints) as draw_flat_fills draws their paints.
+void draw_flat_colours(const FlatContext& c, const geom::Rect& rect, std::span<const model::Color> colours,
+                       double coverage);
 // One rectangle in layer units, exact under a rotation or skew (anti-aliased fill).
 void fill_device_rect(Pixmap& dst, const geom::Rect& rect, const geom::Affine& t, const model::Color& colour);
 
@@ -45,6 +48,12 @@ void draw_simplified_subtree(const DrawContext& c, Pixmap& dst, const model::Nod
 // The fills of a small, unrotated, rectangle-like layer with plain solid fills as one rectangle each;
 // false (nothing drawn) when the layer does not qualify.
 bool draw_flat_rect_fast(Pixmap& dst, const model::Node& node, const geom::Affine& t);
+// Its parts: the kinds it takes, whether the fills qualify, the largest corner radius, and the device box
+// of the fills under `t` (none when the layer is turned, too round or too large at that scale).
+bool flat_rect_kind(const model::Node& node);
+bool flat_rect_paints(const model::Node& node);
+double largest_radius(const model::Node& node);
+std::optional<geom::Rect> flat_rect_box(const geom::Affine& t, double width, double height, double radius);
 // Text lines as bars within `visible` (layer units).
 void draw_greeked_text(Pixmap& dst, const model::Node& node, const geom::Affine& t,
                        const geom::Rect& visible);

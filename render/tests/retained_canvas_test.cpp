@@ -389,6 +389,90 @@ TEST(RetainedCanvas, ZoomsOfALargePageAskOneIndexAndEqualAPlainRender) {
     }
 }
 
+// Zoomed out with level of detail, plain leaves are drawn from the index's notes of them rather than from
+// the document: every kind of leaf, noted or not, gives the pixels of a plain render, and edits keep the
+// notes with the layers.
+TEST(RetainedCanvas, PlainLeavesDrawnFromTheIndexEqualAPlainRender) {
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::mt19937 rng(23);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<model::NodeId> layers;
+    model::Paint gradient;
+    gradient.kind = model::Gradient{
+        model::GradientKind::linear, {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0.5f}}}, {0, 0}, {1, 1}, {0, 1}};
+    for (std::size_t i = 0; i < kIndexedFullRenderLayers + 500; ++i) {
+        const double x = pick(-2000, 2000), y = pick(-2000, 2000), w = pick(1, 40), h = pick(1, 40);
+        const model::Paint fill = solid(pick(0, 9) / 9.0f, 0.4f, pick(0, 9) / 9.0f);
+        model::NodeId id = 0;
+        switch (i % 10) {
+            case 1:
+                id = d.add(d.page, model::Ellipse{}, x, y, w, h, {fill});
+                break;
+            case 2:
+                id = d.add(d.page, model::Star{}, x, y, w, h, {fill});
+                break;
+            default:
+                id = d.rect(d.page, x, y, w, h, {fill});
+        }
+        model::Node& n = d.node(id);
+        switch (i % 10) {
+            case 3:
+                n.corners.radii = {3, 3, 3, 3};
+                break;
+            case 4:
+                n.fills = {gradient};
+                break;
+            case 5:
+                n.opacity = 0.5f;
+                break;
+            case 6:
+                n.fills.push_back(solid(0, 0, 0, 0.3f));  // two fills: drawn from the document
+                break;
+            case 7:
+                n.transform = n.transform * geom::Affine::rotate(0.4);
+                break;
+            case 8:
+                n.fills[0].blend = model::BlendMode::multiply;
+                break;
+            case 9:
+                n.strokes = {solid(0, 0, 0)};
+                n.stroke->weight = 2;  // drawn from the document
+                break;
+        }
+        layers.push_back(id);
+    }
+    Canvas c;
+    c.page = d.page;
+    c.options.lod = true;
+    const Snapshot s = snap(d.doc);
+    for (double scale : {0.05, 0.12, 0.3, 0.5})
+        for (const auto& [x, y] : {std::pair{-900.0, -700.0}, std::pair{-37.5, 12.25}}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << " at " << x << ", " << y);
+            ASSERT_TRUE(c.draw(s, {x, y, scale, 320, 240}));
+        }
+    ASSERT_TRUE(c.frame.layers);
+    const auto& leaves = c.frame.layers->leaves;
+    ASSERT_EQ(leaves.size(), c.frame.layers->ids.size());
+    const auto noted =
+        std::count_if(leaves.begin(), leaves.end(), [](const auto& l) { return l.has_value(); });
+    std::ptrdiff_t plain = 0;  // all but the layers with two fills or a stroke
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        plain += i % 10 != 6 && i % 10 != 9;
+    EXPECT_EQ(noted, plain);
+    // A recoloured and a moved leaf repaint in pieces from the updated notes; an added layer relists them.
+    model::Document edited = d.doc;
+    model::node_mut(edited, layers[20])->fills = {solid(0, 1, 0)};
+    model::node_mut(edited, layers[30])->transform.e = -40;
+    auto r = c.draw(snap(edited), {-37.5, 12.25, 0.5, 320, 240});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind, RetainedKind::partial);
+    EXPECT_EQ(c.frame.layers->leaves[20]->colour.g, 1.0f);
+    ASSERT_TRUE(model::add_new_node(edited, d.page, model::Rectangle{}, "r", 10, 10, 30, 30));
+    ASSERT_TRUE(c.draw(snap(edited), {-37.5, 12.25, 0.5, 320, 240}));
+    EXPECT_EQ(c.frame.layers->leaves.size(), layers.size() + 1);
+}
+
 TEST(ShiftPixels, MovesRowsBothWays) {
     Pixmap p(3, 3);
     for (std::uint32_t i = 0; i < 9; ++i)

@@ -27,18 +27,26 @@ using Clock = std::chrono::steady_clock;
 
 struct LastRefined {
     std::uint64_t document_id = 0;
-    std::uint64_t revision = 0;
+    // The snapshot drawn: a command that leaves the document as it was (a zoom, a selection) counts a
+    // revision but shows the same content.
+    std::shared_ptr<const model::Document> document;
+    bool gamut_warning = false;
+    render::RenderOptions options;
     double zoom = 0;
     model::NodeId page = 0;
     render::RenderView placement;  // what the image shows
 };
 
+bool same_content(const LastRefined& last, const RenderJob& job) {
+    return last.document_id == job.document_id && last.document == job.document && last.page == job.page &&
+           last.gamut_warning == job.gamut_warning && last.options == job.options;
+}
+
 // The last refined image shows the whole of the job's view, of the same content, at least as sharply as
 // a preview would: the canvas keeps showing it (enlarged) until the refined image comes, and a preview
 // would only cost the refined image its time.
 bool last_image_serves(const LastRefined& last, const RenderJob& job) {
-    if (last.document_id != job.document_id || last.revision != job.revision || last.page != job.page)
-        return false;
+    if (!same_content(last, job)) return false;
     const render::RenderView& p = last.placement;
     if (!(p.scale >= job.zoom * kPreviewScale) || !(job.zoom > 0)) return false;
     const double eps = 1e-6 / p.scale;
@@ -52,7 +60,15 @@ struct WorkerState {
     render::RetainedFrame refined_cache;
     render::RetainedFrame preview_cache;
     double last_full_ms = 0;
+    std::optional<double> last_preview_ms;  // of the last preview of this document
 };
+
+// A preview is drawn only while it costs at most half of a full refined pass: on a page of many small
+// layers the walk over the layers, not the pixels, takes the time, and a preview drawn first would only
+// delay the refined image. The canvas meanwhile shows the last refined image, scaled.
+bool preview_pays(const WorkerState& state) {
+    return !state.last_preview_ms || *state.last_preview_ms * 2 <= state.last_full_ms;
+}
 
 std::optional<RenderResult> render_one(const PassRenderer& renderer, render::RetainedFrame& cache,
                                        const RenderJob& job, const render::RenderView& view, bool preview) {
@@ -108,14 +124,15 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
         const RenderJob& job = request.second;
         // Layers and images left out are told once for each tab, whose layers' ids other tabs may share.
         const render::LeftOutScope told_for(job.document_id);
+        if (state.last && state.last->document_id != job.document_id) state.last_preview_ms.reset();
         const bool view_changed =
-            state.last && (state.last->document_id != job.document_id ||
-                           state.last->revision != job.revision || state.last->zoom != job.zoom);
+            state.last && (!same_content(*state.last, job) || state.last->zoom != job.zoom);
         if (job.preview_allowed && state.last_full_ms >= kPreviewThresholdMs && view_changed &&
-            !last_image_serves(*state.last, job)) {
+            !last_image_serves(*state.last, job) && preview_pays(state)) {
             render::RenderView view{job.x, job.y, job.zoom * kPreviewScale, preview_side(job.width),
                                     preview_side(job.height)};
             if (auto image = render_one(renderer, state.preview_cache, job, view, true)) {
+                state.last_preview_ms = image->render_ms;
                 send(std::move(*image));
                 if (repaint) repaint();
                 std::lock_guard lock(shared->mutex);
@@ -128,7 +145,8 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
         }
         render::RenderView view{job.x, job.y, job.zoom, job.width, job.height};
         if (auto image = render_one(renderer, state.refined_cache, job, view, false)) {
-            state.last = LastRefined{job.document_id, job.revision, job.zoom, job.page, image->placement};
+            state.last = LastRefined{job.document_id, job.document, job.gamut_warning, job.options,
+                                     job.zoom,        job.page,     image->placement};
             if (image->kind == render::RetainedKind::full) state.last_full_ms = image->render_ms;
             send(std::move(*image));
         }

@@ -29,7 +29,8 @@ struct FakeRenderer {
     bool hold = false;
     bool holding = false;
     std::vector<Pass> passes;
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay{0};          // of a refined pass
+    std::chrono::milliseconds preview_delay{0};  // of a preview, at a lower scale than the job's
     bool throw_next = false;
 
     PassRenderer renderer() {
@@ -47,7 +48,7 @@ struct FakeRenderer {
                 holding = false;
                 passes.push_back({job.revision, view.scale, view.width, view.height});
             }
-            std::this_thread::sleep_for(delay);
+            std::this_thread::sleep_for(view.scale == job.zoom ? delay : preview_delay);
             RenderResult r;
             r.kind = render::RetainedKind::full;
             r.image = render::Pixmap(view.width, view.height);
@@ -114,15 +115,18 @@ TEST(RenderWorker, PreviewsAZoomOfASlowDocumentButNotAPan) {
     pan.x = 30;
     worker->submit(pan);
     wait_done(*worker);
-    // Zoomed in on what the last image shows: it stands in until the refined image comes.
+    // Zoomed in on what the last image shows: it stands in until the refined image comes. The zoom
+    // command counted a revision of the same snapshot.
     RenderJob closer = pan;
     closer.zoom = 4;
+    closer.revision = 2;
     worker->submit(closer);
     wait_done(*worker);
     // Zoomed in on the last image, but the document changed: a preview again.
     RenderJob edited = closer;
     edited.zoom = 8;
-    edited.revision = 2;
+    edited.revision = 3;
+    edited.document = std::make_shared<const model::Document>(model::new_document("Edited"));
     worker->submit(edited);
     wait_done(*worker);
     std::lock_guard lock(fake.mutex);
@@ -135,6 +139,31 @@ TEST(RenderWorker, PreviewsAZoomOfASlowDocumentButNotAPan) {
     EXPECT_EQ(fake.passes[4].scale, 4.0);
     EXPECT_EQ(fake.passes[5].scale, 2.0);
     EXPECT_EQ(fake.passes[6].scale, 8.0);
+}
+
+// On a page of many small layers a preview costs about what the refined image does: after one such
+// preview the zooms go straight to the refined image, until refined images get slow enough again.
+TEST(RenderWorker, DrawsNoPreviewThatCostsAsMuchAsTheRefinedImage) {
+    FakeRenderer fake;
+    fake.delay = std::chrono::milliseconds(20);
+    fake.preview_delay = std::chrono::milliseconds(30);
+    auto worker = RenderWorker::start({}, fake.renderer());
+    for (double zoom : {4.0, 2.0, 1.0}) {
+        worker->submit(job(1, zoom, 1, 1));
+        wait_done(*worker);
+    }
+    fake.delay = std::chrono::milliseconds(150);
+    for (double zoom : {0.5, 0.25}) {
+        worker->submit(job(1, zoom, 1, 1));
+        wait_done(*worker);
+    }
+    std::lock_guard lock(fake.mutex);
+    std::vector<double> scales;
+    for (const auto& p : fake.passes)
+        scales.push_back(p.scale);
+    // The first zoom out is previewed, the second is not; the slow refined pass at 0.5 makes the next
+    // preview pay again.
+    EXPECT_EQ(scales, (std::vector<double>{4.0, 0.5, 2.0, 1.0, 0.5, 0.0625, 0.25}));
 }
 
 TEST(RenderWorker, AFailingPassLeavesTheWorkerDrawing) {
