@@ -33,7 +33,7 @@ ui::AppState callout_document(bool annotate_offscreen) {
             *model::add_new_node(doc, tab.page, model::Rectangle{}, "Box", static_cast<double>(i % 40) * 400,
                                  static_cast<double>(i / 40) * 2000, 100, 60);
         if (i < 200 || annotate_offscreen)
-            model::node_mut(doc, id)->annotations = {
+            model::node_mut(doc, id)->extras->annotations = {
                 {"Use the spacing token", {"width", "height"}, std::string("development")}};
     }
     tab.document = std::make_shared<const model::Document>(std::move(doc));

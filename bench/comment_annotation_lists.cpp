@@ -81,7 +81,7 @@ Session annotated_session(std::size_t layers) {
                 *model::add_new_node(doc, page, model::Frame{}, "Frame", static_cast<double>(i), 0, 100, 100);
         const NodeId id = *model::add_new_node(doc, frame, model::Rectangle{}, "r", 0, 0, 10, 10);
         if (i % 100 == 7)
-            model::node_mut(doc, id)->annotations.push_back({"note", {"width", "fill"}, "content"});
+            model::node_mut(doc, id)->extras->annotations.push_back({"note", {"width", "fill"}, "content"});
     }
     doc.touched.clear();
     Session s = session_with_document(std::move(doc));
@@ -108,7 +108,7 @@ void BM_WalkEveryLayerOfAPage(benchmark::State& state) {
             const model::Node* n = doc.nodes.find(stack.back());
             stack.pop_back();
             if (n == nullptr) continue;
-            annotated += n->annotations.empty() ? 0 : 1;
+            annotated += n->annotations().empty() ? 0 : 1;
             stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
         }
         benchmark::DoNotOptimize(annotated);

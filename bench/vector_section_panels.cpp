@@ -30,8 +30,8 @@ Layers sections() {
         const double x = static_cast<double>(i % 100) * 120, y = static_cast<double>(i / 100) * 120;
         const model::NodeId id = *model::add_new_node(l.doc, page, model::Section{}, "S", x, y, 100, 100);
         model::Node* n = model::node_mut(l.doc, id);
-        n->exports = {png, png};
-        n->dev_note = "Spacing of the header";
+        n->extras->exports = {png, png};
+        n->extras->dev_note = "Spacing of the header";
         n->dev_status = model::DevStatus::readyForDev;
         l.ids.push_back(id);
     }
@@ -79,7 +79,7 @@ void BM_PlainPassOverTheSameFields_1e4(benchmark::State& state) {
         bool same = true;
         for (model::NodeId id : l.ids) {
             const model::Node* n = l.doc.nodes.find(id);
-            same = same && n->exports == first->exports && n->dev_note == first->dev_note &&
+            same = same && n->exports() == first->exports() && n->dev_note() == first->dev_note() &&
                    n->dev_status == first->dev_status && n->dev_changed == first->dev_changed;
         }
         benchmark::DoNotOptimize(same);

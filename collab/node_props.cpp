@@ -142,11 +142,11 @@ bool node_prop_differs(NodeProp prop, const Node& a, const Node& b) {
         case NodeProp::maskType:
             return a.mask_type != b.mask_type;
         case NodeProp::grids:
-            return lists_differ(a.grids, b.grids);
+            return lists_differ(a.grids(), b.grids());
         case NodeProp::guides:
-            return lists_differ(a.guides, b.guides);
+            return lists_differ(a.guides(), b.guides());
         case NodeProp::exports:
-            return lists_differ(a.exports, b.exports);
+            return lists_differ(a.exports(), b.exports());
         case NodeProp::interactions:
             return lists_differ(a.interactions.items(), b.interactions.items());
         case NodeProp::overflow:
@@ -172,7 +172,7 @@ bool node_prop_differs(NodeProp prop, const Node& a, const Node& b) {
         case NodeProp::devChanged:
             return a.dev_changed != b.dev_changed;
         case NodeProp::devNote:
-            return a.dev_note != b.dev_note;
+            return a.dev_note() != b.dev_note();
         case NodeProp::overrides:
             return *a.overrides != *b.overrides;
         case NodeProp::propRefs:
@@ -180,11 +180,11 @@ bool node_prop_differs(NodeProp prop, const Node& a, const Node& b) {
         case NodeProp::pluginData:
             return *a.plugin_data != *b.plugin_data;
         case NodeProp::annotations:
-            return lists_differ(a.annotations, b.annotations);
+            return lists_differ(a.annotations(), b.annotations());
         case NodeProp::codeLinks:
-            return lists_differ(a.code_links, b.code_links);
+            return lists_differ(a.code_links(), b.code_links());
         case NodeProp::devResources:
-            return lists_differ(a.dev_resources, b.dev_resources);
+            return lists_differ(a.dev_resources(), b.dev_resources());
     }
     return false;
 }
@@ -238,11 +238,11 @@ CollabResult<Json> node_prop_value(NodeProp prop, const Node& n) {
         case NodeProp::maskType:
             return mj::mask_type_to_value(n.mask_type);
         case NodeProp::grids:
-            return list_value(n.grids, mj::layout_grid_to_value);
+            return list_value(n.grids(), mj::layout_grid_to_value);
         case NodeProp::guides:
-            return list_value(n.guides, mj::guide_to_value);
+            return list_value(n.guides(), mj::guide_to_value);
         case NodeProp::exports:
-            return list_value(n.exports, mj::export_setting_to_value);
+            return list_value(n.exports(), mj::export_setting_to_value);
         case NodeProp::interactions:
             return mj::interaction_list_to_value(n.interactions);
         case NodeProp::overflow:
@@ -268,7 +268,7 @@ CollabResult<Json> node_prop_value(NodeProp prop, const Node& n) {
         case NodeProp::devChanged:
             return Json(n.dev_changed);
         case NodeProp::devNote:
-            return Json(n.dev_note);
+            return Json(n.dev_note());
         case NodeProp::overrides: {
             Json out = Json::array();
             for (const auto& s : *n.overrides)  // a std::set: ascending already
@@ -280,11 +280,11 @@ CollabResult<Json> node_prop_value(NodeProp prop, const Node& n) {
         case NodeProp::pluginData:
             return text_map_value(*n.plugin_data);
         case NodeProp::annotations:
-            return list_value(n.annotations, mj::annotation_to_value);
+            return list_value(n.annotations(), mj::annotation_to_value);
         case NodeProp::codeLinks:
-            return list_value(n.code_links, mj::code_link_to_value);
+            return list_value(n.code_links(), mj::code_link_to_value);
         case NodeProp::devResources:
-            return list_value(n.dev_resources, mj::dev_resource_to_value);
+            return list_value(n.dev_resources(), mj::dev_resource_to_value);
     }
     return collab_fail(fmt::format("unknown node property {}", static_cast<unsigned>(prop)));
 }
@@ -340,11 +340,11 @@ tl::expected<void, std::string> set_node_prop_from_value(Node& n, NodeProp prop,
         case NodeProp::maskType:
             return read_into<MaskTypeCodec>(n.mask_type, v, prop);
         case NodeProp::grids:
-            return read_into<ListCodec<LayoutGridCodec>>(n.grids, v, prop);
+            return read_into<ListCodec<LayoutGridCodec>>(n.extras->grids, v, prop);
         case NodeProp::guides:
-            return read_into<ListCodec<GuideCodec>>(n.guides, v, prop);
+            return read_into<ListCodec<GuideCodec>>(n.extras->guides, v, prop);
         case NodeProp::exports:
-            return read_into<ListCodec<ExportSettingCodec>>(n.exports, v, prop);
+            return read_into<ListCodec<ExportSettingCodec>>(n.extras->exports, v, prop);
         case NodeProp::interactions:
             return read_into<InteractionListCodec>(n.interactions, v, prop);
         case NodeProp::overflow:
@@ -370,7 +370,7 @@ tl::expected<void, std::string> set_node_prop_from_value(Node& n, NodeProp prop,
         case NodeProp::devChanged:
             return read_into<BoolCodec>(n.dev_changed, v, prop);
         case NodeProp::devNote:
-            return read_into<TextCodec>(n.dev_note, v, prop);
+            return read_into<TextCodec>(n.extras->dev_note, v, prop);
         case NodeProp::overrides:
             return read_into<TextSetCodecOf<std::set<std::string>>>(n.overrides, v, prop);
         case NodeProp::propRefs:
@@ -378,11 +378,11 @@ tl::expected<void, std::string> set_node_prop_from_value(Node& n, NodeProp prop,
         case NodeProp::pluginData:
             return read_into<TextToTextCodec>(n.plugin_data, v, prop);
         case NodeProp::annotations:
-            return read_into<ListCodec<AnnotationCodec>>(n.annotations, v, prop);
+            return read_into<ListCodec<AnnotationCodec>>(n.extras->annotations, v, prop);
         case NodeProp::codeLinks:
-            return read_into<ListCodec<CodeLinkCodec>>(n.code_links, v, prop);
+            return read_into<ListCodec<CodeLinkCodec>>(n.extras->code_links, v, prop);
         case NodeProp::devResources:
-            return read_into<ListCodec<DevResourceCodec>>(n.dev_resources, v, prop);
+            return read_into<ListCodec<DevResourceCodec>>(n.extras->dev_resources, v, prop);
     }
     return tl::unexpected(fmt::format("unknown node property {}", static_cast<unsigned>(prop)));
 }

@@ -113,7 +113,9 @@ OpenResult native_result(format::LoadedDocument&& loaded, std::string_view name)
     OpenResult out;
     out.document = std::move(loaded.document);
     out.notes = std::move(loaded.notes);
-    for (std::string& note : cut_component_cycles(out.document))
+    std::vector<std::string> cut = cut_component_cycles(out.document);
+    out.tree_checked = loaded.tree_checked && cut.empty();
+    for (std::string& note : cut)
         out.notes.push_back(std::move(note));
     out.document.touched.clear();
     out.versions = std::move(loaded.versions);

@@ -28,6 +28,9 @@ struct OpenResult {
     std::size_t indexed_images = 0;
     // The content came through a foreign importer (REST API file JSON, .fig).
     bool imported = false;
+    // The native reader's tree check found the tree sound and nothing has changed the tree since, so
+    // a tab need not check it again.
+    bool tree_checked = false;
 };
 
 // The ASCII-lower-cased text after the last "." of the name's last component; empty when the name has

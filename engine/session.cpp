@@ -138,9 +138,16 @@ std::uint64_t next_tab_id() {
     return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string> path) {
-    if (doc.pages.empty()) model::normalize_loaded_document(doc);
-    model::settle_document_nodes(doc);
+DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string> path, bool tree_checked) {
+    if (doc.pages.empty()) {
+        model::normalize_loaded_document(doc);
+        tree_checked = false;
+    }
+    // A tree the reader just found sound needs only its text runs relinked.
+    if (tree_checked)
+        model::relink_text_styles(doc);
+    else
+        model::settle_document_nodes(doc);
     settle_variables(doc);
     if (!doc.touched.empty()) {
         model::Document previous = doc;
@@ -302,7 +309,7 @@ std::optional<std::pair<NodeId, std::size_t>> entered_container(const DocumentTa
             if (model::is_kind<model::Page>(an->kind)) break;
             if (!model::is_kind<model::Section>(an->kind)) return std::nullopt;
         }
-        guides = &n->guides;
+        guides = &n->guides();
     }
     if (k >= guides->size()) return std::nullopt;
     return std::pair{c, k};

@@ -552,7 +552,9 @@ std::vector<NodeId> selected_ids(const Session& s);
 void set_selection(Session& s, std::vector<NodeId> ids);
 void normalize_selection(DocumentTab& tab);
 
-DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string> path = {});
+// `tree_checked`: the reader's tree check just found the document sound (OpenResult::tree_checked).
+DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string> path = {},
+                                  bool tree_checked = false);
 // Appends the tab, makes it active and answers its position.
 std::size_t append_active_tab(Session& s, DocumentTab tab);
 Session session_with_document(model::Document doc);

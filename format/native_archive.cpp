@@ -46,6 +46,7 @@ LoadResult<ParsedDocument> read_whole_document_json(const ZipReader& zip, std::u
 
 LoadedDocument bare_loaded(ParsedDocument&& parsed) {
     LoadedDocument out;
+    out.tree_checked = parsed.problems.empty();
     out.document = std::move(parsed.document);
     out.document.images = {};
     out.notes = std::move(parsed.problems);
@@ -94,6 +95,7 @@ LoadResult<LoadedDocument> read_native_document(std::string_view bytes, ImageSou
     if (!parsed) return tl::unexpected(parsed.error());
 
     LoadedDocument out;
+    out.tree_checked = parsed->problems.empty();
     out.document = std::move(parsed->document);
     out.notes = std::move(parsed->problems);
     const std::optional<std::set<std::string>>& index = parsed->image_hashes;

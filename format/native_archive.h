@@ -32,6 +32,8 @@ struct LoadedDocument {
     std::size_t indexed_images = 0;
     std::vector<VersionEntry> versions;
     std::vector<BranchEntry> branches;
+    // The reader's tree check found the tree sound (nothing was repaired).
+    bool tree_checked = false;
 };
 
 inline constexpr std::size_t kMaxImages = 20000;

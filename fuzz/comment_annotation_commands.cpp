@@ -70,7 +70,7 @@ void check_bounds(const model::Document& doc) {
             message_ok(r);
     }
     for (const auto& [id, n] : doc.nodes)
-        FUZZ_CHECK(n.annotations.size() <= 64, "a layer holds at most 64 annotations");
+        FUZZ_CHECK(n.annotations().size() <= 64, "a layer holds at most 64 annotations");
     if (doc.annotation_categories)
         FUZZ_CHECK(doc.annotation_categories->size() <= 64, "at most 64 categories");
 }

@@ -83,7 +83,7 @@ SnapLines layout_grid_snap_lines(const model::Document& doc, model::NodeId frame
     SnapLines out;
     const model::Node* f = doc.nodes.find(frame);
     if (f == nullptr || !is_unrotated_on_page(doc, frame)) return out;
-    for (const model::LayoutGrid& g : f->grids) {
+    for (const model::LayoutGrid& g : f->grids()) {
         if (!g.visible) continue;
         for (const geom::Rect& r : layout_grid_rects(g, f->width, f->height)) {
             const geom::Point p0 = m.apply(geom::Point{r.x0, r.y0});

@@ -224,8 +224,9 @@ void for_each_node_color(N& n, F& f) {
     for_each_paint_color(n.strokes, f);
     for (auto& e : n.effects)
         for_each_effect_color(e, f);
-    for (auto& g : n.grids)
-        f(g.color);
+    if (!n.grids().empty())
+        for (auto& g : n.extras->grids)
+            f(g.color);
     if (auto* page = std::get_if<Page>(&n.kind)) {
         f(page->background);
         f(page->prototype->background);

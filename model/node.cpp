@@ -5,6 +5,10 @@
 
 namespace brendosta::model {
 
+// A document holds a layer as one allocation of the record and its shared count (std::make_shared):
+// 16 bytes of count and at most 496 of record keep it in the allocator's 512-byte class.
+static_assert(sizeof(Node) + 16 <= 512, "a layer's record outgrew its allocation class");
+
 // Node records are the bulk of a document's memory (a million layers is a large but ordinary file,
 // and the hit test walks them): a kind body or a field that would grow the record past these
 // belongs in a Box.
@@ -109,7 +113,7 @@ bool same_node_content(const Node& a, const Node& b) {
         Node c = n;
         c.dev_status = DevStatus::none;
         c.dev_changed = false;
-        c.dev_note.clear();
+        set_extra(c, &NodeExtras::dev_note, {});
         if (auto* s = std::get_if<Section>(&c.kind)) s->contents_hidden = false;
         return c;
     };

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -176,6 +177,19 @@ bool is_kind(const NodeKind& kind) {
     return std::holds_alternative<K>(kind);
 }
 
+// The members of a layer that nearly every layer leaves empty, kept together out of line so that the
+// rest of the layers pay one pointer for all of them.
+struct NodeExtras {
+    std::vector<LayoutGrid> grids;
+    std::vector<Guide> guides;
+    std::vector<ExportSetting> exports;
+    std::string dev_note;
+    std::vector<Annotation> annotations;
+    std::vector<CodeLink> code_links;
+    std::vector<DevResource> dev_resources;
+    bool operator==(const NodeExtras&) const = default;
+};
+
 // One layer. The fields are declared for size and for the walks, not in JSON key order (the codec
 // lists its keys itself): the tree links come first, the small scalars sit together, and the large
 // parts that most nodes leave at their default (stroke settings, auto layout, child layout, style
@@ -211,23 +225,36 @@ struct Node {
     Constraints constraints;
     OptionalBox<AutoLayout> layout;
     Box<ChildLayout> child_layout;
-    std::vector<LayoutGrid> grids;
-    std::vector<Guide> guides;
-    std::vector<ExportSetting> exports;
     InteractionList interactions;
     Box<StyleRefs> styles;
     Box<std::map<std::string, std::string>> bound;      // field path -> variable id
     Box<std::map<std::string, std::string>> var_modes;  // collection id -> mode id
     std::optional<NodeId> source;  // the main component's layer this instance layer mirrors
-    std::string dev_note;
     Box<std::set<std::string>> overrides;
     Box<std::map<std::string, std::string>> prop_refs;
     Box<std::map<std::string, std::string>> plugin_data;
-    std::vector<Annotation> annotations;
-    std::vector<CodeLink> code_links;
-    std::vector<DevResource> dev_resources;
+    // Written through `extras->`, which makes the record on the first write; read through the
+    // accessors below, which never do.
+    Box<NodeExtras> extras;
+
+    const std::vector<LayoutGrid>& grids() const { return extras->grids; }
+    const std::vector<Guide>& guides() const { return extras->guides; }
+    const std::vector<ExportSetting>& exports() const { return extras->exports; }
+    const std::string& dev_note() const { return extras->dev_note; }
+    const std::vector<Annotation>& annotations() const { return extras->annotations; }
+    const std::vector<CodeLink>& code_links() const { return extras->code_links; }
+    const std::vector<DevResource>& dev_resources() const { return extras->dev_resources; }
+
     bool operator==(const Node&) const = default;
 };
+
+// Sets one of a layer's extras. A value equal to the one held writes nothing, so that clearing or
+// copying an empty list leaves a layer without extras without a record.
+template <class T>
+void set_extra(Node& n, T NodeExtras::*member, T value) {
+    if ((*std::as_const(n.extras)).*member == value) return;
+    (*n.extras).*member = std::move(value);
+}
 
 // A node with every field at its default for the kind; the size is max(0, w) × max(0, h), NaN counting 0.
 Node new_node(NodeId id, NodeKind kind, std::string name, double width, double height);

@@ -8,21 +8,76 @@
 // A reference taken through a writing accessor is good only until the box is next copied: the copy
 // shares what the reference writes.
 
-#include <memory>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
-
-#include "base/sole_owner.h"
 
 namespace brendosta::model {
 
 namespace box_detail {
 
+// A T with its holders' count in front: a box is then one pointer, half a std::shared_ptr, and the
+// value one allocation without a control block.
+template <class T>
+struct Counted {
+    template <class... Args>
+    explicit Counted(Args&&... args) : value(std::forward<Args>(args)...) {}
+    std::atomic<std::uint32_t> refs{1};
+    T value;
+};
+
+// A shared pointer to a Counted<T>.
+template <class T>
+class Shared {
+  public:
+    Shared() = default;
+    template <class... Args>
+    static Shared make(Args&&... args) {
+        Shared s;
+        s.p_ = new Counted<T>(std::forward<Args>(args)...);
+        return s;
+    }
+    Shared(const Shared& other) noexcept : p_(other.p_) {
+        if (p_) p_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    Shared(Shared&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Shared& operator=(const Shared& other) noexcept {
+        Shared(other).swap(*this);
+        return *this;
+    }
+    Shared& operator=(Shared&& other) noexcept {
+        Shared(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~Shared() { release(); }
+
+    void swap(Shared& other) noexcept { std::swap(p_, other.p_); }
+    void reset() noexcept {
+        release();
+        p_ = nullptr;
+    }
+    T* get() const noexcept { return p_ ? &p_->value : nullptr; }
+    T& operator*() const noexcept { return p_->value; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    bool operator==(std::nullptr_t) const noexcept { return p_ == nullptr; }
+    // No other holder. The last other holder may have let go on another thread just now: the acquire
+    // pairs with its release, so its reads of the value happen before our writes.
+    bool sole_owner() const noexcept { return p_->refs.load(std::memory_order_acquire) == 1; }
+
+  private:
+    void release() noexcept {
+        if (p_ && p_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p_;
+    }
+    Counted<T>* p_ = nullptr;
+};
+
 // The value of p made private to its holder, copying it when shared.
 template <class T>
-T& owned(std::shared_ptr<T>& p) {
-    if (!base::is_sole_owner(p)) p = std::make_shared<T>(std::as_const(*p));
-    return *p;
+T& owned(Shared<T>& p) {
+    if (!p.sole_owner()) p = Shared<T>::make(std::as_const(*p.get()));
+    return *p.get();
 }
 
 }  // namespace box_detail
@@ -34,16 +89,16 @@ template <class T>
 class Box {
   public:
     Box() = default;
-    Box(T value) : value_(std::make_shared<T>(std::move(value))) {}
+    Box(T value) : value_(box_detail::Shared<T>::make(std::move(value))) {}
     Box(const Box& other) = default;
     Box(Box&& other) noexcept = default;
     Box& operator=(const Box& other) = default;
     Box& operator=(Box&& other) noexcept = default;
     Box& operator=(T value) {
-        if (value_ && base::is_sole_owner(value_))
+        if (value_ && value_.sole_owner())
             *value_ = std::move(value);
         else
-            value_ = std::make_shared<T>(std::move(value));
+            value_ = box_detail::Shared<T>::make(std::move(value));
         return *this;
     }
     ~Box() = default;
@@ -52,7 +107,7 @@ class Box {
     const T* operator->() const { return &**this; }
     operator const T&() const { return **this; }
     T& operator*() {
-        if (!value_) value_ = std::make_shared<T>();
+        if (!value_) value_ = box_detail::Shared<T>::make();
         return box_detail::owned(value_);
     }
     T* operator->() { return &**this; }
@@ -68,7 +123,7 @@ class Box {
         static const T kDefault{};
         return kDefault;
     }
-    std::shared_ptr<T> value_;
+    box_detail::Shared<T> value_;
 };
 
 // An optional T held out of line: the interface of std::optional (the parts nodes use) at the size
@@ -78,8 +133,10 @@ class OptionalBox {
   public:
     OptionalBox() = default;
     OptionalBox(std::nullopt_t) {}
-    OptionalBox(T value) : value_(std::make_shared<T>(std::move(value))) {}
-    OptionalBox(const std::optional<T>& value) : value_(value ? std::make_shared<T>(*value) : nullptr) {}
+    OptionalBox(T value) : value_(box_detail::Shared<T>::make(std::move(value))) {}
+    OptionalBox(const std::optional<T>& value) {
+        if (value) value_ = box_detail::Shared<T>::make(*value);
+    }
     OptionalBox(const OptionalBox& other) = default;
     OptionalBox(OptionalBox&& other) noexcept = default;
     OptionalBox& operator=(const OptionalBox& other) = default;
@@ -89,10 +146,10 @@ class OptionalBox {
         return *this;
     }
     OptionalBox& operator=(T value) {
-        if (value_ && base::is_sole_owner(value_))
+        if (value_ && value_.sole_owner())
             *value_ = std::move(value);
         else
-            value_ = std::make_shared<T>(std::move(value));
+            value_ = box_detail::Shared<T>::make(std::move(value));
         return *this;
     }
     ~OptionalBox() = default;
@@ -106,7 +163,7 @@ class OptionalBox {
     T* operator->() { return value_ ? &box_detail::owned(value_) : nullptr; }
     template <class... Args>
     T& emplace(Args&&... args) {
-        value_ = std::make_shared<T>(std::forward<Args>(args)...);
+        value_ = box_detail::Shared<T>::make(std::forward<Args>(args)...);
         return *value_;
     }
     void reset() { value_.reset(); }
@@ -118,7 +175,7 @@ class OptionalBox {
     bool operator==(std::nullopt_t) const { return !value_; }
 
   private:
-    std::shared_ptr<T> value_;
+    box_detail::Shared<T> value_;
 };
 
 }  // namespace brendosta::model

@@ -54,14 +54,15 @@ bool node_eq(const Node& a, const Node& b) {
     if (!(a.fills == b.fills && a.strokes == b.strokes && stroke_props_eq(*a.stroke, *b.stroke) &&
           a.effects == b.effects && a.corners == b.corners && a.constraints == b.constraints &&
           a.layout == b.layout && a.child_layout == b.child_layout && a.mask_type == b.mask_type &&
-          a.grids == b.grids && a.guides == b.guides && a.exports == b.exports))
+          a.grids() == b.grids() && a.guides() == b.guides() && a.exports() == b.exports()))
         return false;
     return a.interactions == b.interactions && a.overflow == b.overflow &&
            a.scroll_position == b.scroll_position && a.styles == b.styles && a.bound == b.bound &&
            a.var_modes == b.var_modes && a.bool_op == b.bool_op && a.source == b.source &&
-           a.dev_status == b.dev_status && a.dev_note == b.dev_note && a.overrides == b.overrides &&
-           a.prop_refs == b.prop_refs && a.plugin_data == b.plugin_data && a.annotations == b.annotations &&
-           a.code_links == b.code_links && a.dev_resources == b.dev_resources;
+           a.dev_status == b.dev_status && a.dev_note() == b.dev_note() && a.overrides == b.overrides &&
+           a.prop_refs == b.prop_refs && a.plugin_data == b.plugin_data &&
+           a.annotations() == b.annotations() && a.code_links() == b.code_links() &&
+           a.dev_resources() == b.dev_resources();
 }
 
 }  // namespace brendosta::model

@@ -59,7 +59,7 @@ std::optional<geom::Rect> page_bounds_of_rect(const model::Document& doc, NodeId
 GuideSpans guides_in_page_space(const model::Node& layer, const geom::Affine& transform,
                                 const geom::Rect& extent) {
     GuideSpans out;
-    for (const model::Guide& g : layer.guides) {
+    for (const model::Guide& g : layer.guides()) {
         if (g.vertical) {
             out.vertical.push_back({transform.apply(geom::Point{g.offset, 0}).x, extent.y0, extent.y1});
         } else {

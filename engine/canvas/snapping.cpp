@@ -49,7 +49,7 @@ void add_guides(SnapContext& c, const model::Document& doc, model::NodeId layer,
     const model::NodeRecord n = model::node_by_id(doc, layer);
     if (!n) return;
     const geom::Affine m = from_page * model::node_transform_to_page(doc, layer);
-    for (const model::Guide& g : n->guides) {
+    for (const model::Guide& g : n->guides()) {
         // A vertical guide is x = offset in the layer's space.
         const geom::Point a = m.apply(g.vertical ? geom::Point{g.offset, 0} : geom::Point{0, g.offset});
         const geom::Vec2 along = m.apply(g.vertical ? geom::Vec2{0, 1} : geom::Vec2{1, 0});

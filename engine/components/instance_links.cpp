@@ -148,9 +148,9 @@ EngineResult<NodeId> create_instance(Document& doc, NodeId main, NodeId parent, 
     record.prop_refs->clear();
     record.var_modes->clear();
     record.interactions.clear();
-    record.annotations.clear();
-    record.code_links.clear();
-    record.dev_resources.clear();
+    model::set_extra(record, &model::NodeExtras::annotations, {});
+    model::set_extra(record, &model::NodeExtras::code_links, {});
+    model::set_extra(record, &model::NodeExtras::dev_resources, {});
     if (auto ok = model::insert_node(doc, std::move(record), parent, index); !ok)
         return tl::unexpected(engine_error_from_doc(ok.error()));
     InstanceBuild build;

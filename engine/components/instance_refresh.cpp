@@ -296,7 +296,8 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
         rec.overrides->clear();
         rec.prop_refs->clear();
         const Node* o = old_of(id);
-        rec.annotations = o ? o->annotations : std::vector<model::Annotation>{};
+        model::set_extra(rec, &model::NodeExtras::annotations,
+                         o ? o->annotations() : std::vector<model::Annotation>{});
         if (o) {
             reapply_overrides(*o, rec, 0);
             const bool geometry = o->overrides->contains("size") || o->overrides->contains("position");
@@ -377,20 +378,15 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
         rec.constraints = I.constraints;
         rec.child_layout = I.child_layout;
         rec.interactions = I.interactions;
-        rec.exports = I.exports;
         rec.prop_refs = I.prop_refs;
         rec.plugin_data = I.plugin_data;
-        rec.annotations = I.annotations;
-        rec.dev_resources = I.dev_resources;
         rec.visible = I.visible;
         rec.locked = I.locked;
         rec.var_modes = I.var_modes;
         rec.is_mask = I.is_mask;
         rec.exposed = I.exposed;
-        rec.guides = I.guides;
         rec.dev_status = I.dev_status;
         rec.dev_changed = I.dev_changed;
-        rec.dev_note = I.dev_note;
         rec.constrain_proportions = I.constrain_proportions;
         rec.bool_op = I.bool_op;
         rec.children.clear();
@@ -399,7 +395,13 @@ void rebuild_instance(Rebuild& r, NodeId instance, int depth,
                 const Node* placed = find(doc, cm->second);
                 if (placed && placed->parent == I.id) rec.children.push_back(cm->second);
             }
-        rec.code_links.clear();
+        // The instance's extras but the main's grids, and no code links of its own.
+        {
+            std::vector<model::LayoutGrid> grids = rec.grids();
+            rec.extras = I.extras;
+            model::set_extra(rec, &model::NodeExtras::grids, std::move(grids));
+            model::set_extra(rec, &model::NodeExtras::code_links, {});
+        }
         copy_property_bindings(I, rec);
         const bool nested_in = instance_around(doc, instance).has_value();
         rec.source = nested_in ? I.source : std::optional<NodeId>(main);

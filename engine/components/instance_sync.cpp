@@ -338,7 +338,7 @@ bool replicate_structure(Pass& p) {
                     copy.source = d;
                     copy.overrides->clear();
                     copy.prop_refs->clear();
-                    copy.annotations.clear();
+                    model::set_extra(copy, &model::NodeExtras::annotations, {});
                     if (!reinsert_node_record(p.doc, std::move(copy))) return false;
                 }
                 next.push_back(fresh[m]);

@@ -124,8 +124,8 @@ std::vector<std::string> changed_override_groups(const Node& a, const Node& b) {
             (a.layout->main_align != b.layout->main_align || a.layout->cross_align != b.layout->cross_align ||
              a.layout->content_align != b.layout->content_align),
         "alignment");
-    add(a.grids != b.grids || a.styles->grid != b.styles->grid, "grids");
-    add(a.exports != b.exports, "exports");
+    add(a.grids() != b.grids() || a.styles->grid != b.styles->grid, "grids");
+    add(a.exports() != b.exports(), "exports");
     add(a.interactions != b.interactions, "interactions");
     const auto* ia = std::get_if<model::Instance>(&a.kind);
     const auto* ib = std::get_if<model::Instance>(&b.kind);
@@ -156,7 +156,7 @@ void copy_override_group(const Node& source, Node& target, std::string_view grou
         target.effects = source.effects;
         copy_style_ref(source, target, &model::StyleRefs::effect);
     } else if (group == "grids") {
-        target.grids = source.grids;
+        model::set_extra(target, &model::NodeExtras::grids, source.grids());
         copy_style_ref(source, target, &model::StyleRefs::grid);
     } else if (group == "opacity") {
         target.opacity = source.opacity;
@@ -166,7 +166,7 @@ void copy_override_group(const Node& source, Node& target, std::string_view grou
     } else if (group == "corners") {
         target.corners = source.corners;
     } else if (group == "exports") {
-        target.exports = source.exports;
+        model::set_extra(target, &model::NodeExtras::exports, source.exports());
     } else if (group == "interactions") {
         target.interactions = source.interactions;
     } else if (group == "resizing") {

@@ -49,7 +49,7 @@ const model::CodeLink* code_link_for(const model::Document& doc, model::NodeId l
     if (!owner) return nullptr;
     const model::Node* n = doc.nodes.find(*owner);
     const std::string_view id = code_language_id(language);
-    for (const model::CodeLink& link : n->code_links)
+    for (const model::CodeLink& link : n->code_links())
         if (link.language == id) return &link;
     return nullptr;
 }
@@ -57,13 +57,13 @@ const model::CodeLink* code_link_for(const model::Document& doc, model::NodeId l
 EngineResult<void> set_code_link(model::Document& doc, model::NodeId owner, model::CodeLink link) {
     model::Node* n = model::node_mut(doc, owner);
     if (n == nullptr) return fail(NoSuchNode{owner});
-    for (model::CodeLink& existing : n->code_links) {
+    for (model::CodeLink& existing : n->extras->code_links) {
         if (existing.language == link.language) {
             existing = std::move(link);
             return {};
         }
     }
-    n->code_links.push_back(std::move(link));
+    n->extras->code_links.push_back(std::move(link));
     return {};
 }
 

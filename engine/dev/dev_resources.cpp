@@ -26,22 +26,22 @@ std::vector<DevResourceEntry> dev_resources_of(const model::Document& doc, model
     const model::Node* node = doc.nodes.find(id);
     if (node == nullptr) return out;
     if (enclosing_instance(doc, id)) {
-        for (const model::DevResource& r : node->dev_resources)
+        for (const model::DevResource& r : node->dev_resources())
             out.push_back({std::nullopt, node->source.value_or(id), r.url, r.name});
         return out;
     }
-    for (std::size_t i = 0; i < node->dev_resources.size(); ++i)
-        out.push_back({i, std::nullopt, node->dev_resources[i].url, node->dev_resources[i].name});
+    for (std::size_t i = 0; i < node->dev_resources().size(); ++i)
+        out.push_back({i, std::nullopt, node->dev_resources()[i].url, node->dev_resources()[i].name});
     const auto* instance = std::get_if<model::Instance>(&node->kind);
     if (instance == nullptr) return out;
     const model::Node* main = doc.nodes.find(instance->component);
     if (main == nullptr) return out;
-    for (const model::DevResource& r : main->dev_resources)
+    for (const model::DevResource& r : main->dev_resources())
         out.push_back({std::nullopt, main->id, r.url, r.name});
     if (!main->parent) return out;
     const model::Node* set = doc.nodes.find(*main->parent);
     if (set == nullptr || !model::is_kind<model::ComponentSet>(set->kind)) return out;
-    for (const model::DevResource& r : set->dev_resources)
+    for (const model::DevResource& r : set->dev_resources())
         out.push_back({std::nullopt, set->id, r.url, r.name});
     return out;
 }

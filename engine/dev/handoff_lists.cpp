@@ -144,7 +144,7 @@ std::vector<AssetEntry> collect_layer_assets(const model::Document& doc, std::sp
         std::optional<AssetKind> kind;
         bool walk = true;
         bool vector_shape = false;
-        if (!n->exports.empty()) {
+        if (!n->exports().empty()) {
             kind = AssetKind::export_;
         } else if (n->width <= kMaxIconSide && n->height <= kMaxIconSide &&
                    is_icon_layer(doc, id, 0, vector_shape) && vector_shape) {
@@ -158,7 +158,7 @@ std::vector<AssetEntry> collect_layer_assets(const model::Document& doc, std::sp
         if (kind && listed.insert(id).second) {
             AssetEntry entry{id, n->name, *kind, {}};
             if (*kind == AssetKind::export_) {
-                for (const model::ExportSetting& e : n->exports)
+                for (const model::ExportSetting& e : n->exports())
                     entry.exports.push_back(export_text(e));
             } else {
                 model::ExportSetting e;

@@ -164,7 +164,7 @@ class NearLookup {
         if (it == end_) return;
         const model::Node& n = it.value();
         __builtin_prefetch(&n.children);
-        __builtin_prefetch(&n.annotations);
+        __builtin_prefetch(&n.extras);
     }
 
     const model::NodeMap& nodes_;
@@ -186,7 +186,7 @@ std::vector<const model::Node*> collect_annotated_nodes(const model::Document& d
         const model::Node* n = nodes.find(id);
         if (n == nullptr) continue;
         ++visited;
-        if (!n->annotations.empty()) out.push_back(n);
+        if (!n->annotations().empty()) out.push_back(n);
         stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
     return out;

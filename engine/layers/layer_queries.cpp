@@ -138,7 +138,7 @@ std::vector<std::pair<NodeId, NodeId>> instances_to_swap(const model::Document& 
 
 std::vector<NodeId> layers_in_annotation_category(const model::Document& doc, std::string_view category) {
     return select_layers(doc, [&](const model::Node& n) {
-        return std::any_of(n.annotations.begin(), n.annotations.end(),
+        return std::any_of(n.annotations().begin(), n.annotations().end(),
                            [&](const model::Annotation& a) { return a.category && *a.category == category; });
     });
 }

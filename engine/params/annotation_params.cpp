@@ -126,7 +126,7 @@ std::vector<std::string> annotation_category_ids(const model::Document& doc) {
     std::vector<std::string> out;
     for (NodeId id : layers_depth_first(doc)) {
         auto node = model::node_by_id(doc, id);
-        for (const auto& a : node->annotations) {
+        for (const auto& a : node->annotations()) {
             if (a.category) out.push_back(*a.category);
         }
     }

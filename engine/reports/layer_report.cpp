@@ -468,21 +468,21 @@ void dev_and_wiring_keys(Members& out, const model::Document& doc, const model::
     if (frame_like(node.kind)) out.add("clip", node.clip);
     if (node.dev_status != model::DevStatus::none) out.add("devStatus", View{base::name_of(node.dev_status)});
     if (node.dev_changed) out.add("devChanged", true);
-    if (!node.dev_note.empty()) out.add("devNote", node.dev_note);
+    if (!node.dev_note().empty()) out.add("devNote", node.dev_note());
     if (const auto* section = std::get_if<model::Section>(&node.kind))
         out.add("sectionContentsHidden", section->contents_hidden);
     if (node.is_mask) {
         out.add("isMask", true);
         out.add("maskType", View{base::name_of(node.mask_type)});
     }
-    if (!node.grids.empty()) out.add("grids", camel_keys(array_of(node.grids, mj::layout_grid_to_value)));
-    if (!node.exports.empty()) out.add("exports", array_of(node.exports, mj::export_setting_to_value));
-    if (!node.annotations.empty())
-        out.add("annotations", array_of(node.annotations, mj::annotation_to_value));
-    if (!node.code_links.empty())
-        out.add("codeLinks", camel_keys(array_of(node.code_links, mj::code_link_to_value)));
+    if (!node.grids().empty()) out.add("grids", camel_keys(array_of(node.grids(), mj::layout_grid_to_value)));
+    if (!node.exports().empty()) out.add("exports", array_of(node.exports(), mj::export_setting_to_value));
+    if (!node.annotations().empty())
+        out.add("annotations", array_of(node.annotations(), mj::annotation_to_value));
+    if (!node.code_links().empty())
+        out.add("codeLinks", camel_keys(array_of(node.code_links(), mj::code_link_to_value)));
     // Only a layer's own links and an instance's main's can be listed.
-    if (!node.dev_resources.empty() || model::is_kind<model::Instance>(node.kind)) {
+    if (!node.dev_resources().empty() || model::is_kind<model::Instance>(node.kind)) {
         if (Json links = dev_resources_json(doc, node.id); !links.empty())
             out.add("devResources", std::move(links));
     }

@@ -132,7 +132,7 @@ bool write_list_value(Node& n, std::string_view word, const StyleKind& value) {
     if (word == "gridStyle") {
         const auto* g = std::get_if<model::StyleGrid>(&value);
         if (g == nullptr) return false;
-        n.grids = g->grids;
+        model::set_extra(n, &model::NodeExtras::grids, g->grids);
         return true;
     }
     return false;
@@ -150,7 +150,7 @@ bool list_value_differs(const Node& n, std::string_view word, const StyleKind& v
     }
     if (word == "gridStyle") {
         const auto* g = std::get_if<model::StyleGrid>(&value);
-        return g != nullptr && !(g->grids == n.grids);
+        return g != nullptr && !(g->grids == n.grids());
     }
     return false;
 }
@@ -161,7 +161,7 @@ bool list_edited(const Node& old, const Node& n, std::string_view word) {
     if (word == "fillStyle") return !(old.fills == n.fills);
     if (word == "strokeStyle") return !(old.strokes == n.strokes);
     if (word == "effectStyle") return !(old.effects == n.effects);
-    if (word == "gridStyle") return !(old.grids == n.grids);
+    if (word == "gridStyle") return !(old.grids() == n.grids());
     return false;
 }
 

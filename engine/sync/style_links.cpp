@@ -62,7 +62,7 @@ void detach_edited_styles(Document& doc, const Document& previous, std::span<con
             doc, values, *n, refs.effect, old->effects, n->effects,
             [](const auto& v) -> const auto& { return v.effects; });
         const bool grid = link_goes<model::StyleGrid>(
-            doc, values, *n, refs.grid, old->grids, n->grids,
+            doc, values, *n, refs.grid, old->grids(), n->grids(),
             [](const auto& v) -> const auto& { return v.grids; });
         if (!fill && !stroke && !effect && !grid) continue;
         Node* w = model::node_mut(doc, id);

@@ -546,25 +546,28 @@ void apply_paint_colors(Document& doc, NodeId id, std::span<const PaintColorEntr
 namespace {
 
 // Each entry written into a copy of the layer's list, which replaces the list only when it changed.
-template <class List, class Entry, class Set>
-void apply_list_values(Document& doc, NodeId id, List Node::*list, std::span<const Entry> entries, Set set) {
+// `list(node)` is the list, read only through a const node.
+template <class Entry, class Set, class List>
+void apply_list_values(Document& doc, NodeId id, List list, std::span<const Entry> entries, Set set) {
     const Node* n = doc.nodes.find(id);
     if (n == nullptr) return;
-    List values = n->*list;
+    auto values = list(*n);
     for (const Entry& e : entries)
         set(values, e.index, e.field, e.value);
-    if (values == n->*list) return;
-    model::node_mut(doc, id)->*list = std::move(values);
+    if (values == list(*n)) return;
+    list(*model::node_mut(doc, id)) = std::move(values);
 }
 
 }  // namespace
 
 void apply_effect_values(Document& doc, NodeId id, std::span<const EffectEntry> entries) {
-    apply_list_values(doc, id, &Node::effects, entries, set_effect_value);
+    apply_list_values(
+        doc, id, [](auto& n) -> auto& { return n.effects; }, entries, set_effect_value);
 }
 
 void apply_grid_values(Document& doc, NodeId id, std::span<const GridEntry> entries) {
-    apply_list_values(doc, id, &Node::grids, entries, set_grid_value);
+    apply_list_values(
+        doc, id, [](auto& n) -> auto& { return n.extras->grids; }, entries, set_grid_value);
 }
 
 void apply_component_property_values(Document& doc, NodeId id,

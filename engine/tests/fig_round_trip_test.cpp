@@ -137,7 +137,7 @@ model::Document hand_made() {
     model::LayoutGrid columns;
     columns.kind = model::GridKind::columns;
     columns.count = 4;
-    fx.grids = {columns, model::LayoutGrid{}};
+    fx.extras->grids = {columns, model::LayoutGrid{}};
     const NodeId fx_id = fx.id;
     EXPECT_TRUE(model::insert_node(doc, std::move(fx), *page));
     std::uint64_t next = 100;
@@ -151,7 +151,7 @@ model::Document hand_made() {
     };
     const model::Node& shown = *model::node_by_id(doc, fx_id);
     const std::string lift = add_style("Lift", model::StyleEffect{shown.effects});
-    const std::string cols = add_style("Columns", model::StyleGrid{shown.grids});
+    const std::string cols = add_style("Columns", model::StyleGrid{shown.grids()});
     const std::string glow = add_style("Glow", model::StylePaint{model::node_by_id(doc, painted[0])->fills});
     model::Node& fx_mut = *model::node_mut(doc, fx_id);
     fx_mut.styles->effect = lift;

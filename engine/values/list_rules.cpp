@@ -7,7 +7,7 @@ std::vector<model::NodeId> layers_with_exports(const model::Document& doc,
     std::vector<model::NodeId> out;
     for (std::size_t i = 1; i < ids.size(); ++i) {
         const model::Node* n = doc.nodes.find(ids[i]);
-        if (n != nullptr && !n->exports.empty()) out.push_back(ids[i]);
+        if (n != nullptr && !n->exports().empty()) out.push_back(ids[i]);
     }
     return out;
 }

@@ -108,8 +108,8 @@ void map_style_definitions(RestImportState& state, const json& tree) {
             kind = model::StyleEffect{scratch.effects};
             kind_key = "effect";
         } else if (*type == "GRID") {
-            scratch.grids = read_rest_layout_grids(*node);
-            kind = model::StyleGrid{scratch.grids};
+            model::set_extra(scratch, &model::NodeExtras::grids, read_rest_layout_grids(*node));
+            kind = model::StyleGrid{scratch.grids()};
             kind_key = "grid";
         } else {
             continue;

@@ -1441,12 +1441,12 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     const bool frame = plain.kind == PlainKind::frame;
     if (frame) {
         if (plain.clips) layer.clip = *plain.clips;
-        layer.grids = {};
+        model::set_extra(layer, &model::NodeExtras::grids, {});
     }
     // What layout_sizing_of reads of an object without its members: the default, which an empty box
     // holds without a block of its own.
     layer.child_layout.reset();
-    layer.exports = {};
+    model::set_extra(layer, &model::NodeExtras::exports, {});
     layer.overflow = model::Overflow::none;
 
     // As insert_node puts it in, the layer staged (see put_staged_layers_in).
@@ -1731,12 +1731,14 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             own_mode = layout->mode;
             layer.layout = std::move(*layout);
         }
-        layer.grids =
-            fields.get("layoutGrids") ? read_rest_layout_grids(node) : std::vector<model::LayoutGrid>{};
+        model::set_extra(
+            layer, &model::NodeExtras::grids,
+            fields.get("layoutGrids") ? read_rest_layout_grids(node) : std::vector<model::LayoutGrid>{});
     }
     layer.child_layout = layout_sizing_of(fields, own_mode, parent_mode);
-    layer.exports =
-        fields.get("exportSettings") ? read_rest_export_settings(node) : std::vector<model::ExportSetting>{};
+    model::set_extra(
+        layer, &model::NodeExtras::exports,
+        fields.get("exportSettings") ? read_rest_export_settings(node) : std::vector<model::ExportSetting>{});
     const std::string* overflow = fields.text("overflowDirection");
     layer.overflow = is(overflow, "HORIZONTAL_SCROLLING")                ? model::Overflow::horizontal
                      : is(overflow, "VERTICAL_SCROLLING")                ? model::Overflow::vertical
@@ -1774,7 +1776,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                 values = model::StyleEffect{layer.effects};
             } else if (k == "grid" || k == "grids") {
                 field = &refs.grid;
-                values = model::StyleGrid{layer.grids};
+                values = model::StyleGrid{layer.grids()};
             } else if (auto* text = std::get_if<model::Text>(&layer.kind); k == "text" && text) {
                 field = &refs.text;
                 values = model::StyleText{model::text_style_for_style((**text).style)};

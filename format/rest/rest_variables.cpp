@@ -468,7 +468,7 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
           {"offsetY", "offsetY"},
           {"startRadius", "startRadius"}}},
         {"layoutGrids",
-         layer.grids.size(),
+         layer.grids().size(),
          {{"sectionSize", "size"}, {"count", "count"}, {"gutterSize", "gutter"}, {"offset", "offset"}}},
     };
     for (const Group& g : groups) {

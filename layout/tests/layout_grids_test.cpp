@@ -62,11 +62,11 @@ TEST(LayoutGridRects, SquareGridLines) {
 TEST(SnapLines, EdgesOfVisibleGridsOfUnrotatedFrames) {
     Doc d;
     const auto f = d.frame(d.page, 20, 20);
-    d.at(f).grids.push_back(grid(GridKind::columns, GridAlign::stretch, 3, 0, 0, 0));
-    d.at(f).grids.push_back(grid(GridKind::grid, GridAlign::stretch, 0, 10, 0, 0));
+    d.at(f).extras->grids.push_back(grid(GridKind::columns, GridAlign::stretch, 3, 0, 0, 0));
+    d.at(f).extras->grids.push_back(grid(GridKind::grid, GridAlign::stretch, 0, 10, 0, 0));
     model::LayoutGrid hidden = grid(GridKind::rows, GridAlign::stretch, 2, 0, 0, 0);
     hidden.visible = false;
-    d.at(f).grids.push_back(hidden);
+    d.at(f).extras->grids.push_back(hidden);
     const SnapLines s = layout_grid_snap_lines(d.doc, f, geom::Affine::translate(100, 200));
     ASSERT_EQ(s.xs.size(), 9u);
     EXPECT_EQ(s.xs[0], 100);

@@ -78,6 +78,28 @@ struct ChildListCodec {
     }
 };
 
+// A field of the layer's extras, read by codec C: an empty value leaves a layer without extras
+// without a record.
+template <auto Member, class T>
+CodecResult<void> store_extra(void* out, CodecResult<T>&& v) {
+    if (!v) return CodecFailure(std::move(v.error()));
+    set_extra(*static_cast<Node*>(out), Member, std::move(*v));
+    return {};
+}
+template <auto Member, Codec C>
+constexpr FieldDesc extras_field(std::string_view key) {
+    return FieldDesc{
+        key,
+        Presence::Defaulted,
+        {},
+        [](void* out, const Json& v) { return store_extra<Member>(out, C::from_value(v)); },
+        [](void* out, const BufferedValue& v) { return store_extra<Member>(out, C::from_buffered(v)); },
+        [](void* out, TextReader& r) { return store_extra<Member>(out, C::from_text(r)); },
+        key_probe(key),
+        key_probe(key, 8),
+    };
+}
+
 struct NodeRecord : RecordCodec<NodeRecord, Node> {
     static constexpr FieldDesc kFields[] = {
         field<&Node::id, NodeIdCodec>("id", Presence::Required),
@@ -102,9 +124,9 @@ struct NodeRecord : RecordCodec<NodeRecord, Node> {
         field<&Node::clip, BoolCodec>("clip"),
         field<&Node::is_mask, BoolCodec>("is_mask"),
         field<&Node::mask_type, UnitEnumCodec<MaskType, kMaskTypeTable>>("mask_type"),
-        field<&Node::grids, ListCodec<LayoutGridCodec>>("grids"),
-        field<&Node::guides, ListCodec<GuideCodec>>("guides"),
-        field<&Node::exports, ListCodec<ExportSettingCodec>>("exports"),
+        extras_field<&NodeExtras::grids, ListCodec<LayoutGridCodec>>("grids"),
+        extras_field<&NodeExtras::guides, ListCodec<GuideCodec>>("guides"),
+        extras_field<&NodeExtras::exports, ListCodec<ExportSettingCodec>>("exports"),
         field<&Node::interactions, InteractionListCodec>("interactions"),
         field<&Node::overflow, UnitEnumCodec<Overflow, kOverflowTable>>("overflow"),
         field<&Node::scroll_position, UnitEnumCodec<ScrollPosition, kScrollPositionTable>>("scroll_position"),
@@ -117,13 +139,13 @@ struct NodeRecord : RecordCodec<NodeRecord, Node> {
         field<&Node::exposed, BoolCodec>("exposed"),
         field<&Node::dev_status, UnitEnumCodec<DevStatus, kDevStatusTable>>("dev_status"),
         field<&Node::dev_changed, BoolCodec>("dev_changed"),
-        field<&Node::dev_note, TextCodec>("dev_note"),
+        extras_field<&NodeExtras::dev_note, TextCodec>("dev_note"),
         field<&Node::overrides, TextSetCodecOf<std::set<std::string>>>("overrides"),
         field<&Node::prop_refs, TextToTextCodec>("prop_refs"),
         field<&Node::plugin_data, TextToTextCodec>("plugin_data"),
-        field<&Node::annotations, ListCodec<AnnotationCodec>>("annotations"),
-        field<&Node::code_links, ListCodec<CodeLinkCodec>>("code_links"),
-        field<&Node::dev_resources, ListCodec<DevResourceCodec>>("dev_resources"),
+        extras_field<&NodeExtras::annotations, ListCodec<AnnotationCodec>>("annotations"),
+        extras_field<&NodeExtras::code_links, ListCodec<CodeLinkCodec>>("code_links"),
+        extras_field<&NodeExtras::dev_resources, ListCodec<DevResourceCodec>>("dev_resources"),
     };
     static constexpr RecordDesc kRecord{"struct Node", kFields, OtherKeys::Keep};
 
@@ -139,8 +161,13 @@ struct NodeRecord : RecordCodec<NodeRecord, Node> {
     static void kind_read(Node& n) {
         // A page's `guides` is its body's list.
         if (auto* page = std::get_if<Page>(&n.kind)) {
-            page->guides = std::move(n.guides);
-            n.guides.clear();
+            if (n.guides().empty()) {
+                page->guides.clear();
+            } else {
+                page->guides = std::move(n.extras->guides);
+                n.extras->guides.clear();
+                if (n.extras == NodeExtras{}) n.extras.reset();
+            }
         }
     }
 };
@@ -193,7 +220,7 @@ Json node_to_value(const Node& n) {
     node_kind_into_object(o, n.kind);
     const bool page = is_kind<Page>(n.kind);
     if (page) {
-        for (const auto& g : n.guides)
+        for (const auto& g : n.guides())
             o["guides"].push_back(guide_to_value(g));
     }
     if (n.parent) o["parent"] = json_uint(*n.parent);
@@ -220,9 +247,9 @@ Json node_to_value(const Node& n) {
     if (n.clip) o["clip"] = true;
     if (n.is_mask) o["is_mask"] = true;
     if (n.mask_type != MaskType::alpha) o["mask_type"] = mask_type_to_value(n.mask_type);
-    if (!n.grids.empty()) o["grids"] = list_to_value(n.grids, layout_grid_to_value);
-    if (!page && !n.guides.empty()) o["guides"] = guides_to_value(n.guides);
-    if (!n.exports.empty()) o["exports"] = list_to_value(n.exports, export_setting_to_value);
+    if (!n.grids().empty()) o["grids"] = list_to_value(n.grids(), layout_grid_to_value);
+    if (!page && !n.guides().empty()) o["guides"] = guides_to_value(n.guides());
+    if (!n.exports().empty()) o["exports"] = list_to_value(n.exports(), export_setting_to_value);
     if (!n.interactions.empty()) o["interactions"] = interaction_list_to_value(n.interactions);
     if (n.overflow != Overflow::none) o["overflow"] = overflow_to_value(n.overflow);
     if (n.scroll_position != ScrollPosition::scrolls)
@@ -236,7 +263,7 @@ Json node_to_value(const Node& n) {
     if (n.exposed) o["exposed"] = true;
     if (n.dev_status != DevStatus::none) o["dev_status"] = dev_status_to_value(n.dev_status);
     if (n.dev_changed) o["dev_changed"] = true;
-    if (!n.dev_note.empty()) o["dev_note"] = n.dev_note;
+    if (!n.dev_note().empty()) o["dev_note"] = n.dev_note();
     if (!n.overrides->empty()) {
         Json set = Json::array();
         for (const auto& s : *n.overrides)
@@ -245,9 +272,10 @@ Json node_to_value(const Node& n) {
     }
     if (!n.prop_refs->empty()) o["prop_refs"] = text_map_to_value(*n.prop_refs);
     if (!n.plugin_data->empty()) o["plugin_data"] = text_map_to_value(*n.plugin_data);
-    if (!n.annotations.empty()) o["annotations"] = list_to_value(n.annotations, annotation_to_value);
-    if (!n.code_links.empty()) o["code_links"] = list_to_value(n.code_links, code_link_to_value);
-    if (!n.dev_resources.empty()) o["dev_resources"] = list_to_value(n.dev_resources, dev_resource_to_value);
+    if (!n.annotations().empty()) o["annotations"] = list_to_value(n.annotations(), annotation_to_value);
+    if (!n.code_links().empty()) o["code_links"] = list_to_value(n.code_links(), code_link_to_value);
+    if (!n.dev_resources().empty())
+        o["dev_resources"] = list_to_value(n.dev_resources(), dev_resource_to_value);
     return o;
 }
 
@@ -275,7 +303,7 @@ void serialize_node(JsonWriter& w, const Node& n) {
     o.field("id", n.id);
     o.field("name", n.name);
     const bool page = is_kind<Page>(n.kind);
-    serialize_node_kind(o, n.kind, page ? std::span<const Guide>(n.guides) : std::span<const Guide>());
+    serialize_node_kind(o, n.kind, page ? std::span<const Guide>(n.guides()) : std::span<const Guide>());
     if (n.parent) o.field("parent", *n.parent);
     if (!n.children.empty()) o.key("children").list(n.children);
     if (!n.visible) o.field("visible", false);
@@ -305,9 +333,9 @@ void serialize_node(JsonWriter& w, const Node& n) {
     if (n.clip) o.field("clip", true);
     if (n.is_mask) o.field("is_mask", true);
     if (n.mask_type != MaskType::alpha) o.field("mask_type", n.mask_type);
-    if (!n.grids.empty()) write_list(o, "grids", n.grids, serialize_layout_grid);
-    if (!page && !n.guides.empty()) write_list(o, "guides", n.guides, serialize_guide);
-    if (!n.exports.empty()) write_list(o, "exports", n.exports, serialize_export_setting);
+    if (!n.grids().empty()) write_list(o, "grids", n.grids(), serialize_layout_grid);
+    if (!page && !n.guides().empty()) write_list(o, "guides", n.guides(), serialize_guide);
+    if (!n.exports().empty()) write_list(o, "exports", n.exports(), serialize_export_setting);
     if (!n.interactions.empty()) serialize_interaction_list(o.key("interactions"), n.interactions);
     if (n.overflow != Overflow::none) o.field("overflow", n.overflow);
     if (n.scroll_position != ScrollPosition::scrolls) o.field("scroll_position", n.scroll_position);
@@ -320,13 +348,13 @@ void serialize_node(JsonWriter& w, const Node& n) {
     if (n.exposed) o.field("exposed", true);
     if (n.dev_status != DevStatus::none) o.field("dev_status", n.dev_status);
     if (n.dev_changed) o.field("dev_changed", true);
-    if (!n.dev_note.empty()) o.field("dev_note", n.dev_note);
+    if (!n.dev_note().empty()) o.field("dev_note", n.dev_note());
     if (!n.overrides->empty()) o.key("overrides").list(*n.overrides);
     if (!n.prop_refs->empty()) write_text_map(o, "prop_refs", *n.prop_refs);
     if (!n.plugin_data->empty()) write_text_map(o, "plugin_data", *n.plugin_data);
-    if (!n.annotations.empty()) write_list(o, "annotations", n.annotations, serialize_annotation);
-    if (!n.code_links.empty()) write_list(o, "code_links", n.code_links, serialize_code_link);
-    if (!n.dev_resources.empty()) write_list(o, "dev_resources", n.dev_resources, serialize_dev_resource);
+    if (!n.annotations().empty()) write_list(o, "annotations", n.annotations(), serialize_annotation);
+    if (!n.code_links().empty()) write_list(o, "code_links", n.code_links(), serialize_code_link);
+    if (!n.dev_resources().empty()) write_list(o, "dev_resources", n.dev_resources(), serialize_dev_resource);
     o.end();
 }
 

@@ -60,23 +60,23 @@ TEST(NodeEq, SeesEveryField) {
         [](Node& n) { n.constraints.vertical = VConstraint::bottom; },
         [](Node& n) { n.layout.emplace(); },
         [](Node& n) { n.child_layout->absolute = true; },
-        [](Node& n) { n.grids.emplace_back(); },
+        [](Node& n) { n.extras->grids.emplace_back(); },
         [](Node& n) {
-            n.guides.push_back(Guide{true, 3});
+            n.extras->guides.push_back(Guide{true, 3});
         },
-        [](Node& n) { n.exports.emplace_back(); },
+        [](Node& n) { n.extras->exports.emplace_back(); },
         [](Node& n) { n.interactions.push_back({}); },
         [](Node& n) { n.styles->fill = "S:1"; },
         [](Node& n) { (*n.bound)["width"] = "VariableID:1"; },
         [](Node& n) { (*n.var_modes)["C"] = "M"; },
         [](Node& n) { n.source = 3; },
-        [](Node& n) { n.dev_note = "x"; },
+        [](Node& n) { n.extras->dev_note = "x"; },
         [](Node& n) { n.overrides->insert("fills"); },
         [](Node& n) { (*n.prop_refs)["visible"] = "Show"; },
         [](Node& n) { (*n.plugin_data)["k"] = "v"; },
-        [](Node& n) { n.annotations.emplace_back(); },
-        [](Node& n) { n.code_links.emplace_back(); },
-        [](Node& n) { n.dev_resources.emplace_back(); },
+        [](Node& n) { n.extras->annotations.emplace_back(); },
+        [](Node& n) { n.extras->code_links.emplace_back(); },
+        [](Node& n) { n.extras->dev_resources.emplace_back(); },
     };
     const Node base = sample();
     ASSERT_TRUE(node_eq(base, Node(base)));

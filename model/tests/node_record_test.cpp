@@ -128,7 +128,7 @@ TEST(NodeEquality, ComparesEveryFieldNumerically) {
 TEST(NodeEquality, SameContentIgnoresDevFieldsOnly) {
     Node a = new_node(1, Section{}, "S", 10, 10);
     Node b = a;
-    b.dev_note = "check spacing";
+    b.extras->dev_note = "check spacing";
     b.dev_status = DevStatus::readyForDev;
     b.dev_changed = true;
     std::get<Section>(b.kind).contents_hidden = true;
@@ -151,6 +151,7 @@ TEST(NodeCopy, EditingACopyLeavesTheOriginal) {
     a.layout = AutoLayout{};
     (*a.plugin_data)["k"] = "v";
     a.styles->fill = "S:1";
+    a.extras->dev_note = "Why";
     Node page = new_node(2, Page{}, "P", 0, 0);
     page_prototype(page).device = "Phone";
 
@@ -161,6 +162,8 @@ TEST(NodeCopy, EditingACopyLeavesTheOriginal) {
     (*b.plugin_data)["k"] = "w";
     b.styles->fill = "S:2";
     b.stroke->weight = 3;
+    b.extras->dev_note = "Because";
+    set_extra(b, &NodeExtras::grids, {LayoutGrid{}});
     page_prototype(page_copy).device = "Tablet";
 
     EXPECT_EQ(std::get<Text>(a.kind)->characters, "Hello");
@@ -168,6 +171,9 @@ TEST(NodeCopy, EditingACopyLeavesTheOriginal) {
     EXPECT_EQ(a.plugin_data->at("k"), "v");
     EXPECT_EQ(a.styles->fill, "S:1");
     EXPECT_EQ(a.stroke->weight, 1.0);
+    EXPECT_EQ(a.dev_note(), "Why");
+    EXPECT_TRUE(a.grids().empty());
+    EXPECT_EQ(b.dev_note(), "Because");
     EXPECT_EQ(std::get<Page>(page.kind).prototype->device, "Phone");
     EXPECT_NE(a, b);
 }

@@ -160,7 +160,7 @@ bool same_candidates(const model::Document& doc, const model::Document& before) 
         const model::Node* a = doc.nodes.find(id);
         const model::Node* b = before.nodes.find(id);
         if (!a || !b || a->kind.index() != b->kind.index() || a->visible != b->visible ||
-            section_open(*a) != section_open(*b) || a->grids.empty() != b->grids.empty() ||
+            section_open(*a) != section_open(*b) || a->grids().empty() != b->grids().empty() ||
             !(a->children == b->children))
             return false;
     }
@@ -183,7 +183,7 @@ const FrameCandidates& frame_candidates(ui_support::WidgetMemory& memory, const 
     fresh.page = page;
     frame_label_candidates(*snapshot, page, 0, fresh.all);
     for (engine::NodeId c : fresh.all)
-        if (const model::Node* n = snapshot->nodes.find(c); n && (label_kind(*n) || !n->grids.empty()))
+        if (const model::Node* n = snapshot->nodes.find(c); n && (label_kind(*n) || !n->grids().empty()))
             fresh.drawn.push_back(c);
     std::sort(fresh.all.begin(), fresh.all.end());
     memory.set(id, std::move(fresh));
@@ -302,7 +302,7 @@ void layout_grids(OverlayContext& ctx, const AppState& app, const engine::ViewSt
                   const model::Document& doc, const model::Node& layer,
                   const ui_support::WidgetMemory& memory) {
     const geom::Affine m = engine::world_transform(layer.id, doc).second;
-    for (const model::LayoutGrid& grid : layer.grids) {
+    for (const model::LayoutGrid& grid : layer.grids()) {
         if (!grid.visible) continue;
         const Colour colour =
             ui_support::straight_colour(ui_support::doc_color_to_color32(memory, grid.color));
@@ -1291,13 +1291,13 @@ std::vector<FrameLabelHit> draw_canvas_overlays(OverlayContext& ctx, const AppSt
     for (engine::NodeId id : candidates) {
         const model::Node* n = doc.nodes.find(id);
         // Only titled frames and layers with layout grids draw anything here.
-        if (!n || (!label_kind(*n) && n->grids.empty())) continue;
+        if (!n || (!label_kind(*n) && n->grids().empty())) continue;
         const auto bounds = model::node_page_bounds(doc, id);
         if (!bounds) continue;
         Rect r = screen_rect(view, ctx, *bounds);
         r = {r.x0 - 20, r.y0 - 20, r.x1 + 20, r.y1 + 20};
         if (!intersects(r, ctx.canvas)) continue;
-        if (view.layout_grids && !n->grids.empty() && page_rotation_degrees(doc, id) < 1e-6)
+        if (view.layout_grids && !n->grids().empty() && page_rotation_degrees(doc, id) < 1e-6)
             layout_grids(ctx, app, view, doc, *n, memory);
         if (focus_view || !label_kind(*n)) continue;
         const bool selected =

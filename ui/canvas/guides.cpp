@@ -362,11 +362,11 @@ std::vector<GuideRef> collect_guides(const AppState& app) {
                            p->guides[i].vertical});
     for (engine::NodeId id : engine::layers_depth_first(*doc)) {
         const model::Node* n = doc->nodes.find(id);
-        if (!n || n->guides.empty() || !std::holds_alternative<model::Frame>(n->kind)) continue;
+        if (!n || n->guides().empty() || !std::holds_alternative<model::Frame>(n->kind)) continue;
         if (page_of(*doc, *n) != page->id) continue;
         const geom::Affine m = engine::world_transform(id, *doc).second;
-        for (std::size_t i = 0; i < n->guides.size(); ++i) {
-            const model::Guide& g = n->guides[i];
+        for (std::size_t i = 0; i < n->guides().size(); ++i) {
+            const model::Guide& g = n->guides()[i];
             const geom::Point a = g.vertical ? geom::Point{g.offset, 0} : geom::Point{0, g.offset};
             const geom::Point b =
                 g.vertical ? geom::Point{g.offset, n->height} : geom::Point{n->width, g.offset};

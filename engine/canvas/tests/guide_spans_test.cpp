@@ -33,7 +33,7 @@ TEST(GuideSpans, PageBoundsOfRectComposesAncestors) {
 
 TEST(GuideSpans, GuidesMoveToThePage) {
     model::Node frame = model::new_node(1, model::Frame{}, "f", 100, 50);
-    frame.guides = {{true, 10}, {false, 5}};
+    frame.extras->guides = {{true, 10}, {false, 5}};
     GuideSpans g = guides_in_page_space(frame, geom::Affine::translate(200, 300), {200, 300, 300, 350});
     ASSERT_EQ(g.vertical.size(), 1u);
     ASSERT_EQ(g.horizontal.size(), 1u);

@@ -21,7 +21,7 @@ struct GridDoc {
         g.gutter = 20;
         g.offset = 0;
         g.align = model::GridAlign::stretch;
-        model::node_mut(doc, frame)->grids = {g};
+        model::node_mut(doc, frame)->extras->grids = {g};
     }
 };
 
@@ -32,7 +32,7 @@ TEST(Snapping, ParentLayoutGridColumnsAreCandidates) {
     SnapResult r = snap_moving_box(snap_context_for_moving(d.doc, d.page, ids), 0, 0, 4);
     EXPECT_DOUBLE_EQ(r.correction.x, 3);
     // A hidden grid gives no lines.
-    model::node_mut(d.doc, d.frame)->grids[0].visible = false;
+    model::node_mut(d.doc, d.frame)->extras->grids[0].visible = false;
     r = snap_moving_box(snap_context_for_moving(d.doc, d.page, ids), 0, 0, 4);
     EXPECT_DOUBLE_EQ(r.correction.x, 0);
 }

@@ -38,7 +38,7 @@ EngineResult<Target> annotation_target_param(std::string_view command, Session& 
 
 std::size_t annotation_count(const model::Document& doc, NodeId id) {
     const model::Node* n = doc.nodes.find(id);
-    return n ? n->annotations.size() : 0;
+    return n ? n->annotations().size() : 0;
 }
 
 EngineResult<std::size_t> annotation_index_param(std::string_view command, const Target& target,
@@ -100,11 +100,11 @@ CommandResult annotation_add(Session& s, const json::Json& params) {
     if (auto ok = check_annotation_content(command, a); !ok) return fail(ok.error());
     model::Node* n = writable_layer(*target->tab, target->id);
     if (n == nullptr) return fail(NoSuchNode{target->id});
-    if (n->annotations.size() >= kMaxAnnotationsPerLayer)
+    if (n->annotations().size() >= kMaxAnnotationsPerLayer)
         return invalid_params(command,
                               fmt::format("a layer has at most {} annotations", kMaxAnnotationsPerLayer));
-    n->annotations.push_back(std::move(a));
-    return json::Json{{"id", target->id}, {"index", n->annotations.size() - 1}};
+    n->extras->annotations.push_back(std::move(a));
+    return json::Json{{"id", target->id}, {"index", n->annotations().size() - 1}};
 }
 
 CommandResult annotation_edit(Session& s, const json::Json& params) {
@@ -124,8 +124,8 @@ CommandResult annotation_edit(Session& s, const json::Json& params) {
         return invalid_params(command, "pass `label`, `properties` and/or `category`");
     model::Node* n = writable_layer(*target->tab, target->id);
     if (n == nullptr) return fail(NoSuchNode{target->id});
-    if (*index >= n->annotations.size()) return invalid_params(command, "no such annotation");
-    Annotation& a = n->annotations[*index];
+    if (*index >= n->annotations().size()) return invalid_params(command, "no such annotation");
+    Annotation& a = n->extras->annotations[*index];
     if (*label) a.label = std::move(**label);
     if (*properties) a.properties = std::move(**properties);
     if (std::holds_alternative<CategoryCleared>(*category)) a.category.reset();
@@ -147,13 +147,13 @@ CommandResult annotation_remove(Session& s, const json::Json& params) {
     }
     model::Node* n = writable_layer(*target->tab, target->id);
     if (n == nullptr) return fail(NoSuchNode{target->id});
-    if (n->annotations.empty()) return invalid_params(command, "the layer has no annotations");
-    if (index && *index >= n->annotations.size()) return invalid_params(command, "no such annotation");
+    if (n->annotations().empty()) return invalid_params(command, "the layer has no annotations");
+    if (index && *index >= n->annotations().size()) return invalid_params(command, "no such annotation");
     if (index)
-        n->annotations.erase(n->annotations.begin() + static_cast<std::ptrdiff_t>(*index));
+        n->extras->annotations.erase(n->extras->annotations.begin() + static_cast<std::ptrdiff_t>(*index));
     else
-        n->annotations.clear();
-    return json::Json{{"id", target->id}, {"remaining", n->annotations.size()}};
+        n->extras->annotations.clear();
+    return json::Json{{"id", target->id}, {"remaining", n->annotations().size()}};
 }
 
 // The category objects of one listing, each built once and copied into the rows that name it.
@@ -247,8 +247,8 @@ CommandResult annotation_list(Session& s, const json::Json& params) {
     out.get_ref<json::Json::array_t&>().reserve(layers.size());
     CategoryRows categories;
     for (const model::Node* n : layers) {
-        for (std::size_t i = 0; i < n->annotations.size(); ++i) {
-            const Annotation& a = n->annotations[i];
+        for (std::size_t i = 0; i < n->annotations().size(); ++i) {
+            const Annotation& a = n->annotations()[i];
             if (only) {
                 const model::AnnotationCategory* c = annotation_category_of(doc, a);
                 if (*only ? (c == nullptr || c->id != **only) : c != nullptr) continue;

@@ -40,7 +40,7 @@ CommandResult annotation_categories(Session& s, const json::Json&) {
     const model::Document& doc = *(*tab)->document;
     std::map<std::string, std::size_t, std::less<>> counts;
     for (const auto& [id, n] : doc.nodes)
-        for (const model::Annotation& a : n.annotations)
+        for (const model::Annotation& a : n.annotations())
             if (a.category) ++counts[*a.category];
     json::Json out = json::Json::array();
     for (const AnnotationCategory& c : effective_annotation_categories(doc)) {
@@ -125,13 +125,13 @@ CommandResult annotation_remove_category(Session& s, const json::Json& params) {
     model::Document& doc = document_make_mut((*tab)->document);
     std::vector<NodeId> layers;
     for (const auto& [layer, n] : doc.nodes)
-        if (std::any_of(n.annotations.begin(), n.annotations.end(),
+        if (std::any_of(n.annotations().begin(), n.annotations().end(),
                         [&](const model::Annotation& a) { return a.category == id; }))
             layers.push_back(layer);
     std::size_t cleared = 0;
     for (NodeId layer : layers) {
         model::Node* w = model::node_mut(doc, layer);
-        for (model::Annotation& a : w->annotations) {
+        for (model::Annotation& a : w->extras->annotations) {
             if (a.category != id) continue;
             a.category.reset();
             ++cleared;

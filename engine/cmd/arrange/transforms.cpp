@@ -365,13 +365,15 @@ void scale_node_content(model::Node& n, double f, bool descendant) {
     auto& cl = *n.child_layout;
     for (auto* limit : {&cl.min_w, &cl.max_w, &cl.min_h, &cl.max_h})
         if (*limit) **limit *= f;
-    for (model::LayoutGrid& g : n.grids) {
-        g.size *= f;
-        g.gutter *= f;
-        g.offset *= f;
-    }
-    for (model::Guide& g : n.guides)
-        g.offset *= f;
+    if (!n.grids().empty())
+        for (model::LayoutGrid& g : n.extras->grids) {
+            g.size *= f;
+            g.gutter *= f;
+            g.offset *= f;
+        }
+    if (!n.guides().empty())
+        for (model::Guide& g : n.extras->guides)
+            g.offset *= f;
     model::StrokeProps& st = *n.stroke;
     st.weight *= f;
     if (st.sides)

@@ -151,14 +151,14 @@ CommandResult code_connect_remove(Session& s, const json::Json& params) {
     if (!target) return fail(target.error());
     const model::Node* before = target->tab->document->nodes.find(target->owner);
     if (before == nullptr) return fail(NoSuchNode{target->owner});
-    std::vector<model::CodeLink> links = before->code_links;
+    std::vector<model::CodeLink> links = before->code_links();
     const std::size_t count = links.size();
     remove_links_for_language(links, language);
     const std::size_t removed = count - links.size();
     if (removed == 0) return invalid_params(kRemove, "the component isn't connected to code");
     model::Node* n = model::node_mut(document_make_mut(target->tab->document), target->owner);
     if (n == nullptr) return fail(NoSuchNode{target->owner});
-    n->code_links = std::move(links);
+    n->extras->code_links = std::move(links);
     return json::Json{{"component", json::json_uint(target->owner)}, {"removed", json::json_uint(removed)}};
 }
 
@@ -167,7 +167,7 @@ std::pair<std::string, std::size_t> connect_file_text(const model::Document& doc
     std::vector<json::Json> links;
     for (NodeId owner : code_link_owners(doc)) {
         const model::Node* n = doc.nodes.find(owner);
-        for (const model::CodeLink& link : n->code_links)
+        for (const model::CodeLink& link : n->code_links())
             links.push_back(json::Json{{"component", n->name},
                                        {"importPath", link.import_path},
                                        {"language", link.language},

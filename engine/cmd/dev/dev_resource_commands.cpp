@@ -41,7 +41,7 @@ EngineResult<Target> dev_resource_target(std::string_view command, Session& s, c
 
 std::size_t own_count(const model::Document& doc, NodeId id) {
     const model::Node* n = doc.nodes.find(id);
-    return n ? n->dev_resources.size() : 0;
+    return n ? n->dev_resources().size() : 0;
 }
 
 EngineResult<std::size_t> dev_resource_index_param(std::string_view command, Session& s, NodeId layer,
@@ -92,9 +92,9 @@ CommandResult dev_resource_add(Session& s, const json::Json& params) {
     model::Node* n = model::node_mut(document_make_mut(target->tab->document), target->id);
     if (n == nullptr) return fail(NoSuchNode{target->id});
     std::string label = name->has_value() ? std::move(**name) : default_dev_resource_name(**url);
-    n->dev_resources.push_back({std::move(**url), std::move(label)});
+    n->extras->dev_resources.push_back({std::move(**url), std::move(label)});
     return json::Json{{"id", json::json_uint(target->id)},
-                      {"index", json::json_uint(n->dev_resources.size() - 1)}};
+                      {"index", json::json_uint(n->dev_resources().size() - 1)}};
 }
 
 CommandResult dev_resource_edit(Session& s, const json::Json& params) {
@@ -111,8 +111,8 @@ CommandResult dev_resource_edit(Session& s, const json::Json& params) {
     if (!doc) return fail(doc.error());
     model::Node* n = model::node_mut(**doc, target->id);
     if (n == nullptr) return fail(NoSuchNode{target->id});
-    if (*index >= n->dev_resources.size()) return invalid_params(kEdit, "no such dev resource");
-    model::DevResource& entry = n->dev_resources[*index];
+    if (*index >= n->dev_resources().size()) return invalid_params(kEdit, "no such dev resource");
+    model::DevResource& entry = n->extras->dev_resources[*index];
     if (*url) entry.url = std::move(**url);
     if (*name) entry.name = std::move(**name);
     return json::Json{{"id", json::json_uint(target->id)}, {"index", json::json_uint(*index)}};
@@ -133,10 +133,11 @@ CommandResult dev_resource_remove(Session& s, const json::Json& params) {
     model::Node* n = model::node_mut(document_make_mut(target->tab->document), target->id);
     if (n == nullptr) return fail(NoSuchNode{target->id});
     if (index) {
-        n->dev_resources.erase(n->dev_resources.begin() + static_cast<std::ptrdiff_t>(*index));
+        n->extras->dev_resources.erase(n->extras->dev_resources.begin() +
+                                       static_cast<std::ptrdiff_t>(*index));
         return json::Json{{"removed", json::json_uint(1)}};
     }
-    n->dev_resources.clear();
+    n->extras->dev_resources.clear();
     return json::Json{{"removed", json::json_uint(count)}};
 }
 

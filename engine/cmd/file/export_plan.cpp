@@ -74,9 +74,9 @@ std::vector<ExportItem> plan_layer_exports(const model::Document& doc,
     ExportNamer namer;
     for (model::NodeId id : ids) {
         auto node = model::node_by_id(doc, id);
-        if (!node || node->exports.empty()) continue;
+        if (!node || node->exports().empty()) continue;
         const std::string base = layer_file_base(node->name);
-        for (const model::ExportSetting& setting : node->exports) {
+        for (const model::ExportSetting& setting : node->exports()) {
             if (plan.size() >= kMaxExportItems) return plan;
             plan.push_back(ExportItem{id, setting, namer.name(base, setting)});
         }
@@ -89,7 +89,7 @@ std::vector<model::NodeId> layers_with_export_settings(const model::Document& do
     for (model::NodeId d : model::node_and_descendants(doc, id)) {
         if (d == id) continue;
         auto node = model::node_by_id(doc, d);
-        if (node && !node->exports.empty()) out.push_back(d);
+        if (node && !node->exports().empty()) out.push_back(d);
     }
     return out;
 }

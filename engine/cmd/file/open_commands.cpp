@@ -184,7 +184,7 @@ EngineResult<DocumentTab> tab_from_open_result(OpenResult result, std::optional<
     if (!versions) return tl::unexpected(versions.error());
     auto branches = branch_records_from_archive(result.branches);
     if (!branches) return tl::unexpected(branches.error());
-    DocumentTab tab = new_tab_from_document(std::move(result.document), std::move(path));
+    DocumentTab tab = new_tab_from_document(std::move(result.document), std::move(path), result.tree_checked);
     tab = tab_with_versions(std::move(tab), std::move(*versions));
     return tab_with_branches(std::move(tab), std::move(*branches));
 }

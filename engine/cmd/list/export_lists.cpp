@@ -20,11 +20,11 @@ CommandResult export_add(Session& s, const json::Json& params) {
     }
     return edit_each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
         if (given) {
-            node.exports.push_back(*given);
+            node.extras->exports.push_back(*given);
         } else {
             std::optional<model::ExportSetting> last;
-            if (!node.exports.empty()) last = node.exports.back();
-            node.exports.push_back(model::next_export_setting(last));
+            if (!node.exports().empty()) last = node.exports().back();
+            node.extras->exports.push_back(model::next_export_setting(last));
         }
         return {};
     });
@@ -38,10 +38,10 @@ CommandResult export_update(Session& s, const json::Json& params) {
     if (auto check = export_setting_from_params(command, params, default_export_setting()); !check)
         return fail(check.error());
     return edit_each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
-        if (*index >= node.exports.size()) return {};
-        auto updated = export_setting_from_params(command, params, node.exports[*index]);
+        if (*index >= node.exports().size()) return {};
+        auto updated = export_setting_from_params(command, params, node.exports()[*index]);
         if (!updated) return fail(updated.error());
-        node.exports[*index] = std::move(*updated);
+        node.extras->exports[*index] = std::move(*updated);
         return {};
     });
 }
@@ -51,8 +51,8 @@ CommandResult export_remove(Session& s, const json::Json& params) {
     auto index = required_count_param(command, params, "index");
     if (!index) return fail(index.error());
     return edit_each_target(s, command, params, [&](model::Node& node) -> EngineResult<void> {
-        if (*index < node.exports.size())
-            node.exports.erase(node.exports.begin() + static_cast<std::ptrdiff_t>(*index));
+        if (*index < node.exports().size())
+            node.extras->exports.erase(node.extras->exports.begin() + static_cast<std::ptrdiff_t>(*index));
         return {};
     });
 }

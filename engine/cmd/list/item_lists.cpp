@@ -61,7 +61,8 @@ CommandResult grid_add(Session& s, const json::Json& params) {
         if (!read) return invalid_params(command, fmt::format("`grid`: {}", read.error().message));
         grid = std::move(*read);
     }
-    return edit_each_target(s, command, params, [&](model::Node& node) { node.grids.push_back(grid); });
+    return edit_each_target(s, command, params,
+                            [&](model::Node& node) { node.extras->grids.push_back(grid); });
 }
 
 CommandResult grid_remove(Session& s, const json::Json& params) {

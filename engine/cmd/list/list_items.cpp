@@ -76,7 +76,7 @@ decltype(auto) with_list(model::Node& node, PaintList list, F&& f) {
         case PaintList::layoutGrids:
             break;
     }
-    return f(node.grids);
+    return f(node.extras->grids);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ std::size_t list_length(const model::Node& node, PaintList list) {
         case PaintList::layoutGrids:
             break;
     }
-    return node.grids.size();
+    return node.grids().size();
 }
 
 void clear_list_style(model::Node& node, PaintList list) {
@@ -236,11 +236,11 @@ void apply_grid_bindings(model::Document& doc, model::NodeId id,
                          std::span<const std::tuple<std::string, std::uint64_t, double>> entries) {
     const model::Node* node = doc.nodes.find(id);
     if (node == nullptr) return;
-    std::vector<model::LayoutGrid> grids = node->grids;
+    std::vector<model::LayoutGrid> grids = node->grids();
     for (const auto& [property, index, value] : entries)
         apply_grid_binding_value(grids, index, property, value);
-    if (grids == node->grids) return;
-    if (model::Node* w = model::node_mut(doc, id)) w->grids = std::move(grids);
+    if (grids == node->grids()) return;
+    if (model::Node* w = model::node_mut(doc, id)) w->extras->grids = std::move(grids);
 }
 
 }  // namespace brendosta::engine

@@ -117,7 +117,7 @@ EngineResult<void> apply_grids(const KeyCall& call) {
     if (!grids) return fail(property_record_error(call.command, "grids", grids.error().to_string()));
     auto n = layer_mut(call);
     if (!n) return fail(n.error());
-    (*n)->grids = std::move(*grids);
+    model::set_extra(**n, &model::NodeExtras::grids, std::move(*grids));
     return {};
 }
 

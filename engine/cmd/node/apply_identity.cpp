@@ -286,7 +286,7 @@ EngineResult<void> apply_exports(const KeyCall& call) {
     if (!settings) return fail(property_record_error(call.command, "exports", settings.error().to_string()));
     auto n = layer_mut(call);
     if (!n) return fail(n.error());
-    (*n)->exports = std::move(*settings);
+    model::set_extra(**n, &model::NodeExtras::exports, std::move(*settings));
     return {};
 }
 

@@ -160,12 +160,12 @@ CommandResult guide_clear(Session& s, const json::Json& params) {
 
 const std::vector<model::Guide>* guides_of(const model::Node& owner) {
     if (auto* page = std::get_if<model::Page>(&owner.kind)) return &page->guides;
-    return &owner.guides;
+    return &owner.guides();
 }
 
 std::vector<model::Guide>* guides_of(model::Node& owner) {
     if (auto* page = std::get_if<model::Page>(&owner.kind)) return &page->guides;
-    return &owner.guides;
+    return &owner.extras->guides;
 }
 
 std::vector<CommandRecord> guide_commands() {

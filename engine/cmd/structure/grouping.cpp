@@ -197,8 +197,8 @@ CommandResult convert_containers(Session& s, const json::Json& params, std::stri
         n->overflow = model::Overflow::none;
         n->fills.clear();
         n->strokes.clear();
-        n->grids.clear();
-        n->guides.clear();
+        model::set_extra(*n, &model::NodeExtras::grids, {});
+        model::set_extra(*n, &model::NodeExtras::guides, {});
         n->corners = model::Corners{};
         n->styles->fill.reset();
         n->styles->stroke.reset();
@@ -255,8 +255,8 @@ CommandResult convert_to_section(Session& s, const json::Json& params) {
         n->layout = std::nullopt;
         n->clip = false;
         n->overflow = model::Overflow::none;
-        n->grids.clear();
-        n->guides.clear();
+        model::set_extra(*n, &model::NodeExtras::grids, {});
+        model::set_extra(*n, &model::NodeExtras::guides, {});
         n->styles->grid.reset();
         drop_auto_layout_bindings(*n);
         const std::vector<NodeId> kids = n->children;

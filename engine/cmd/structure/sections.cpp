@@ -105,7 +105,7 @@ CommandResult resolve_dev_change(Session& s, const json::Json& params) {
         if (n->dev_status != model::DevStatus::readyForDev || !n->dev_changed) continue;
         model::Node* w = model::node_mut(doc, id);
         w->dev_changed = false;
-        w->dev_note = reason;
+        model::set_extra(*w, &model::NodeExtras::dev_note, reason);
         resolved.push_back(id);
     }
     if (resolved.empty())

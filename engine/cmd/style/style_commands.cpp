@@ -28,7 +28,7 @@ std::optional<model::StyleKind> style_value_from_layer(std::string_view word, co
     if (word == "fill" || word == "paint" || word == "color") return model::StylePaint{layer.fills};
     if (word == "stroke") return model::StylePaint{layer.strokes};
     if (word == "effect") return model::StyleEffect{layer.effects};
-    if (word == "grid") return model::StyleGrid{layer.grids};
+    if (word == "grid") return model::StyleGrid{layer.grids()};
     if (word == "text") {
         const auto* text = std::get_if<model::Text>(&layer.kind);
         if (text == nullptr) return std::nullopt;

@@ -18,7 +18,7 @@ using json::Json;
 const model::Guide* guide_at(const model::Document& doc, NodeId owner, std::size_t index) {
     auto n = model::node_by_id(doc, owner);
     if (!n) return nullptr;
-    const std::vector<model::Guide>* list = &n->guides;
+    const std::vector<model::Guide>* list = &n->guides();
     if (const auto* page = std::get_if<model::Page>(&n->kind)) list = &page->guides;
     return index < list->size() ? &(*list)[index] : nullptr;
 }

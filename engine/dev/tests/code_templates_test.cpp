@@ -215,7 +215,7 @@ TEST(CodeLinks, OwnersLookupsAndStoring) {
     ASSERT_TRUE(set_code_link(doc, set, {"react", "", "One", "x"}));
     ASSERT_TRUE(set_code_link(doc, set, {"swiftui", "", "Two", "x"}));
     ASSERT_TRUE(set_code_link(doc, set, {"react", "", "Three", "x"}));
-    const auto& links = model::node_by_id(doc, set)->code_links;
+    const auto& links = model::node_by_id(doc, set)->code_links();
     ASSERT_EQ(links.size(), 4u);
     EXPECT_EQ(links[2].name, "Three");  // replaced where it stood
     EXPECT_EQ(code_link_for(doc, instance, CodeLanguage::React)->name, "Three");

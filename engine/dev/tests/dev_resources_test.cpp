@@ -20,7 +20,7 @@ TEST(DevResources, LayersAndResources) {
     const NodeId missing[] = {777};
     EXPECT_FALSE(first_existing_layer(doc, missing));
 
-    model::node_mut(doc, f)->dev_resources = {{"https://a", "Docs"}, {"https://b", "Code"}};
+    model::node_mut(doc, f)->extras->dev_resources = {{"https://a", "Docs"}, {"https://b", "Code"}};
     auto res = dev_resources_of(doc, f);
     ASSERT_EQ(res.size(), 2u);
     EXPECT_EQ(res[1], (DevResourceEntry{1, std::nullopt, "https://b", "Code"}));

@@ -46,7 +46,7 @@ TEST(LayerPropertyDiff, DefaultsOfMissingRows) {
 TEST(LayerPropertyDiff, DevMarksAloneAreNoChange) {
     Versions v;
     v.edit(v.box).dev_status = model::DevStatus::readyForDev;
-    v.edit(v.box).dev_note = "checked";
+    v.edit(v.box).extras->dev_note = "checked";
     v.edit(v.box).dev_changed = true;
     EXPECT_TRUE(v.diff(v.box).empty());
     EXPECT_TRUE(layer_property_diff(v.before, v.after, 99999).empty());

@@ -199,11 +199,11 @@ TEST(PinnedProperties, AnnotatedLayersDepthFirstAndBounded) {
     const NodeId a1 = d.rect("A1", 0, 0, 10, 10, a);
     const NodeId b = d.rect("B", 200, 0);
     for (NodeId id : {b, a1, a})
-        d.node(id).annotations.push_back({"note", {}, {}});
+        d.node(id).extras->annotations.push_back({"note", {}, {}});
     EXPECT_EQ(collect_annotated_layers(d.doc, d.page), (std::vector<NodeId>{a, a1, b}));
     EXPECT_TRUE(collect_annotated_layers(d.doc, 999).empty());
     for (int i = 0; i < 2100; ++i)
-        d.node(d.rect("r", 0, 0)).annotations.push_back({"n", {}, {}});
+        d.node(d.rect("r", 0, 0)).extras->annotations.push_back({"n", {}, {}});
     EXPECT_EQ(collect_annotated_layers(d.doc, d.page).size(), kMaxAnnotatedLayers);
 }
 
@@ -217,7 +217,7 @@ std::vector<NodeId> annotated_layers_by_plain_walk(const model::Document& doc, N
         stack.pop_back();
         if (n == nullptr) continue;
         ++visited;
-        if (!n->annotations.empty()) out.push_back(n->id);
+        if (!n->annotations().empty()) out.push_back(n->id);
         stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
     return out;
@@ -235,7 +235,7 @@ TEST(PinnedProperties, AnnotatedLayersAsThePlainWalkWhateverTheIdOrder) {
             const NodeId id = frame ? d.frame("F", 0, 0, 50, 50, parent) : d.rect("R", 0, 0, 5, 5, parent);
             if (frame) frames.push_back(id);
             all.push_back(id);
-            if (random() % 5 == 0) d.node(id).annotations.push_back({"n", {}, {}});
+            if (random() % 5 == 0) d.node(id).extras->annotations.push_back({"n", {}, {}});
         }
         // Moves put later ids before earlier ones, and an id of no layer stands among the children.
         for (int i = 0; i < 60; ++i) {

@@ -76,7 +76,7 @@ TEST(LayerQueries, BindingsModesAndAnnotations) {
     model::node_mut(f.doc, f.inst)->bound->emplace("opacity", "VariableID:7");
     model::Annotation a;
     a.category = "cat";
-    model::node_mut(f.doc, f.frame)->annotations = {model::Annotation{}, a};
+    model::node_mut(f.doc, f.frame)->extras->annotations = {model::Annotation{}, a};
     EXPECT_EQ(layers_with_mode(f.doc, "C1", "m1"), (std::vector<NodeId>{f.frame}));
     EXPECT_EQ(layers_with_collection_mode(f.doc, "C1"), (std::vector<NodeId>{f.solo, f.frame}));
     EXPECT_EQ(layers_bound_to_any(f.doc, {"VariableID:7", "x"}), (std::vector<NodeId>{f.inst}));

@@ -23,8 +23,8 @@ TEST(AnswerEntries, AnnotationCategoriesCountEveryPage) {
     NodeId a = *model::add_new_node(doc, p1, model::Rectangle{}, "a", 0, 0, 1, 1);
     NodeId b = *model::add_new_node(doc, p2, model::Rectangle{}, "b", 0, 0, 1, 1);
     model::Annotation dev{"x", {}, "dev"};
-    model::node_mut(doc, a)->annotations = {dev, model::Annotation{}};
-    model::node_mut(doc, b)->annotations = {dev};
+    model::node_mut(doc, a)->extras->annotations = {dev, model::Annotation{}};
+    model::node_mut(doc, b)->extras->annotations = {dev};
     EXPECT_EQ(annotation_category_ids(doc), (std::vector<std::string>{"dev", "dev"}));
     auto counts = annotation_category_counts(doc);
     EXPECT_EQ(annotation_category_entry({"dev", "Dev", {1, 0, 0, 1}}, counts)["count"], 2u);

@@ -35,8 +35,8 @@ struct Doc {
 // and a text layer.
 struct RichDoc : testing::InstanceDoc {
     RichDoc() {
-        at(main).dev_resources = {{"https://main.example", "Main"}};
-        at(label_copy).dev_resources = {{"https://label.example", "Label"}};
+        at(main).extras->dev_resources = {{"https://main.example", "Main"}};
+        at(label_copy).extras->dev_resources = {{"https://label.example", "Label"}};
         at(inst).dev_status = model::DevStatus::readyForDev;
 
         const NodeId group = add(page, model::Group{}, "Group", 50, 600, 120, 80);
@@ -93,14 +93,14 @@ struct RichDoc : testing::InstanceDoc {
         s.stroke->width_profile = *model::width_profile_preset(1);
         s.effects = {*model::default_effect("Drop shadow")};
         s.corners = {{4, 0, 4, 0}, 0.5};
-        s.grids = {model::LayoutGrid{}};
-        s.exports = {model::ExportSetting{}};
-        s.annotations = {{"Check", {"width"}, std::nullopt}};
-        s.code_links = {{"react", "./ui", "Card", "<Card />"}};
+        s.extras->grids = {model::LayoutGrid{}};
+        s.extras->exports = {model::ExportSetting{}};
+        s.extras->annotations = {{"Check", {"width"}, std::nullopt}};
+        s.extras->code_links = {{"react", "./ui", "Card", "<Card />"}};
         s.styles->fill = "S:fill";
         (*s.bound)["opacity"] = "V:1";
         (*s.plugin_data)["k"] = "v";
-        s.dev_note = "note";
+        s.extras->dev_note = "note";
         s.dev_changed = true;
         s.is_mask = true;
     }
@@ -224,12 +224,12 @@ TEST(LayerReport, InstanceShowsInheritedDevResources) {
     Doc d;
     NodeId set = d.add(model::ComponentSet{});
     NodeId main = d.add(model::Component{}, set);
-    d.node(set).dev_resources = {{"https://set.example", "Set"}};
-    d.node(main).dev_resources = {{"https://main.example", "Main"}};
+    d.node(set).extras->dev_resources = {{"https://set.example", "Set"}};
+    d.node(main).extras->dev_resources = {{"https://main.example", "Main"}};
     model::Instance instance;
     instance.component = main;
     NodeId i = d.add(instance);
-    d.node(i).dev_resources = {{"https://own.example", "Own"}};
+    d.node(i).extras->dev_resources = {{"https://own.example", "Own"}};
     const Json links = node_report(d.doc, i, 0)["devResources"];
     ASSERT_EQ(links.size(), 3u);
     EXPECT_TRUE(

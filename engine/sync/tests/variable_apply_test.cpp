@@ -310,15 +310,15 @@ TEST(SetEffectValue, FieldsByEffectKind) {
 TEST(ApplyBoundVariables, GridAndEffectBindings) {
     VarDoc d;
     NodeId f = d.add(model::Frame{});
-    d.mut(f).grids = {model::LayoutGrid{}};
+    d.mut(f).extras->grids = {model::LayoutGrid{}};
     d.mut(f).effects = {model::Effect{model::InnerShadow{}, true}};
     d.bind(f, "layoutGrids/0/count", "VariableID:2");
     d.bind(f, "layoutGrids/0/gutter", "VariableID:1");  // a colour on a grid: skipped
     d.bind(f, "effects/0/spread", "VariableID:2");
     d.mut(f).var_modes->insert_or_assign(testing::kCollection, kDark);
     apply_bound_variables_to_all(d.doc);
-    EXPECT_EQ(d.node(f).grids[0].count, 150u);
-    EXPECT_EQ(d.node(f).grids[0].gutter, model::LayoutGrid{}.gutter);
+    EXPECT_EQ(d.node(f).grids()[0].count, 150u);
+    EXPECT_EQ(d.node(f).grids()[0].gutter, model::LayoutGrid{}.gutter);
     EXPECT_EQ(std::get<model::InnerShadow>(d.node(f).effects[0].kind).spread, 150);
 }
 

@@ -22,10 +22,10 @@ TEST(ListRules, LayersWithExports) {
     Doc d;
     const model::NodeId a = d.add(d.page, model::Frame{});
     const model::NodeId b = d.add(d.page, model::Frame{});
-    model::node_mut(d.doc, d.page)->exports.emplace_back();  // the page itself never counts
+    model::node_mut(d.doc, d.page)->extras->exports.emplace_back();  // the page itself never counts
     const model::NodeId ids[] = {d.page, a, b, 999};
     EXPECT_TRUE(layers_with_exports(d.doc, ids).empty());
-    model::node_mut(d.doc, b)->exports.emplace_back();
+    model::node_mut(d.doc, b)->extras->exports.emplace_back();
     EXPECT_EQ(layers_with_exports(d.doc, ids), (std::vector<model::NodeId>{b}));
 }
 

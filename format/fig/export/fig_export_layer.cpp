@@ -280,20 +280,20 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         add_fig_field(f, "frameMaskDisabled", fig_bool(!layer.clip));
     if (is_frame_kind(layer)) {
         if (layer.layout) write_auto_layout(ex, layer, f);
-        if (!layer.grids.empty()) {
+        if (!layer.grids().empty()) {
             KiwiArray grids;
-            for (std::size_t i = 0; i < layer.grids.size(); ++i)
-                grids.push_back(write_fig_layout_grid(layer.grids[i], i, bindings));
+            for (std::size_t i = 0; i < layer.grids().size(); ++i)
+                grids.push_back(write_fig_layout_grid(layer.grids()[i], i, bindings));
             add_fig_field(f, "layoutGrids", KiwiValue{std::move(grids)});
         }
     }
     write_child_layout(ex, layer, parent, f);
-    if (!layer.exports.empty()) {
+    if (!layer.exports().empty()) {
         static constexpr std::array<std::string_view, 5> kFormats = {"PNG", "JPEG", "SVG", "PDF", "PNG"};
         static constexpr std::array<std::string_view, 3> kBy = {"CONTENT_SCALE", "CONTENT_WIDTH",
                                                                 "CONTENT_HEIGHT"};
         KiwiArray settings;
-        for (const auto& e : layer.exports) {
+        for (const auto& e : layer.exports()) {
             if (e.format == model::ExportFormat::webp)
                 add_export_note(ex, "WebP export settings were written as PNG");
             const double value = std::visit([](const auto& v) { return v.value; }, e.size);
@@ -337,8 +337,8 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         add_fig_field(f, "variableConsumptionMap",
                       fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}}));
     write_fig_variable_modes(ex, layer, f);
-    if (!layer.guides.empty()) add_export_note(ex, "ruler guides were left out");
-    if (!layer.annotations.empty() || !layer.code_links.empty() || !layer.dev_resources.empty() ||
+    if (!layer.guides().empty()) add_export_note(ex, "ruler guides were left out");
+    if (!layer.annotations().empty() || !layer.code_links().empty() || !layer.dev_resources().empty() ||
         layer.dev_status != model::DevStatus::none)
         add_export_note(ex, "Dev Mode annotations, statuses, resources and code links were left out");
     if (!layer.plugin_data->empty()) add_export_note(ex, "plugin data was left out");

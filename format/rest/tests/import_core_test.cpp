@@ -251,19 +251,19 @@ TEST(ImportCore, LayoutGridsAndExportSettings) {
     ASSERT_TRUE(r);
     const auto page = model::node_by_id(r->document, r->document.pages[0]);
     const auto frame = model::node_by_id(r->document, page->children[0]);
-    ASSERT_EQ(frame->grids.size(), 2u);
-    EXPECT_EQ(frame->grids[0].kind, model::GridKind::columns);
-    EXPECT_EQ(frame->grids[0].count, 0u);
-    EXPECT_EQ(frame->grids[0].gutter, 20);
-    EXPECT_EQ(frame->grids[1].count, 12u);
-    EXPECT_EQ(frame->grids[1].offset, 0);
-    EXPECT_EQ(frame->grids[1].color, (model::Color{0, 0.4f, 1, 0.1f}));
-    ASSERT_EQ(frame->exports.size(), 4u);
-    EXPECT_EQ(frame->exports[0].size, model::ExportSize(model::ExportScale{64}));
-    EXPECT_EQ(frame->exports[1].size, model::ExportSize(model::ExportWidth{1}));
-    EXPECT_EQ(frame->exports[2].format, model::ExportFormat::png);
-    EXPECT_EQ(frame->exports[3].format, model::ExportFormat::jpg);
-    EXPECT_EQ(frame->exports[3].suffix, "@2x");
+    ASSERT_EQ(frame->grids().size(), 2u);
+    EXPECT_EQ(frame->grids()[0].kind, model::GridKind::columns);
+    EXPECT_EQ(frame->grids()[0].count, 0u);
+    EXPECT_EQ(frame->grids()[0].gutter, 20);
+    EXPECT_EQ(frame->grids()[1].count, 12u);
+    EXPECT_EQ(frame->grids()[1].offset, 0);
+    EXPECT_EQ(frame->grids()[1].color, (model::Color{0, 0.4f, 1, 0.1f}));
+    ASSERT_EQ(frame->exports().size(), 4u);
+    EXPECT_EQ(frame->exports()[0].size, model::ExportSize(model::ExportScale{64}));
+    EXPECT_EQ(frame->exports()[1].size, model::ExportSize(model::ExportWidth{1}));
+    EXPECT_EQ(frame->exports()[2].format, model::ExportFormat::png);
+    EXPECT_EQ(frame->exports()[3].format, model::ExportFormat::jpg);
+    EXPECT_EQ(frame->exports()[3].suffix, "@2x");
 }
 
 TEST(ImportCore, PrototypeActionsReachLayersAndVariables) {

@@ -66,7 +66,7 @@ TEST(Equality, ACopyIsEqualAndEachChangeIsSeen) {
         {"plugin data extra entry", [](Node& n) { (*n.plugin_data)["c"] = "3"; }},
         {"override added", [](Node& n) { n.overrides->insert("opacity"); }},
         {"source", [](Node& n) { n.source = NodeId{2}; }},
-        {"dev note", [](Node& n) { n.dev_note = " "; }},
+        {"dev note", [](Node& n) { n.extras->dev_note = " "; }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);

@@ -278,6 +278,38 @@ TEST(NodeCodec, NonFiniteNumbers) {
     EXPECT_EQ(compact(n), R"({"id":1,"name":"N","type":"frame","opacity":1.0,"width":0.0,"height":1.0})");
 }
 
+// Most layers hold none of the extras (grids, guides, exports, dev note, annotations, code links, dev
+// resources): reading one makes no record for them, nor do their empty values. The accessors of a
+// layer without the record answer the one shared default.
+TEST(NodeCodec, ExtrasAreMadeOnlyForWhatALayerHolds) {
+    const Node blank;
+    struct Row {
+        std::string_view text;
+        bool made;
+    };
+    const Row rows[] = {
+        {R"({"id":1,"name":"a","type":"frame","width":1,"height":1})", false},
+        {R"({"id":1,"name":"a","type":"frame","width":1,"height":1,"grids":[],"guides":[],"exports":[],)"
+         R"("dev_note":"","annotations":[],"code_links":[],"dev_resources":[]})",
+         false},
+        {R"({"id":1,"name":"a","type":"frame","width":1,"height":1,"dev_note":"why"})", true},
+        {R"({"id":1,"name":"a","type":"frame","width":1,"height":1,"guides":[{"vertical":true,"offset":2}]})",
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text));
+        TextReader r(row.text);
+        auto n = NodeCodec::from_text(r);
+        ASSERT_TRUE(n) << n.error().to_string();
+        EXPECT_EQ(&n->dev_note() != &blank.dev_note(), row.made);
+        EXPECT_EQ(&n->grids() != &blank.grids(), row.made);
+        auto tree = node_from_value_collab(node_to_value(*n));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(&tree->exports() != &blank.exports(), row.made);
+        EXPECT_EQ(*tree, *n);
+    }
+}
+
 // A page keeps its guides in its body: one `guides` key, the layer's own guides appended.
 TEST(NodeCodec, PageGuides) {
     Node page;
@@ -298,6 +330,7 @@ TEST(NodeCodec, PageGuides) {
     auto back = NodeCodec::from_text(r);
     ASSERT_TRUE(back) << back.error().to_string();
     EXPECT_EQ(*back, page);
+    EXPECT_EQ(&back->guides(), &Node{}.guides());  // moved to the body, no extras left behind
     EXPECT_EQ(compact(*back), text);
     auto from_tree = node_from_value_collab(node_to_value(page));
     ASSERT_TRUE(from_tree) << from_tree.error().to_string();
@@ -305,13 +338,13 @@ TEST(NodeCodec, PageGuides) {
 
     // Layer-level guides of a page (no command makes them) join the body's list.
     Node odd = page;
-    odd.guides = {{true, 99}};
+    odd.extras->guides = {{true, 99}};
     const std::string odd_text = compact(odd);
     EXPECT_EQ(odd_text.find("guides"), odd_text.rfind("guides"));
     TextReader r2(odd_text);
     auto merged = NodeCodec::from_text(r2);
     ASSERT_TRUE(merged);
-    EXPECT_TRUE(merged->guides.empty());
+    EXPECT_TRUE(merged->guides().empty());
     EXPECT_EQ(std::get<Page>(merged->kind).guides.size(), 3u);
     auto merged_tree = node_from_value_collab(node_to_value(odd));
     ASSERT_TRUE(merged_tree);
@@ -322,7 +355,7 @@ TEST(NodeCodec, PageGuides) {
     frame.id = 2;
     frame.name = "F";
     frame.kind = Frame{};
-    frame.guides = {{false, 4}};
+    frame.extras->guides = {{false, 4}};
     EXPECT_EQ(
         compact(frame),
         R"({"id":2,"name":"F","type":"frame","width":0.0,"height":0.0,"guides":[{"vertical":false,"offset":4.0}]})");

@@ -60,8 +60,8 @@ std::vector<Node> all_kinds() {
     frame.layout = AutoLayout{};
     frame.corners.radii = {4, 4, 0, 0};
     frame.effects = {*default_effect("drop shadow")};
-    frame.exports = {ExportSetting{}};
-    frame.guides = {{false, 40}};
+    frame.extras->exports = {ExportSetting{}};
+    frame.extras->guides = {{false, 40}};
     frame.overflow = Overflow::vertical;
     out.push_back(std::move(frame));
 
@@ -126,7 +126,7 @@ std::vector<Node> all_kinds() {
     Node slice = layer(16, "Export area", Slice{}, 64, 64);
     slice.dev_status = DevStatus::readyForDev;
     slice.dev_changed = true;
-    slice.dev_note = "ship it";
+    slice.extras->dev_note = "ship it";
     (*slice.plugin_data)["org.example"] = "{\"v\":1}";
     (*slice.bound)["width"] = "VariableID:1:2";
     (*slice.var_modes)["VariableCollectionId:1:1"] = "1:0";

@@ -431,8 +431,8 @@ TEST(CanvasOverlay, ColumnBandsSitOnTheFrameAtTheZoom) {
     d.run("node.set", json::Json{{"ids", json::Json::array({frame})},
                                  {"props", {{"layoutGrids", json::Json::array({{{"kind", "columns"}}})}}}});
     const model::Node& n = *d.tab().document->nodes.find(frame);
-    ASSERT_EQ(n.grids.size(), 1u);
-    const auto bands = layout::layout_grid_rects(n.grids[0], n.width, n.height);
+    ASSERT_EQ(n.grids().size(), 1u);
+    const auto bands = layout::layout_grid_rects(n.grids()[0], n.width, n.height);
     ASSERT_FALSE(bands.empty());
     d.draw();
     std::vector<ui_support::Rect> fills;

@@ -188,9 +188,9 @@ TEST(GuidesInput, OverATopLevelFrameTheGuideIsTheFrames) {
     g.drag({10, 300}, {150, 150});  // out of the left ruler
     EXPECT_TRUE(g.page_guides().empty());
     const model::Node* f = g.doc().nodes.find(id);
-    ASSERT_EQ(f->guides.size(), 1u);
-    EXPECT_TRUE(f->guides[0].vertical);
-    EXPECT_DOUBLE_EQ(f->guides[0].offset, 50);
+    ASSERT_EQ(f->guides().size(), 1u);
+    EXPECT_TRUE(f->guides()[0].vertical);
+    EXPECT_DOUBLE_EQ(f->guides()[0].offset, 50);
 }
 
 TEST(GuidesInput, ReleasedInPlaceSendsNothingOntoItsRulerRemoves) {

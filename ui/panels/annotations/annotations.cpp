@@ -57,10 +57,10 @@ std::optional<AnnotationsSectionModel> build_annotations_section(const model::Do
     if (!node) return std::nullopt;
     AnnotationsSectionModel m;
     m.layer = layer;
-    m.dimmed = node->annotations.empty();
-    m.add_field = node->annotations.size() < engine::kMaxAnnotationsPerLayer;
-    for (std::size_t i = 0; i < node->annotations.size(); ++i) {
-        const model::Annotation& a = node->annotations[i];
+    m.dimmed = node->annotations().empty();
+    m.add_field = node->annotations().size() < engine::kMaxAnnotationsPerLayer;
+    for (std::size_t i = 0; i < node->annotations().size(); ++i) {
+        const model::Annotation& a = node->annotations()[i];
         AnnotationModel am;
         am.index = i;
         am.title = format_placeholders(tr("Note {n}"), {{"n", std::to_string(i + 1)}});

@@ -211,7 +211,7 @@ void annotations_section(AppState& app, Ui& ui, const model::Document& doc, mode
     section_divider(ui);
     section_header(ui, tr("Annotations"), {}, m->dimmed);
     for (const AnnotationModel& a : m->annotations) {
-        const model::Annotation& stored = node->annotations[a.index];
+        const model::Annotation& stored = node->annotations()[a.index];
         const Rect head = ui.allocate(ui.available_width(), 24);
         const float cy = (head.y0 + head.y1) / 2;
         const auto g = ui.text(a.title, 10, FontFamily::semibold);

@@ -102,8 +102,8 @@ std::vector<CalloutCard> plan_callouts(const model::Document& doc, std::span<con
         const bool selected = std::find(selection.begin(), selection.end(), id) != selection.end();
         float y = top;
         bool first = true;
-        for (std::size_t i = 0; i < node->annotations.size(); ++i) {
-            const model::Annotation& an = node->annotations[i];
+        for (std::size_t i = 0; i < node->annotations().size(); ++i) {
+            const model::Annotation& an = node->annotations()[i];
             const model::AnnotationCategory* category = engine::annotation_category_of(doc, an);
             if (!filter_passes(filter, category)) continue;
             if (y > clip.y1) break;

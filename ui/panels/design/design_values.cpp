@@ -84,7 +84,7 @@ const std::vector<model::Effect>& effects_of(const model::Node& n) {
     return n.effects;
 }
 const std::vector<model::LayoutGrid>& grids_of(const model::Node& n) {
-    return n.grids;
+    return n.grids();
 }
 
 // The English kind name; a boolean group names its operation.

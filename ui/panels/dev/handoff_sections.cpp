@@ -24,7 +24,7 @@ std::optional<DevResourcesModel> build_dev_resources(const model::Document& doc,
         m.rows.push_back(std::move(row));
     }
     m.add_offered = !engine::enclosing_instance(doc, layer) &&
-                    node->dev_resources.size() < engine::kMaxDevResourcesPerLayer;
+                    node->dev_resources().size() < engine::kMaxDevResourcesPerLayer;
     return m;
 }
 

@@ -54,12 +54,13 @@ char upper(char c) {
 std::optional<std::vector<model::ExportSetting>> common_exports(const model::Document& doc,
                                                                 std::span<const NodeId> ids) {
     return shared_value<std::vector<model::ExportSetting>>(
-        doc, ids, [](const model::Node& n) -> const std::vector<model::ExportSetting>& { return n.exports; });
+        doc, ids,
+        [](const model::Node& n) -> const std::vector<model::ExportSetting>& { return n.exports(); });
 }
 
 std::optional<std::string> common_dev_note(const model::Document& doc, std::span<const NodeId> ids) {
     return shared_value<std::string>(doc, ids,
-                                     [](const model::Node& n) -> const std::string& { return n.dev_note; });
+                                     [](const model::Node& n) -> const std::string& { return n.dev_note(); });
 }
 
 std::optional<DevStatusValue> common_dev_status(const model::Document& doc, std::span<const NodeId> ids) {

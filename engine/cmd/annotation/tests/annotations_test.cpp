@@ -27,7 +27,7 @@ struct AnnotatedDoc : DocBuilder {
 };
 
 const std::vector<model::Annotation>& annotations(const Session& s, NodeId id) {
-    return doc_of(s).nodes.find(id)->annotations;
+    return doc_of(s).nodes.find(id)->annotations();
 }
 
 TEST(AnnotationRows, EightAndOnlyTheListingsLeaveTheDocumentAlone) {
@@ -172,7 +172,7 @@ TEST(AnnotationList, PinnedRowsCarryTheirTokenAndColour) {
     size.resolved_type = model::VariableType::number;
     d.doc.variables.variables.push_back(size);
     (*d.node(d.box).bound)["width"] = size.id;
-    d.node(d.box).annotations = {{"", {"fill", "width", "gap"}, "content"}};
+    d.node(d.box).extras->annotations = {{"", {"fill", "width", "gap"}, "content"}};
     Session s = d.session();
     const Json row = run(s, "annotation.list")["annotations"][0];
     Json expected = Json::array();
@@ -192,7 +192,7 @@ TEST(AnnotationList, PinnedRowsCarryTheirTokenAndColour) {
 
 TEST(AnnotationList, NoneListsUncategorisedAndDanglingCategories) {
     AnnotatedDoc d;
-    d.node(d.box).annotations = {
+    d.node(d.box).extras->annotations = {
         {"gone", {}, "deleted-elsewhere"}, {"plain", {}, std::nullopt}, {"kept", {}, "content"}};
     Session s = d.session();
     const Json listed = run(s, "annotation.list", Json{{"category", "NONE"}});
@@ -283,8 +283,8 @@ Json plain_annotation_rows(const model::Document& doc, const std::vector<NodeId>
         const model::Node* found = doc.nodes.find(l);
         if (found == nullptr) continue;
         const model::Node& n = *found;
-        for (std::size_t i = 0; i < n.annotations.size(); ++i) {
-            const model::Annotation& a = n.annotations[i];
+        for (std::size_t i = 0; i < n.annotations().size(); ++i) {
+            const model::Annotation& a = n.annotations()[i];
             const model::AnnotationCategory* c = annotation_category_of(doc, a);
             if (only && (*only ? (c == nullptr || c->id != **only) : c != nullptr)) continue;
             Json row = Json::object();
@@ -355,7 +355,7 @@ TEST(AnnotationList, RandomListingsAsThePlainListing) {
                     a.properties.push_back(pick(properties));
                 if (a.label.empty() && a.properties.empty()) a.label = "x";
                 a.category = pick(categories);
-                d.node(id).annotations.push_back(std::move(a));
+                d.node(id).extras->annotations.push_back(std::move(a));
             }
         }
         Session s = d.session();
@@ -409,7 +409,7 @@ TEST(AnnotationList, EveryPageStopsAtTheLayerBound) {
     const NodeId second = model::add_page(d.doc, "Page 2");
     for (NodeId page : {d.page, second})
         for (std::size_t i = 0; i < kMaxAnnotatedLayers - 300; ++i)
-            d.node(d.rect("r", 0, 0, 10, 10, page)).annotations.push_back({"n", {}, {}});
+            d.node(d.rect("r", 0, 0, 10, 10, page)).extras->annotations.push_back({"n", {}, {}});
     Session s = d.session();
     const model::Document& doc = *s.tabs[0].document;
     std::vector<NodeId> listed = collect_annotated_layers(doc, d.page);

@@ -44,7 +44,7 @@ TEST(CodeConnectSet, DefaultsThenKeptFields) {
     EXPECT_EQ(first["language"], "react");
     EXPECT_EQ(first["unknown"], Json::array());
     EXPECT_EQ(first["code"], "<Button size=\"Small\" label=\"OK\" />\n");
-    const auto& links = doc_of(s).nodes.find(d.set)->code_links;
+    const auto& links = doc_of(s).nodes.find(d.set)->code_links();
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0], (model::CodeLink{"react", "", "Button", "<Button size={size} label={label} />"}));
 
@@ -52,14 +52,14 @@ TEST(CodeConnectSet, DefaultsThenKeptFields) {
     const Json second = run(s, "codeConnect.set", {{"id", d.instance}, {"importPath", " @ui/button "}});
     EXPECT_EQ(second["code"],
               "import { Button } from \"@ui/button\";\n\n<Button size=\"Large\" label=\"Buy\" />\n");
-    EXPECT_EQ(doc_of(s).nodes.find(d.set)->code_links[0].import_path, "@ui/button");
+    EXPECT_EQ(doc_of(s).nodes.find(d.set)->code_links()[0].import_path, "@ui/button");
     EXPECT_EQ(s.tabs[0].history.undo.size(), 2u);
 
     const Json swift =
         run(s, "codeConnect.set", {{"id", d.set}, {"language", "SwiftUI"}, {"template", "B({zoom})"}});
     EXPECT_EQ(swift["unknown"], Json::array({"zoom"}));
     EXPECT_EQ(swift["code"], "B({zoom})\n");
-    EXPECT_EQ(doc_of(s).nodes.find(d.set)->code_links.size(), 2u);
+    EXPECT_EQ(doc_of(s).nodes.find(d.set)->code_links().size(), 2u);
 
     // inspect.code and inspect.componentCode now see the connection.
     const Json code = run(s, "inspect.code", {{"id", d.instance}, {"language", "react"}});
@@ -106,7 +106,7 @@ TEST(CodeConnectRemove, OneLanguageOrAll) {
               (Json{{"component", d.set}, {"removed", 1}}));
     run(s, "codeConnect.set", {{"id", d.set}, {"language", "leptos"}});
     EXPECT_EQ(run(s, "codeConnect.remove", {{"id", d.set}})["removed"], 2);
-    EXPECT_TRUE(doc_of(s).nodes.find(d.set)->code_links.empty());
+    EXPECT_TRUE(doc_of(s).nodes.find(d.set)->code_links().empty());
 }
 
 TEST(CodeConnectExport, EmptyAndSortedFile) {
@@ -199,12 +199,12 @@ TEST(CodeConnectImport, EntriesWarnAndMerge) {
              "link 5: needs component, language (react|leptos|swiftui|compose), name and template strings",
              "link 7: no component named \"Button\\\"\""}));
     const model::Document& doc = doc_of(s);
-    EXPECT_EQ(doc.nodes.find(d.icon)->code_links,
+    EXPECT_EQ(doc.nodes.find(d.icon)->code_links(),
               (std::vector<model::CodeLink>{{"react", "", "Icon", "<Icon />"}}));
-    EXPECT_EQ(doc.nodes.find(twin)->code_links.size(), 1u);
-    EXPECT_TRUE(doc.nodes.find(lower)->code_links.empty());
+    EXPECT_EQ(doc.nodes.find(twin)->code_links().size(), 1u);
+    EXPECT_TRUE(doc.nodes.find(lower)->code_links().empty());
     // The compose link the file does not mention stays; react is added after it.
-    const auto& button = doc.nodes.find(d.set)->code_links;
+    const auto& button = doc.nodes.find(d.set)->code_links();
     ASSERT_EQ(button.size(), 2u);
     EXPECT_EQ(button[0].language, "compose");
     EXPECT_EQ(button[1], (model::CodeLink{"react", "", "B", "<B />"}));

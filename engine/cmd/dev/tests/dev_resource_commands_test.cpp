@@ -29,7 +29,7 @@ struct LinkDoc : DocBuilder {
 };
 
 const std::vector<model::DevResource>& own(const Session& s, NodeId id) {
-    return doc_of(s).nodes.find(id)->dev_resources;
+    return doc_of(s).nodes.find(id)->dev_resources();
 }
 
 TEST(DevResourceUrl, ChecksAndDefaultNames) {
@@ -113,9 +113,9 @@ TEST(DevResourceCommands, RefusalsInOrder) {
 
 TEST(DevResourceCommands, EditRemoveAndInheritedLists) {
     LinkDoc d;
-    d.node(d.variant).dev_resources = {{"https://v.io", "Variant"}};
-    d.node(d.set).dev_resources = {{"https://s.io", "Set"}};
-    d.node(d.copy).dev_resources = {{"https://c.io", "Copied"}};
+    d.node(d.variant).extras->dev_resources = {{"https://v.io", "Variant"}};
+    d.node(d.set).extras->dev_resources = {{"https://s.io", "Set"}};
+    d.node(d.copy).extras->dev_resources = {{"https://c.io", "Copied"}};
     Session s = d.session();
     run(s, "devResource.add", {{"id", d.instance}, {"url", "https://i.io"}, {"name", "Own"}});
     EXPECT_EQ(run(s, "devResource.list", {{"id", d.instance}}),

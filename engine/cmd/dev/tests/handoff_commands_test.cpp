@@ -74,15 +74,15 @@ TEST(InspectAssets, IconsExportsAndImages) {
     model::ExportSetting svg;
     svg.size = model::ExportScale{2};
     svg.format = model::ExportFormat::svg;
-    b.node(exported).exports = {model::ExportSetting{}, svg};
+    b.node(exported).extras->exports = {model::ExportSetting{}, svg};
     b.node(exported).fills = {model::Paint{model::ImagePaint{}}};
     const NodeId photo = b.rect("Photo", 0, 0, 300, 300, exported);
     b.node(photo).fills = {model::Paint{model::ImagePaint{}}};
     const NodeId hidden = b.frame("Hidden", 0, 400, 10, 10);
-    b.node(hidden).exports = {model::ExportSetting{}};
+    b.node(hidden).extras->exports = {model::ExportSetting{}};
     b.node(hidden).visible = false;
     const NodeId under_hidden = b.rect("Under", 0, 0, 10, 10, hidden);
-    b.node(under_hidden).exports = {model::ExportSetting{}};
+    b.node(under_hidden).extras->exports = {model::ExportSetting{}};
     Session s = b.session();
 
     const Json out =

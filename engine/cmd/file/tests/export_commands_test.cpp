@@ -24,7 +24,8 @@ struct Fixture {
         s = session_with_document(std::move(doc));
     }
     void add_export(NodeId id, model::ExportSetting setting) {
-        model::node_mut(document_make_mut(s.tabs[0].document), id)->exports.push_back(std::move(setting));
+        model::node_mut(document_make_mut(s.tabs[0].document), id)
+            ->extras->exports.push_back(std::move(setting));
     }
 };
 

@@ -39,7 +39,7 @@ TEST(ExportPlan, NamesAreUniqueIgnoringCaseAndCarryTheSuffix) {
     const NodeId page = *doc.current_page;
     auto layer = [&](std::string name, std::vector<model::ExportSetting> exports) {
         NodeId id = *model::add_new_node(doc, page, model::Rectangle{}, std::move(name), 0, 0, 10, 10);
-        model::node_mut(doc, id)->exports = std::move(exports);
+        model::node_mut(doc, id)->extras->exports = std::move(exports);
         return id;
     };
     model::ExportSetting svg2 = png(2);
@@ -65,7 +65,7 @@ TEST(ExportPlan, NamesAreUniqueIgnoringCaseAndCarryTheSuffix) {
 TEST(ExportPlan, ThePlanStopsAtAThousandItems) {
     model::Document doc = named("Doc");
     NodeId id = *model::add_new_node(doc, *doc.current_page, model::Rectangle{}, "Many", 0, 0, 10, 10);
-    model::node_mut(doc, id)->exports.assign(600, png());
+    model::node_mut(doc, id)->extras->exports.assign(600, png());
     const auto plan = plan_layer_exports(doc, {id, id});
     ASSERT_EQ(plan.size(), kMaxExportItems);
     EXPECT_EQ(plan.back().name, "Many 1000.png");

@@ -10,7 +10,7 @@ Session session_with_card() {
     model::Document doc = named("Doc");
     const NodeId page = *doc.current_page;
     const NodeId card = *model::add_new_node(doc, page, model::Rectangle{}, "Card", 5, 6, 30, 10);
-    model::node_mut(doc, card)->guides.push_back({});
+    model::node_mut(doc, card)->extras->guides.push_back({});
     doc.touched.clear();
     return session_with_document(std::move(doc));
 }

@@ -110,8 +110,8 @@ Made design() {
     const NodeId panel = add(doc, m.page, model::Frame{}, "Panel", 300, 0);
     model::Node& p = *model::node_mut(doc, panel);
     p.effects = {model::Effect{model::DropShadow{}, true}};
-    p.grids = {model::LayoutGrid{}};
-    p.grids[0].kind = model::GridKind::columns;
+    p.extras->grids = {model::LayoutGrid{}};
+    p.extras->grids[0].kind = model::GridKind::columns;
     p.bound->emplace("effects/0/radius", space.id);
     p.bound->emplace("layoutGrids/0/gutter", space.id);
     model::Text text(model::TextData{});

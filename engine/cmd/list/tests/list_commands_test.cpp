@@ -201,8 +201,8 @@ TEST(GridCommands, DefaultGridAndReaderErrors) {
     NodeId r = b.rect("R", 0, 0);
     Session s = b.session();
     run(s, "grid.add", Json{{"ids", ids({r})}});
-    ASSERT_EQ(node(s, r)->grids.size(), 1u);
-    const model::LayoutGrid& g = node(s, r)->grids[0];
+    ASSERT_EQ(node(s, r)->grids().size(), 1u);
+    const model::LayoutGrid& g = node(s, r)->grids()[0];
     EXPECT_EQ(g.kind, model::GridKind::grid);
     EXPECT_EQ(g.size, 10);
     EXPECT_EQ(g.count, 5u);
@@ -216,7 +216,7 @@ TEST(GridCommands, DefaultGridAndReaderErrors) {
     EXPECT_NE(bad.error().text().find("diagonal"), std::string::npos) << bad.error().text();
 
     run(s, "grid.remove", Json{{"ids", ids({r})}, {"index", 0}});
-    EXPECT_TRUE(node(s, r)->grids.empty());
+    EXPECT_TRUE(node(s, r)->grids().empty());
 }
 
 TEST(ExportCommands, ScaleStepsAndSettings) {
@@ -225,7 +225,7 @@ TEST(ExportCommands, ScaleStepsAndSettings) {
     Session s = b.session();
     for (int i = 0; i < 3; ++i)
         run(s, "export.add", Json{{"ids", ids({r})}});
-    const auto& exports = node(s, r)->exports;
+    const auto& exports = node(s, r)->exports();
     ASSERT_EQ(exports.size(), 3u);
     EXPECT_EQ(exports[0].size, model::ExportSize(model::ExportScale{1}));
     EXPECT_EQ(exports[0].suffix, "");
@@ -236,19 +236,19 @@ TEST(ExportCommands, ScaleStepsAndSettings) {
 
     run(s, "export.add",
         Json{{"ids", ids({r})}, {"setting", {{"size", "512w"}, {"format", "PDF"}, {"bleed", "3mm"}}}});
-    const model::ExportSetting& w = node(s, r)->exports[3];
+    const model::ExportSetting& w = node(s, r)->exports()[3];
     EXPECT_EQ(w.size, model::ExportSize(model::ExportWidth{512}));
     EXPECT_EQ(w.format, model::ExportFormat::pdf);
     EXPECT_NEAR(w.print.bleed, 3 * 72 / 25.4, 1e-9);
     EXPECT_TRUE(w.contentsOnly);
     run(s, "export.add", Json{{"ids", ids({r})}});
-    EXPECT_EQ(node(s, r)->exports[4].size, model::ExportSize(model::ExportScale{1}));
+    EXPECT_EQ(node(s, r)->exports()[4].size, model::ExportSize(model::ExportScale{1}));
 
     expect_error(s, "export.add", Json{{"ids", ids({r})}, {"setting", {{"format", "tiff"}}}},
                  "invalid parameters for `export.add`: format: png|jpg|svg|pdf|webp");
 
     run(s, "export.update", Json{{"ids", ids({r})}, {"index", 1}, {"suffix", "-big\x01"}, {"cmyk", "yes"}});
-    const model::ExportSetting& u = node(s, r)->exports[1];
+    const model::ExportSetting& u = node(s, r)->exports()[1];
     EXPECT_EQ(u.suffix, "-big");
     EXPECT_TRUE(u.print.cmyk);
     EXPECT_EQ(u.size, model::ExportSize(model::ExportScale{2}));
@@ -263,8 +263,8 @@ TEST(ExportCommands, ScaleStepsAndSettings) {
                  "invalid parameters for `export.update`: svgIdAttribute: true or false");
 
     run(s, "export.remove", Json{{"ids", ids({r})}, {"index", 0}});
-    EXPECT_EQ(node(s, r)->exports.size(), 4u);
-    EXPECT_EQ(node(s, r)->exports[0].suffix, "-big");
+    EXPECT_EQ(node(s, r)->exports().size(), 4u);
+    EXPECT_EQ(node(s, r)->exports()[0].suffix, "-big");
 }
 
 TEST(ExportCommands, StepAfterLargeAndFractionalScales) {
@@ -283,11 +283,11 @@ TEST(ExportCommands, StepAfterLargeAndFractionalScales) {
         NodeId r = b.rect("R", 0, 0);
         model::ExportSetting last;
         last.size = c.last;
-        b.node(r).exports = {last};
+        b.node(r).extras->exports = {last};
         Session s = b.session();
         run(s, "export.add", Json{{"ids", ids({r})}});
-        EXPECT_EQ(node(s, r)->exports[1].size, model::ExportSize(model::ExportScale{c.next}));
-        EXPECT_EQ(node(s, r)->exports[1].suffix, c.suffix);
+        EXPECT_EQ(node(s, r)->exports()[1].size, model::ExportSize(model::ExportScale{c.next}));
+        EXPECT_EQ(node(s, r)->exports()[1].suffix, c.suffix);
     }
 }
 

@@ -189,16 +189,16 @@ TEST(NodeSet, ExportSettingsWithUnknownKeysAreRefused) {
     for (const auto& c : refused) {
         expect_error(s, "node.set", Json{{"id", r}, {"exports", Json::array({c.setting})}},
                      "invalid parameters for `node.set`: unknown key `" + c.key + "` in `exports`");
-        EXPECT_TRUE(node(s, r)->exports.empty()) << c.key;
+        EXPECT_TRUE(node(s, r)->exports().empty()) << c.key;
     }
     run(s, "node.set",
         Json{{"id", r},
              {"exports", Json::array({{{"format", "PNG"}, {"size", {{"by", "scale"}, {"value", 2}}}}})}});
-    ASSERT_EQ(node(s, r)->exports.size(), 1u);
-    EXPECT_EQ(node(s, r)->exports[0].format, model::ExportFormat::png);
-    EXPECT_EQ(node(s, r)->exports[0].size, model::ExportSize(model::ExportScale{2}));
+    ASSERT_EQ(node(s, r)->exports().size(), 1u);
+    EXPECT_EQ(node(s, r)->exports()[0].format, model::ExportFormat::png);
+    EXPECT_EQ(node(s, r)->exports()[0].size, model::ExportSize(model::ExportScale{2}));
     run(s, "node.set", Json{{"id", r}, {"exports", Json::array({{{"format", "Jpg"}}})}});
-    EXPECT_EQ(node(s, r)->exports[0].format, model::ExportFormat::jpg);
+    EXPECT_EQ(node(s, r)->exports()[0].format, model::ExportFormat::jpg);
 }
 
 // A paint with a key its record lacks is refused by name rather than stored as a default paint.

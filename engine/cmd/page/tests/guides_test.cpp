@@ -38,8 +38,8 @@ TEST(Guides, OnlyPagesAndTopLevelFramesOwnGuides) {
     Session s = b.session();
     run(s, "guide.add", {{"frame", outer}, {"offset", 1}});
     run(s, "guide.add", {{"frame", in_section}, {"offset", 2}});
-    EXPECT_EQ(node(s, outer)->guides.size(), 1u);
-    EXPECT_EQ(node(s, in_section)->guides.size(), 1u);
+    EXPECT_EQ(node(s, outer)->guides().size(), 1u);
+    EXPECT_EQ(node(s, in_section)->guides().size(), 1u);
     for (NodeId bad : {inner, r, section})
         expect_error(s, "guide.add", {{"frame", bad}, {"offset", 1}},
                      "invalid parameters for `guide.add`: guides go on a page or a top-level frame");
@@ -102,10 +102,10 @@ TEST(Guides, ASelectedLayerInvalidatesTheSelectedGuide) {
 TEST(Guides, ClearEmptiesTheList) {
     DocBuilder b;
     NodeId f = b.frame("F", 0, 0, 100, 100);
-    b.node(f).guides = {{true, 0}, {false, 3}};
+    b.node(f).extras->guides = {{true, 0}, {false, 3}};
     Session s = b.session();
     run(s, "guide.clear", {{"frame", f}});
-    EXPECT_TRUE(node(s, f)->guides.empty());
+    EXPECT_TRUE(node(s, f)->guides().empty());
     Session none;
     expect_error(none, "guide.clear", Json::object(), "no open document");
 }

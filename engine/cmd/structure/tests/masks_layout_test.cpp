@@ -224,7 +224,7 @@ TEST(DevStatus, ResolveAndFocus) {
     EXPECT_EQ(
         run(s, "dev.resolveChange", Json{{"ids", ids({a, inner})}, {"reason", "  " + std::string(600, 'x')}}),
         (Json{{"ids", ids({a})}}));
-    EXPECT_EQ(node(s, a)->dev_note, std::string(500, 'x'));
+    EXPECT_EQ(node(s, a)->dev_note(), std::string(500, 'x'));
     EXPECT_FALSE(node(s, a)->dev_changed);
     expect_error(
         s, "dev.resolveChange", Json{{"ids", ids({a})}},

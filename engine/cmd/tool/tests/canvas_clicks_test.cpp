@@ -268,7 +268,7 @@ TEST(SelectAtPoint, AFramesSelectedGuideKeepsTheSearchInside) {
     const NodeId frame = b.frame("Frame", 0, 0, 100, 100);
     const NodeId inside = b.rect("Inside", 10, 10, 20, 20, frame);
     b.rect("Outside", 200, 0, 50, 50);
-    b.node(frame).guides = {model::Guide{true, 50}};
+    b.node(frame).extras->guides = {model::Guide{true, 50}};
     Session s = b.session();
     const DocumentTab& tab = s.tabs[0];
     EXPECT_TRUE(select_at_point(tab, doc_of(s), {210, 10}, 2));

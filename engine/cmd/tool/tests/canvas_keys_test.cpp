@@ -21,12 +21,12 @@ struct FrameGuide {
     NodeId frame = b.frame("F", 0, 0, 100, 100);
     Session s = make();
     Session make() {
-        b.node(frame).guides = {model::Guide{true, 30}};
+        b.node(frame).extras->guides = {model::Guide{true, 30}};
         Session out = b.session();
         run(out, "guide.select", Json{{"index", 0}, {"frame", frame}});
         return out;
     }
-    double offset() const { return node(s, frame)->guides.at(0).offset; }
+    double offset() const { return node(s, frame)->guides().at(0).offset; }
 };
 
 TEST(CanvasKeys, ArrowsAlongAVerticalGuideAreNotUsedAcrossItAre) {
@@ -43,9 +43,9 @@ TEST(CanvasKeys, DeleteRemovesTheGuideButNotWithCmdOrAsBackspace) {
     FrameGuide g;
     EXPECT_FALSE(key(g.s, "Delete", false, false, true));
     EXPECT_FALSE(key(g.s, "Backspace"));
-    EXPECT_EQ(node(g.s, g.frame)->guides.size(), 1u);
+    EXPECT_EQ(node(g.s, g.frame)->guides().size(), 1u);
     EXPECT_TRUE(key(g.s, "Delete"));
-    EXPECT_TRUE(node(g.s, g.frame)->guides.empty());
+    EXPECT_TRUE(node(g.s, g.frame)->guides().empty());
 }
 
 TEST(CanvasKeys, EscapeDeselectsTheGuide) {

@@ -26,7 +26,7 @@ testing::PanelInputBuilder annotated(Layers& ids) {
     testing::PanelInputBuilder b("Notes");
     ids.rect = b.add(model::Rectangle{}, "Box", 0, 0, 40, 30);
     ids.text = b.add(model::Text{}, "Label", 0, 50, 80, 20);
-    b.node(ids.rect).annotations = {
+    b.node(ids.rect).extras->annotations = {
         {"Pinned only", {"width"}, std::nullopt},   // a note with a pin
         {"Loose", {}, std::string("development")},  // a note alone
         {"", {"height", "opacity"}, std::nullopt},  // pins alone
@@ -44,7 +44,7 @@ engine::NodeId rect_of(const PanelInput& in) {
     return in.tab.selection.front();
 }
 const model::Annotation& annotation_of(const PanelInput& in, std::size_t i) {
-    return in.document->nodes.find(rect_of(in))->annotations[i];
+    return in.document->nodes.find(rect_of(in))->annotations()[i];
 }
 
 Json edit(engine::NodeId id, std::size_t index, std::string_view key, Json value) {
@@ -255,7 +255,7 @@ TEST(Annotations, SixtyFourHideTheAddField) {
     for (const std::size_t n : {std::size_t{63}, std::size_t{64}}) {
         Layers ids;
         testing::PanelInputBuilder b = annotated(ids);
-        b.node(ids.rect).annotations.assign(n, model::Annotation{"Note", {}, std::nullopt});
+        b.node(ids.rect).extras->annotations.assign(n, model::Annotation{"Note", {}, std::nullopt});
         const PanelInput in = b.build();
         const auto m = build_annotations_section(*in.document, ids.rect);
         EXPECT_EQ(m->annotations.size(), n);
@@ -268,7 +268,7 @@ TEST(Annotations, PinnedRowsAndThePinMenu) {
     Layers ids;
     testing::PanelInputBuilder b = annotated(ids);
     // A rectangle has no font; a pinned one it lacks shows "—"; an id that names nothing has no row.
-    b.node(ids.rect).annotations[0].properties = {"fontFamily", "nonsense", "width"};
+    b.node(ids.rect).extras->annotations[0].properties = {"fontFamily", "nonsense", "width"};
     const PanelInput in = b.build();
     const std::vector<PinnedRowModel> rows = pinned_rows(*in.document, ids.rect, annotation_of(in, 0));
     ASSERT_EQ(rows.size(), 2u);

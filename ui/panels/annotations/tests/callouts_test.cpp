@@ -39,7 +39,7 @@ TEST(Callouts, HeightsFromTheCardsParts) {
 
     testing::PanelInputBuilder b("Cards");
     const auto a = b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
-    b.node(a).annotations = {{"", {"width", "height"}, std::nullopt}};
+    b.node(a).extras->annotations = {{"", {"width", "height"}, std::nullopt}};
     const PanelInput in = b.build();
     const auto cards = plan(in, {a});
     ASSERT_EQ(cards.size(), 1u);
@@ -60,8 +60,8 @@ TEST(Callouts, OverlappingCardsMoveDownOwnCardsStack) {
     testing::PanelInputBuilder b("Cards");
     const auto a = b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
     const auto c = b.add(model::Rectangle{}, "B", 20, 10, 100, 50);
-    b.node(a).annotations = {{"", {"width", "height"}, std::nullopt}, {"", {"width"}, std::nullopt}};
-    b.node(c).annotations = {{"", {"width", "height"}, std::nullopt}};
+    b.node(a).extras->annotations = {{"", {"width", "height"}, std::nullopt}, {"", {"width"}, std::nullopt}};
+    b.node(c).extras->annotations = {{"", {"width", "height"}, std::nullopt}};
     b.select({c});
     const PanelInput in = b.build();
     const auto cards = plan(in, {a, c});
@@ -84,8 +84,8 @@ TEST(Callouts, HiddenOffscreenFocusAndFilter) {
     const auto hidden = b.add(model::Rectangle{}, "Hidden", 600, 0, 50, 50);
     const auto far = b.add(model::Rectangle{}, "Far", 5000, 0, 50, 50);
     for (auto id : {frame, inside, outside, hidden, far})
-        b.node(id).annotations = {{"Note", {}, std::string("development")},
-                                  {"Loose", {}, std::string("gone")}};
+        b.node(id).extras->annotations = {{"Note", {}, std::string("development")},
+                                          {"Loose", {}, std::string("gone")}};
     b.node(hidden).visible = false;
     const PanelInput in = b.build();
     const std::vector<model::NodeId> all = {frame, inside, outside, hidden, far};
@@ -113,7 +113,7 @@ TEST(Callouts, HiddenOffscreenFocusAndFilter) {
 TEST(Callouts, ShownOnlyOnInspectWithoutAPresentation) {
     testing::PanelInputBuilder b("Cards");
     const auto a = b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
-    b.node(a).annotations = {{"Note", {}, std::nullopt}};
+    b.node(a).extras->annotations = {{"Note", {}, std::nullopt}};
     AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
     EXPECT_FALSE(callouts_shown(app));
     app.right_tab = RightTab::prototype;

@@ -55,7 +55,7 @@ TEST(VersionsDraw, TheReviewFooterNamesTheUnresolvedConflictsInTone22) {
 TEST(VersionsDraw, CalloutsOfASelectedLayerHaveTheAccentBorder) {
     testing::PanelInputBuilder b("Cards");
     const auto a = b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
-    b.node(a).annotations = {{"Check the radius", {"width"}, std::string("content")}};
+    b.node(a).extras->annotations = {{"Check the radius", {"width"}, std::string("content")}};
     AppState app = app_state_new(testing::session_for(b.select({a}).build()), PlatformServices{});
     engine::ViewState& v = app.session.tabs[0].view;
     v.zoom = 1;
@@ -117,7 +117,7 @@ TEST(VersionsDraw, AnArchivedBranchsBannerDisablesReviewAndMerge) {
 TEST(VersionsDraw, TheAnnotationsSectionShowsNotesAndTheAddField) {
     testing::PanelInputBuilder b("Notes");
     const auto a = b.add(model::Rectangle{}, "A", 0, 0, 100, 50);
-    b.node(a).annotations = {{"First", {"fontFamily"}, std::nullopt}};
+    b.node(a).extras->annotations = {{"First", {"fontFamily"}, std::nullopt}};
     AppState app = app_state_new(testing::session_for(b.select({a}).build()), PlatformServices{});
     const model::Document& doc = *app.session.tabs[0].document;
     testing::HeadlessUi h(300, 800);

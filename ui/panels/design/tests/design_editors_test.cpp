@@ -421,7 +421,7 @@ TEST(GridEditor, ATypeChoiceIsOneNodeSetWithWhatTheTypeNeeds) {
         grid.count = c.count;
         testing::PanelInputBuilder b("Doc");
         const NodeId f = b.add(model::Frame{}, "F");
-        b.node(f).grids = {grid};
+        b.node(f).extras->grids = {grid};
         AppState app = app_state_new(testing::session_for(b.select({f}).build()), PlatformServices{});
         const std::size_t start = app.session.journal.size();
         const std::vector<NodeId> ids{f};

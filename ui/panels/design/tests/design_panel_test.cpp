@@ -1524,7 +1524,7 @@ TEST(DesignPanelDrawn, ATypeChoiceReplacesTheItemInItsPlace) {
     model::LayoutGrid square;
     square.kind = model::GridKind::grid;
     square.size = 8;
-    b.node(f).grids = {columns, square};
+    b.node(f).extras->grids = {columns, square};
     Rig rig(b, {f});
     rig.frames(2);
     rig.click_on("Inner shadow");
@@ -1537,7 +1537,7 @@ TEST(DesignPanelDrawn, ATypeChoiceReplacesTheItemInItsPlace) {
 
     rig.click_on("12 columns");
     rig.click_on("Rows");
-    const auto& grids = rig.node(f).grids;
+    const auto& grids = rig.node(f).grids();
     ASSERT_EQ(grids.size(), 2u);
     EXPECT_EQ(grids[0].kind, model::GridKind::rows);
     EXPECT_EQ(grids[0].count, 5u);

@@ -68,7 +68,7 @@ TEST(ExportOptions, ExportOfLayersAsksForAFileOrAFolder) {
     doc.nodes.mutate(page)->name = "Home";
     const model::NodeId star = *model::add_new_node(doc, page, model::Frame{}, "icons/star", 0, 0, 10, 10);
     const model::NodeId plain = *model::add_new_node(doc, page, model::Rectangle{}, "plain", 0, 0, 10, 10);
-    model::node_mut(doc, star)->exports = {model::ExportSetting{}};
+    model::node_mut(doc, star)->extras->exports = {model::ExportSetting{}};
 
     EXPECT_TRUE(export_nodes_steps(doc, {plain}, false).empty());  // no export settings
     EXPECT_TRUE(export_nodes_steps(doc, {12345}, false).empty());
@@ -83,7 +83,7 @@ TEST(ExportOptions, ExportOfLayersAsksForAFileOrAFolder) {
     model::ExportSetting pdf;
     pdf.format = model::ExportFormat::pdf;
     pdf.print.bleed = 200;
-    model::node_mut(doc, star)->exports = {model::ExportSetting{}, pdf};
+    model::node_mut(doc, star)->extras->exports = {model::ExportSetting{}, pdf};
     const FileDialog several = only_dialog(export_nodes_steps(doc, {star}, false));
     EXPECT_EQ(several.kind, FileDialog::Kind::folder);
     EXPECT_EQ(several.title, "Export");
@@ -91,7 +91,7 @@ TEST(ExportOptions, ExportOfLayersAsksForAFileOrAFolder) {
     EXPECT_TRUE(
         json::json_value_eq(several.then.params, Json{{"ids", Json::array({star})}, {"assets", false}}));
 
-    model::node_mut(doc, star)->exports = {pdf};
+    model::node_mut(doc, star)->extras->exports = {pdf};
     const FileDialog print = only_dialog(export_nodes_steps(doc, {star}, false));
     EXPECT_TRUE(json::json_value_eq(print.then.params["bleed"], Json(144.0)));
 

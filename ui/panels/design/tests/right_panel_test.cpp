@@ -275,7 +275,7 @@ TEST(Inspect, TheFirstLayerIsInspectedAndTheWholeSelectionsAssetsListed) {
         const engine::NodeId logo = b.add(model::Rectangle{}, "Logo", 0, 0, 400, 400);
         if (c.exports)
             for (engine::NodeId id : {box, logo})
-                b.node(id).exports.push_back(model::ExportSetting{});
+                b.node(id).extras->exports.push_back(model::ExportSetting{});
         b.select({box, logo});
         AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
         app.right_tab = RightTab::inspect;

@@ -293,11 +293,11 @@ TEST(DevResourcesDrawn, ABlankLinkKeepsTheNewRowOpenAndAddsNothing) {
     rig.h.click(right - 20, (title->rect.y0 + title->rect.y1) / 2);
     rig.frames(section, 3);
     enter_link("   ");
-    EXPECT_TRUE(model::node_by_id(*rig.tab().document, frame)->dev_resources.empty());
+    EXPECT_TRUE(model::node_by_id(*rig.tab().document, frame)->dev_resources().empty());
     EXPECT_TRUE(centre_of("Paste a link (https://\u2026)"));  // still open
     // A link is added and the row closes.
     enter_link("https://docs.example/card");
-    ASSERT_EQ(model::node_by_id(*rig.tab().document, frame)->dev_resources.size(), 1u);
+    ASSERT_EQ(model::node_by_id(*rig.tab().document, frame)->dev_resources().size(), 1u);
     EXPECT_FALSE(centre_of("Paste a link (https://\u2026)"));
 }
 
@@ -357,7 +357,7 @@ TEST(InspectTabDrawn, AnInstanceShowsItsHandOffSections) {
     testing::PanelInputBuilder b("Comp");
     const NodeId main = b.add(model::Component{}, "Button", 0, 0, 120, 40);
     std::get<model::Component>(b.node(main).kind).props["Label"] = model::PropText{"Go"};
-    b.node(main).dev_resources = {{"https://docs.example/button", "Docs"}};
+    b.node(main).extras->dev_resources = {{"https://docs.example/button", "Docs"}};
     const NodeId use = b.add(model::Instance{main, {}}, "Use", 200, 0, 120, 40);
     Rig rig(b.document());
     rig.tab().selection = {use};

@@ -434,8 +434,8 @@ TEST(InspectCode, CachedPerSnapshotLayerAndLanguageAndPreviewsTheTemplate) {
 TEST(DevResources, OwnAndInheritedLinksAndWhenAddingIsOffered) {
     ComponentDoc d;
     model::Document doc = d.b.document();
-    model::node_mut(doc, d.main)->dev_resources = {{"https://docs.example/button", "Docs"}};
-    model::node_mut(doc, d.label)->dev_resources.clear();
+    model::node_mut(doc, d.main)->extras->dev_resources = {{"https://docs.example/button", "Docs"}};
+    model::node_mut(doc, d.label)->extras->dev_resources.clear();
     const std::optional<DevResourcesModel> use = build_dev_resources(doc, d.use);
     ASSERT_TRUE(use);
     ASSERT_EQ(use->rows.size(), 1u);
@@ -451,7 +451,8 @@ TEST(DevResources, OwnAndInheritedLinksAndWhenAddingIsOffered) {
     // A layer inside an instance gets none of its own; 32 own links are the most.
     const NodeId inside = *model::add_new_node(doc, d.use, model::Rectangle{}, "In", 0, 0, 5, 5);
     EXPECT_FALSE(build_dev_resources(doc, inside)->add_offered);
-    model::node_mut(doc, d.label)->dev_resources.assign(32, model::DevResource{"https://a.example", "a"});
+    model::node_mut(doc, d.label)
+        ->extras->dev_resources.assign(32, model::DevResource{"https://a.example", "a"});
     EXPECT_FALSE(build_dev_resources(doc, d.label)->add_offered);
     EXPECT_FALSE(build_dev_resources(doc, doc.pages[0]));
     EXPECT_FALSE(build_dev_resources(doc, 999999));
@@ -494,12 +495,12 @@ TEST(CodeConnect, TheOwnerTheHintsAndTheUnknownNames) {
     EXPECT_EQ(react->action, CodeConnectHeaderAction::connect);
     EXPECT_FALSE(build_code_connect(doc, d.label, engine::CodeLanguage::React));
 
-    model::node_mut(doc, d.main)->code_links = {{"react", "", "Btn", "<Btn/>"}};
+    model::node_mut(doc, d.main)->extras->code_links = {{"react", "", "Btn", "<Btn/>"}};
     const std::optional<CodeConnectModel> linked =
         build_code_connect(doc, d.main, engine::CodeLanguage::React);
     EXPECT_EQ(linked->action, CodeConnectHeaderAction::disconnect);
     EXPECT_EQ(linked->description, "Btn");
-    model::node_mut(doc, d.main)->code_links[0].import_path = "ui/btn";
+    model::node_mut(doc, d.main)->extras->code_links[0].import_path = "ui/btn";
     EXPECT_EQ(build_code_connect(doc, d.main, engine::CodeLanguage::React)->description, "Btn from ui/btn");
 
     EXPECT_EQ(code_connect_unknown_status(Json{{"unknown", Json::array({"a", "b"})}}),
@@ -583,7 +584,7 @@ PanelInput compare_input() {
 }
 PanelInput resources_input() {
     ComponentDoc d;
-    d.b.node(d.main).dev_resources = {{"https://docs.example", "Docs"}};
+    d.b.node(d.main).extras->dev_resources = {{"https://docs.example", "Docs"}};
     return d.b.build();
 }
 

@@ -168,7 +168,7 @@ TEST(ExportSection, SharedListsShowRowsAndDifferingOnesAreMixed) {
         EXPECT_EQ(m.plus_tooltip, "Add export setting");
         EXPECT_EQ(export_plus_command(m), (Command{"export.add", Json{{"ids", ids_json(both)}}}));
     }
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
     const ExportSectionModel m = build_export_section(l.b.document(), both);
     EXPECT_TRUE(m.mixed);
     EXPECT_TRUE(m.rows.empty());
@@ -186,8 +186,8 @@ TEST(ExportSection, SharedListsShowRowsAndDifferingOnesAreMixed) {
     for (NodeId id : both) {
         const model::Node* n = s.tabs[s.active].document->nodes.find(id);
         ASSERT_NE(n, nullptr);
-        ASSERT_EQ(n->exports.size(), 1u);
-        EXPECT_EQ(n->exports[0], setting(model::ExportFormat::png));
+        ASSERT_EQ(n->exports().size(), 1u);
+        EXPECT_EQ(n->exports()[0], setting(model::ExportFormat::png));
     }
     // A missing id does not make one layer mixed.
     const std::vector<NodeId> one_and_gone = {l.a, 999};
@@ -197,23 +197,23 @@ TEST(ExportSection, SharedListsShowRowsAndDifferingOnesAreMixed) {
 
 TEST(ExportSection, TheButtonNamesOneLayerOrCountsThem) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::svg),
-                             setting(model::ExportFormat::pdf)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::svg),
+                                     setting(model::ExportFormat::pdf)};
     const std::vector<NodeId> one = {l.a};
     const ExportSectionModel m = build_export_section(l.b.document(), one);
     EXPECT_EQ(m.rows.size(), 3u);
     EXPECT_EQ(m.button_label, "Export Card");
     EXPECT_EQ(m.preview_layer, l.a);
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
-    l.b.node(l.c).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.c).extras->exports = {setting(model::ExportFormat::png)};
     const std::vector<NodeId> two = {l.c, l.a};
     const ExportSectionModel m2 = build_export_section(l.b.document(), two);
     EXPECT_EQ(m2.button_label, "Export 2 layers");
     EXPECT_EQ(m2.preview_layer, l.c);
     // The rows' remove of the first of two shared settings names all three layers.
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::jpg)};
-    l.b.node(l.c).exports = l.b.node(l.a).exports;
-    l.b.node(l.d).exports = l.b.node(l.a).exports;
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::jpg)};
+    l.b.node(l.c).extras->exports = l.b.node(l.a).exports();
+    l.b.node(l.d).extras->exports = l.b.node(l.a).exports();
     const std::vector<NodeId> three = {l.a, l.c, l.d};
     const ExportSectionModel m3 = build_export_section(l.b.document(), three);
     ASSERT_EQ(m3.rows.size(), 2u);
@@ -222,7 +222,7 @@ TEST(ExportSection, TheButtonNamesOneLayerOrCountsThem) {
     engine::Session s = testing::session_for(l.b.build());
     ASSERT_TRUE(engine::execute_command(s, remove.id, remove.params));
     for (NodeId id : three)
-        EXPECT_EQ(s.tabs[s.active].document->nodes.find(id)->exports,
+        EXPECT_EQ(s.tabs[s.active].document->nodes.find(id)->exports(),
                   std::vector<model::ExportSetting>{setting(model::ExportFormat::jpg)});
 }
 
@@ -489,8 +489,8 @@ TEST(ExportDialog, ListsSixPlannedNamesAndCountsTheRest) {
     std::vector<NodeId> ids;
     for (int i = 0; i < 3; ++i) {
         const NodeId id = b.add(model::Frame{}, "Frame " + std::to_string(i), 200.0 * i);
-        b.node(id).exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::svg),
-                              setting(model::ExportFormat::pdf)};
+        b.node(id).extras->exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::svg),
+                                      setting(model::ExportFormat::pdf)};
         ids.push_back(id);
     }
     const ExportDialogModel m = build_export_dialog(&b.document(), ids, b.page());
@@ -596,7 +596,7 @@ struct ExportRig {
 
 TEST(ExportSectionDrawn, RowsPrintRowPreviewAndButton) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::pdf)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png), setting(model::ExportFormat::pdf)};
     ExportRig rig(l.b, {l.a});
     rig.frames(2);
     EXPECT_TRUE(rig.shows("Export"));
@@ -617,7 +617,7 @@ TEST(ExportSectionDrawn, RowsPrintRowPreviewAndButton) {
 // placeholder, and a second row with a longer size and format keeps the columns shared.
 TEST(ExportSectionDrawn, TheSuffixIsReadableAtTheDefaultPanelWidth) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
     ExportRig rig(l.b, {l.a}, 228);
     rig.frames(2);
     const auto one = [&](std::string_view text) -> ui_support::Rect {
@@ -630,7 +630,7 @@ TEST(ExportSectionDrawn, TheSuffixIsReadableAtTheDefaultPanelWidth) {
     EXPECT_GE(placeholder.x0, size.x1 + 8);
     EXPECT_LE(placeholder.x1 + 8 + kExportGap + 8, format.x0);
 
-    l.b.node(l.a).exports.push_back(setting(model::ExportFormat::webp, model::ExportScale{0.75}));
+    l.b.node(l.a).extras->exports.push_back(setting(model::ExportFormat::webp, model::ExportScale{0.75}));
     ExportRig two(l.b, {l.a}, 228);
     two.frames(2);
     const auto placeholders = two.texts("Suffix");
@@ -641,7 +641,7 @@ TEST(ExportSectionDrawn, TheSuffixIsReadableAtTheDefaultPanelWidth) {
 
 TEST(ExportSectionDrawn, ThePreviewAsksThePoolAndShowsTheRenderOnALaterFrame) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
     ExportRig rig(l.b, {l.a});
     rig.app.settings.export_preview = true;
     rig.frames(1);
@@ -667,7 +667,7 @@ struct ChosenPathDialog : PendingPaths {
 
 TEST(ExportSectionDrawn, TheWideButtonExportsTheLayerWhereTheDialogSays) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
     ExportRig rig(l.b, {l.a});
     const std::string out = (std::filesystem::temp_directory_path() /
                              ("pelto-export-button-" + std::to_string(::getpid()) + ".png"))
@@ -744,7 +744,7 @@ TEST(ExportSectionDrawn, WithNothingSelectedThePagesButtonExportsItsLayers) {
 TEST(ExportSectionDrawn, ALongNameWrapsInsideTheButton) {
     Layers l;
     l.b.node(l.a).name = "Onboarding card with a very long name that cannot fit";
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
     ExportRig rig(l.b, {l.a});
     rig.frames(2);
     const auto label = rig.texts("Export Onboarding card with a very long name that cannot fit");
@@ -756,7 +756,7 @@ TEST(ExportSectionDrawn, ALongNameWrapsInsideTheButton) {
 
 TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
     ExportRig rig(l.b, {l.a});
     rig.frames(2);
     const auto title = rig.texts("Export");
@@ -773,13 +773,13 @@ TEST(ExportSectionDrawn, ASizePresetIsSentAsItsText) {
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].first, "export.update");
     EXPECT_THAT(cmds[0].second["size"], JsonEq("3x"));
-    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size,
+    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports()[0].size,
               (model::ExportSize{model::ExportScale{3}}));
 }
 
 TEST(ExportSectionDrawn, ASizeTheEngineCannotReadShowsItsError) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::png)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::png)};
     ExportRig rig(l.b, {l.a});
     // What the engine answers to the same edit.
     engine::Session other = testing::session_for(l.b.build());
@@ -796,13 +796,13 @@ TEST(ExportSectionDrawn, ASizeTheEngineCannotReadShowsItsError) {
     EXPECT_TRUE(rig.commands().empty());
     EXPECT_FALSE(refused.error().text().empty());
     EXPECT_EQ(rig.app.status.text, refused.error().text());
-    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports[0].size,
+    EXPECT_EQ(rig.tab().document->nodes.find(l.a)->exports()[0].size,
               (model::ExportSize{model::ExportScale{1}}));
 }
 
 TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
     Layers l;
-    l.b.node(l.a).exports = {setting(model::ExportFormat::svg)};
+    l.b.node(l.a).extras->exports = {setting(model::ExportFormat::svg)};
     ExportRig rig(l.b, {l.a, l.c});
     rig.frames(2);
     ASSERT_TRUE(rig.shows("Click + to replace mixed content"));
@@ -816,7 +816,7 @@ TEST(ExportSectionDrawn, MixedSettingsAreReplacedFromThePlusButton) {
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].first, "node.set");
     for (NodeId id : {l.a, l.c})
-        EXPECT_EQ(rig.tab().document->nodes.find(id)->exports,
+        EXPECT_EQ(rig.tab().document->nodes.find(id)->exports(),
                   std::vector<model::ExportSetting>{setting(model::ExportFormat::png)});
     EXPECT_FALSE(rig.shows("Click + to replace mixed content"));
     EXPECT_TRUE(rig.shows("PNG"));

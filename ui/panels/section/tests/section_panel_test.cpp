@@ -41,9 +41,9 @@ TEST(SectionShared, ExportsNotesAndStatusesOfASelection) {
     const NodeId c = b.add(model::Frame{}, "B");
     model::ExportSetting png, svg;
     svg.format = model::ExportFormat::svg;
-    b.node(a).exports = {png, svg};
-    b.node(c).exports = {svg, png};
-    b.node(a).dev_note = "moved";
+    b.node(a).extras->exports = {png, svg};
+    b.node(c).extras->exports = {svg, png};
+    b.node(a).extras->dev_note = "moved";
     b.node(a).dev_status = model::DevStatus::readyForDev;
     b.node(c).dev_status = model::DevStatus::readyForDev;
     b.node(c).dev_changed = true;
@@ -108,9 +108,9 @@ TEST(SectionBlock, WhichRowsASelectionGets) {
     b.node(s1).dev_status = b.node(s2).dev_status = model::DevStatus::readyForDev;
     b.node(s1).dev_changed = true;
     b.node(top).dev_status = model::DevStatus::completed;
-    b.node(top).dev_note = "Spacing";
+    b.node(top).extras->dev_note = "Spacing";
     b.node(in_section).dev_status = model::DevStatus::completed;
-    b.node(in_section).dev_note = "Spacing";
+    b.node(in_section).extras->dev_note = "Spacing";
     const model::Document& doc = b.document();
     auto model_of = [&](std::vector<NodeId> ids) { return section_status_model(doc, ids); };
 

@@ -353,7 +353,7 @@ struct GridFieldRig {
             grids[i].gutter = 10 + static_cast<double>(i);
         for (int k = 0; k < layers; ++k) {
             ids.push_back(v.b.add(model::Frame{}, "F" + std::to_string(k)));
-            v.b.node(ids.back()).grids = grids;
+            v.b.node(ids.back()).extras->grids = grids;
             if (bound) v.b.node(ids.back()).bound->emplace("layoutGrids/1/gutter", "VariableID:1");
         }
         rig.emplace(v.b, ids);
@@ -391,7 +391,7 @@ TEST(LayoutGridFieldDrawn, ATypedValueIsClampedAndSentWithEveryGridForEveryLayer
     EXPECT_EQ(g.rig->commands()[0].id, "node.set");
     EXPECT_EQ((*engine::current_tab(g.rig->app.session))->history.undo.back().label, "Set properties");
     for (NodeId id : g.ids) {
-        const std::vector<model::LayoutGrid>& now = g.rig->doc().nodes.find(id)->grids;
+        const std::vector<model::LayoutGrid>& now = g.rig->doc().nodes.find(id)->grids();
         ASSERT_EQ(now.size(), 3u);
         EXPECT_EQ(now[0].gutter, 10);
         EXPECT_EQ(now[1].gutter, 0);  // a negative gutter becomes 0
