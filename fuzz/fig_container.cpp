@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!load_error_text(file.error()).empty(), "a failure says why");
         return 0;
     }
-    for (const auto& [hash, image] : file->images) {
+    for (const auto& [hash, image] : file->images()) {
         FUZZ_CHECK(!hash.empty() && hash.size() <= 2 * kMaxFigImageHashBytes, "image hashes are bounded");
         FUZZ_CHECK(!image.empty(), "images hold bytes");
     }

@@ -44,6 +44,8 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
 // The chunks of canvas data (views into it).
 LoadResult<std::vector<std::span<const std::uint8_t>>> split_fig_canvas(std::string_view canvas);
 
+using FigImages = std::map<std::string, std::span<const std::uint8_t>>;
+
 // A decoded `.fig` file. Images are views into the message's blobs, keyed by the lower-case hex text of
 // their hash; the first image of a hash stays.
 struct FigFile {
@@ -51,7 +53,10 @@ struct FigFile {
     // The message's lists live here, freed at once after the message (declared first, so ended last).
     std::shared_ptr<KiwiArena> arena;
     KiwiValue message;
-    std::map<std::string, std::span<const std::uint8_t>> images;
+    // Found by a walk over every value of the message when first asked for (not from two threads at
+    // once): a file whose paints name no image never walks it.
+    const FigImages& images() const;
+    mutable std::optional<FigImages> found_images;
     std::optional<std::string> meta_file_name;  // a `file_name` with characters besides white space
     std::uint64_t size = 0;                     // the smaller of the input's and the canvas data's size
     std::uint64_t layer_budget = 200000;        // size / 32 within 200,000 to 2,000,000

@@ -1011,6 +1011,19 @@ std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state
     return read_rest_paint_list(state, member(object, key));
 }
 
+namespace {
+
+// Characters past the limit are cut, with a note.
+void cut_rest_characters(RestImportState& state, std::string& characters) {
+    if (characters.size() <= kMaxTextChars) return;
+    const std::size_t cut = base::byte_offset(characters, kMaxTextChars);
+    if (cut >= characters.size()) return;
+    characters.resize(cut);
+    push_import_note(state.notes, "very long text was cut to 1,048,576 characters");
+}
+
+}  // namespace
+
 std::optional<model::TextData> map_rest_text(RestImportState& state, const json& node) {
     model::TextData text;
     if (const std::string* c = text_of(node, "characters")) {
@@ -1084,6 +1097,11 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
             text.paragraphs.push_back(p);
         }
     }
+    finish_rest_text(state, node, text);
+    return text;
+}
+
+void finish_rest_text(RestImportState& state, const json& node, model::TextData& text) {
     // Runs: style ids indexed by UTF-16 code unit, as the file counts, over runs counted in characters.
     const json* ids = member(node, "characterStyleOverrides");
     const json* table = member(node, "styleOverrideTable");
@@ -1154,7 +1172,6 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         else
             push_import_note(state.notes, "invalid internal .fig text path data was ignored");
     }
-    return text;
 }
 
 namespace {
@@ -1318,6 +1335,11 @@ model::Node* staged_layer(RestImportState& state, model::NodeId id) {
     return staged[hint].second.get();
 }
 
+const json& no_members() {
+    static const json empty = json::object();
+    return empty;
+}
+
 // What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
 // members the object would lack read as absent.
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
@@ -1334,6 +1356,15 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
             kind = model::Rectangle{};
             default_name = "Rectangle";
             break;
+        case PlainKind::text: {
+            // As map_rest_text reads the object, its text read ahead but for the cut and the runs.
+            PlainText& text = state.plain.texts[plain.text];
+            cut_rest_characters(state, text.data.characters);
+            finish_rest_text(state, text.runs.is_object() ? text.runs : no_members(), text.data);
+            kind = model::Text{std::move(text.data)};
+            default_name = "Text";
+            break;
+        }
         case PlainKind::ellipse: {
             model::Ellipse e;
             e.sweep = 2 * std::numbers::pi;
@@ -1446,6 +1477,15 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     // What layout_sizing_of reads of an object without its members: the default, which an empty box
     // holds without a block of its own.
     layer.child_layout.reset();
+    if (plain.kind == PlainKind::text) {
+        const PlainText& text = state.plain.texts[plain.text];
+        if (text.hug_width || text.hug_height) {
+            model::ChildLayout sizing;
+            if (text.hug_width) sizing.sizing_h = model::Sizing::hug;
+            if (text.hug_height) sizing.sizing_v = model::Sizing::hug;
+            layer.child_layout = sizing;
+        }
+    }
     layer.exports = {};
     layer.overflow = model::Overflow::none;
 

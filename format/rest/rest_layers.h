@@ -61,6 +61,9 @@ model::Color rest_color(const brendosta::json::Json& v);
 std::optional<model::Color> read_rest_color(const brendosta::json::Json& v);
 // The text body of a TEXT layer (characters, base style, style runs).
 std::optional<model::TextData> map_rest_text(RestImportState& state, const brendosta::json::Json& node);
+// The part of map_rest_text after the style and the lines: the style runs, the skip-ink rule, the runs'
+// normal form and a `.fig` text path, read of the object's members.
+void finish_rest_text(RestImportState& state, const brendosta::json::Json& node, model::TextData& text);
 
 // Collections and variables of a local-variables JSON (`meta`, or the value itself) into the document.
 void map_rest_variables(RestImportState& state, const brendosta::json::Json& value);
