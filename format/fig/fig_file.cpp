@@ -327,7 +327,7 @@ base::ThreadPool& fig_workers() {
     return pool;
 }
 
-LoadResult<FigFile> decode_fig_file(std::string_view data) {
+LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what) {
     std::string_view canvas;
     std::string canvas_storage;
     FigFile file;
@@ -369,8 +369,24 @@ LoadResult<FigFile> decode_fig_file(std::string_view data) {
     // Decoded values take a few times the bytes they come from; the arena grows from there.
     file.arena = std::make_shared<KiwiArena>(
         std::clamp<std::size_t>(message_bytes.size() * 4, 1 << 16, std::size_t{1} << 28));
-    auto message = decode_kiwi_message(file.schema, *root, message_bytes, budget,
-                                       KiwiSideBySide{fig_workers(), *file.arena});
+    // Never read by the map or the import: text layout versions and flags, and the per-line members
+    // besides the line's type and list start.
+    static const KiwiName kLeftOut[] = {"autoRename",
+                                        "fontVariantCommonLigatures",
+                                        "fontVariantContextualLigatures",
+                                        "fontVersion",
+                                        "textUserLayoutVersion",
+                                        "textExplicitLayoutVersion",
+                                        "textBidiVersion",
+                                        "textTracking",
+                                        "emojiImageSet",
+                                        "styleId",
+                                        "indentationLevel",
+                                        "sourceDirectionality",
+                                        "isFirstLineOfList"};
+    KiwiSideBySide side{fig_workers(), *file.arena};
+    if (what == FigDecode::for_import) side.left_out = kLeftOut;
+    auto message = decode_kiwi_message(file.schema, *root, message_bytes, budget, side);
     if (!message) return fig_invalid(message.error());
     file.message = std::move(*message);
     file.layer_budget = std::clamp<std::uint64_t>(file.size / 32, 200000, 2000000);

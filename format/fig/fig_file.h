@@ -65,9 +65,13 @@ struct FigFile {
 // Workers for the walks over a large file's records (the decode's and the map's); made on first use.
 base::ThreadPool& fig_workers();
 
+// What of the message is decoded: all of it, or what the import reads (the members of node changes that
+// only the other tool's layout uses are left out).
+enum class FigDecode { whole, for_import };
+
 // Container, chunks, schema and message; every failure is ".fig file: {cause}" except those of reading
-// the `canvas.fig` entry, which pass on as the archive reports them.
-LoadResult<FigFile> decode_fig_file(std::string_view data);
+// the `canvas.fig` entry, which pass on as the archive reports them. Both forms fail alike.
+LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what = FigDecode::whole);
 
 // Canvas data: "fig-kiwi", version 101, the schema and the message each as raw DEFLATE at level 6.
 LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema,

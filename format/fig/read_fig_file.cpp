@@ -119,7 +119,7 @@ rest::ImageSource fig_image_lookup(const ZipReader* archive, const FigFile& file
 }
 
 LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_view name) {
-    auto file = decode_fig_file(data);
+    auto file = decode_fig_file(data, FigDecode::for_import);
     if (!file) return tl::unexpected(file.error());
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
     FigMapResult mapped = map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::direct);

@@ -619,7 +619,11 @@ TEST(FigDirectRoute, OurExportsTextsTakeItAndReadAsTheTreeRoute) {
         auto decoded = decode_fig_file(exported->bytes);
         ASSERT_TRUE(decoded) << c.name;
         const Opened tree = open_as(decoded->message, decoded->layer_budget, FigTreeForm::for_import);
-        const Opened direct = open_as(decoded->message, decoded->layer_budget, FigTreeForm::direct);
+        // The open decodes only what the import reads.
+        auto for_import = decode_fig_file(exported->bytes, FigDecode::for_import);
+        ASSERT_TRUE(for_import) << c.name;
+        EXPECT_FALSE(for_import->message == decoded->message) << c.name;
+        const Opened direct = open_as(for_import->message, for_import->layer_budget, FigTreeForm::direct);
         // The text, and the frame unless it lays out its children.
         EXPECT_EQ(direct.plain, c.in_auto_layout ? 1u : 2u) << c.name;
         EXPECT_EQ(direct.layers, tree.layers) << c.name;
