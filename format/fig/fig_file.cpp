@@ -369,21 +369,14 @@ LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what) {
     // Decoded values take a few times the bytes they come from; the arena grows from there.
     file.arena = std::make_shared<KiwiArena>(
         std::clamp<std::size_t>(message_bytes.size() * 4, 1 << 16, std::size_t{1} << 28));
-    // Never read by the map or the import: text layout versions and flags, and the per-line members
-    // besides the line's type and list start.
-    static const KiwiName kLeftOut[] = {"autoRename",
-                                        "fontVariantCommonLigatures",
-                                        "fontVariantContextualLigatures",
-                                        "fontVersion",
-                                        "textUserLayoutVersion",
-                                        "textExplicitLayoutVersion",
-                                        "textBidiVersion",
-                                        "textTracking",
-                                        "emojiImageSet",
-                                        "styleId",
-                                        "indentationLevel",
-                                        "sourceDirectionality",
-                                        "isFirstLineOfList"};
+    // Never read by the map or the import: the text layout members, and of each line all but its type
+    // and list start.
+    static const std::vector<KiwiName> kLeftOut = [] {
+        std::vector<KiwiName> names(std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
+        for (const char* line : {"styleId", "indentationLevel", "sourceDirectionality", "isFirstLineOfList"})
+            names.emplace_back(line);
+        return names;
+    }();
     KiwiSideBySide side{fig_workers(), *file.arena};
     if (what == FigDecode::for_import) side.left_out = kLeftOut;
     auto message = decode_kiwi_message(file.schema, *root, message_bytes, budget, side);

@@ -65,6 +65,18 @@ struct FigFile {
 // Workers for the walks over a large file's records (the decode's and the map's); made on first use.
 base::ThreadPool& fig_workers();
 
+// Members of text records that only the other tool's layout uses (our own export writes them all):
+// nothing in the import reads them.
+inline constexpr std::string_view kFigTextLayoutMembers[] = {"autoRename",
+                                                             "fontVariantCommonLigatures",
+                                                             "fontVariantContextualLigatures",
+                                                             "fontVersion",
+                                                             "textUserLayoutVersion",
+                                                             "textExplicitLayoutVersion",
+                                                             "textBidiVersion",
+                                                             "textTracking",
+                                                             "emojiImageSet"};
+
 // What of the message is decoded: all of it, or what the import reads (the members of node changes that
 // only the other tool's layout uses are left out).
 enum class FigDecode { whole, for_import };

@@ -448,6 +448,67 @@ void stroke_outline_becomes_fill(model::Node& layer) {
     *layer.bound = std::move(moved);
 }
 
+}  // namespace
+
+void apply_rest_decoration(std::string_view d, model::TextStyle& style) {
+    if (d == "UNDERLINE")
+        style.decoration = model::TextDecoration::underline;
+    else if (d == "STRIKETHROUGH")
+        style.decoration = model::TextDecoration::strikethrough;
+    else if (d == "NONE")
+        style.decoration = model::TextDecoration::none;
+}
+
+void apply_rest_skip_ink(bool skip, model::TextStyle& style) {
+    model::DecorationLook look = style.decoration_look.value_or(model::DecorationLook{});
+    look.skip_ink = skip;
+    if (look == model::DecorationLook{})
+        style.decoration_look.reset();
+    else
+        style.decoration_look = look;
+}
+
+void apply_rest_text_case(std::string_view c, model::TextStyle& style) {
+    if (c == "UPPER")
+        style.text_case = model::TextCase::upper;
+    else if (c == "LOWER")
+        style.text_case = model::TextCase::lower;
+    else if (c == "TITLE")
+        style.text_case = model::TextCase::title;
+    else if (c == "SMALL_CAPS" || c == "SMALL_CAPS_FORCED")
+        style.text_case = model::TextCase::smallCaps;
+    else if (c == "ORIGINAL")
+        style.text_case = model::TextCase::original;
+}
+
+void apply_rest_text_layout(const std::string_view* align_h, const std::string_view* align_v,
+                            const std::string_view* auto_resize, model::TextData& text) {
+    if (align_h) {
+        if (*align_h == "CENTER")
+            text.align_h = model::TextAlignH::center;
+        else if (*align_h == "RIGHT")
+            text.align_h = model::TextAlignH::right;
+        else if (*align_h == "JUSTIFIED")
+            text.align_h = model::TextAlignH::justified;
+    }
+    if (align_v) {
+        if (*align_v == "CENTER")
+            text.align_v = model::TextAlignV::middle;
+        else if (*align_v == "BOTTOM")
+            text.align_v = model::TextAlignV::bottom;
+    }
+    if (auto_resize) {
+        if (*auto_resize == "HEIGHT")
+            text.auto_resize = model::TextAutoResize::height;
+        else if (*auto_resize == "NONE")
+            text.auto_resize = model::TextAutoResize::none;
+        else if (*auto_resize == "TRUNCATE")
+            text.auto_resize = model::TextAutoResize::truncate;
+    }
+}
+
+namespace {
+
 model::TextStyle read_rest_text_style(RestImportState& state, const json& s, model::TextStyle style) {
     if (const std::string* f = text_of(s, "fontFamily"); f && !f->empty()) style.font_family = cut_200(*f);
     if (const std::string* f = text_of(s, "fontStyle"); f && !f->empty())
@@ -464,38 +525,13 @@ model::TextStyle read_rest_text_style(RestImportState& state, const json& s, mod
             style.line_height = model::LineHeightAuto{};
         }
     }
-    if (auto skip = bool_of(s, "textDecorationSkipInk")) {
-        model::DecorationLook look = style.decoration_look.value_or(model::DecorationLook{});
-        look.skip_ink = *skip;
-        if (look == model::DecorationLook{})
-            style.decoration_look.reset();
-        else
-            style.decoration_look = look;
-    }
+    if (auto skip = bool_of(s, "textDecorationSkipInk")) apply_rest_skip_ink(*skip, style);
     if (auto pc = number_of(s, "_letterSpacingPercent"))
         style.letter_spacing = model::LetterSpacingPercent{std::clamp(*pc, -1e4, 1e4)};
     else if (auto px = number_of(s, "letterSpacing"))
         style.letter_spacing = model::LetterSpacingPixels{std::clamp(*px, -1e4, 1e4)};
-    if (const std::string* d = text_of(s, "textDecoration")) {
-        if (*d == "UNDERLINE")
-            style.decoration = model::TextDecoration::underline;
-        else if (*d == "STRIKETHROUGH")
-            style.decoration = model::TextDecoration::strikethrough;
-        else if (*d == "NONE")
-            style.decoration = model::TextDecoration::none;
-    }
-    if (const std::string* c = text_of(s, "textCase")) {
-        if (*c == "UPPER")
-            style.text_case = model::TextCase::upper;
-        else if (*c == "LOWER")
-            style.text_case = model::TextCase::lower;
-        else if (*c == "TITLE")
-            style.text_case = model::TextCase::title;
-        else if (*c == "SMALL_CAPS" || *c == "SMALL_CAPS_FORCED")
-            style.text_case = model::TextCase::smallCaps;
-        else if (*c == "ORIGINAL")
-            style.text_case = model::TextCase::original;
-    }
+    if (const std::string* d = text_of(s, "textDecoration")) apply_rest_decoration(*d, style);
+    if (const std::string* c = text_of(s, "textCase")) apply_rest_text_case(*c, style);
     if (const json* link = member(s, "hyperlink"); link && is(text_of(*link, "type"), "URL"))
         if (const std::string* url = text_of(*link, "url"); url && !trim_whitespace(*url).empty())
             style.link = url->substr(0, 4096);
@@ -1027,35 +1063,19 @@ void cut_rest_characters(RestImportState& state, std::string& characters) {
 std::optional<model::TextData> map_rest_text(RestImportState& state, const json& node) {
     model::TextData text;
     if (const std::string* c = text_of(node, "characters")) {
-        const std::size_t cut = c->size() <= kMaxTextChars ? c->size() : base::byte_offset(*c, kMaxTextChars);
-        text.characters = c->substr(0, cut);
-        if (cut < c->size()) push_import_note(state.notes, "very long text was cut to 1,048,576 characters");
+        text.characters = *c;
+        cut_rest_characters(state, text.characters);
     }
     const json* style = member(node, "style");
     if (style && style->is_object()) {
         text.style = read_rest_text_style(state, *style, text.style);
-        if (const std::string* a = text_of(*style, "textAlignHorizontal")) {
-            if (*a == "CENTER")
-                text.align_h = model::TextAlignH::center;
-            else if (*a == "RIGHT")
-                text.align_h = model::TextAlignH::right;
-            else if (*a == "JUSTIFIED")
-                text.align_h = model::TextAlignH::justified;
-        }
-        if (const std::string* a = text_of(*style, "textAlignVertical")) {
-            if (*a == "CENTER")
-                text.align_v = model::TextAlignV::middle;
-            else if (*a == "BOTTOM")
-                text.align_v = model::TextAlignV::bottom;
-        }
-        if (const std::string* r = text_of(*style, "textAutoResize")) {
-            if (*r == "HEIGHT")
-                text.auto_resize = model::TextAutoResize::height;
-            else if (*r == "NONE")
-                text.auto_resize = model::TextAutoResize::none;
-            else if (*r == "TRUNCATE")
-                text.auto_resize = model::TextAutoResize::truncate;
-        }
+        auto view = [](const std::string* t) {
+            return t ? std::optional<std::string_view>(*t) : std::nullopt;
+        };
+        const auto h = view(text_of(*style, "textAlignHorizontal")),
+                   v = view(text_of(*style, "textAlignVertical")),
+                   r = view(text_of(*style, "textAutoResize"));
+        apply_rest_text_layout(h ? &*h : nullptr, v ? &*v : nullptr, r ? &*r : nullptr, text);
         if (auto p = number_of(*style, "paragraphSpacing")) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
         if (auto p = number_of(*style, "paragraphIndent")) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
         if (auto l = number_of(*style, "listSpacing"))

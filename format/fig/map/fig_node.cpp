@@ -10,9 +10,11 @@
 
 #include "base/hash.h"
 #include "base/unicode.h"
+#include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map_context.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
+#include "format/rest/rest_layers.h"
 #include "format/rest/vector_network_json.h"
 #include "json/text_reader.h"
 
@@ -2055,14 +2057,8 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
             style.line_height = model::LineHeightPixels{std::clamp(v, 0.0, 1e5)};
         }
     }
-    if (auto skip = fig_bool(stack_field(stack, "textDecorationSkipInk"))) {
-        model::DecorationLook look = style.decoration_look.value_or(model::DecorationLook{});
-        look.skip_ink = *skip;
-        if (look == model::DecorationLook{})
-            style.decoration_look.reset();
-        else
-            style.decoration_look = look;
-    }
+    if (auto skip = fig_bool(stack_field(stack, "textDecorationSkipInk")))
+        rest::apply_rest_skip_ink(*skip, style);
     if (const KiwiValue* ls = stack_field(stack, "letterSpacing")) {
         const double font_size = own_size.value_or(12);
         double spacing = 0;
@@ -2084,57 +2080,19 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
         else if (std::isfinite(spacing))
             style.letter_spacing = model::LetterSpacingPixels{std::clamp(spacing, -1e4, 1e4)};
     }
-    if (auto d = fig_text(stack_field(stack, "textDecoration"))) {
-        if (*d == "UNDERLINE")
-            style.decoration = model::TextDecoration::underline;
-        else if (*d == "STRIKETHROUGH")
-            style.decoration = model::TextDecoration::strikethrough;
-        else if (*d == "NONE")
-            style.decoration = model::TextDecoration::none;
-    }
-    if (auto c = fig_text(stack_field(stack, "textCase"))) {
-        if (*c == "UPPER")
-            style.text_case = model::TextCase::upper;
-        else if (*c == "LOWER")
-            style.text_case = model::TextCase::lower;
-        else if (*c == "TITLE")
-            style.text_case = model::TextCase::title;
-        else if (*c == "SMALL_CAPS" || *c == "SMALL_CAPS_FORCED")
-            style.text_case = model::TextCase::smallCaps;
-        else if (*c == "ORIGINAL")
-            style.text_case = model::TextCase::original;
-    }
+    if (auto d = fig_text(stack_field(stack, "textDecoration"))) rest::apply_rest_decoration(*d, style);
+    if (auto c = fig_text(stack_field(stack, "textCase"))) rest::apply_rest_text_case(*c, style);
     if (const KiwiValue* link = stack_field(stack, "hyperlink"); fig_is_object(link))
         if (auto url = fig_text(kiwi_field(*link, "url")); url && !rest::trim_whitespace(*url).empty())
             style.link = std::string(url->substr(0, 4096));
-    if (auto a = fig_text(stack_field(stack, "textAlignHorizontal"))) {
-        if (*a == "CENTER")
-            text.align_h = model::TextAlignH::center;
-        else if (*a == "RIGHT")
-            text.align_h = model::TextAlignH::right;
-        else if (*a == "JUSTIFIED")
-            text.align_h = model::TextAlignH::justified;
-    }
-    if (auto a = fig_text(stack_field(stack, "textAlignVertical"))) {
-        if (*a == "CENTER")
-            text.align_v = model::TextAlignV::middle;
-        else if (*a == "BOTTOM")
-            text.align_v = model::TextAlignV::bottom;
-    }
-    if (auto r = fig_text(stack_field(stack, "textAutoResize"))) {
-        const bool truncated = fig_text(stack_field(stack, "textTruncation")) == "ENDING";
-        if (truncated)
-            text.auto_resize = model::TextAutoResize::truncate;
-        else if (*r == "HEIGHT")
-            text.auto_resize = model::TextAutoResize::height;
-        else if (*r == "NONE")
-            text.auto_resize = model::TextAutoResize::none;
-        else if (*r == "TRUNCATE")
-            text.auto_resize = model::TextAutoResize::truncate;
-        // The sizing reads the object's text, which is TRUNCATE when truncated.
-        if (!truncated && *r == "HEIGHT") out.hug_height = true;
-        if (!truncated && *r == "WIDTH_AND_HEIGHT") out.hug_width = out.hug_height = true;
-    }
+    // The object's `textAutoResize` is TRUNCATE when the text is truncated.
+    std::optional<std::string_view> resize = fig_text(stack_field(stack, "textAutoResize"));
+    if (resize && fig_text(stack_field(stack, "textTruncation")) == "ENDING") resize = "TRUNCATE";
+    const auto h = fig_text(stack_field(stack, "textAlignHorizontal")),
+               v = fig_text(stack_field(stack, "textAlignVertical"));
+    rest::apply_rest_text_layout(h ? &*h : nullptr, v ? &*v : nullptr, resize ? &*resize : nullptr, text);
+    if (resize == "HEIGHT") out.hug_height = true;
+    if (resize == "WIDTH_AND_HEIGHT") out.hug_width = out.hug_height = true;
     if (auto p = finite(fig_number(stack_field(stack, "paragraphSpacing"))))
         text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
     if (auto p = finite(fig_number(stack_field(stack, "paragraphIndent"))))
@@ -2228,33 +2186,27 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
                                               "verticalConstraint",
                                               "fillGeometry",
                                               "arcData"};
-    // The members of texts: those read_fig_plain_text reads, and those our own export writes that the
-    // map never reads.
-    static const KiwiName kTextNames[] = {"fontName",
-                                          "fontSize",
-                                          "lineHeight",
-                                          "letterSpacing",
-                                          "textCase",
-                                          "textDecoration",
-                                          "textDecorationSkipInk",
-                                          "hyperlink",
-                                          "textAlignHorizontal",
-                                          "textAlignVertical",
-                                          "textAutoResize",
-                                          "textTruncation",
-                                          "paragraphSpacing",
-                                          "paragraphIndent",
-                                          "maxLines",
-                                          "textData",
-                                          "autoRename",
-                                          "fontVariantCommonLigatures",
-                                          "fontVariantContextualLigatures",
-                                          "fontVersion",
-                                          "textUserLayoutVersion",
-                                          "textExplicitLayoutVersion",
-                                          "textBidiVersion",
-                                          "textTracking",
-                                          "emojiImageSet"};
+    // The members of texts: those read_fig_plain_text reads, and those only the other tool's layout uses.
+    static const std::vector<KiwiName> kTextNames = [] {
+        std::vector<KiwiName> names{"fontName",
+                                    "fontSize",
+                                    "lineHeight",
+                                    "letterSpacing",
+                                    "textCase",
+                                    "textDecoration",
+                                    "textDecorationSkipInk",
+                                    "hyperlink",
+                                    "textAlignHorizontal",
+                                    "textAlignVertical",
+                                    "textAutoResize",
+                                    "textTruncation",
+                                    "paragraphSpacing",
+                                    "paragraphIndent",
+                                    "maxLines",
+                                    "textData"};
+        names.insert(names.end(), std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
+        return names;
+    }();
     const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
     if (!object) return std::nullopt;
     std::array<const KiwiValue*, kMembers> at{};
@@ -2264,7 +2216,7 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
         while (i < kMembers && !(f.name == kNames[i]))
             ++i;
         if (i == kMembers) {
-            if (std::find(std::begin(kTextNames), std::end(kTextNames), f.name) == std::end(kTextNames))
+            if (std::find(kTextNames.begin(), kTextNames.end(), f.name) == kTextNames.end())
                 return std::nullopt;
             text_members = true;
             continue;
