@@ -108,7 +108,8 @@ std::string_view plain_kind_type(PlainKind kind);
 struct PlainLayerList {
     std::vector<PlainLayer> layers;
     std::vector<PlainSolid> solids;
-    std::vector<PlainText> texts;
+    // Each text stays in the block the map read it into, rather than a copy of it in the list.
+    std::vector<std::unique_ptr<PlainText>> texts;
     std::size_t size() const { return layers.size(); }
     void reserve(std::size_t n) {
         layers.reserve(n);

@@ -2378,8 +2378,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
             plain.clips = values.mask_disabled ? !*values.mask_disabled : true;
         if (values.kind == rest::PlainKind::text) {
             plain.text = ctx.plain.texts.size();
-            rest::PlainText& text = ctx.plain.texts.emplace_back(std::move(*values.text));
-            values.text.reset();
+            rest::PlainText& text = *ctx.plain.texts.emplace_back(std::move(values.text));
             // As map_fig_text writes the style runs, which the import reads as it reads the object's.
             if (const KiwiValue* data = kiwi_field(record, "textData"); fig_is_object(data)) {
                 json runs = json::object();
