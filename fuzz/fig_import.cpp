@@ -1,6 +1,6 @@
 // `.fig` data through the whole import: bytes that look like a `.fig` file go through the reader; any
-// other bytes build a message of node changes (pages, frames, texts, instances, vectors, styles, text
-// paths, conditional actions, slots, connector snapshots, grid tracks) that
+// other bytes build a message of node changes (pages, frames, texts with their styles and lines,
+// instances, vectors, styles, text paths, conditional actions, slots, connector snapshots, grid tracks) that
 // the map and the import core read. Every run ends, every layer is finite, and the document saves; the
 // import that frees layers as it reads them, and the one of the tree made for the import alone, make the
 // same document and notes.
@@ -197,7 +197,7 @@ KiwiValue node_change(ByteSource& in, std::size_t blobs) {
             {"parentIndex",
              object({{"guid", guid(in)}, {"position", {KiwiStr{std::string(1, char('a' + in.below(4)))}}}})});
     while (!in.empty() && in.below(3) != 0) {
-        switch (const std::size_t kind = in.below(26)) {
+        switch (const std::size_t kind = in.below(29)) {
             case 19:
             case 20:
             case 21:
@@ -307,6 +307,38 @@ KiwiValue node_change(ByteSource& in, std::size_t blobs) {
             case 10:
                 e.push_back({"cornerRadius", number(in)});
                 break;
+            case 11:
+                e.push_back({"fontName", object({{"family", text(in.below(2) ? "Inter" : "")},
+                                                 {"style", text(in.below(2) ? "semibold italic" : "")}})});
+                e.push_back({"fontSize", number(in)});
+                break;
+            case 26: {
+                constexpr const char* kUnits[] = {"PERCENT", "PIXELS", "RAW"};
+                e.push_back({in.below(2) ? "lineHeight" : "letterSpacing",
+                             object({{"value", number(in)}, {"units", name(kUnits[in.below(3)])}})});
+                break;
+            }
+            case 27:
+                e.push_back({"textAutoResize", name(in.below(2) ? "HEIGHT" : "WIDTH_AND_HEIGHT")});
+                if (in.below(2)) e.push_back({"textTruncation", name("ENDING")});
+                e.push_back({"maxLines", number(in)});
+                e.push_back({"textDecorationSkipInk", {in.below(2) == 0}});
+                break;
+            case 28: {
+                constexpr const char* kLines[] = {"PLAIN", "ORDERED_LIST", "UNORDERED_LIST"};
+                KiwiArray lines;
+                for (std::size_t n = in.below(3); n > 0; --n)
+                    lines.push_back(
+                        object({{"lineType", name(kLines[in.below(3)])}, {"listStartOffset", number(in)}}));
+                e.push_back(
+                    {"textData", object({{"characters", text("a\nb")},
+                                         {"lines", {std::move(lines)}},
+                                         {"characterStyleIDs", {KiwiArray{{std::uint64_t(in.below(3))}}}},
+                                         {"styleOverrideTable",
+                                          {KiwiArray{object({{"styleID", {std::uint64_t{1}}},
+                                                             {"fontSize", number(in)}})}}}})});
+                break;
+            }
             default:
                 e.push_back({"resizeToFit", {in.below(2) == 0}});
                 break;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <thread>
+#include <variant>
 
 #include <libdeflate.h>
 
@@ -73,27 +75,40 @@ std::optional<std::uint64_t> inflated_size(std::span<const std::uint8_t> in, int
     return total;
 }
 
-// Inflates a stream of at most `limit` bytes in one pass of libdeflate into a buffer of sixteen times its
-// input (what a message's chunk inflates to, about), so that most chunks are inflated once; nothing for
-// a stream that does not fit, or that libdeflate refuses, which is then measured first. The buffer is
+// Room for an inflated stream, left uninitialised: the system commits only the pages the stream writes.
+struct InflatedRoom {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> view() const { return {bytes.get(), size}; }
+};
+std::span<const std::uint8_t> as_view(const InflatedRoom& room) {
+    return room.view();
+}
+std::span<const std::uint8_t> as_view(const std::vector<std::uint8_t>& bytes) {
+    return bytes;
+}
+
+// Inflates a stream of at most `limit` bytes in one pass of libdeflate into room of 64 times its input
+// (our own export's messages inflate about 25 times), so that most chunks are inflated once; nothing for
+// a stream that does not fit, or that libdeflate refuses, which is then measured first. The room is
 // bounded by the input, so a stream past the limit is still refused without holding its output.
-std::optional<std::vector<std::uint8_t>> inflate_in_one_pass(std::span<const std::uint8_t> in, bool wrapped,
-                                                             std::uint64_t limit) {
+std::optional<InflatedRoom> inflate_in_one_pass(std::span<const std::uint8_t> in, bool wrapped,
+                                                std::uint64_t limit) {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!d) return std::nullopt;
-    const std::uint64_t size = std::min<std::uint64_t>(limit, std::max<std::uint64_t>(in.size() * 16, 65536));
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(limit, std::max<std::uint64_t>(in.size() * 64, 65536)));
+    InflatedRoom out;
+    out.bytes.reset(new (std::nothrow) std::uint8_t[room]);
+    if (!out.bytes) return std::nullopt;
     std::size_t used_in = 0;
-    std::size_t made = 0;
     const libdeflate_result rc =
-        wrapped ? libdeflate_zlib_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
-                                                &used_in, &made)
-                : libdeflate_deflate_decompress_ex(d.get(), in.data(), in.size(), out.data(), out.size(),
-                                                   &used_in, &made);
+        wrapped ? libdeflate_zlib_decompress_ex(d.get(), in.data(), in.size(), out.bytes.get(), room,
+                                                &used_in, &out.size)
+                : libdeflate_deflate_decompress_ex(d.get(), in.data(), in.size(), out.bytes.get(), room,
+                                                   &used_in, &out.size);
     if (rc != LIBDEFLATE_SUCCESS) return std::nullopt;
-    out.resize(made);
-    if (out.capacity() - made > made / 4) out.shrink_to_fit();
     return out;
 }
 
@@ -166,8 +181,28 @@ bool looks_like_fig_file(std::string_view data) {
     return zip && zip->find("canvas.fig") != nullptr;
 }
 
+namespace {
+
+// A chunk inflated, the DEFLATE streams libdeflate takes left in their room (no copy); otherwise as
+// inflate_fig_chunk.
+LoadResult<std::variant<InflatedRoom, std::vector<std::uint8_t>>> inflate_chunk(
+    std::span<const std::uint8_t> chunk, std::uint64_t cap);
+
+}  // namespace
+
 LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uint8_t> chunk,
                                                         std::uint64_t cap) {
+    auto inflated = inflate_chunk(chunk, cap);
+    if (!inflated) return tl::unexpected(inflated.error());
+    if (auto* room = std::get_if<InflatedRoom>(&*inflated))
+        return std::vector<std::uint8_t>(room->bytes.get(), room->bytes.get() + room->size);
+    return std::move(std::get<std::vector<std::uint8_t>>(*inflated));
+}
+
+namespace {
+
+LoadResult<std::variant<InflatedRoom, std::vector<std::uint8_t>>> inflate_chunk(
+    std::span<const std::uint8_t> chunk, std::uint64_t cap) {
     const std::uint64_t limit = std::min<std::uint64_t>(
         cap, std::max<std::uint64_t>(chunk.size() * kMaxFigInflation, kFigInflationFloor));
     if (chunk.size() > 3 && chunk[0] == 0x28 && chunk[1] == 0xB5 && chunk[2] == 0x2F && chunk[3] == 0xFD) {
@@ -201,9 +236,8 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
         if (last != 0 || out.size() > limit) return fig_invalid("damaged or oversized zstd chunk");
         return out;
     }
-    // Inflated once where the stream fits the first buffer; otherwise measured first by zlib, so that a
-    // stream past the limit is refused without holding its output, and one within it is inflated into a
-    // buffer of its final size.
+    // Inflated once; a stream libdeflate refuses is measured by zlib first, and one within the limit is
+    // then inflated into a buffer of its final size.
     for (const bool wrapped : {false, true})
         if (auto out = inflate_in_one_pass(chunk, wrapped, limit)) return std::move(*out);
     for (const bool wrapped : {false, true}) {
@@ -214,6 +248,8 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
     }
     return fig_invalid("damaged or oversized deflate chunk");
 }
+
+}  // namespace
 
 LoadResult<std::vector<std::span<const std::uint8_t>>> split_fig_canvas(std::string_view canvas) {
     if (canvas.size() < 12 || !starts_fig(canvas)) return fig_invalid("canvas.fig has no header");
@@ -291,7 +327,7 @@ base::ThreadPool& fig_workers() {
     return pool;
 }
 
-LoadResult<FigFile> decode_fig_file(std::string_view data) {
+LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what) {
     std::string_view canvas;
     std::string canvas_storage;
     FigFile file;
@@ -322,22 +358,37 @@ LoadResult<FigFile> decode_fig_file(std::string_view data) {
     auto schema = decode_kiwi_schema(*schema_bytes);
     if (!schema) return fig_invalid(schema.error());
     file.schema = std::move(*schema);
-    auto message_bytes = inflate_fig_chunk((*chunks)[1]);
-    if (!message_bytes) return tl::unexpected(message_bytes.error());
+    auto message_chunk = inflate_chunk((*chunks)[1], kMaxFigChunkBytes);
+    if (!message_chunk) return tl::unexpected(message_chunk.error());
+    const std::span<const std::uint8_t> message_bytes =
+        std::visit([](const auto& m) { return as_view(m); }, *message_chunk);
     const auto root = find_kiwi_definition(file.schema, "Message");
     if (!root) return fig_invalid("the schema has no Message definition");
     file.size = std::min<std::uint64_t>(data.size(), canvas.size());
     const std::uint64_t budget = std::min(std::max(file.size, kMinFigValueBudget), kMaxFigValueBudget);
     // Decoded values take a few times the bytes they come from; the arena grows from there.
     file.arena = std::make_shared<KiwiArena>(
-        std::clamp<std::size_t>(message_bytes->size() * 4, 1 << 16, std::size_t{1} << 28));
-    auto message = decode_kiwi_message(file.schema, *root, *message_bytes, budget,
-                                       KiwiSideBySide{fig_workers(), *file.arena});
+        std::clamp<std::size_t>(message_bytes.size() * 4, 1 << 16, std::size_t{1} << 28));
+    // Never read by the map or the import: the text layout members, and of each line all but its type
+    // and list start.
+    static const std::vector<KiwiName> kLeftOut = [] {
+        std::vector<KiwiName> names(std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
+        for (const char* line : {"styleId", "indentationLevel", "sourceDirectionality", "isFirstLineOfList"})
+            names.emplace_back(line);
+        return names;
+    }();
+    KiwiSideBySide side{fig_workers(), *file.arena};
+    if (what == FigDecode::for_import) side.left_out = kLeftOut;
+    auto message = decode_kiwi_message(file.schema, *root, message_bytes, budget, side);
     if (!message) return fig_invalid(message.error());
     file.message = std::move(*message);
     file.layer_budget = std::clamp<std::uint64_t>(file.size / 32, 200000, 2000000);
-    collect_images(file.message, file.images);
     return file;
+}
+
+const FigImages& FigFile::images() const {
+    if (!found_images) collect_images(message, found_images.emplace());
+    return *found_images;
 }
 
 LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema,

@@ -44,6 +44,8 @@ LoadResult<std::vector<std::uint8_t>> inflate_fig_chunk(std::span<const std::uin
 // The chunks of canvas data (views into it).
 LoadResult<std::vector<std::span<const std::uint8_t>>> split_fig_canvas(std::string_view canvas);
 
+using FigImages = std::map<std::string, std::span<const std::uint8_t>>;
+
 // A decoded `.fig` file. Images are views into the message's blobs, keyed by the lower-case hex text of
 // their hash; the first image of a hash stays.
 struct FigFile {
@@ -51,7 +53,10 @@ struct FigFile {
     // The message's lists live here, freed at once after the message (declared first, so ended last).
     std::shared_ptr<KiwiArena> arena;
     KiwiValue message;
-    std::map<std::string, std::span<const std::uint8_t>> images;
+    // Found by a walk over every value of the message when first asked for (not from two threads at
+    // once): a file whose paints name no image never walks it.
+    const FigImages& images() const;
+    mutable std::optional<FigImages> found_images;
     std::optional<std::string> meta_file_name;  // a `file_name` with characters besides white space
     std::uint64_t size = 0;                     // the smaller of the input's and the canvas data's size
     std::uint64_t layer_budget = 200000;        // size / 32 within 200,000 to 2,000,000
@@ -60,9 +65,25 @@ struct FigFile {
 // Workers for the walks over a large file's records (the decode's and the map's); made on first use.
 base::ThreadPool& fig_workers();
 
+// Members of text records that only the other tool's layout uses (our own export writes them all):
+// nothing in the import reads them.
+inline constexpr std::string_view kFigTextLayoutMembers[] = {"autoRename",
+                                                             "fontVariantCommonLigatures",
+                                                             "fontVariantContextualLigatures",
+                                                             "fontVersion",
+                                                             "textUserLayoutVersion",
+                                                             "textExplicitLayoutVersion",
+                                                             "textBidiVersion",
+                                                             "textTracking",
+                                                             "emojiImageSet"};
+
+// What of the message is decoded: all of it, or what the import reads (the members of node changes that
+// only the other tool's layout uses are left out).
+enum class FigDecode { whole, for_import };
+
 // Container, chunks, schema and message; every failure is ".fig file: {cause}" except those of reading
-// the `canvas.fig` entry, which pass on as the archive reports them.
-LoadResult<FigFile> decode_fig_file(std::string_view data);
+// the `canvas.fig` entry, which pass on as the archive reports them. Both forms fail alike.
+LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what = FigDecode::whole);
 
 // Canvas data: "fig-kiwi", version 101, the schema and the message each as raw DEFLATE at level 6.
 LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema,

@@ -301,6 +301,8 @@ struct MessageDecoder {
     std::pmr::memory_resource* arena;
     // Long lists are decoded side by side when set (never inside a block decoded so).
     const KiwiSideBySide* side = nullptr;
+    // Per definition, per field: left out of messages (walked, checked and counted, but not built).
+    const std::vector<std::vector<bool>>* left_out = nullptr;
     // A message's entries are gathered here, one list per depth, and then moved into a list of their
     // exact count: growing the message's own list would leave up to half of it unused.
     std::vector<KiwiObject> scratch = std::vector<KiwiObject>(kMaxKiwiDepth + 1);
@@ -353,6 +355,11 @@ struct MessageDecoder {
                     if (!f) return r.fail("message: " + def.name + " has no field " + std::to_string(number));
                     const auto& field = def.fields[*f];
                     if constexpr (Build) {
+                        if (left_out && (*left_out)[d][*f]) {
+                            KiwiValue unused;
+                            if (!this->field<false>(field, depth, unused)) return false;
+                            continue;
+                        }
                         gathered.push_back(Entry{field.name, {}});
                         if (!this->field<true>(field, depth, gathered.back().value)) return false;
                     } else {
@@ -427,6 +434,7 @@ struct MessageDecoder {
         std::vector<std::string> errors(blocks);
         side->pool.parallel_for(blocks, [&](std::size_t b) {
             MessageDecoder worker{schema, Reader{r.bytes, starts[b], {}}, UINT64_MAX, arenas[b]};
+            worker.left_out = left_out;
             const std::size_t end = std::min<std::size_t>(n, (b + 1) * std::size_t{block});
             for (std::size_t i = b * std::size_t{block}; i < end; ++i)
                 if (!worker.value<true>(t, depth, items[i])) {
@@ -521,6 +529,19 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
                                                          std::uint64_t value_budget,
                                                          const KiwiSideBySide& side) {
     MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget, &side.arena, &side};
+    std::vector<std::vector<bool>> left_out;
+    if (!side.left_out.empty()) {
+        left_out.resize(schema.definitions.size());
+        for (std::size_t d = 0; d < schema.definitions.size(); ++d) {
+            const KiwiDefinition& def = schema.definitions[d];
+            if (def.kind != DefinitionKind::Message) continue;
+            left_out[d].resize(def.fields.size());
+            for (std::size_t f = 0; f < def.fields.size(); ++f)
+                left_out[d][f] = std::find(side.left_out.begin(), side.left_out.end(), def.fields[f].name) !=
+                                 side.left_out.end();
+        }
+        dec.left_out = &left_out;
+    }
     KiwiValue out;
     if (!dec.definition<true>(definition, 0, out)) return failed(dec.r.error);
     return out;

@@ -162,6 +162,8 @@ struct KiwiSideBySide {
     KiwiArena& arena;
     std::uint32_t min_items = 16384;
     std::uint32_t block = 4096;
+    // Fields of messages with these names are checked and counted against the budget but not built.
+    std::span<const KiwiName> left_out = {};
 };
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "format/fig/map/fig_map.h"
 #include "format/zip.h"
 #include "model/json/import_support.h"
+#include "platform/memory.h"
 
 namespace brendosta::format::fig {
 
@@ -57,6 +59,8 @@ class Releaser {
             queue_.pop_front();
             lock.unlock();
             file.reset();
+            // The allocator would keep the pages for the threads that decoded the message.
+            platform::return_freed_heap();
             lock.lock();
         }
     }
@@ -73,11 +77,15 @@ constexpr std::uint64_t kReleaseAsideBytes = std::uint64_t{1} << 20;
 
 }  // namespace
 
-rest::ImageSource fig_image_lookup(const ZipReader* archive,
-                                   const std::map<std::string, std::span<const std::uint8_t>>& table) {
+namespace {
+
+using ImageTable = std::function<const FigImages&()>;
+
+rest::ImageSource image_lookup(const ZipReader* archive, ImageTable images) {
     // Entries read once and kept for the import: the core holds the views it is given.
     auto read = std::make_shared<std::map<std::string, std::optional<std::string>, std::less<>>>();
-    return [archive, &table, read](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
+    return [archive, images = std::move(images),
+            read](std::string_view ref) -> std::optional<std::span<const std::uint8_t>> {
         if (archive != nullptr && is_hex_ref(ref)) {
             auto it = read->find(ref);
             if (it == read->end()) {
@@ -92,23 +100,46 @@ rest::ImageSource fig_image_lookup(const ZipReader* archive,
                 return std::span<const std::uint8_t>(
                     reinterpret_cast<const std::uint8_t*>(it->second->data()), it->second->size());
         }
+        const FigImages& table = images();
         auto it = table.find(std::string(ref));
         if (it == table.end()) return std::nullopt;
         return it->second;
     };
 }
 
+}  // namespace
+
+rest::ImageSource fig_image_lookup(const ZipReader* archive,
+                                   const std::map<std::string, std::span<const std::uint8_t>>& table) {
+    return image_lookup(archive, [&table]() -> const FigImages& { return table; });
+}
+
+rest::ImageSource fig_image_lookup(const ZipReader* archive, const FigFile& file) {
+    return image_lookup(archive, [&file]() -> const FigImages& { return file.images(); });
+}
+
 LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_view name) {
-    auto file = decode_fig_file(data);
+    auto file = decode_fig_file(data, FigDecode::for_import);
     if (!file) return tl::unexpected(file.error());
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
     FigMapResult mapped = map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::direct);
+    const std::uint64_t layer_budget = file->layer_budget;
+    const bool release_aside = file->size >= kReleaseAsideBytes;
+    bool released = false;
     std::optional<ZipReader> archive;
-    if (data.substr(0, 4) != "fig-")
-        if (auto zip = ZipReader::open(data)) archive = std::move(*zip);
-    rest::ImageSource source = fig_image_lookup(archive ? &*archive : nullptr, file->images);
+    rest::ImageSource source;
+    if (mapped.names_images) {
+        if (data.substr(0, 4) != "fig-")
+            if (auto zip = ZipReader::open(data)) archive = std::move(*zip);
+        source = fig_image_lookup(archive ? &*archive : nullptr, *file);
+    } else {
+        // Nothing the import reads views the message: it is freed while the document is built, so the
+        // two are never held at once (a small file's message is many times its size).
+        Releaser::release(std::make_unique<FigFile>(std::move(*file)));
+        released = true;
+    }
     auto imported = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, std::move(source),
-                                                     std::move(mapped.networks), file->layer_budget, true,
+                                                     std::move(mapped.networks), layer_budget, true,
                                                      mapped.layers, std::move(mapped.plain));
     if (!imported) return tl::unexpected(imported.error());
     std::vector<std::string> notes = std::move(mapped.notes);
@@ -120,7 +151,7 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
     // The image source and the archive view the message; both end before it is handed over.
     source = nullptr;
     archive.reset();
-    if (file->size >= kReleaseAsideBytes) Releaser::release(std::make_unique<FigFile>(std::move(*file)));
+    if (release_aside && !released) Releaser::release(std::make_unique<FigFile>(std::move(*file)));
     return imported;
 }
 

@@ -58,6 +58,8 @@ std::string_view plain_kind_type(PlainKind kind) {
             return "FRAME";
         case PlainKind::rectangle:
             return "RECTANGLE";
+        case PlainKind::text:
+            return "TEXT";
         case PlainKind::ellipse:
             break;
     }

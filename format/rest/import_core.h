@@ -60,10 +60,20 @@ struct PlainSolid {
     std::optional<std::string> blend;
 };
 
-enum class PlainKind : std::uint8_t { frame, rectangle, ellipse };
+enum class PlainKind : std::uint8_t { frame, rectangle, ellipse, text };
+
+// The text of a plain text layer: what map_rest_text reads of its REST-form object, less the cut of long
+// characters and the style runs, which the import makes as it does of the object.
+struct PlainText {
+    model::TextData data;
+    // As layout_sizing_of reads the object's `style.textAutoResize`.
+    bool hug_width = false, hug_height = false;
+    // Null, or an object with the `characterStyleOverrides` and `styleOverrideTable` members.
+    brendosta::json::Json runs;
+};
 
 // Members of a plain layer that its REST-form object would hold, as that object holds them. Texts view
-// the decoded message or static texts, both of which outlive the import.
+// interned names or static texts, which outlive the decoded message.
 struct PlainExtras {
     std::optional<std::string_view> blend;  // blendMode
     std::optional<double> stroke_weight, miter_angle, corner_radius;
@@ -74,7 +84,7 @@ struct PlainExtras {
 };
 
 // A layer the `.fig` map hands over as values instead of a REST-form object, for the common case of a
-// frame, rectangle or ellipse with only these members: the import makes the same layer of them. In the
+// frame, rectangle, ellipse or text with only these members: the import makes the same layer of them. In the
 // tree it stands as its index in the list (an unsigned number).
 struct PlainLayer {
     std::string id;
@@ -88,6 +98,7 @@ struct PlainLayer {
     // The fills: `fill_count` solids of the list's `solids` from `first_fill` on.
     std::size_t first_fill = 0, fill_count = 0;
     PlainExtras extras;
+    std::size_t text = 0;            // a text's position in the list's `texts`
     brendosta::json::Json children;  // null or an array of layers (objects or indexes)
 };
 // The REST-form type of a plain layer.
@@ -97,6 +108,8 @@ std::string_view plain_kind_type(PlainKind kind);
 struct PlainLayerList {
     std::vector<PlainLayer> layers;
     std::vector<PlainSolid> solids;
+    // Each text stays in the block the map read it into, rather than a copy of it in the list.
+    std::vector<std::unique_ptr<PlainText>> texts;
     std::size_t size() const { return layers.size(); }
     void reserve(std::size_t n) {
         layers.reserve(n);

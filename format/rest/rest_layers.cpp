@@ -448,6 +448,67 @@ void stroke_outline_becomes_fill(model::Node& layer) {
     *layer.bound = std::move(moved);
 }
 
+}  // namespace
+
+void apply_rest_decoration(std::string_view d, model::TextStyle& style) {
+    if (d == "UNDERLINE")
+        style.decoration = model::TextDecoration::underline;
+    else if (d == "STRIKETHROUGH")
+        style.decoration = model::TextDecoration::strikethrough;
+    else if (d == "NONE")
+        style.decoration = model::TextDecoration::none;
+}
+
+void apply_rest_skip_ink(bool skip, model::TextStyle& style) {
+    model::DecorationLook look = style.decoration_look.value_or(model::DecorationLook{});
+    look.skip_ink = skip;
+    if (look == model::DecorationLook{})
+        style.decoration_look.reset();
+    else
+        style.decoration_look = look;
+}
+
+void apply_rest_text_case(std::string_view c, model::TextStyle& style) {
+    if (c == "UPPER")
+        style.text_case = model::TextCase::upper;
+    else if (c == "LOWER")
+        style.text_case = model::TextCase::lower;
+    else if (c == "TITLE")
+        style.text_case = model::TextCase::title;
+    else if (c == "SMALL_CAPS" || c == "SMALL_CAPS_FORCED")
+        style.text_case = model::TextCase::smallCaps;
+    else if (c == "ORIGINAL")
+        style.text_case = model::TextCase::original;
+}
+
+void apply_rest_text_layout(const std::string_view* align_h, const std::string_view* align_v,
+                            const std::string_view* auto_resize, model::TextData& text) {
+    if (align_h) {
+        if (*align_h == "CENTER")
+            text.align_h = model::TextAlignH::center;
+        else if (*align_h == "RIGHT")
+            text.align_h = model::TextAlignH::right;
+        else if (*align_h == "JUSTIFIED")
+            text.align_h = model::TextAlignH::justified;
+    }
+    if (align_v) {
+        if (*align_v == "CENTER")
+            text.align_v = model::TextAlignV::middle;
+        else if (*align_v == "BOTTOM")
+            text.align_v = model::TextAlignV::bottom;
+    }
+    if (auto_resize) {
+        if (*auto_resize == "HEIGHT")
+            text.auto_resize = model::TextAutoResize::height;
+        else if (*auto_resize == "NONE")
+            text.auto_resize = model::TextAutoResize::none;
+        else if (*auto_resize == "TRUNCATE")
+            text.auto_resize = model::TextAutoResize::truncate;
+    }
+}
+
+namespace {
+
 model::TextStyle read_rest_text_style(RestImportState& state, const json& s, model::TextStyle style) {
     if (const std::string* f = text_of(s, "fontFamily"); f && !f->empty()) style.font_family = cut_200(*f);
     if (const std::string* f = text_of(s, "fontStyle"); f && !f->empty())
@@ -464,38 +525,13 @@ model::TextStyle read_rest_text_style(RestImportState& state, const json& s, mod
             style.line_height = model::LineHeightAuto{};
         }
     }
-    if (auto skip = bool_of(s, "textDecorationSkipInk")) {
-        model::DecorationLook look = style.decoration_look.value_or(model::DecorationLook{});
-        look.skip_ink = *skip;
-        if (look == model::DecorationLook{})
-            style.decoration_look.reset();
-        else
-            style.decoration_look = look;
-    }
+    if (auto skip = bool_of(s, "textDecorationSkipInk")) apply_rest_skip_ink(*skip, style);
     if (auto pc = number_of(s, "_letterSpacingPercent"))
         style.letter_spacing = model::LetterSpacingPercent{std::clamp(*pc, -1e4, 1e4)};
     else if (auto px = number_of(s, "letterSpacing"))
         style.letter_spacing = model::LetterSpacingPixels{std::clamp(*px, -1e4, 1e4)};
-    if (const std::string* d = text_of(s, "textDecoration")) {
-        if (*d == "UNDERLINE")
-            style.decoration = model::TextDecoration::underline;
-        else if (*d == "STRIKETHROUGH")
-            style.decoration = model::TextDecoration::strikethrough;
-        else if (*d == "NONE")
-            style.decoration = model::TextDecoration::none;
-    }
-    if (const std::string* c = text_of(s, "textCase")) {
-        if (*c == "UPPER")
-            style.text_case = model::TextCase::upper;
-        else if (*c == "LOWER")
-            style.text_case = model::TextCase::lower;
-        else if (*c == "TITLE")
-            style.text_case = model::TextCase::title;
-        else if (*c == "SMALL_CAPS" || *c == "SMALL_CAPS_FORCED")
-            style.text_case = model::TextCase::smallCaps;
-        else if (*c == "ORIGINAL")
-            style.text_case = model::TextCase::original;
-    }
+    if (const std::string* d = text_of(s, "textDecoration")) apply_rest_decoration(*d, style);
+    if (const std::string* c = text_of(s, "textCase")) apply_rest_text_case(*c, style);
     if (const json* link = member(s, "hyperlink"); link && is(text_of(*link, "type"), "URL"))
         if (const std::string* url = text_of(*link, "url"); url && !trim_whitespace(*url).empty())
             style.link = url->substr(0, 4096);
@@ -1011,38 +1047,35 @@ std::optional<std::vector<model::Paint>> read_rest_paints(RestImportState& state
     return read_rest_paint_list(state, member(object, key));
 }
 
+namespace {
+
+// Characters past the limit are cut, with a note.
+void cut_rest_characters(RestImportState& state, std::string& characters) {
+    if (characters.size() <= kMaxTextChars) return;
+    const std::size_t cut = base::byte_offset(characters, kMaxTextChars);
+    if (cut >= characters.size()) return;
+    characters.resize(cut);
+    push_import_note(state.notes, "very long text was cut to 1,048,576 characters");
+}
+
+}  // namespace
+
 std::optional<model::TextData> map_rest_text(RestImportState& state, const json& node) {
     model::TextData text;
     if (const std::string* c = text_of(node, "characters")) {
-        const std::size_t cut = c->size() <= kMaxTextChars ? c->size() : base::byte_offset(*c, kMaxTextChars);
-        text.characters = c->substr(0, cut);
-        if (cut < c->size()) push_import_note(state.notes, "very long text was cut to 1,048,576 characters");
+        text.characters = *c;
+        cut_rest_characters(state, text.characters);
     }
     const json* style = member(node, "style");
     if (style && style->is_object()) {
         text.style = read_rest_text_style(state, *style, text.style);
-        if (const std::string* a = text_of(*style, "textAlignHorizontal")) {
-            if (*a == "CENTER")
-                text.align_h = model::TextAlignH::center;
-            else if (*a == "RIGHT")
-                text.align_h = model::TextAlignH::right;
-            else if (*a == "JUSTIFIED")
-                text.align_h = model::TextAlignH::justified;
-        }
-        if (const std::string* a = text_of(*style, "textAlignVertical")) {
-            if (*a == "CENTER")
-                text.align_v = model::TextAlignV::middle;
-            else if (*a == "BOTTOM")
-                text.align_v = model::TextAlignV::bottom;
-        }
-        if (const std::string* r = text_of(*style, "textAutoResize")) {
-            if (*r == "HEIGHT")
-                text.auto_resize = model::TextAutoResize::height;
-            else if (*r == "NONE")
-                text.auto_resize = model::TextAutoResize::none;
-            else if (*r == "TRUNCATE")
-                text.auto_resize = model::TextAutoResize::truncate;
-        }
+        auto view = [](const std::string* t) {
+            return t ? std::optional<std::string_view>(*t) : std::nullopt;
+        };
+        const auto h = view(text_of(*style, "textAlignHorizontal")),
+                   v = view(text_of(*style, "textAlignVertical")),
+                   r = view(text_of(*style, "textAutoResize"));
+        apply_rest_text_layout(h ? &*h : nullptr, v ? &*v : nullptr, r ? &*r : nullptr, text);
         if (auto p = number_of(*style, "paragraphSpacing")) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
         if (auto p = number_of(*style, "paragraphIndent")) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
         if (auto l = number_of(*style, "listSpacing"))
@@ -1084,6 +1117,11 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
             text.paragraphs.push_back(p);
         }
     }
+    finish_rest_text(state, node, text);
+    return text;
+}
+
+void finish_rest_text(RestImportState& state, const json& node, model::TextData& text) {
     // Runs: style ids indexed by UTF-16 code unit, as the file counts, over runs counted in characters.
     const json* ids = member(node, "characterStyleOverrides");
     const json* table = member(node, "styleOverrideTable");
@@ -1154,7 +1192,6 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
         else
             push_import_note(state.notes, "invalid internal .fig text path data was ignored");
     }
-    return text;
 }
 
 namespace {
@@ -1318,6 +1355,11 @@ model::Node* staged_layer(RestImportState& state, model::NodeId id) {
     return staged[hint].second.get();
 }
 
+const json& no_members() {
+    static const json empty = json::object();
+    return empty;
+}
+
 // What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
 // members the object would lack read as absent.
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
@@ -1334,6 +1376,15 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
             kind = model::Rectangle{};
             default_name = "Rectangle";
             break;
+        case PlainKind::text: {
+            // As map_rest_text reads the object, its text read ahead but for the cut and the runs.
+            PlainText& text = *state.plain.texts[plain.text];
+            cut_rest_characters(state, text.data.characters);
+            finish_rest_text(state, text.runs.is_object() ? text.runs : no_members(), text.data);
+            kind = model::Text{std::move(text.data)};
+            default_name = "Text";
+            break;
+        }
         case PlainKind::ellipse: {
             model::Ellipse e;
             e.sweep = 2 * std::numbers::pi;
@@ -1446,6 +1497,15 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     // What layout_sizing_of reads of an object without its members: the default, which an empty box
     // holds without a block of its own.
     layer.child_layout.reset();
+    if (plain.kind == PlainKind::text) {
+        const PlainText& text = *state.plain.texts[plain.text];
+        if (text.hug_width || text.hug_height) {
+            model::ChildLayout sizing;
+            if (text.hug_width) sizing.sizing_h = model::Sizing::hug;
+            if (text.hug_height) sizing.sizing_v = model::Sizing::hug;
+            layer.child_layout = sizing;
+        }
+    }
     model::set_extra(layer, &model::NodeExtras::exports, {});
     layer.overflow = model::Overflow::none;
 

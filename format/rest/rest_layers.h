@@ -60,7 +60,18 @@ model::Color rest_color(const brendosta::json::Json& v);
 // The same, none unless `r`, `g` and `b` are finite numbers (a missing alpha is 1).
 std::optional<model::Color> read_rest_color(const brendosta::json::Json& v);
 // The text body of a TEXT layer (characters, base style, style runs).
+// A text style's `textDecoration` and `textCase`, and a text's alignment and auto resize (each when
+// given), as the import reads their REST-form texts; texts it does not know leave the value.
+void apply_rest_decoration(std::string_view decoration, model::TextStyle& style);
+void apply_rest_text_case(std::string_view text_case, model::TextStyle& style);
+// `textDecorationSkipInk`: the decoration look that holds it, none when that look is the default.
+void apply_rest_skip_ink(bool skip, model::TextStyle& style);
+void apply_rest_text_layout(const std::string_view* align_h, const std::string_view* align_v,
+                            const std::string_view* auto_resize, model::TextData& text);
 std::optional<model::TextData> map_rest_text(RestImportState& state, const brendosta::json::Json& node);
+// The part of map_rest_text after the style and the lines: the style runs, the skip-ink rule, the runs'
+// normal form and a `.fig` text path, read of the object's members.
+void finish_rest_text(RestImportState& state, const brendosta::json::Json& node, model::TextData& text);
 
 // Collections and variables of a local-variables JSON (`meta`, or the value itself) into the document.
 void map_rest_variables(RestImportState& state, const brendosta::json::Json& value);

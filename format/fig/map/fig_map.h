@@ -21,6 +21,8 @@ struct FigMapResult {
     rest::VectorNetworkList networks;
     std::uint64_t layers = 0;    // layers the tree holds
     rest::PlainLayerList plain;  // the layers the tree names by index (the direct form only)
+    // Whether a paint names an image. Without one, nothing the import reads views the message.
+    bool names_images = false;
 };
 
 // The tree's form: whole, or for the import only, which leaves out what the import never reads (the

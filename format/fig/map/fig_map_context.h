@@ -159,6 +159,7 @@ struct FigPlainRead {
     std::optional<rest::PlainSolid> first_solid;
     std::vector<rest::PlainSolid> more_solids;
     rest::PlainExtras extras;
+    std::unique_ptr<rest::PlainText> text;  // of a text, until the map takes it
 };
 // None when the record does not qualify.
 std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record);
@@ -203,6 +204,7 @@ struct FigMapContext {
     // The plain-layer reads of the node changes, one for each from `plain_records` on (none read: empty).
     std::vector<std::optional<FigPlainRead>> plain_reads;
     const KiwiValue* plain_records = nullptr;
+    bool names_images = false;  // a paint names an image
 };
 
 // Override data an instance lays over one layer of its expansion.

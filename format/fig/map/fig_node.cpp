@@ -10,9 +10,11 @@
 
 #include "base/hash.h"
 #include "base/unicode.h"
+#include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map_context.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
+#include "format/rest/rest_layers.h"
 #include "format/rest/vector_network_json.h"
 #include "json/text_reader.h"
 
@@ -166,6 +168,7 @@ std::optional<json> map_fig_paint(FigMapContext& ctx, const KiwiValue& paint) {
                     ref = base::hex_lower(
                         std::string_view(reinterpret_cast<const char*>(b->bytes.data()), b->bytes.size()));
         out["imageRef"] = ref;
+        ctx.names_images = true;
         const std::string mode(fig_text(kiwi_field(paint, "imageScaleMode")).value_or("FILL"));
         out["scaleMode"] = mode;
         if (transform && mode == "STRETCH") out["imageTransform"] = fig_transform_json(*transform);
@@ -2016,6 +2019,117 @@ std::optional<geom::Vec2> plain_vector(const KiwiValue& v) {
     return geom::Vec2{*x, *y};
 }
 
+// The text of a plain text record: what map_fig_text writes of it into the REST-form object, read as
+// map_rest_text reads that object, but for the cut of long characters and the style runs (the import
+// makes both), and the layer sizing its auto resize gives.
+rest::PlainText read_fig_plain_text(const KiwiValue& record) {
+    const KiwiValue* const one[] = {&record};
+    const std::span<const KiwiValue* const> stack(one);
+    // The object holds no non-finite number: the import reads those as absent.
+    auto finite = [](std::optional<double> n) { return n && std::isfinite(*n) ? n : std::nullopt; };
+    rest::PlainText out;
+    model::TextData& text = out.data;
+    model::TextStyle& style = text.style;
+    if (auto chars = fig_text_characters(stack)) text.characters = std::string(*chars);
+    if (const KiwiValue* font = stack_field(stack, "fontName"); fig_is_object(font)) {
+        auto named = [&](std::string_view f) {
+            auto t = fig_text(kiwi_field(*font, f));
+            return t && !t->empty() ? t : std::nullopt;
+        };
+        if (auto f = named("family")) style.font_family = rest::cut_200(*f);
+        if (auto f = named("style"))
+            if (const std::string name = rest::canonical_font_style_name(*f); !name.empty())
+                style.font_style = rest::canonical_font_style_name(rest::cut_200(name));
+    }
+    const auto own_size = fig_number(stack_field(stack, "fontSize"));
+    if (auto size = finite(own_size)) style.font_size = std::clamp(*size, 1.0, 10000.0);
+    if (const KiwiValue* lh = stack_field(stack, "lineHeight")) {
+        const bool object = fig_is_object(lh);
+        const double v = object ? fig_number_field(*lh, "value").value_or(100) : 100;
+        auto units = object ? fig_text(kiwi_field(*lh, "units")) : std::nullopt;
+        if (units == "PERCENT" && std::abs(v - 100) < 0.000001)
+            style.line_height = model::LineHeightAuto{};
+        else if (units == "PERCENT" || units != "PIXELS") {
+            const double percent = units == "PERCENT" ? v : v * 100;
+            if (std::isfinite(percent))
+                style.line_height = model::LineHeightPercent{std::clamp(percent, 0.0, 1e5)};
+        } else if (std::isfinite(v)) {
+            style.line_height = model::LineHeightPixels{std::clamp(v, 0.0, 1e5)};
+        }
+    }
+    if (auto skip = fig_bool(stack_field(stack, "textDecorationSkipInk")))
+        rest::apply_rest_skip_ink(*skip, style);
+    if (const KiwiValue* ls = stack_field(stack, "letterSpacing")) {
+        const double font_size = own_size.value_or(12);
+        double spacing = 0;
+        std::optional<double> percent;
+        if (const auto* o = std::get_if<model::json::KiwiObject>(&ls->v); o && !o->empty()) {
+            const double v = fig_number_field(*ls, "value").value_or(0);
+            auto units = fig_text(kiwi_field(*ls, "units"));
+            if (units == "PERCENT") {
+                percent = v;
+                spacing = v / 100 * font_size;
+            } else if (units == "PIXELS") {
+                spacing = v;
+            } else {
+                spacing = v * font_size;
+            }
+        }
+        if (percent && std::isfinite(*percent))
+            style.letter_spacing = model::LetterSpacingPercent{std::clamp(*percent, -1e4, 1e4)};
+        else if (std::isfinite(spacing))
+            style.letter_spacing = model::LetterSpacingPixels{std::clamp(spacing, -1e4, 1e4)};
+    }
+    if (auto d = fig_text(stack_field(stack, "textDecoration"))) rest::apply_rest_decoration(*d, style);
+    if (auto c = fig_text(stack_field(stack, "textCase"))) rest::apply_rest_text_case(*c, style);
+    if (const KiwiValue* link = stack_field(stack, "hyperlink"); fig_is_object(link))
+        if (auto url = fig_text(kiwi_field(*link, "url")); url && !rest::trim_whitespace(*url).empty())
+            style.link = std::string(url->substr(0, 4096));
+    // The object's `textAutoResize` is TRUNCATE when the text is truncated.
+    std::optional<std::string_view> resize = fig_text(stack_field(stack, "textAutoResize"));
+    if (resize && fig_text(stack_field(stack, "textTruncation")) == "ENDING") resize = "TRUNCATE";
+    const auto h = fig_text(stack_field(stack, "textAlignHorizontal")),
+               v = fig_text(stack_field(stack, "textAlignVertical"));
+    rest::apply_rest_text_layout(h ? &*h : nullptr, v ? &*v : nullptr, resize ? &*resize : nullptr, text);
+    if (resize == "HEIGHT") out.hug_height = true;
+    if (resize == "WIDTH_AND_HEIGHT") out.hug_width = out.hug_height = true;
+    if (auto p = finite(fig_number(stack_field(stack, "paragraphSpacing"))))
+        text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
+    if (auto p = finite(fig_number(stack_field(stack, "paragraphIndent"))))
+        text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
+    if (auto m = finite(fig_number(stack_field(stack, "maxLines"))); m && *m >= 1)
+        text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
+    // As map_fig_text_lines writes `lineTypes` and `listStartOffsets`, and map_rest_text reads them.
+    const KiwiValue* data = stack_field(stack, "textData");
+    if (const KiwiArray* lines = fig_is_object(data) ? fig_array(kiwi_field(*data, "lines")) : nullptr) {
+        bool listed = false, offset = false;
+        for (const KiwiValue& line : *lines) {
+            auto t = fig_text(kiwi_field(line, "lineType"));
+            listed = listed || t == "UNORDERED_LIST" || t == "ORDERED_LIST";
+            auto n = fig_number(kiwi_field(line, "listStartOffset"));
+            const auto v = static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
+            offset = offset || v != 0;
+        }
+        for (std::size_t i = 0; listed && i < lines->size() && i < 100000; ++i) {
+            const KiwiValue& line = (*lines)[i];
+            auto t = fig_text(kiwi_field(line, "lineType"));
+            model::ParaList p;
+            p.list = t == "ORDERED_LIST"     ? model::ListStyle::numbered
+                     : t == "UNORDERED_LIST" ? model::ListStyle::bulleted
+                                             : model::ListStyle::none;
+            if (offset) {
+                auto n = fig_number(kiwi_field(line, "listStartOffset"));
+                const auto v =
+                    static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
+                p.start_offset = static_cast<std::uint32_t>(
+                    std::trunc(std::clamp(static_cast<double>(v), 0.0, 4294967295.0)));
+            }
+            text.paragraphs.push_back(p);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
@@ -2072,14 +2186,41 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
                                               "verticalConstraint",
                                               "fillGeometry",
                                               "arcData"};
+    // The members of texts: those read_fig_plain_text reads, and those only the other tool's layout uses.
+    static const std::vector<KiwiName> kTextNames = [] {
+        std::vector<KiwiName> names{"fontName",
+                                    "fontSize",
+                                    "lineHeight",
+                                    "letterSpacing",
+                                    "textCase",
+                                    "textDecoration",
+                                    "textDecorationSkipInk",
+                                    "hyperlink",
+                                    "textAlignHorizontal",
+                                    "textAlignVertical",
+                                    "textAutoResize",
+                                    "textTruncation",
+                                    "paragraphSpacing",
+                                    "paragraphIndent",
+                                    "maxLines",
+                                    "textData"};
+        names.insert(names.end(), std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
+        return names;
+    }();
     const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
     if (!object) return std::nullopt;
     std::array<const KiwiValue*, kMembers> at{};
+    bool text_members = false;
     for (const model::json::KiwiField& f : *object) {
         int i = 0;
         while (i < kMembers && !(f.name == kNames[i]))
             ++i;
-        if (i == kMembers) return std::nullopt;
+        if (i == kMembers) {
+            if (std::find(kTextNames.begin(), kTextNames.end(), f.name) == kTextNames.end())
+                return std::nullopt;
+            text_members = true;
+            continue;
+        }
         if (!at[i]) at[i] = &f.value;
     }
     const auto fig_type = fig_text(at[type]);
@@ -2091,8 +2232,11 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
         read.kind = rest::PlainKind::rectangle;
     else if (*fig_type == "ELLIPSE")
         read.kind = rest::PlainKind::ellipse;
+    else if (*fig_type == "TEXT")
+        read.kind = rest::PlainKind::text;
     else
         return std::nullopt;
+    if (text_members && read.kind != rest::PlainKind::text) return std::nullopt;
     // The first entry of each name in `names`; false when the value is no object or has other names.
     auto read_only = [](const KiwiValue& v, std::span<const KiwiName> names,
                         std::span<const KiwiValue*> out) {
@@ -2139,6 +2283,9 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
     read.opacity = fig_number(at[opacity]);
     if (at[size]) read.size = plain_vector(*at[size]);
     read.mask_disabled = fig_bool(at[mask_disabled]);
+    // The texts the import reads of these must outlive the message (names do, strings of it do not).
+    for (const KiwiValue* v : {at[blend_mode], at[stroke_align], at[stroke_join], at[stroke_cap]})
+        if (v && std::holds_alternative<model::json::KiwiStr>(v->v)) return std::nullopt;
     // An empty stroke list alone: the layer has no strokes either way. Path geometry is read only of
     // vectors, so these kinds leave it out.
     if (at[stroke_paints]) {
@@ -2175,6 +2322,8 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
             x.arc_inner = fig_number_field(*at[arc_data], "innerRadius");
         }
     }
+    if (read.kind == rest::PlainKind::text)
+        read.text = std::make_unique<rest::PlainText>(read_fig_plain_text(record));
     return read;
 }
 
@@ -2189,14 +2338,20 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
                                                int depth) {
     // Read by the index when the record is one of the node changes.
     std::optional<FigPlainRead> here_read;
-    const std::optional<FigPlainRead>* read = &here_read;
+    std::optional<FigPlainRead>* read = &here_read;
     if (ctx.plain_records && &record >= ctx.plain_records &&
         &record < ctx.plain_records + ctx.plain_reads.size())
         read = &ctx.plain_reads[static_cast<std::size_t>(&record - ctx.plain_records)];
     else
         here_read = read_fig_plain_layer(record);
     if (!*read) return std::nullopt;
-    const FigPlainRead& values = **read;
+    // A text is taken from its read; a record mapped again is read again.
+    if ((*read)->kind == rest::PlainKind::text && !(*read)->text) {
+        here_read = read_fig_plain_layer(record);
+        read = &here_read;
+        if (!*read) return std::nullopt;
+    }
+    FigPlainRead& values = **read;
     std::vector<rest::PlainSolid>& solids = ctx.plain.solids;
     const std::size_t first_fill = solids.size();
     if (values.first_solid) solids.push_back(*values.first_solid);
@@ -2221,6 +2376,16 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
         plain.extras = values.extras;
         if (values.kind == rest::PlainKind::frame)
             plain.clips = values.mask_disabled ? !*values.mask_disabled : true;
+        if (values.kind == rest::PlainKind::text) {
+            plain.text = ctx.plain.texts.size();
+            rest::PlainText& text = *ctx.plain.texts.emplace_back(std::move(values.text));
+            // As map_fig_text writes the style runs, which the import reads as it reads the object's.
+            if (const KiwiValue* data = kiwi_field(record, "textData"); fig_is_object(data)) {
+                json runs = json::object();
+                map_fig_style_runs(ctx, runs, LayerStack{&record}, *data);
+                if (!runs.empty()) text.runs = std::move(runs);
+            }
+        }
     }
     const FigMapContext::ChildList& list = fig_children(ctx, key);
     const auto& keys = list.keys;

@@ -70,9 +70,9 @@ TEST(FigFile, EveryPackingAndFormDecodesTheSameMessage) {
             auto file = decode_fig_file(data);
             ASSERT_TRUE(file) << error_of(file);
             EXPECT_EQ(file->message, message);
-            ASSERT_EQ(file->images.size(), 1u);
+            ASSERT_EQ(file->images().size(), 1u);
             // The walk takes the last value first, so the later paint of the hash is the one found first.
-            const auto& found = file->images.at("ab01");
+            const auto& found = file->images().at("ab01");
             EXPECT_EQ(std::vector<std::uint8_t>(found.begin(), found.end()),
                       (std::vector<std::uint8_t>{9, 9}));
             EXPECT_EQ(file->layer_budget, 200000u);
@@ -120,8 +120,8 @@ TEST(FigFile, LongChangeListsReadBackAsWritten) {
     auto file = decode_fig_file(fig_canvas(message, Packing::zstd));
     ASSERT_TRUE(file) << error_of(file);
     EXPECT_TRUE(file->message == message);
-    EXPECT_EQ(file->images.size(), 1u);
-    EXPECT_EQ(file->images.count("ab01"), 1u);
+    EXPECT_EQ(file->images().size(), 1u);
+    EXPECT_EQ(file->images().count("ab01"), 1u);
     const auto& read = std::get<KiwiArray>(file->message.get("nodeChanges")->v);
     ASSERT_EQ(read.size(), 20002u);
     EXPECT_NE(std::get<KiwiObject>(read[19000].v).get_allocator().resource(), file->arena.get());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "base/thread_pool.h"
@@ -177,16 +179,43 @@ TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
         object({{"n", {std::uint64_t{40}}}, {"items", {std::move(items)}}, {"tail", {KiwiStr{"end"}}}}));
     ASSERT_TRUE(bytes) << bytes.error();
     base::ThreadPool pool("kiwi-test", 4);
+    // Fields left out are walked and counted as when built: the same failures, the rest the same values.
+    static const KiwiName kLeftOut[] = {"name", "kids"};
+    std::function<KiwiValue(const KiwiValue&)> without = [&](const KiwiValue& v) -> KiwiValue {
+        if (const auto* o = std::get_if<KiwiObject>(&v.v)) {
+            KiwiObject kept;
+            for (const auto& f : *o)
+                if (std::find(std::begin(kLeftOut), std::end(kLeftOut), f.name) == std::end(kLeftOut))
+                    kept.push_back({f.name, without(f.value)});
+            return KiwiValue{std::move(kept)};
+        }
+        if (const auto* a = std::get_if<KiwiArray>(&v.v)) {
+            KiwiArray kept;
+            for (const auto& item : *a)
+                kept.push_back(without(item));
+            return KiwiValue{std::move(kept)};
+        }
+        return v;
+    };
     auto both = [&](const Bytes& b, std::uint64_t budget, const std::string& what) {
         auto plain = decode_kiwi_message(schema, m, b, budget);
         KiwiArena arena(64);
         auto side = decode_kiwi_message(schema, m, b, budget, KiwiSideBySide{pool, arena, 8, 3});
+        KiwiArena lean_arena(64);
+        KiwiSideBySide lean{pool, lean_arena, 8, 3};
+        lean.left_out = kLeftOut;
+        auto left = decode_kiwi_message(schema, m, b, budget, lean);
         ASSERT_EQ(plain.has_value(), side.has_value()) << what;
+        ASSERT_EQ(plain.has_value(), left.has_value()) << what;
         // As texts: a changed byte can make a NaN, which equals nothing.
-        if (plain)
+        if (plain) {
             EXPECT_TRUE(*plain == *side || kiwi_debug_text(*plain) == kiwi_debug_text(*side)) << what;
-        else
+            const KiwiValue lean_plain = without(*plain);
+            EXPECT_TRUE(lean_plain == *left || kiwi_debug_text(lean_plain) == kiwi_debug_text(*left)) << what;
+        } else {
             EXPECT_EQ(plain.error(), side.error()) << what;
+            EXPECT_EQ(plain.error(), left.error()) << what;
+        }
     };
     // The whole message, built in arenas of the blocks.
     KiwiArena arena(64);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -503,6 +504,227 @@ TEST(FigDirectRoute, OurExportsShapesTakeItAndReadAsTheTreeRoute) {
     EXPECT_TRUE(model::same_saved_content(direct.document, tree.document));
 }
 
+// Texts of our own export, one case a document: each text takes the direct route and the document is the
+// tree route's.
+TEST(FigDirectRoute, OurExportsTextsTakeItAndReadAsTheTreeRoute) {
+    using model::TextData;
+    struct Case {
+        const char* name;
+        std::function<void(TextData&)> set;
+        bool in_auto_layout = false;
+    };
+    auto run = [](std::uint64_t start, std::uint64_t end, auto change) {
+        return [start, end, change](TextData& t) {
+            model::StyleRun r{start, end, t.style};
+            change(r.style);
+            t.runs.push_back(std::move(r));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](TextData&) {}},
+        {"a font and its size",
+         [](TextData& t) {
+             t.style.font_family = "Noto Serif";
+             t.style.font_style = "Bold Italic";
+             t.style.font_size = 31.5;
+         }},
+        {"a font style to put in canonical form", [](TextData& t) { t.style.font_style = "semibold"; }},
+        {"line height in pixels", [](TextData& t) { t.style.line_height = model::LineHeightPixels{22}; }},
+        {"line height in per cent", [](TextData& t) { t.style.line_height = model::LineHeightPercent{140}; }},
+        {"letter spacing in pixels",
+         [](TextData& t) { t.style.letter_spacing = model::LetterSpacingPixels{-0.75}; }},
+        {"letter spacing in per cent",
+         [](TextData& t) { t.style.letter_spacing = model::LetterSpacingPercent{12}; }},
+        {"underlined, skipping ink",
+         [](TextData& t) {
+             t.style.decoration = model::TextDecoration::underline;
+             t.style.decoration_look = model::DecorationLook{};
+             t.style.decoration_look->skip_ink = true;
+         }},
+        {"struck through", [](TextData& t) { t.style.decoration = model::TextDecoration::strikethrough; }},
+        {"upper case", [](TextData& t) { t.style.text_case = model::TextCase::upper; }},
+        {"small capitals", [](TextData& t) { t.style.text_case = model::TextCase::smallCaps; }},
+        {"a link", [](TextData& t) { t.style.link = "https://example.com/a"; }},
+        {"aligned right and at the bottom",
+         [](TextData& t) {
+             t.align_h = model::TextAlignH::right;
+             t.align_v = model::TextAlignV::bottom;
+         }},
+        {"justified and centred",
+         [](TextData& t) {
+             t.align_h = model::TextAlignH::justified;
+             t.align_v = model::TextAlignV::middle;
+         }},
+        {"fixed height", [](TextData& t) { t.auto_resize = model::TextAutoResize::height; }},
+        {"fixed size", [](TextData& t) { t.auto_resize = model::TextAutoResize::none; }},
+        {"truncated to two lines",
+         [](TextData& t) {
+             t.auto_resize = model::TextAutoResize::truncate;
+             t.max_lines = 2;
+         }},
+        {"paragraph spacing and indent",
+         [](TextData& t) {
+             t.paragraph_spacing = 8;
+             t.paragraph_indent = 16;
+         }},
+        {"a bulleted and a numbered list",
+         [](TextData& t) {
+             t.characters = "one\ntwo\nthree\nfour";
+             t.paragraphs = {{model::ListStyle::bulleted, 0, 0},
+                             {model::ListStyle::bulleted, 0, 0},
+                             {model::ListStyle::numbered, 0, 4},
+                             {model::ListStyle::numbered, 0, 4}};
+         }},
+        {"white space only", [](TextData& t) { t.characters = "  \n "; }},
+        {"no characters", [](TextData& t) { t.characters.clear(); }},
+        {"characters beyond the basic plane", [](TextData& t) { t.characters = "a\U0001F600b\u00e9c"; }},
+        {"a bold run", run(2, 5, [](model::TextStyle& s) { s.font_style = "Bold"; })},
+        {"runs of a size, a colour and a link",
+         [&](TextData& t) {
+             run(0, 2, [](model::TextStyle& s) { s.font_size = 20; })(t);
+             run(3, 6, [](model::TextStyle& s) {
+                 s.fills = std::vector<model::Paint>{model::paint_solid({1, 0, 0, 1})};
+             })(t);
+             run(6, 8, [](model::TextStyle& s) {
+                 s.link = "https://example.com/b";
+                 s.letter_spacing = model::LetterSpacingPercent{50};
+             })(t);
+         }},
+        {"a run over the character beyond the basic plane",
+         [&](TextData& t) {
+             t.characters = "ab\U0001F600cd";
+             run(1, 4, [](model::TextStyle& s) { s.decoration = model::TextDecoration::underline; })(t);
+         }},
+        {"hugging in an auto-layout frame", [](TextData&) {}, true},
+        {"fixed height in an auto-layout frame",
+         [](TextData& t) { t.auto_resize = model::TextAutoResize::height; }, true},
+    };
+    for (const Case& c : cases) {
+        model::Document doc = model::new_document("d");
+        const model::NodeId page = model::add_page(doc, "Page");
+        const model::NodeId frame = model::take_new_id(doc);
+        model::Node f = model::new_node(frame, model::Frame{}, "Box", 400, 300);
+        if (c.in_auto_layout) f.layout = model::AutoLayout{};
+        ASSERT_TRUE(model::insert_node(doc, std::move(f), page));
+        const model::NodeId id = model::take_new_id(doc);
+        model::TextData data;
+        data.characters = "Hello world";
+        c.set(data);
+        model::Node n = model::new_node(id, model::Text{std::move(data)}, "Label", 120, 24);
+        n.transform = geom::Affine::translate(10, 20);
+        n.fills = {model::paint_solid({0.1f, 0.2f, 0.3f, 1})};
+        ASSERT_TRUE(model::insert_node(doc, std::move(n), frame));
+        auto exported = export_fig_file(doc, std::nullopt);
+        ASSERT_TRUE(exported) << c.name;
+        auto decoded = decode_fig_file(exported->bytes);
+        ASSERT_TRUE(decoded) << c.name;
+        const Opened tree = open_as(decoded->message, decoded->layer_budget, FigTreeForm::for_import);
+        // The open decodes only what the import reads.
+        auto for_import = decode_fig_file(exported->bytes, FigDecode::for_import);
+        ASSERT_TRUE(for_import) << c.name;
+        EXPECT_FALSE(for_import->message == decoded->message) << c.name;
+        const Opened direct = open_as(for_import->message, for_import->layer_budget, FigTreeForm::direct);
+        // The text, and the frame unless it lays out its children.
+        EXPECT_EQ(direct.plain, c.in_auto_layout ? 1u : 2u) << c.name;
+        EXPECT_EQ(direct.layers, tree.layers) << c.name;
+        EXPECT_EQ(direct.map_notes, tree.map_notes) << c.name;
+        EXPECT_EQ(direct.notes, tree.notes) << c.name;
+        ASSERT_FALSE(tree.bytes.empty()) << c.name;
+        EXPECT_TRUE(direct.bytes == tree.bytes) << c.name;
+        EXPECT_TRUE(model::same_saved_content(direct.document, tree.document)) << c.name;
+    }
+}
+
+// Text records as other writers may make them, odd values included: the direct route reads them as the
+// tree route does.
+TEST(FigDirectRoute, TextRecordsReadAsTheTreeRoute) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto spacing = [](float v, const char* units) { return obj({{"value", num(v)}, {"units", en(units)}}); };
+    auto lines = [](std::vector<std::pair<const char*, float>> l) {
+        KiwiArray out;
+        for (const auto& [type, offset] : l)
+            out.push_back(obj({{"lineType", en(type)}, {"listStartOffset", num(offset)}}));
+        return arr(std::move(out));
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> members;
+    };
+    const std::vector<Case> cases = {
+        {"a font of empty texts", {{"fontName", obj({{"family", str("")}, {"style", str("")}})}}},
+        {"a font without a style", {{"fontName", obj({{"family", str("Inter")}})}}},
+        {"a font name that is no object", {{"fontName", str("Inter")}}},
+        {"a size too large and one not a number", {{"fontSize", num(1e6f)}, {"fontSize", num(nan)}}},
+        {"a size that is no number", {{"fontSize", num(nan)}, {"letterSpacing", spacing(10, "PERCENT")}}},
+        {"line height per cent of 100", {{"lineHeight", spacing(100, "PERCENT")}}},
+        {"line height of raw units", {{"lineHeight", spacing(1.5f, "RAW")}}},
+        {"line height without units", {{"lineHeight", obj({{"value", num(2)}})}}},
+        {"line height no object", {{"lineHeight", num(3)}}},
+        {"line height not a number", {{"lineHeight", spacing(nan, "PERCENT")}}},
+        {"line height in pixels out of range", {{"lineHeight", spacing(-5, "PIXELS")}}},
+        {"letter spacing empty", {{"letterSpacing", obj({})}}},
+        {"letter spacing raw", {{"letterSpacing", spacing(0.1f, "RAW")}, {"fontSize", num(20)}}},
+        {"letter spacing not a number", {{"letterSpacing", spacing(nan, "PERCENT")}}},
+        {"letter spacing beyond its range", {{"letterSpacing", spacing(1e7f, "PIXELS")}}},
+        {"skip ink without an underline", {{"textDecorationSkipInk", flag(true)}}},
+        {"unknown decoration and case",
+         {{"textDecoration", en("WAVY")}, {"textCase", en("SMALL_CAPS_FORCED")}}},
+        {"a link of white space", {{"hyperlink", obj({{"url", str("  ")}})}}},
+        {"a link without a text", {{"hyperlink", obj({})}}},
+        {"truncated by the ending", {{"textAutoResize", en("HEIGHT")}, {"textTruncation", en("ENDING")}}},
+        {"truncation alone", {{"textTruncation", en("ENDING")}}},
+        {"width and height", {{"textAutoResize", en("WIDTH_AND_HEIGHT")}}},
+        {"negative spacing and a huge indent",
+         {{"paragraphSpacing", num(-4)}, {"paragraphIndent", num(1e9f)}, {"maxLines", num(0.5f)}}},
+        {"max lines beyond the limit", {{"maxLines", num(1e7f)}}},
+        {"lists with offsets",
+         {{"textData",
+           obj({{"characters", str("a\nb\nc")},
+                {"lines", lines({{"ORDERED_LIST", 3}, {"PLAIN", 0}, {"UNORDERED_LIST", -2}})}})}}},
+        {"offsets without lists",
+         {{"textData", obj({{"characters", str("a\nb")}, {"lines", lines({{"PLAIN", 5}, {"PLAIN", 0}})}})}}},
+        {"style ids all zero",
+         {{"textData", obj({{"characters", str("abc")}, {"characterStyleIDs", arr({uint(0), uint(0)})}})}}},
+        {"a style id the table lacks",
+         {{"textData",
+           obj({{"characters", str("abc")},
+                {"characterStyleIDs", arr({uint(0), uint(4)})},
+                {"styleOverrideTable", arr({obj({{"styleID", uint(1)}, {"fontSize", num(30)}})})}})}}},
+        {"an override with its fills and font",
+         {{"fontSize", num(10)},
+          {"textData", obj({{"characters", str("abcd")},
+                            {"characterStyleIDs", arr({uint(1), uint(1), uint(2)})},
+                            {"styleOverrideTable",
+                             arr({obj({{"styleID", uint(1)},
+                                       {"fontName", obj({{"family", str("Mono")}, {"style", str("Light")}})},
+                                       {"letterSpacing", spacing(10, "PERCENT")},
+                                       {"fillPaints", arr({solid(0, 1, 0)})}}),
+                                  obj({{"styleID", uint(2)}, {"textDecorationSkipInk", flag(true)}})})}})}}},
+        {"text data that is no object", {{"textData", str("abc")}}},
+    };
+    for (const Case& c : cases) {
+        FigBuilder b;
+        b.add(0, "DOCUMENT", std::nullopt);
+        b.add(1, "CANVAS", 0, "a");
+        std::vector<Entry> members = {{"size", vec(100, 20)}};
+        bool data = false;
+        for (const Entry& e : c.members)
+            data = data || e.name == "textData";
+        if (!data) members.push_back({"textData", obj({{"characters", str("Hello")}})});
+        members.insert(members.end(), c.members.begin(), c.members.end());
+        b.add(10, "TEXT", 1, "a", std::move(members));
+        const KiwiValue message = b.message();
+        const Opened tree = open_as(message, 1000, FigTreeForm::for_import);
+        const Opened direct = open_as(message, 1000, FigTreeForm::direct);
+        EXPECT_EQ(direct.plain, 1u) << c.name;
+        EXPECT_EQ(direct.map_notes, tree.map_notes) << c.name;
+        EXPECT_EQ(direct.notes, tree.notes) << c.name;
+        ASSERT_FALSE(tree.bytes.empty()) << c.name;
+        EXPECT_TRUE(direct.bytes == tree.bytes) << c.name;
+        EXPECT_TRUE(model::same_saved_content(direct.document, tree.document)) << c.name;
+    }
+}
+
 // A whole open (which takes the direct route) against the tree route, files of random layers.
 TEST(FigDirectRoute, OpenEqualsTheTreeRoute) {
     std::mt19937 rng(6363);
@@ -525,6 +747,47 @@ TEST(FigDirectRoute, OpenEqualsTheTreeRoute) {
             << i;
         EXPECT_EQ(opened->document.touched.to_vector(), imported->document.touched.to_vector()) << i;
     }
+}
+
+// A file of a megabyte or more whose paints name no image has its message freed while the document is
+// built: the open still makes what the tree route makes.
+TEST(FigDirectRoute, ALargeFileFreedWhileImportedEqualsTheTreeRoute) {
+    std::mt19937 rng(146);
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    // Characters that do not compress, so the canvas data passes a megabyte.
+    auto noise = [&] {
+        std::string t(200, ' ');
+        for (char& c : t)
+            c = static_cast<char>('!' + rng() % 90);
+        return t;
+    };
+    for (std::uint64_t f = 0; f < 100; ++f) {
+        const std::uint64_t frame = 10 + f * 60;
+        b.add(frame, "FRAME", 1, "a", {{"size", vec(100, 100)}, {"name", str(noise())}});
+        for (std::uint64_t i = 1; i < 60; ++i)
+            b.add(frame + i, i % 2 ? "TEXT" : "RECTANGLE", frame, std::to_string(i),
+                  {{"size", vec(10, 10)},
+                   {"fillPaints", arr({solid(0.5f, 0.25f, 1)})},
+                   {"textData", obj({{"characters", str(noise())}})},
+                   {"fontSize", num(static_cast<float>(i))}});
+    }
+    const std::string bytes = b.file();
+    auto decoded = decode_fig_file(bytes);
+    ASSERT_TRUE(decoded);
+    ASSERT_GE(decoded->size, std::uint64_t{1} << 20);
+    auto opened = read_fig_file(bytes, "Design");
+    ASSERT_TRUE(opened);
+    auto mapped =
+        map_fig_document(decoded->message, "Design", decoded->layer_budget, FigTreeForm::for_import);
+    ASSERT_FALSE(mapped.names_images);
+    auto imported = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {},
+                                                     std::move(mapped.networks), decoded->layer_budget, true);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(opened->document.nodes.size(), imported->document.nodes.size());
+    EXPECT_TRUE(write_native_document(opened->document, std::nullopt) ==
+                write_native_document(imported->document, std::nullopt));
 }
 
 // The import that frees the layers as it reads them makes the same document and notes as the one that
