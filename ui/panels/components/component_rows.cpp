@@ -269,8 +269,6 @@ std::optional<DefinitionsModel> property_definitions(const Document& doc, NodeId
             row.name = name;
             row.kind = prop_kind(def);
             if (row.kind == PropKind::variant) continue;
-            if (const auto* b = std::get_if<model::PropBoolean>(&def)) row.default_bool = b->default_;
-            if (const auto* t = std::get_if<model::PropText>(&def)) row.default_text = t->default_;
             if (const auto* sw = std::get_if<model::PropInstanceSwap>(&def)) {
                 row.swap_label = name_or(doc, sw->default_, tr("Missing"));
                 row.preferred = sw->preferred;

@@ -105,8 +105,6 @@ Command expose_instance_command(const InstanceSection& s);
 struct DefinitionRow {
     std::string name;
     PropKind kind = PropKind::boolean;
-    bool default_bool = false;
-    std::string default_text;
     std::string swap_label;  // the default component's name, "Missing" when it is gone
     std::vector<NodeId> preferred;
 };

@@ -202,7 +202,7 @@ TEST(CloseFlow, ASecondStarterIsIgnoredButAQuitTakesOver) {
 
 TEST(CloseFlow, WindowCloseAsksOnlyAboutItsOwnDocumentsAndEscapeCancelsThere) {
     Fixture f({{"Main", true}, {"Side", true}});
-    f.app.windows.push_back(WindowRecord{7, {101}, 101});
+    f.app.windows.push_back(WindowRecord{.id = 7, .documents = {101}, .active_document = 101});
     f.app.current_window = 7;
     request_close_window(f.app);
     EXPECT_EQ(f.asked_name(), "Side");
@@ -222,7 +222,7 @@ TEST(CloseFlow, WindowCloseAsksOnlyAboutItsOwnDocumentsAndEscapeCancelsThere) {
     EXPECT_EQ(f.names().size(), 2u);  // the window closes them
 
     Fixture clean({{"Main", true}, {"Side", false}});
-    clean.app.windows.push_back(WindowRecord{3, {101}, 101});
+    clean.app.windows.push_back(WindowRecord{.id = 3, .documents = {101}, .active_document = 101});
     clean.app.current_window = 3;
     request_close_window(clean.app);
     EXPECT_EQ(clean.app.close_flow.state, CloseState::idle);

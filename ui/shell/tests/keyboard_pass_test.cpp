@@ -670,7 +670,7 @@ TEST(KeyboardRegions, MovingToARegionClosesThePopups) {
     frames(2);
     toggle_flyout(w.h.memory, "shape");
     w.app.menus.main_menu_open = true;
-    w.app.context_menu = AppState::ContextMenu{300, 300, {}};
+    w.app.context_menu = AppState::ContextMenu{.x = 300, .y = 300};
     frames(1);
     ASSERT_TRUE(was_open);
     run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
