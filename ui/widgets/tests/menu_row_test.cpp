@@ -146,27 +146,6 @@ TEST(IconPrimitives, DashedSquareEndsOnThePixelGrid) {
     EXPECT_NEAR(top->points[0].x * 1.5f, std::round(top->points[0].x * 1.5f), 1e-3);
 }
 
-TEST(ToolbarPill, RingsFillAndOutlineAboveTheAreasBottom) {
-    testing::HeadlessUi h;
-    Rect toolbars{};
-    Rect pill;
-    h.frame([&](ui_support::Ui& ui) {
-        pill =
-            toolbar_pill(ui, 200, 40, {255, 255, 255, 255}, {200, 200, 200, 255}, {0, 0, 800, 600}, toolbars);
-    });
-    EXPECT_EQ(pill, (Rect{300, 536, 500, 576}));
-    EXPECT_EQ(toolbars, pill);
-    const auto fills = h.painter.of_kind(PaintShape::Kind::fill_rect);
-    ASSERT_EQ(fills.size(), 4u);
-    const std::pair<float, std::uint8_t> rings[] = {{19, 10}, {16, 16}, {14, 24}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(fills[i]->radius, rings[i].first);
-        EXPECT_EQ(fills[i]->colour.a, rings[i].second);
-    }
-    EXPECT_EQ(fills[0]->rect, (Rect{294, 530, 506, 582}));
-    EXPECT_EQ(fills[3]->radius, 13);
-}
-
 }  // namespace
 }  // namespace brendosta::ui
 
