@@ -300,11 +300,6 @@ Command rename_property_command(NodeId owner, std::string_view name, std::string
                    {{"id", id_json(owner)}, {"name", std::string(name)}, {"newName", std::string(new_name)}});
 }
 
-Command text_default_command(NodeId owner, std::string_view name, std::string_view text) {
-    return command("component.editProperty",
-                   {{"id", id_json(owner)}, {"name", std::string(name)}, {"default", std::string(text)}});
-}
-
 Command swap_default_command(NodeId owner, std::string_view name, NodeId component) {
     return command("component.editProperty",
                    {{"id", id_json(owner)}, {"name", std::string(name)}, {"default", id_json(component)}});
@@ -370,14 +365,6 @@ std::optional<BindingSection> binding_section(const Document& doc, NodeId layer)
         out.rows.push_back(std::move(row));
     }
     return out;
-}
-
-std::optional<std::string> slot_section_property(const Document& doc, NodeId layer) {
-    const Node* n = find(doc, layer);
-    if (n == nullptr || !model::is_kind<model::Frame>(n->kind)) return std::nullopt;
-    if (!engine::outermost_instance(doc, layer)) return std::nullopt;
-    if (auto it = n->prop_refs->find("slot"); it != n->prop_refs->end()) return it->second;
-    return std::nullopt;
 }
 
 // ---- Pickers

@@ -458,19 +458,8 @@ geom::Affine interpolate_sides(const SmartAnimatePlan::Sides& o, const SmartAnim
     return m;
 }
 
-}  // namespace
-
-geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
-                                       const geom::Affine& in, double in_w, double in_h, double w, double h,
-                                       double t) {
-    const SmartAnimatePlan::Sides o = box_sides(out, out_w, out_h), i = box_sides(in, in_w, in_h);
-    if (!usable_sides(o, i)) return t < 0.5 ? out : in;
-    return interpolate_sides(o, i, w, h, t);
-}
-
-namespace {
-
-// `tween_solid_paints` from `in` into `dest`, a copy of `in` whose solid paints may hold other values.
+// The solid paints of `in` at the same index as a solid paint of `out`, from `out`'s colour and opacity to
+// their own, written into `dest`, a copy of `in` whose solid paints may hold other values.
 void tween_solid_paints_into(const std::vector<model::Paint>& out, const std::vector<model::Paint>& in,
                              std::vector<model::Paint>& dest, double t) {
     const std::size_t n = std::min(out.size(), in.size());
@@ -531,10 +520,6 @@ void copy_unpaired_out_subtrees(Document& doc, const Document& out_doc, NodeId i
 }
 
 }  // namespace
-
-void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t) {
-    tween_solid_paints_into(out, in, in, t);
-}
 
 SmartAnimatePlan plan_smart_animate(const Document& out_doc, NodeId out_frame, const Document& in_doc,
                                     NodeId in_frame) {

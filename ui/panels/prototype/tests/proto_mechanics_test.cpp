@@ -295,28 +295,53 @@ TEST(SmartAnimate, PathsCompareNameByName) {
     EXPECT_EQ(tweened_pairs(s), (std::vector<P>{{oc, ic}, {oa, ia}, {oab, iab}}));
 }
 
+// A path is walked 1,024 steps below the frame: a layer deeper than that pairs with nothing.
+TEST(SmartAnimate, LayersPairOnlyWithinTheWalkLimit) {
+    TwoFrames s;
+    std::vector<std::pair<NodeId, NodeId>> chain;
+    NodeId o = s.out.frame, i = s.in.frame;
+    for (int depth = 1; depth <= 1025; ++depth) {
+        o = *model::add_new_node(s.out.doc, o, model::Group{}, "g", 0, 0, 10, 10);
+        i = *model::add_new_node(s.in.doc, i, model::Group{}, "g", 0, 0, 10, 10);
+        chain.emplace_back(o, i);
+    }
+    const std::vector<std::pair<NodeId, NodeId>> pairs = tweened_pairs(s);
+    ASSERT_EQ(pairs.size(), 1024u);
+    EXPECT_EQ(pairs.back(), chain[1023]);
+}
+
+// The incoming layer "Box" at t, a rectangle of the incoming size moving from the outgoing one's place.
+model::Node tweened_box(const geom::Affine& out, double out_w, double out_h, const geom::Affine& in, double in_w,
+                        double in_h, double t) {
+    TwoFrames s;
+    const NodeId o = s.out.add(s.out.frame, "Box", 0, 0, out_w, out_h);
+    const NodeId i = s.in.add(s.in.frame, "Box", 0, 0, in_w, in_h);
+    s.out.at(o).transform = out;
+    s.in.at(i).transform = in;
+    return *in_between(s.a(), s.out.frame, s.b(), s.in.frame, t).nodes.find(i);
+}
+
 TEST(SmartAnimate, BoxTransformTurnsTheShortWayAndJumpsWhenMirrored) {
     const auto rotated = [](double degrees) {
         return geom::Affine::rotate(degrees * std::numbers::pi / 180);
     };
-    const geom::Affine half =
-        interpolate_box_transform(rotated(170), 10, 10, rotated(-170), 10, 10, 10, 10, 0.5);
-    EXPECT_NEAR(std::abs(angle_of(half)), 180, 1e-9);
-    const geom::Affine quarter =
-        interpolate_box_transform(rotated(170), 10, 10, rotated(-170), 10, 10, 10, 10, 0.25);
-    EXPECT_NEAR(angle_of(quarter), 175, 1e-9);
+    const model::Node half = tweened_box(rotated(170), 10, 10, rotated(-170), 10, 10, 0.5);
+    EXPECT_NEAR(std::abs(angle_of(half.transform)), 180, 1e-9);
+    const model::Node quarter = tweened_box(rotated(170), 10, 10, rotated(-170), 10, 10, 0.25);
+    EXPECT_NEAR(angle_of(quarter.transform), 175, 1e-9);
 
     // The centre moves straight and the box grows about it.
-    const geom::Affine grow = interpolate_box_transform(geom::Affine::translate(0, 0), 10, 10,
-                                                        geom::Affine::translate(100, 0), 30, 10, 20, 10, 0.5);
-    EXPECT_EQ(grow, (geom::Affine{1, 0, 0, 1, 50, 0}));
+    const model::Node grow =
+        tweened_box(geom::Affine::translate(0, 0), 10, 10, geom::Affine::translate(100, 0), 30, 10, 0.5);
+    EXPECT_EQ(grow.width, 20);
+    EXPECT_EQ(grow.transform, (geom::Affine{1, 0, 0, 1, 50, 0}));
 
     const geom::Affine mirrored{-1, 0, 0, 1, 10, 0};
     const geom::Affine plain = geom::Affine::translate(40, 0);
-    EXPECT_EQ(interpolate_box_transform(plain, 10, 10, mirrored, 10, 10, 10, 10, 0.49), plain);
-    EXPECT_EQ(interpolate_box_transform(plain, 10, 10, mirrored, 10, 10, 10, 10, 0.5), mirrored);
+    EXPECT_EQ(tweened_box(plain, 10, 10, mirrored, 10, 10, 0.49).transform, plain);
+    EXPECT_EQ(tweened_box(plain, 10, 10, mirrored, 10, 10, 0.5).transform, mirrored);
     const geom::Affine flat{0, 0, 0, 1, 0, 0};
-    EXPECT_EQ(interpolate_box_transform(flat, 10, 10, plain, 10, 10, 10, 10, 0.2), flat);
+    EXPECT_EQ(tweened_box(flat, 10, 10, plain, 10, 10, 0.2).transform, flat);
 }
 
 TEST(SmartAnimate, SolidPaintsBlendOthersStay) {
@@ -325,15 +350,23 @@ TEST(SmartAnimate, SolidPaintsBlendOthersStay) {
     faint_blue.opacity = 0.5f;
     model::Paint gradient;
     gradient.kind = model::Gradient{};
-    std::vector<model::Paint> in = {faint_blue, gradient, red};
-    tween_solid_paints({red, red}, in, 0.5);
+    const auto tweened_fills = [](std::vector<model::Paint> out, std::vector<model::Paint> in, double t) {
+        TwoFrames s;
+        const NodeId o = s.out.add(s.out.frame, "Box", 0, 0, 10, 10);
+        const NodeId i = s.in.add(s.in.frame, "Box", 0, 0, 10, 10);
+        s.out.at(o).fills = std::move(out);
+        s.in.at(i).fills = std::move(in);
+        return in_between(s.a(), s.out.frame, s.b(), s.in.frame, t).nodes.find(i)->fills;
+    };
+    const std::vector<model::Paint> in = tweened_fills({red, red}, {faint_blue, gradient, red}, 0.5);
+    ASSERT_EQ(in.size(), 3u);
     EXPECT_EQ(std::get<model::SolidPaint>(in[0].kind).color, (model::Color{0.5f, 0, 0.5f, 1}));
     EXPECT_FLOAT_EQ(in[0].opacity, 0.75f);
     EXPECT_EQ(in[1], gradient);
     EXPECT_EQ(in[2], red);  // past the shorter list
 
-    std::vector<model::Paint> wild = {model::paint_solid({0.5f, 0.5f, 0.5f, 1})};
-    tween_solid_paints({model::paint_solid({NAN, 3, -2, 1})}, wild, 0.25);
+    const std::vector<model::Paint> wild = tweened_fills({model::paint_solid({NAN, 3, -2, 1})},
+                                                         {model::paint_solid({0.5f, 0.5f, 0.5f, 1})}, 0.25);
     EXPECT_EQ(std::get<model::SolidPaint>(wild[0].kind).color, (model::Color{0, 1, 0, 1}));
 }
 
