@@ -30,14 +30,6 @@ void request_close_window(AppState& app);
 // The active tab first, then the others in tab order.
 void request_quit(AppState& app);
 
-// The window's close button and the application's quit request, by their callers' names.
-inline void close_window_tabs(AppState& app) {
-    request_close_window(app);
-}
-inline void quit_all_tabs(AppState& app) {
-    request_quit(app);
-}
-
 void advance_close_flow(AppState& app);
 void apply_unsaved_choice(AppState& app, UnsavedChoice choice);
 void check_close_after_save(AppState& app);
