@@ -260,7 +260,8 @@ TEST(FontFallback, ListsFollowFacesAddedLater) {
     // A family waiting to be loaded that is no fallback leaves the lists as they are; a fallback family
     // waiting is loaded by the next question, kept lists or not.
     const std::string file = fixture("FixtureSans-Bold.ttf").string();
-    db.pending.emplace("fixture sans", PendingFamily{"Fixture Sans", {PendingFace{.path = file, .style = "Bold"}}});
+    db.pending.emplace("fixture sans",
+                       PendingFamily{"Fixture Sans", {PendingFace{.path = file, .style = "Bold"}}});
     EXPECT_EQ(families("Regular"), with_added);
     EXPECT_TRUE(db.pending.contains("fixture sans"));
     db.pending.emplace(family_name_key("Segoe UI"),

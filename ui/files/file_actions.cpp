@@ -179,8 +179,8 @@ void install_file_dialog_hooks(AppState& app) {
                                     return on_frames_pdf_path(b, params, paths.front());
                                 // A folder export says how many files it wrote.
                                 if (path_key == "dir" && command == "file.exportLayers")
-                                    return on_export_layers_folder(b, layer_ids(params), json_true(params, "assets"),
-                                                                   paths.front());
+                                    return on_export_layers_folder(
+                                        b, layer_ids(params), json_true(params, "assets"), paths.front());
                                 json::Json with = params;
                                 with[path_key] = paths.front();
                                 run_ui_command(b, command, std::move(with));

@@ -56,7 +56,6 @@ std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame
 std::optional<engine::WidgetTargetHit> present_widget_hit(const model::Document& doc, const PageToScreen& map,
                                                           float x, float y, NodeId layer);
 
-
 // The scrolling frames of the top screen under the point that can move, innermost first.
 std::vector<NodeId> scrollable_frames_at(const PlayerState& player, const model::Document& doc,
                                          NodeId top_frame, const PageToScreen& map, float x, float y);

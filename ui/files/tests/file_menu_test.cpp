@@ -112,20 +112,25 @@ TEST(FileMenu, AFolderExportChosenInTheDialogSaysHowManyFiles) {
     for (int i = 0; i < 2; ++i) {
         auto made = engine::execute_command(
             app.session, "node.create",
-            json::Json{{"type", "rectangle"}, {"name", "R" + std::to_string(i)}, {"width", 20}, {"height", 10}});
+            json::Json{
+                {"type", "rectangle"}, {"name", "R" + std::to_string(i)}, {"width", 20}, {"height", 10}});
         ASSERT_TRUE(made);
         ids.push_back((*made)["id"]);
     }
     install_file_dialog_hooks(app);
-    app.platform.pick_folder_dialog = [&](std::string_view) { return std::make_shared<Answers>(dir.string()); };
-    app.request_hooks.at("dialog.file")(app, json::Json{{"kind", "folder"},
-                                                        {"title", "Export"},
-                                                        {"command", "file.exportLayers"},
-                                                        {"params", json::Json{{"ids", ids}, {"assets", false}}},
-                                                        {"pathKey", "dir"}});
+    app.platform.pick_folder_dialog = [&](std::string_view) {
+        return std::make_shared<Answers>(dir.string());
+    };
+    app.request_hooks.at("dialog.file")(app,
+                                        json::Json{{"kind", "folder"},
+                                                   {"title", "Export"},
+                                                   {"command", "file.exportLayers"},
+                                                   {"params", json::Json{{"ids", ids}, {"assets", false}}},
+                                                   {"pathKey", "dir"}});
     poll_pending_dialog(app);
     EXPECT_EQ(app.status.text, "Exported 2 files");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              2);
     std::filesystem::remove_all(dir);
 }
 

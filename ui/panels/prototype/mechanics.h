@@ -91,8 +91,8 @@ std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at
 
 // What a transition's in-between frames share, worked out once when it starts: the pairs of layers,
 // where their parents are placed, the layers each frame writes, and the incoming document with the
-// outgoing layers that fade out already added. `smart_animate_at` then gives the incoming document with its frame's
-// layers between their outgoing and incoming states at t, and the layers only the outgoing frame has
+// outgoing layers that fade out already added. `smart_animate_at` then gives the incoming document with its
+// frame's layers between their outgoing and incoming states at t, and the layers only the outgoing frame has
 // fading out, writing the plan's own copy of the layers: in place once the frame before is let go, else
 // into fresh records. A paired box turns the shorter way, scales and moves its centre (a degenerate or
 // mirrored one jumps at 0.5); its solid paints move from the outgoing colours and opacities to their own.

@@ -435,9 +435,20 @@ TEST(WindowTabFilter, OnlyFilesNewerThanTheMarkThatNoOtherShownWindowHolds) {
     for (const Case& c : std::vector<Case>{
              {"no other window: every newer file, in tab order", 4, {{.id = 1, .viewport = 11}}, {7, 5, 9}},
              {"nothing opened", 9, {{.id = 1, .viewport = 11}}, {}},
-             {"held by a window on screen", 4, {{.id = 1, .viewport = 11}, {.id = 2, .documents = {7}, .viewport = 12}}, {5, 9}},
-             {"held by a window not made yet", 4, {{.id = 1, .viewport = 11}, {.id = 2, .documents = {7}, .viewport = 0}}, {7, 5, 9}},
-             {"the first holder decides", 4, {{.id = 1, .viewport = 11}, {.id = 2, .documents = {9}, .viewport = 0}, {.id = 3, .documents = {9}, .viewport = 13}}, {7, 5, 9}},
+             {"held by a window on screen",
+              4,
+              {{.id = 1, .viewport = 11}, {.id = 2, .documents = {7}, .viewport = 12}},
+              {5, 9}},
+             {"held by a window not made yet",
+              4,
+              {{.id = 1, .viewport = 11}, {.id = 2, .documents = {7}, .viewport = 0}},
+              {7, 5, 9}},
+             {"the first holder decides",
+              4,
+              {{.id = 1, .viewport = 11},
+               {.id = 2, .documents = {9}, .viewport = 0},
+               {.id = 3, .documents = {9}, .viewport = 13}},
+              {7, 5, 9}},
              {"already the window's", 4, {{.id = 1, .documents = {5}, .viewport = 11}}, {7, 9}},
          }) {
         SCOPED_TRACE(c.what);

@@ -233,7 +233,10 @@ TEST(UiFonts, AGalleyShapedOnAnotherThreadIsTheOneTheCacheBuilds) {
         {.text = "office ffi (v2) #4.fig", .family = ui_support::FontFamily::proportional, .size = 11},
         // Right to left, in the Arabic face.
         {.text = "\u0628\u0627\u0628 12.png", .family = ui_support::FontFamily::proportional, .size = 11},
-        {.text = "Adding to Brand", .family = ui_support::FontFamily::semibold, .size = 13, .wrap_width = 480},
+        {.text = "Adding to Brand",
+         .family = ui_support::FontFamily::semibold,
+         .size = 13,
+         .wrap_width = 480},
         {"hi @Ann ok", ui_support::FontFamily::proportional, 12, {}, 0, 1, {{3, 7, {0, 135, 95, 255}}}},
         {.text = "", .family = ui_support::FontFamily::proportional, .size = 11},
     };
@@ -275,7 +278,8 @@ TEST(UiFonts, AShapedTextIsRefusedOnceTheFontsChanged) {
     ui_support::GalleyCache galleys(atlas, 64, none);
     FakeInstalled fake;
     install_ui_fonts(galleys, false, 0, "en", fake.sources);
-    const ui_support::GalleyKey key{.text = "photo1.png", .family = ui_support::FontFamily::proportional, .size = 11};
+    const ui_support::GalleyKey key{
+        .text = "photo1.png", .family = ui_support::FontFamily::proportional, .size = 11};
     const ui_support::ShapedGalleyText shaped = ui_support::shape_galley_text(key, galleys.fonts());
 
     const ui_support::SharedGalley held = galleys.get(key);

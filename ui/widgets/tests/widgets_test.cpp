@@ -302,7 +302,8 @@ TEST(Swatches, TheBoardOnlyUnderWhatShowsItThrough) {
         return p;
     };
     model::Paint gradient;
-    gradient.kind = model::Gradient{.kind = model::GradientKind::linear, .stops = {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 0}}}};
+    gradient.kind =
+        model::Gradient{.kind = model::GradientKind::linear, .stops = {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 0}}}};
     model::Paint image;
     image.kind = model::ImagePaint{.image = "abc"};
     const struct {

@@ -311,8 +311,8 @@ TEST(SmartAnimate, LayersPairOnlyWithinTheWalkLimit) {
 }
 
 // The incoming layer "Box" at t, a rectangle of the incoming size moving from the outgoing one's place.
-model::Node tweened_box(const geom::Affine& out, double out_w, double out_h, const geom::Affine& in, double in_w,
-                        double in_h, double t) {
+model::Node tweened_box(const geom::Affine& out, double out_w, double out_h, const geom::Affine& in,
+                        double in_w, double in_h, double t) {
     TwoFrames s;
     const NodeId o = s.out.add(s.out.frame, "Box", 0, 0, out_w, out_h);
     const NodeId i = s.in.add(s.in.frame, "Box", 0, 0, in_w, in_h);

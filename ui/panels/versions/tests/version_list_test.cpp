@@ -88,7 +88,8 @@ TEST(VersionBodyDrawn, EmptyListsShowTheNotesAndAClickPreviews) {
     const std::vector<engine::BranchRecord> branches;
     engine::VersionList versions;
     const std::set<std::string, std::less<>> open;
-    VersionBodyItems items{.branches = &branches, .versions = &versions, .open_groups = &open, .now = 1'700'000'100};
+    VersionBodyItems items{
+        .branches = &branches, .versions = &versions, .open_groups = &open, .now = 1'700'000'100};
     ui.frame([&](ui_support::Ui& u) { EXPECT_FALSE(version_panel_body(u, items)); });
     std::vector<std::string> texts;
     for (const ui_support::PaintShape* g : ui.painter.of_kind(ui_support::PaintShape::Kind::galley))
