@@ -117,6 +117,7 @@ TEST(FileMenu, AFolderExportChosenInTheDialogSaysHowManyFiles) {
         ASSERT_TRUE(made);
         ids.push_back((*made)["id"]);
     }
+    ASSERT_TRUE(engine::execute_command(app.session, "export.add", json::Json{{"ids", ids}}));
     install_file_dialog_hooks(app);
     app.platform.pick_folder_dialog = [&](std::string_view) {
         return std::make_shared<Answers>(dir.string());
