@@ -669,7 +669,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         });
     }
     const ui_support::FrameInput& input = keys_taken_by_nav ? untaken : window.input();
-    if (memory) ui::canvas_region(*memory, region_rect(rects.canvas));
+    if (memory) ui::canvas_region(app, *memory, region_rect(rects.canvas));
     if (memory && !interface_hidden(app)) {
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));

@@ -300,11 +300,6 @@ Command rename_property_command(NodeId owner, std::string_view name, std::string
                    {{"id", id_json(owner)}, {"name", std::string(name)}, {"newName", std::string(new_name)}});
 }
 
-Command swap_default_command(NodeId owner, std::string_view name, NodeId component) {
-    return command("component.editProperty",
-                   {{"id", id_json(owner)}, {"name", std::string(name)}, {"default", id_json(component)}});
-}
-
 Command delete_property_command(NodeId owner, std::string_view name) {
     return command("component.deleteProperty", {{"id", id_json(owner)}, {"name", std::string(name)}});
 }

@@ -125,7 +125,6 @@ std::vector<std::vector<std::string>> variant_value_rows(const std::vector<std::
 // "Value n" for the first n from (count + 1) whose name is not taken.
 std::string next_variant_value(const std::vector<std::string>& values);
 Command rename_property_command(NodeId owner, std::string_view name, std::string_view new_name);
-Command swap_default_command(NodeId owner, std::string_view name, NodeId component);
 Command delete_property_command(NodeId owner, std::string_view name);
 std::optional<Command> rename_variant_value_command(NodeId owner, std::string_view property,
                                                     std::string_view value, std::string_view committed);

@@ -623,7 +623,7 @@ TEST(KeyboardRegions, EscapeFocusesTheCanvasWidgetWithItsRingInside) {
         for (int i = 0; i < n; ++i)
             h.frame([&](ui_support::Ui& ui) {
                 a11y_frame_pass(app, ui.memory(), ui.input());
-                canvas_region(ui.memory(), canvas);
+                canvas_region(app, ui.memory(), canvas);
                 record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
                 ui.interact(ui_support::key_id("share"), {1100, 50, 1200, 80}, ui_support::Sense::click);
                 ring.clear();

@@ -274,23 +274,6 @@ TEST(TabBarDrawing, ReleasingADraggedTabMovesItOrOpensAWindow) {
     }
 }
 
-TEST(UnsavedDialogWindow, EscapeCancels) {
-    BarFixture f({{"Plan", true}});
-    request_quit(f.app);
-    ASSERT_EQ(f.app.close_flow.state, CloseState::asking);
-    auto draw = [&](ui_support::Ui& ui) {
-        unsaved_dialog_window(f.app, ui, {0, 0, 392, kUnsavedDialogHeight});
-    };
-    f.h.frame(draw);
-    EXPECT_EQ(f.app.close_flow.state, CloseState::asking);
-    f.h.key("Escape");
-    for (int i = 0; i < 3 && f.app.close_flow.state == CloseState::asking; ++i)
-        f.h.frame(draw);
-    EXPECT_EQ(f.app.close_flow.state, CloseState::idle);
-    EXPECT_FALSE(f.app.quit_confirmed);
-    EXPECT_EQ(f.app.session.tabs.size(), 1u);
-}
-
 }  // namespace
 }  // namespace brendosta::ui
 

@@ -10,6 +10,7 @@
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/toolbar_pieces.h"
+#include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
 namespace {
@@ -21,11 +22,11 @@ using ui_support::Rect;
 // The rectangle the row took, inside an area `avail` wide.
 Rect row_rect(std::string_view label, float avail) {
     testing::HeadlessUi h(avail, 200);
-    h.frame([&](ui_support::Ui& ui) { menu_row(ui, key_id("r"), label); });
+    h.frame([&](ui_support::Ui& ui) { menu_item(ui, key_id("r"), label); });
     return accessibility_frame(h.memory).nodes.at(key_id("r")).bounds;
 }
 
-TEST(MenuRow, FillsTheListAndGrowsItForALongLabel) {
+TEST(MenuItem, FillsTheListAndGrowsItForALongLabel) {
     for (std::string_view label : {"", "Regular", "Extra Condensed Semibold Italic Display"}) {
         testing::HeadlessUi probe;
         float text = 0;
@@ -38,19 +39,14 @@ TEST(MenuRow, FillsTheListAndGrowsItForALongLabel) {
     EXPECT_EQ(wide.width(), 300);
 }
 
-TEST(MenuRow, LitInTheAccentWhileHoveredAndClickable) {
+TEST(MenuItem, LitInTheAccentWhileHoveredAndClickable) {
     testing::HeadlessUi h;
-    MenuRowResponse last;
     int clicks = 0;
-    auto draw = [&](ui_support::Ui& ui) {
-        last = menu_row(ui, key_id("r"), "");
-        clicks += last.clicked;
-    };
+    auto draw = [&](ui_support::Ui& ui) { clicks += menu_item(ui, key_id("r"), ""); };
     h.frame(draw);
     EXPECT_TRUE(h.painter.of_kind(PaintShape::Kind::fill_rect).empty());
     h.move(10, 10);
     h.frame(draw);
-    EXPECT_TRUE(last.hovered);
     const auto fills = h.painter.of_kind(PaintShape::Kind::fill_rect);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0]->colour, ui_support::light_tokens()[31]);

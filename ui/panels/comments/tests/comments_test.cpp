@@ -1509,7 +1509,7 @@ TEST(CommentsPanelDrawn, TheAccessTreeNamesTheControlsAndOpensARow) {
             });
     };
     const auto node = [&](std::string_view label) -> const TreeNode* {
-        for (const auto& [id, n] : access_tree(rig.h.memory).nodes)
+        for (const auto& [id, n] : frame_access_tree(rig.h.memory).nodes)
             if (n.label == label) return &n;
         return nullptr;
     };
@@ -1653,7 +1653,7 @@ TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
             });
     };
     const auto row = [&](std::uint64_t id) -> std::pair<ui_support::WidgetId, const TreeNode*> {
-        for (const auto& [wid, n] : access_tree(rig.h.memory).nodes)
+        for (const auto& [wid, n] : frame_access_tree(rig.h.memory).nodes)
             if (n.label == "Ann: body " + std::to_string(id)) return {wid, &n};
         return {0, nullptr};
     };
@@ -1661,8 +1661,8 @@ TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
     // Every row is listed, in the list's order, whether it is drawn or not; those out of view say so,
     // and are not showing to a client.
     std::vector<ui_support::WidgetId> rows;
-    for (ui_support::WidgetId id : access_tree(rig.h.memory).order)
-        if (access_tree(rig.h.memory).nodes.at(id).label.starts_with("Ann: ")) rows.push_back(id);
+    for (ui_support::WidgetId id : frame_access_tree(rig.h.memory).order)
+        if (frame_access_tree(rig.h.memory).nodes.at(id).label.starts_with("Ann: ")) rows.push_back(id);
     ASSERT_EQ(rows.size(), 60u);
     EXPECT_EQ(rows.front(), row(1).first);
     EXPECT_EQ(rows.back(), row(60).first);
@@ -1671,7 +1671,8 @@ TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
     EXPECT_TRUE(row(59).second->clipped);
     EXPECT_GT(row(59).second->bounds.y0, 700);
     EXPECT_TRUE(rig.texts("body 59").empty());
-    const platform::AtspiTree published = atspi_snapshot(access_tree(rig.h.memory), "w", std::nullopt, 1);
+    const platform::AtspiTree published =
+        atspi_snapshot(frame_access_tree(rig.h.memory), "w", std::nullopt, 1);
     for (const platform::AtspiNode& n : published.nodes) {
         if (n.name == "Ann: body 1") EXPECT_TRUE(platform::has_state(n, platform::AtspiState::showing));
         if (n.name == "Ann: body 59") {

@@ -863,7 +863,7 @@ void passes(AppState& app, testing::HeadlessUi& h, int n) {
 }
 
 const TreeNode* tree_node(testing::HeadlessUi& h, TreeRole role, std::string_view label) {
-    for (const auto& [id, node] : access_tree(h.memory).nodes)
+    for (const auto& [id, node] : frame_access_tree(h.memory).nodes)
         if (node.role == role && node.label == label) return &node;
     return nullptr;
 }

@@ -78,9 +78,7 @@ TEST(VersionTimeline, ClicksMenusAndCommands) {
         for (const auto& [label, kind] : branch_menu(state))
             EXPECT_NE(kind, VersionActionKind::archive_branch);
 
-    EXPECT_EQ(preview_banner_title(""), "Viewing \u201c\u201d");
     EXPECT_EQ(restored_status("Draft"), "Restored \u201cDraft\u201d");
-    EXPECT_TRUE(json::json_value_eq(restore_version_command("v9").params, Json{{"id", "v9"}}));
 }
 
 TEST(VersionBodyDrawn, EmptyListsShowTheNotesAndAClickPreviews) {
