@@ -200,15 +200,6 @@ void BM_PinGroupsFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PinGroupsFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The pass that keeps nothing between frames: what every frame would cost without the memory.
-void BM_PinGroupsKeepingNothing(benchmark::State& state) {
-    const ui::AppState app = pins_app();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ui::group_comment_pins(ui::visible_comment_pins(app),
-                                                        app.comments.open_thread, app.comments.pin_drag));
-}
-BENCHMARK(BM_PinGroupsKeepingNothing)->Unit(benchmark::kMillisecond);
-
 // A frame of a pan: the view moves by a fraction of a point each frame.
 void BM_PinGroupsPanning(benchmark::State& state) {
     ui::AppState app = pins_app();
@@ -265,11 +256,11 @@ std::vector<geom::Point> pin_centres() {
     return centres;
 }
 
-// The greedy pass alone over the same pins' centres, with its lists of members.
+// The greedy pass alone over the same pins' centres.
 void BM_PinClusteringAlone(benchmark::State& state) {
     const std::vector<geom::Point> centres = pin_centres();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ui::cluster_points(centres, ui::kClusterDistance));
+        benchmark::DoNotOptimize(ui::cluster_greedily(centres, ui::kClusterDistance));
 }
 BENCHMARK(BM_PinClusteringAlone)->Unit(benchmark::kMillisecond);
 
@@ -288,7 +279,7 @@ void BM_PinClusteringAloneVaried(benchmark::State& state) {
     }
     std::size_t next = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(ui::cluster_points(sets[next++ % sets.size()], ui::kClusterDistance));
+        benchmark::DoNotOptimize(ui::cluster_greedily(sets[next++ % sets.size()], ui::kClusterDistance));
 }
 BENCHMARK(BM_PinClusteringAloneVaried)->Unit(benchmark::kMillisecond);
 

@@ -258,11 +258,12 @@ void BM_TweenAndRenderAlone(benchmark::State& state) {
     }
     const TwoScreens& s = smart_animate_screens();
     const model::Document& from = *run.player.transition->from;
-    const model::Document tween = ui::smart_animate_frame(from, s.a, *run.layout->document, s.b, 0.5);
+    ui::SmartAnimatePlan plan = ui::plan_smart_animate(from, s.a, *run.layout->document, s.b);
+    const model::Document tween = ui::smart_animate_at(plan, 0.5);
     const double scale =
         ui::player_render_scale(8192, *model::node_render_bounds(tween, s.b), run.layout->scale);
     for (auto _ : state) {
-        const model::Document mid = ui::smart_animate_frame(from, s.a, *run.layout->document, s.b, 0.5);
+        const model::Document mid = ui::smart_animate_at(plan, 0.5);
         benchmark::DoNotOptimize(render::render_node_image(mid, s.b, scale));
     }
 }

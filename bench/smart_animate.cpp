@@ -42,11 +42,13 @@ Frames make_frames() {
     return f;
 }
 
+// A transition's first frame: the plan and one in-between.
 void BM_SmartAnimateFrame(benchmark::State& state) {
     const Frames f = make_frames();
     for (auto _ : state) {
-        brendosta::model::Document mid =
-            brendosta::ui::smart_animate_frame(f.out, f.out_frame, f.in, f.in_frame, 0.5);
+        brendosta::ui::SmartAnimatePlan plan =
+            brendosta::ui::plan_smart_animate(f.out, f.out_frame, f.in, f.in_frame);
+        brendosta::model::Document mid = brendosta::ui::smart_animate_at(plan, 0.5);
         benchmark::DoNotOptimize(mid);
     }
 }

@@ -108,8 +108,11 @@ struct MarqueeState {
     geom::Point start;
     bool add = false;
 };
+struct SnapIndex;
 struct MoveLayersState {
     SnapContext snap;
+    // Made once at the press so each drag step finds candidates without a walk over all of them.
+    std::shared_ptr<const SnapIndex> snap_index;
     bool was_selected = false;
     model::NodeId clicked = 0;
     std::vector<model::NodeId> layers;

@@ -3,6 +3,9 @@
 alive. A function counts as called when its name appears in the program's sources (outside tests, their harness,
 benchmarks and fuzz targets, comments left out) anywhere but at its own definitions and declarations. Names are matched
 as words, so a name shared by two functions hides both; operators, constructors and destructors are skipped.
+Functions nothing calls at all are listed too, marked "(never called)". A function that exists only so
+tests can reach inside (a test seam) says so with a `// Test seam: why` line right above one of its
+declarations or definitions, and is then left out.
 
 Usage: test-only-functions.py [folder ...]   check the functions defined in these folders (default: the
                                              editor's, ui/ and apps/brendosta/); prints file:line: name
@@ -21,6 +24,9 @@ NOT_PRODUCT_TOPS = {'bench', 'fuzz'}
 TEST_SUPPORT = ('ui/testing/',)
 WORD = re.compile(r'[A-Za-z_]\w*')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+# An include names a file, not a function: `#include "ui/style/interface_style.h"` calls no interface_style.
+SEAM = re.compile(r'^\s*//\s*Test seam:')
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[^\n]*', re.M)
 
 
 def is_test(rel):
@@ -56,10 +62,25 @@ def uses(root, files):
             text = f.read()
         # Comments give way to blanks of the same line count, so lines keep their numbers.
         text = COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
+        text = INCLUDE.sub('', text)
         for number, line in enumerate(text.split('\n'), 1):
             for name in set(WORD.findall(line)):
                 seen[name].add((rel, number))
     return seen
+
+
+def marked_seams(root, own):
+    """The names with a test seam line right above one of their declarations or definitions."""
+    lines = {}
+    seams = set()
+    for name, places in own.items():
+        for path, line in places:
+            if path not in lines:
+                with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+                    lines[path] = f.read().split('\n')
+            if line >= 2 and SEAM.match(lines[path][line - 2]):
+                seams.add(name)
+    return seams
 
 
 def find(root, folders):
@@ -74,14 +95,14 @@ def find(root, folders):
         if kind == 'function' and path in checked and name not in defined:
             defined[name] = (path, line)
     product_uses, test_uses = uses(root, product), uses(root, tests)
+    seams = marked_seams(root, {name: own[name] for name in defined})
     hits = []
     for name, (path, line) in sorted(defined.items(), key=lambda kv: kv[1]):
-        if name == 'main' or name.startswith('operator') or name.startswith('~'):
+        if name == 'main' or name.startswith(('operator', '~', '__anon')):
             continue
-        if product_uses[name] - own[name]:
+        if product_uses[name] - own[name] or name in seams:
             continue
-        if test_uses.get(name):
-            hits.append(f'{path}:{line}: {name}')
+        hits.append(f'{path}:{line}: {name}' + ('' if test_uses.get(name) else ' (never called)'))
     return hits
 
 

@@ -69,6 +69,7 @@
 #include "ui/shell/toolbars.h"
 #include "ui/shell/window_frame.h"
 #include "ui/shell/windows.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::app {
@@ -653,6 +654,8 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     ui::start_region_frame(app);
     const bool popover_escape = popover_takes_escape(app, memory);
     if (memory) ui::a11y_frame_pass(app, *memory, window.input());
+    // The number fields' arrow keys step by the preferences' nudge amounts.
+    if (memory) ui::field_nudge_set(*memory, app.session.prefs.nudge_small, app.session.prefs.nudge_big);
     // The keys the keyboard navigation acted on (Tab moving the focus, Enter activating a button, the
     // toolbar's arrows...) are no widget's and not the canvas's.
     ui_support::FrameInput untaken;
@@ -666,7 +669,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         });
     }
     const ui_support::FrameInput& input = keys_taken_by_nav ? untaken : window.input();
-    if (memory) ui::canvas_region(*memory, region_rect(rects.canvas));
+    if (memory) ui::canvas_region(app, *memory, region_rect(rects.canvas));
     if (memory && !interface_hidden(app)) {
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));

@@ -9,12 +9,12 @@ namespace brendosta::base {
 namespace enum_names_test {
 
 enum class Fruit { apple, pear, plum };
-constexpr std::array<std::string_view, 3> kFruitNames = {"apple", "pear", "plum"};
+inline constexpr std::array<std::string_view, 3> kFruitNames = {"apple", "pear", "plum"};
 EnumNames<kFruitNames> enum_names(Fruit);
 
 // A plain array serves as well, and the first of two equal names is the one found.
 enum class Echo { first, second };
-constexpr std::string_view kEchoNames[] = {"same", "same"};
+inline constexpr std::string_view kEchoNames[] = {"same", "same"};
 EnumNames<kEchoNames> enum_names(Echo);
 
 static_assert(name_of(Fruit::plum) == "plum");

@@ -155,7 +155,7 @@ TEST_F(LibraryCommands, ARepeatIsJudgedAsTheCommandItRepeats) {
     EXPECT_EQ(model::node_by_id(*s.tabs[0].document, child)->transform.e, 2);
 
     Session t = testing::edit_session(f.doc);
-    t.repeat = JournalEntry{"test.edit", std::make_shared<const Json>(Json::object())};
+    t.repeat = JournalEntry{.command = "test.edit", .params = std::make_shared<const Json>(Json::object())};
     const Snapshot before = t.tabs[0].document;
     auto r = execute_command(t, "edit.repeat", Json::object());
     ASSERT_FALSE(r);

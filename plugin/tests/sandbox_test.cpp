@@ -421,7 +421,7 @@ struct CallOutcome {
 
 CallOutcome call_with(const std::string& input, const PluginLimits& limits = {}) {
     auto inst = link_host_calls(fixture("call_texts"), limits);
-    if (!inst) return {inst.error().message()};
+    if (!inst) return {.result = inst.error().message()};
     FakeHost host;
     auto r = run_plugin(**inst, input, host);
     return {failure(r), host.seen, r ? r->fuel_used : 0};

@@ -144,7 +144,7 @@ FontDatabase pending_fixture_family() {
     for (const char* s : {"Bold Italic", "Italic", "Regular", "Bold"}) {
         std::string file = std::string("FixtureSans-") + s + ".ttf";
         std::erase(file, ' ');
-        fam.faces.push_back({fixture(file).string(), s, 0});
+        fam.faces.push_back({.path = fixture(file).string(), .style = s});
     }
     db.pending.emplace("fixture sans", fam);
     return db;
@@ -176,7 +176,7 @@ TEST(FontDatabase, PendingScoreIgnoresWhetherTheRequestIsItalic) {
 
 TEST(FontDatabase, UnreadablePendingFileIsSkipped) {
     FontDatabase db;
-    db.pending.emplace("gone", PendingFamily{"Gone", {{"/nonexistent/x.ttf", "Regular", 0}}});
+    db.pending.emplace("gone", PendingFamily{"Gone", {{.path = "/nonexistent/x.ttf", .style = "Regular"}}});
     EXPECT_FALSE(load_and_find_face(db, "Gone", "Regular"));
     EXPECT_FALSE(has_family(db, "Gone"));
 }
@@ -186,8 +186,8 @@ TEST(FontDatabase, UnreadablePendingFileIsSkipped) {
 TEST(FontDatabase, FamiliesOfOneCollectionShareOneMappingOfTheFile) {
     FontDatabase db;
     const std::string file = fixture("hundred.ttc").string();
-    db.pending.emplace("first", PendingFamily{"First", {{file, "Regular", 0}}});
-    db.pending.emplace("second", PendingFamily{"Second", {{file, "Regular", 7}}});
+    db.pending.emplace("first", PendingFamily{"First", {{.path = file, .style = "Regular"}}});
+    db.pending.emplace("second", PendingFamily{"Second", {{.path = file, .style = "Regular", .index = 7}}});
     ensure_family_loaded(db, "First", std::nullopt);
     ensure_family_loaded(db, "Second", std::nullopt);
     ASSERT_EQ(db.faces.size(), 2u);
@@ -260,11 +260,12 @@ TEST(FontFallback, ListsFollowFacesAddedLater) {
     // A family waiting to be loaded that is no fallback leaves the lists as they are; a fallback family
     // waiting is loaded by the next question, kept lists or not.
     const std::string file = fixture("FixtureSans-Bold.ttf").string();
-    db.pending.emplace("fixture sans", PendingFamily{"Fixture Sans", {PendingFace{file, "Bold", 0}}});
+    db.pending.emplace("fixture sans",
+                       PendingFamily{"Fixture Sans", {PendingFace{.path = file, .style = "Bold"}}});
     EXPECT_EQ(families("Regular"), with_added);
     EXPECT_TRUE(db.pending.contains("fixture sans"));
     db.pending.emplace(family_name_key("Segoe UI"),
-                       PendingFamily{"Segoe UI", {PendingFace{file, "Bold", 0}}});
+                       PendingFamily{"Segoe UI", {PendingFace{.path = file, .style = "Bold"}}});
     const std::size_t faces = db.faces.size();
     EXPECT_EQ(families("Regular"), with_added);  // the file holds another family
     EXPECT_FALSE(db.pending.contains(family_name_key("Segoe UI")));

@@ -191,7 +191,8 @@ TEST(Galley, HookedAdvancesPlaceGlyphsAndTabsKeepTheirOwn) {
     GlyphHooks hooks;
     hooks.set_advance_hook(&ten_pixels);
     GlyphAtlas atlas(hooks);
-    const SharedGalley g = build_galley({"abc", FontFamily::proportional, 12, {}, 0, 2}, atlas, hooks);
+    const SharedGalley g =
+        build_galley({.text = "abc", .family = FontFamily::proportional, .size = 12, .ppp = 2}, atlas, hooks);
     ASSERT_EQ(g->glyphs.size(), 3u);
     EXPECT_EQ(advance_calls, 3);
     // 10 px at 2 pixels per point: 5 points apart.
@@ -199,7 +200,8 @@ TEST(Galley, HookedAdvancesPlaceGlyphsAndTabsKeepTheirOwn) {
     EXPECT_FLOAT_EQ(g->glyphs[2].pen_x0 - g->glyphs[1].pen_x0, 5);
     EXPECT_FLOAT_EQ(g->width, 15);
     advance_calls = 0;
-    const SharedGalley tab = build_galley({"a\tb", FontFamily::proportional, 12, {}, 0, 2}, atlas, hooks);
+    const SharedGalley tab = build_galley(
+        {.text = "a\tb", .family = FontFamily::proportional, .size = 12, .ppp = 2}, atlas, hooks);
     // The text module places the tab itself: the hook sees only the letters, and b sits at its tab stop.
     ASSERT_EQ(tab->glyphs.size(), 2u);
     EXPECT_EQ(advance_calls, 2);
@@ -209,8 +211,8 @@ TEST(Galley, HookedAdvancesPlaceGlyphsAndTabsKeepTheirOwn) {
 TEST(Galley, QuadsSitOnWholePixelsAndLinesBreak) {
     GlyphHooks none;
     GlyphAtlas atlas(none);
-    const SharedGalley g =
-        build_galley({"Hello\nworld", FontFamily::proportional, 11, {}, 0, 1.5f}, atlas, none);
+    const SharedGalley g = build_galley(
+        {.text = "Hello\nworld", .family = FontFamily::proportional, .size = 11, .ppp = 1.5f}, atlas, none);
     EXPECT_EQ(g->rows, 2u);
     ASSERT_FALSE(g->glyphs.empty());
     for (const GalleyGlyph& q : g->glyphs) {
@@ -218,11 +220,14 @@ TEST(Galley, QuadsSitOnWholePixelsAndLinesBreak) {
         EXPECT_FLOAT_EQ(q.x0 * 1.5f, std::round(q.x0 * 1.5f));
         EXPECT_FLOAT_EQ(q.y0 * 1.5f, std::round(q.y0 * 1.5f));
     }
-    const SharedGalley long_line =
-        build_galley({std::string(300, 'x'), FontFamily::proportional, 11, {}, 0, 1}, atlas, none);
+    const SharedGalley long_line = build_galley(
+        {.text = std::string(300, 'x'), .family = FontFamily::proportional, .size = 11}, atlas, none);
     EXPECT_EQ(long_line->rows, 1u);
-    const SharedGalley wrapped =
-        build_galley({"one two three four five six", FontFamily::proportional, 11, {}, 40, 1}, atlas, none);
+    const SharedGalley wrapped = build_galley({.text = "one two three four five six",
+                                               .family = FontFamily::proportional,
+                                               .size = 11,
+                                               .wrap_width = 40},
+                                              atlas, none);
     EXPECT_GT(wrapped->rows, 2u);
 }
 

@@ -93,7 +93,6 @@ struct TreeStore {
     std::vector<TreeNode*> last_nodes;
     std::size_t cursor = 0;  // nodes of the last order built again in step
     bool in_step = false;
-    bool handed_out = false;  // the tree was open to writes: `order_nodes` may no longer match it
     std::vector<std::map<WidgetId, TreeNode>::node_type> spare;
 };
 
@@ -132,13 +131,6 @@ void leave_step(TreeStore& store) {
 
 }  // namespace
 
-AccessTree& access_tree(WidgetMemory& memory) {
-    TreeStore& store = tree_store(memory);
-    leave_step(store);
-    store.handed_out = true;
-    return store.tree;
-}
-
 const AccessTree& frame_access_tree(WidgetMemory& memory) {
     TreeStore& store = tree_store(memory);
     leave_step(store);
@@ -164,14 +156,6 @@ void start_access_frame(WidgetMemory& memory) {
     r.self_drawn_focus_id.reset();
     TreeStore& store = tree_store(memory);
     leave_step(store);
-    if (std::exchange(store.handed_out, false)) {
-        store.spare.reserve(store.spare.size() + store.tree.nodes.size());
-        while (!store.tree.nodes.empty())
-            store.spare.push_back(store.tree.nodes.extract(store.tree.nodes.begin()));
-        store.tree.order.clear();
-        store.order_nodes.clear();
-        return;  // nothing to keep in step with
-    }
     // Every node in the tree is last frame's, in `last_order`.
     std::swap(store.last_order, store.tree.order);
     std::swap(store.last_nodes, store.order_nodes);
@@ -211,17 +195,6 @@ TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
     tree.order.push_back(id);
     store.order_nodes.push_back(&it->second);
     return &it->second;
-}
-
-std::string spin_value_text(double v, std::string_view unit) {
-    std::string number;
-    if (std::isfinite(v)) {
-        const double r = std::round(v * 100) / 100;
-        const double whole = std::round(r);
-        number = std::abs(r - whole) < 1e-9 ? base::format_positional(whole == 0 ? 0.0 : whole)
-                                            : base::format_positional(r);
-    }
-    return number + std::string(unit);
 }
 
 void a11y_record_label(Ui& ui, const Response& r, std::string_view label) {
@@ -284,22 +257,6 @@ void a11y_colour_well(Ui& ui, const Response& r, std::string_view label, std::st
     if (TreeNode* n = labelled(ui, r, label, TreeRole::colour_well)) n->value.assign(colour_text);
 }
 
-void a11y_spin_value(Ui& ui, const Response& r, std::string_view label, std::optional<double> number,
-                     std::string_view unit, std::string_view text) {
-    TreeNode* n = labelled(ui, r, label, TreeRole::spin_button);
-    if (!n) return;
-    if (number) {
-        n->numeric = *number;
-        n->value = spin_value_text(*number, unit);
-    } else {
-        n->value.assign(text);
-    }
-}
-
-void a11y_radio(Ui& ui, const Response& r, std::string_view label, bool on) {
-    if (TreeNode* n = labelled(ui, r, label, TreeRole::radio_button)) n->toggled = toggled(on);
-}
-
 void a11y_checkbox(Ui& ui, const Response& r, std::string_view label, bool on) {
     if (TreeNode* n = labelled(ui, r, label, TreeRole::check_box)) n->toggled = toggled(on);
 }
@@ -321,13 +278,6 @@ void a11y_menu_item(Ui& ui, const Response& r, std::string_view label, std::opti
         n->shortcut = engine::format_shortcut(shortcut, true);
     else if (!shortcut.empty())
         n->description.assign(shortcut);
-}
-
-void a11y_submenu_item(Ui& ui, const Response& r, std::string_view label, bool open) {
-    if (TreeNode* n = labelled(ui, r, label, TreeRole::menu_item)) {
-        n->has_popup = true;
-        n->expanded = open;
-    }
 }
 
 void a11y_layer_row(Ui& ui, const Response& r, std::string_view label, const LayerRowInfo& row) {
@@ -353,10 +303,6 @@ void a11y_node(WidgetMemory& memory, WidgetId id, TreeRole role, std::string_vie
         n->label.assign(label);
         n->bounds = bounds;
     }
-}
-
-void a11y_set_bounds(WidgetMemory& memory, WidgetId id, ui_support::Rect bounds) {
-    if (TreeNode* n = frame_node(memory, id)) n->bounds = bounds;
 }
 
 }  // namespace brendosta::ui

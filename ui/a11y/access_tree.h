@@ -74,9 +74,7 @@ AccessibilityRecord& a11y_record(ui_support::WidgetMemory& memory);
 // Whether the accessibility bus says a screen reader runs (not only some client listening).
 void set_screen_reader_running(ui_support::WidgetMemory& memory, bool running);
 bool screen_reader_running(const ui_support::WidgetMemory& memory);
-AccessTree& access_tree(ui_support::WidgetMemory& memory);
-// The same for reading only: the next frame reuses this one's nodes in place (a tree open to writes
-// through access_tree is rebuilt from spare nodes instead).
+// This frame's tree, for reading; the next frame reuses its nodes in place.
 const AccessTree& frame_access_tree(ui_support::WidgetMemory& memory);
 // The frame pass: empties the focused label, the self-drawn focus, the ring and the tree.
 void start_access_frame(ui_support::WidgetMemory& memory);
@@ -93,9 +91,6 @@ struct LabelShortcut {
     std::string shortcut;
     bool operator==(const LabelShortcut&) const = default;
 };
-// A spin button's value: the number rounded to hundredths (a whole number without decimals), then the
-// unit; a number that is not finite gives the unit alone.
-std::string spin_value_text(double v, std::string_view unit);
 
 // Records the label of the focused widget (an empty label records nothing).
 void a11y_record_label(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label);
@@ -116,10 +111,6 @@ void a11y_text_input(ui_support::Ui& ui, const ui_support::Response& r, std::str
                      std::string_view text);
 void a11y_colour_well(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label,
                       std::string_view colour_text);
-// With a number: its value and text with the unit; without: `text` as the value.
-void a11y_spin_value(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label,
-                     std::optional<double> number, std::string_view unit, std::string_view text = {});
-void a11y_radio(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label, bool on);
 void a11y_checkbox(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label, bool on);
 void a11y_list_option(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label,
                       bool selected);
@@ -129,7 +120,6 @@ void a11y_status(ui_support::Ui& ui, const ui_support::Response& r, std::string_
 // platform's notation, one that does not becomes the description.
 void a11y_menu_item(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label,
                     std::optional<bool> checked, std::string_view shortcut);
-void a11y_submenu_item(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label, bool open);
 struct LayerRowInfo {
     std::string kind;
     std::uint32_t depth = 0;  // 0 for a top-level layer
@@ -144,6 +134,5 @@ void a11y_disabled(ui_support::Ui& ui, const ui_support::Response& r);
 // A container: role and label as given (even empty), no focus record.
 void a11y_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id, TreeRole role,
                std::string_view label, ui_support::Rect bounds);
-void a11y_set_bounds(ui_support::WidgetMemory& memory, ui_support::WidgetId id, ui_support::Rect bounds);
 
 }  // namespace brendosta::ui

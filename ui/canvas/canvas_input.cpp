@@ -66,20 +66,4 @@ bool canvas_drag_pan(CanvasInputState& state, engine::ViewState& view, bool insi
     return ran;
 }
 
-bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const CanvasRect& rect,
-                     const CanvasPointer& in) {
-    state.pan_key_armed = in.space && !in.typing;
-    bool changed = false;
-    const bool inside = in.x && in.y && rect.contains(*in.x, *in.y);
-    if (!inside) {
-        if (!in.primary_down && !in.middle_down) state.view_pan.reset();
-        // A pan that started on the canvas goes on while the pointer is outside it.
-        if (!state.view_pan || !in.x || !in.y) return false;
-    } else {
-        changed = canvas_scroll_zoom(view, rect, in);
-    }
-    canvas_drag_pan(state, view, inside, in, changed);
-    return changed;
-}
-
 }  // namespace brendosta::ui

@@ -73,12 +73,8 @@ struct CanvasInputState {
     std::optional<HeldTouch> held_touch;
 };
 
-// One frame of pan and zoom; returns whether the view changed. The pointer takes part only when it lies
-// in the canvas; a pan in progress ends when neither button is down.
-bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const CanvasRect& rect,
-                     const CanvasPointer& in);
-// Its two halves with the pointer over the canvas: the wheel or pinch, then a middle-button or Space
-// drag (whether a pan runs).
+// A frame's pan and zoom with the pointer over the canvas: the wheel or pinch, then a middle-button or
+// Space drag (whether a pan runs).
 bool canvas_scroll_zoom(engine::ViewState& view, const CanvasRect& rect, const CanvasPointer& in);
 bool canvas_drag_pan(CanvasInputState& state, engine::ViewState& view, bool inside, const CanvasPointer& in,
                      bool& changed);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/a11y/access_tree.h"
+#include "ui/canvas/canvas_description.h"
 #include "ui/state/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
@@ -76,10 +77,12 @@ void right_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_supp
     announce(memory, "region_right_panel", AccessRole::region, right_panel_access_label(app), area);
 }
 
-void canvas_region(ui_support::WidgetMemory& memory, ui_support::Rect area) {
+void canvas_region(const AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area) {
     const ui_support::WidgetId canvas = ui_support::key_id("region_canvas");
     record_region(memory, Region::canvas, area);
     a11y_node(memory, canvas, TreeRole::group, tr("Canvas"), area);
+    // Worded only while a consumer reads the tree.
+    if (TreeNode* node = frame_node(memory, canvas)) node->description = canvas_description(app);
     // The canvas is the canvas region's focus target; its ring is drawn inside this area.
     record_canvas_widget(memory, canvas);
     a11y_record(memory).canvas_id = canvas;

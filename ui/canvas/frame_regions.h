@@ -28,8 +28,9 @@ std::string_view right_panel_access_label(const AppState& app);
 void sidebar_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area);
 void left_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area);
 void right_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area);
-// The canvas: its region, its group "Canvas" and its widget, which takes the focus in the canvas region.
-void canvas_region(ui_support::WidgetMemory& memory, ui_support::Rect area);
+// The canvas: its region, its group "Canvas" described by the selection or the keyboard selection box,
+// and its widget, which takes the focus in the canvas region.
+void canvas_region(const AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area);
 // The floating toolbar's node: role toolbar, "Tools".
 void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area);
 

@@ -490,11 +490,4 @@ std::vector<GuideChip> paint_guides(ui_support::Painter& painter, const AppState
     return chips;
 }
 
-const model::Node* first_selected_node(const AppState& app) {
-    const engine::DocumentTab* tab = active_tab(app);
-    if (!tab || tab->selection.empty()) return nullptr;
-    const engine::Snapshot& doc = engine::effective_snapshot(*tab);
-    return doc ? doc->nodes.find(tab->selection.front()) : nullptr;
-}
-
 }  // namespace brendosta::ui

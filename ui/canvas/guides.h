@@ -140,7 +140,4 @@ struct GuidePointer {
 GuideInput guides_input(AppState& app, ui_support::WidgetMemory& memory, const ScreenRect& canvas,
                         const GuidePointer& in);
 
-// The first selected layer of the active tab that its document holds.
-const model::Node* first_selected_node(const AppState& app);
-
 }  // namespace brendosta::ui

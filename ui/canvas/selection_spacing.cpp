@@ -268,12 +268,6 @@ std::vector<SpacingHandle> spacing_handles(const AppState& app, const ScreenRect
         axis);
 }
 
-std::shared_ptr<const engine::GridLayout> spacing_grid(const AppState& app, ui_support::WidgetMemory& memory,
-                                                       std::span<const engine::NodeId> ids) {
-    const SpacingLayoutCache* cache = layout_cache(app, memory, ids);
-    return cache ? cache->grid : nullptr;
-}
-
 std::optional<engine::BoundsRecord> nearest_grid_cell(std::span<const engine::BoundsRecord> cells,
                                                       const engine::ViewState& view, const ScreenRect& canvas,
                                                       ScreenPoint at) {

@@ -46,9 +46,6 @@ struct SpacingHandle {
 std::vector<SpacingHandle> spacing_handles(const AppState& app, const ScreenRect& canvas,
                                            const engine::AxisAnalysis& analysis, engine::SpacingAxis axis);
 
-// The arrangement a selection forms as cells, cached with its spacing; none when it is not regular.
-std::shared_ptr<const engine::GridLayout> spacing_grid(const AppState& app, ui_support::WidgetMemory& memory,
-                                                       std::span<const engine::NodeId> ids);
 // The cell whose centre on screen is nearest to the point, the earlier among equals; none without cells.
 std::optional<engine::BoundsRecord> nearest_grid_cell(std::span<const engine::BoundsRecord> cells,
                                                       const engine::ViewState& view, const ScreenRect& canvas,

@@ -448,12 +448,6 @@ json::Json window_result(std::uint64_t window) {
     return json::Json{{"window", json::json_uint(window)}};
 }
 
-std::optional<json::Json> param_id(const json::Json& params) {
-    const json::Json* v = member(params, "id");
-    if (!v) return std::nullopt;
-    return *v;
-}
-
 std::optional<std::string> param_string(const json::Json& params, std::string_view key) {
     const json::Json* v = member(params, key);
     if (!v || !v->is_string()) return std::nullopt;

@@ -31,7 +31,6 @@ void answer_control_request(AppState& app, ControlRequest& request);
 
 std::string error_message_string(const engine::EngineError& error);
 json::Json window_result(std::uint64_t window);
-std::optional<json::Json> param_id(const json::Json& params);
 std::optional<std::string> param_string(const json::Json& params, std::string_view key);
 
 // ---- Window entries and screenshots

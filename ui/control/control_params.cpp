@@ -15,25 +15,6 @@ bool flag(const json::Json& params, std::string_view key) {
     return it != params.end() && it->is_boolean() && it->get<bool>();
 }
 
-bool is_page(const model::Node& node) {
-    return model::is_kind<model::Page>(node.kind);
-}
-
-// Found: the answer (or none for a page); not found: the chain broke or ran too long.
-std::optional<std::optional<model::NodeId>> walk_up(const model::Document& doc, model::NodeId id) {
-    const model::Node* node = doc.nodes.find(id);
-    if (!node) return std::nullopt;
-    if (is_page(*node)) return std::optional<model::NodeId>{};
-    for (int step = 0; step < kMaxAncestorSteps; ++step) {
-        if (!node->parent) return std::nullopt;
-        const model::Node* parent = doc.nodes.find(*node->parent);
-        if (!parent) return std::nullopt;
-        if (is_page(*parent)) return std::optional<model::NodeId>{node->id};
-        node = parent;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 engine::CanvasPointerEvent pointer_event_from_params(engine::CanvasPointerEventKind phase, double x, double y,

@@ -131,7 +131,8 @@ json::Json ui_state_snapshot(const AppState& app) {
             : json::Json(nullptr);
     out["devFocus"] = dev_focus_json(active);
     out["fileDialog"] = path_dialog_report(pending_in_app_dialog(app));
-    out["focus"] = json::Json{{"keyboard", ui.focus_by_keyboard}, {"region", ui.focus_region}};
+    out["focus"] = json::Json{
+        {"keyboard", ui.focus_by_keyboard}, {"region", ui.focus_region}, {"control", ui.focus_control}};
     out["framesDrawn"] = json::json_uint(ui.frames_drawn);
     out["homeRecents"] =
         recents_report(app.home_recents ? &app.home_recents->state : nullptr, app.session.recent_files,

@@ -48,13 +48,6 @@ using ui_support::Point;
 using ui_support::Rect;
 using ui_support::WidgetId;
 
-constexpr std::array<std::string_view, kHostWindowCount> kNames = {
-    "pendingOpens",    "importReport",    "missingFonts", "about",          "preferences",
-    "shortcuts",       "findReplace",     "renameLayers", "commandPrompt",  "localVariables",
-    "compareChanges",  "reviewAndMerge",  "export",       "colorProfile",   "plugins",
-    "joinLiveSession", "publishToServer", "onlineFile",   "unsavedChanges", "changedOnDisk",
-    "pluginRun",       "fileDialog"};
-
 constexpr float kImportReportWidth = 420;
 constexpr float kNotesMaxHeight = 260;
 constexpr float kAboutWidth = 320;
@@ -166,10 +159,6 @@ void about_body(ui_support::Ui& ui, const AppInfo& info, float width) {
 }
 
 }  // namespace
-
-std::string_view host_window_name(HostWindow w) {
-    return kNames[static_cast<std::size_t>(w)];
-}
 
 std::optional<EscapeWindow> escape_window(const AppState& app) {
     if (app.command_prompt) return EscapeWindow::command_prompt;

@@ -62,7 +62,6 @@ inline constexpr std::array<HostWindow, kHostWindowCount> kHostWindowOrder = {
     HostWindow::publish_to_server, HostWindow::online_file_windows,
     HostWindow::unsaved_changes,   HostWindow::changed_on_disk,
     HostWindow::plugin_run,        HostWindow::file_dialog};
-std::string_view host_window_name(HostWindow w);
 
 // The windows Escape closes, in the order it closes them.
 enum class EscapeWindow : std::uint8_t {

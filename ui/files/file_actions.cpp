@@ -25,6 +25,21 @@ void run_chosen_paths(AppState& app, const std::vector<std::string>& paths, bool
         run_chosen_file(app, ChosenPath{path}, open);
 }
 
+// The layer ids a command's parameters list under "ids".
+std::vector<engine::NodeId> layer_ids(const json::Json& params) {
+    std::vector<engine::NodeId> ids;
+    const auto it = params.find("ids");
+    if (it == params.end() || !it->is_array()) return ids;
+    for (const json::Json& id : *it)
+        if (id.is_number_unsigned()) ids.push_back(id.get<engine::NodeId>());
+    return ids;
+}
+
+bool json_true(const json::Json& params, std::string_view key) {
+    const auto it = params.find(key);
+    return it != params.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace
 
 std::optional<std::string> file_extension(std::string_view path) {
@@ -162,6 +177,10 @@ void install_file_dialog_hooks(AppState& app) {
                                     return on_export_path(b, params, paths.front());
                                 if (path_key == "path" && command == "file.exportFramesPdf")
                                     return on_frames_pdf_path(b, params, paths.front());
+                                // A folder export says how many files it wrote.
+                                if (path_key == "dir" && command == "file.exportLayers")
+                                    return on_export_layers_folder(
+                                        b, layer_ids(params), json_true(params, "assets"), paths.front());
                                 json::Json with = params;
                                 with[path_key] = paths.front();
                                 run_ui_command(b, command, std::move(with));

@@ -85,6 +85,7 @@ ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
 ui_support::SharedGalley layout_ui_text_bidi(ui_support::Ui& ui, std::string_view text, LabelFont font,
                                              ui_support::Colour colour, float max_width);
 // How many right-to-left answers the memory's label cache holds.
+// Test seam: tests check the cache stays bounded.
 std::size_t bidi_label_cache_size(ui_support::WidgetMemory& memory);
 
 }  // namespace brendosta::ui

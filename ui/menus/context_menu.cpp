@@ -73,7 +73,6 @@ constexpr std::array<Row, 32> kSelected = {{{tr_key("Copy"), "edit.copy"},
                                             {tr_key("Delete"), "edit.delete"}}};
 
 constexpr std::string_view kSelectLayer = tr_key("Select layer");
-constexpr double kSubmenuHoverDelay = 0.15;
 constexpr float kSubmenuOffset = 4;
 constexpr float kLayerIndent = 12;
 constexpr std::size_t kMaxIndentDepth = 8;
@@ -395,12 +394,11 @@ ContextMenuOutcome context_menu_input(AppState& app, ContextMenuHost& host, cons
     } else if (main_row && !host.heading) {
         const bool on_select_row = v.select_row && *main_row == 0;
         if (!host.hover || host.hover->first != on_select_row) host.hover = std::pair{on_select_row, in.now};
-        const double waited = in.now - host.hover->second;
         if (on_select_row != host.submenu_open) {
-            if (waited >= kSubmenuHoverDelay)
-                host.submenu_open = on_select_row;
+            if (const auto wait = submenu_hover_wait(host.hover->second, in.now))
+                want_repaint(*wait);
             else
-                want_repaint(std::min(kSubmenuHoverDelay - waited, kSubmenuHoverDelay));
+                host.submenu_open = on_select_row;
         }
     } else if (!host.heading) {
         host.hover.reset();

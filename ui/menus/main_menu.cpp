@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view kRecentPrefix = "recent:";
 constexpr float kActionsLabelLeft = 32;
-constexpr double kSubmenuHoverDelay = 0.15;
 
 float text_width(const MeasureText& measure, std::string_view text, float size = kMenuFontSize) {
     if (text.empty() || !measure) return 0;
@@ -253,12 +252,11 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
         const bool already = level < host.open.size() && host.open[level] == key;
         const bool wants_change = key.empty() ? level < host.open.size() : !already;
         if (wants_change) {
-            const double waited = in.now - host.hover->second;
-            if (waited >= kSubmenuHoverDelay) {
+            if (const auto wait = submenu_hover_wait(host.hover->second, in.now)) {
+                want_repaint(*wait);
+            } else {
                 host.open.resize(level);
                 if (!key.empty()) host.open.push_back(key);
-            } else {
-                want_repaint(std::min(kSubmenuHoverDelay - waited, kSubmenuHoverDelay));
             }
         }
     } else if (!host.heading && !host.focus) {

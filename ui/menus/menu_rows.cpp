@@ -180,6 +180,12 @@ void draw_menu(std::vector<MenuDrawStep>& out, std::span<const MenuRow> rows, co
     }
 }
 
+std::optional<double> submenu_hover_wait(double since, double now) {
+    const double waited = now - since;
+    if (waited >= kSubmenuHoverDelay) return std::nullopt;
+    return std::min(kSubmenuHoverDelay - waited, kSubmenuHoverDelay);
+}
+
 std::optional<double> heading_for_submenu(SubmenuSafeZone& zone, float x, float y, const MenuRect& submenu,
                                           double now) {
     auto grace = [&]() -> std::optional<double> {

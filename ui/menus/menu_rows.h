@@ -110,4 +110,10 @@ inline constexpr double kSafeZoneGrace = 0.3;
 std::optional<double> heading_for_submenu(SubmenuSafeZone& zone, float x, float y, const MenuRect& submenu,
                                           double now);
 
+// A submenu opens or closes once the pointer has rested on another row this long.
+inline constexpr double kSubmenuHoverDelay = 0.15;
+// The seconds left to wait for a hover that began at `since`; none once the delay has passed. A clock
+// that went back waits the whole delay, no more.
+std::optional<double> submenu_hover_wait(double since, double now);
+
 }  // namespace brendosta::ui

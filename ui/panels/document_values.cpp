@@ -42,9 +42,6 @@ json::Json text_style_to_json(const model::TextStyle& s) {
     return mj::text_style_to_value(s);
 }
 
-json::Json json_string_from(std::string text) {
-    return json::Json(std::move(text));
-}
 json::Json json_f32(float v) {
     return json_f64_or_null(static_cast<double>(v));
 }

@@ -24,7 +24,6 @@ json::Json effect_to_json(const model::Effect& e);
 json::Json export_setting_to_json(const model::ExportSetting& s);
 json::Json text_style_to_json(const model::TextStyle& s);
 
-json::Json json_string_from(std::string text);
 json::Json json_f32(float v);
 json::Json json_f64_or_null(double v);
 

@@ -24,6 +24,7 @@ PanelCacheKey panel_cache_key(const PanelInput& in);
 
 // Called with the cache's name and whether the value was built again. Process-wide; UI thread only.
 using PanelCacheHook = std::function<void(std::string_view cache, bool rebuilt)>;
+// Test seam: tests count the caches' rebuilds through it.
 void set_panel_cache_hook(PanelCacheHook hook);
 void notify_panel_cache(std::string_view cache, bool rebuilt);
 

@@ -42,14 +42,6 @@ std::optional<std::string_view> matching_adjustment_preset(const model::ImageFil
     return std::nullopt;
 }
 
-std::vector<VersionRow> version_rows(const std::vector<engine::SavedVersion>& versions) {
-    std::vector<VersionRow> rows;
-    rows.reserve(versions.size());
-    for (const engine::SavedVersion& v : versions)
-        rows.push_back(VersionRow{v.name, v.description, v.time, v.is_auto});
-    return rows;
-}
-
 std::optional<std::vector<std::string>> selected_text_contents(const model::Document& doc,
                                                                const std::vector<model::NodeId>& ids) {
     std::vector<std::string> out;

@@ -40,14 +40,6 @@ std::vector<RecentFileRow> recent_file_rows(
 // The label of the first built-in preset (never "reset") whose seven adjustments equal `current`.
 std::optional<std::string_view> matching_adjustment_preset(const model::ImageFilters& current);
 
-struct VersionRow {
-    std::string name;
-    std::optional<std::string> description;
-    std::uint64_t time = 0;
-    bool is_auto = false;
-};
-std::vector<VersionRow> version_rows(const std::vector<engine::SavedVersion>& versions);
-
 // The characters of each selected text layer in selection order; none when one is missing or no text.
 std::optional<std::vector<std::string>> selected_text_contents(const model::Document& doc,
                                                                const std::vector<model::NodeId>& ids);

@@ -39,13 +39,6 @@ std::optional<model::FramePreset> device_preset_of(const model::Document& doc, m
     return model::oriented_frame_preset(*s);
 }
 
-bool document_has_gamepad_trigger(const model::Document& doc) {
-    for (const auto& [id, node] : doc.nodes)
-        for (const model::Interaction& interaction : node.interactions)
-            if (model::interaction_uses_gamepad(interaction)) return true;
-    return false;
-}
-
 model::Transition reverse_transition(const model::Transition& t) {
     return std::visit(
         [](const auto& k) -> model::Transition {

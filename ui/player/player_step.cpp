@@ -17,7 +17,6 @@ namespace {
 
 constexpr float kDragThreshold = 6.0f;
 constexpr double kRubberBand = 240.0;
-constexpr std::size_t kLayerPathWalk = 1024;
 constexpr std::size_t kPageWalk = 9999;
 
 // The first interaction of the layer whose trigger is T.
@@ -626,28 +625,6 @@ std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame
         if (map_to_screen(*bounds, map).contains(x, y)) found = id;
     }
     return found;
-}
-
-std::optional<std::string> layer_name_path(const model::Document& doc, NodeId ancestor, NodeId node) {
-    std::vector<const std::string*> names;
-    NodeId at = node;
-    // Up to kLayerPathWalk parent steps, and the look at where the last one led.
-    for (std::size_t step = 0; step <= kLayerPathWalk; ++step) {
-        if (at == ancestor) {
-            std::string out;
-            for (auto it = names.rbegin(); it != names.rend(); ++it) {
-                if (it != names.rbegin()) out += '\x1f';
-                out += **it;
-            }
-            return out;
-        }
-        if (step == kLayerPathWalk) break;
-        const model::Node* n = doc.nodes.find(at);
-        if (n == nullptr || !n->parent) return std::nullopt;
-        names.push_back(&n->name);
-        at = *n->parent;
-    }
-    return std::nullopt;
 }
 
 std::optional<engine::WidgetTargetHit> present_widget_hit(const model::Document& doc, const PageToScreen& map,

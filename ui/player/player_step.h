@@ -56,9 +56,6 @@ std::optional<NodeId> layer_under_point(const model::Document& doc, NodeId frame
 std::optional<engine::WidgetTargetHit> present_widget_hit(const model::Document& doc, const PageToScreen& map,
                                                           float x, float y, NodeId layer);
 
-// The names from below `ancestor` down to the node, joined with U+001F; empty for the ancestor itself.
-std::optional<std::string> layer_name_path(const model::Document& doc, NodeId ancestor, NodeId node);
-
 // The scrolling frames of the top screen under the point that can move, innermost first.
 std::vector<NodeId> scrollable_frames_at(const PlayerState& player, const model::Document& doc,
                                          NodeId top_frame, const PageToScreen& map, float x, float y);

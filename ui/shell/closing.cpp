@@ -188,32 +188,4 @@ void check_close_after_save(AppState& app) {
     advance_close_flow(app);
 }
 
-bool cancel_close_on_escape(AppState& app, bool escape_pressed) {
-    CloseFlow& flow = app.close_flow;
-    if (!escape_pressed || flow.state != CloseState::asking) return false;
-    if (window_showing(app, flow.asked) != app.current_window) return false;
-    drop_flow(flow);
-    return true;
-}
-
-void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, Rect frame) {
-    const auto& t = ui.tokens();
-    ui_support::Painter& painter = ui.painter();
-    painter.fill_rect(frame, t[1], 8);
-    painter.stroke_rect(frame, t[3], 8, 1);
-    const auto title = ui.text(i18n::tr_or_key("Unsaved changes"), 13, ui_support::FontFamily::semibold);
-    const Rect row = ui.allocate(kUnsavedDialogWidth, 28);
-    painter.galley(title, {row.x0, row.y0}, t[5]);
-    const Rect close{row.x1 - 20, row.y0 - 2, row.x1, row.y0 + 18};
-    const ui_support::WidgetId close_id = ui_support::key_id("unsaved_changes_close");
-    const ui_support::Response c = ui.interact(close_id, close, ui_support::Sense::click);
-    record_node(ui.memory(), close_id,
-                AccessNode{AccessRole::button, std::string(i18n::tr_or_key("Close")), {}, {}, {}, close});
-    if (c.hovered) painter.fill_rect(close, t[10], 4);
-    paint_icon(painter, {close.x0 + 5, close.y0 + 5, close.x1 - 5, close.y1 - 5}, Icon::Close, t[9],
-               ui.ppp());
-    if (cancel_close_on_escape(app, ui.key_pressed("Escape"))) return;
-    show_unsaved_changes_dialog(app, ui, c.clicked);
-}
-
 }  // namespace brendosta::ui

@@ -30,25 +30,11 @@ void request_close_window(AppState& app);
 // The active tab first, then the others in tab order.
 void request_quit(AppState& app);
 
-// The window's close button and the application's quit request, by their callers' names.
-inline void close_window_tabs(AppState& app) {
-    request_close_window(app);
-}
-inline void quit_all_tabs(AppState& app) {
-    request_quit(app);
-}
-
 void advance_close_flow(AppState& app);
 void apply_unsaved_choice(AppState& app, UnsavedChoice choice);
 void check_close_after_save(AppState& app);
-// Escape in the window that shows the question cancels the flow; true when the key was used.
-bool cancel_close_on_escape(AppState& app, bool escape_pressed);
 
 // Closes the document's tab without asking, dropping a presentation whose document went.
 void close_tab_of_window(AppState& app, std::uint64_t document);
-
-// The question's own window until the dialog host draws it: the frame, the title with its close button,
-// and the body; Escape cancels. The layout cursor stands at the frame's padded top-left.
-void unsaved_dialog_window(AppState& app, ui_support::Ui& ui, ui_support::Rect frame);
 
 }  // namespace brendosta::ui

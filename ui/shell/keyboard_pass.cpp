@@ -488,6 +488,9 @@ void popup_took_press(AppState& app, ui_support::WidgetMemory& memory) {
 }
 
 void a11y_frame_end(AppState& app, ui_support::WidgetMemory& memory) {
+    // Read between frames by the control server, which has no screen reader to ask.
+    if (std::string control = focused_control_label(memory); control != app.settings.focus_control)
+        app.settings.focus_control = std::move(control);
     // Set by the frame's own keys too (a prototype key being captured): kept, not overwritten.
     if (focus_takes_typing(memory)) app.menus.keyboard_focus_at_frame_end = true;
     KeyboardNav& nav = keyboard_nav(memory);

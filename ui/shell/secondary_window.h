@@ -22,6 +22,7 @@ using SecondaryWindowUi = std::function<void(AppState&, std::uint64_t window, ui
 // The UI thread's slot. `warn` takes the warning (the default writes the windows log).
 void install_app_state(AppState* app, SecondaryWindowUi content);
 void uninstall_app_state();
+// Test seam: tests read the warnings instead of the windows log.
 void set_window_warning_sink(std::function<void(const std::string&)> warn);
 
 // Marks the slot busy for its lifetime; `state()` is null when the slot was empty or already busy.

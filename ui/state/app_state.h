@@ -186,6 +186,7 @@ struct PresentationOptions {
 struct InterfaceSettings {
     std::string focus_region = "canvas";  // "toolbar", "layers", "canvas" or "properties"
     bool focus_by_keyboard = false;
+    std::string focus_control;          // the focused control's accessible name as the last frame recorded it
     bool context_select_layer = false;  // the toolkit memory's "ctx_select_layer_ask"
     bool icon_gallery = false;
     std::string comment_filter = "open";  // the panel rests on Open

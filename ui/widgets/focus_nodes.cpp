@@ -92,11 +92,6 @@ void record_focus_ring(ui_support::WidgetMemory& memory, const std::array<std::u
         FocusRing{response.id, identity, {r.x0 - 4, r.y0 - 4, r.x1 + 4, r.y1 + 4}};
 }
 
-void paint_focus_ring(ui_support::Ui& ui) {
-    const auto& ring = accessibility_frame(ui.memory()).focus_ring;
-    if (ring) ui.painter().stroke_rect(ring->rect, ui.tokens()[33], 5, 2);
-}
-
 std::optional<ui_support::WidgetId> move_focus_in_region(std::span<const FocusItem> items,
                                                          std::optional<ui_support::WidgetId> focused,
                                                          int step) {

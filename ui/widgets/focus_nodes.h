@@ -67,8 +67,6 @@ void name_by_tooltip(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppo
 // Stores the ring only when the widget has the keyboard focus.
 void record_focus_ring(ui_support::WidgetMemory& memory, const std::array<std::uint8_t, 16>& identity,
                        const ui_support::Response& response);
-// Paints the recorded ring: 2 points in token 33, until the panels paint their own.
-void paint_focus_ring(ui_support::Ui& ui);
 
 struct FocusItem {
     ui_support::WidgetId id = 0;

@@ -22,18 +22,6 @@ float row_width(float available, float needed) {
 
 }  // namespace
 
-MenuRowResponse menu_row(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label) {
-    const auto& t = ui.tokens();
-    const auto g = ui.text(label, 11.5f);
-    const Rect r = ui.allocate(row_width(ui.available_width(), std::ceil(g->width + 8 + 8)), 26);
-    const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
-    record_node(ui.memory(), id, AccessNode{AccessRole::menu_item, std::string(label), {}, {}, {}, r});
-    const bool lit = resp.hovered || resp.has_focus;
-    if (lit) ui.painter().fill_rect(r, t[31], 5);
-    ui.painter().galley(g, {r.x0 + 8, (r.y0 + r.y1) / 2 - g->height / 2}, t[30]);
-    return {resp.clicked, resp.hovered};
-}
-
 float menu_marker_row_width(float label_width, float hint_column) {
     return std::ceil((hint_column > 0 ? 24 + hint_column : 8) + label_width + 8);
 }

@@ -1,20 +1,12 @@
 #pragma once
-// Rows of the short lists and menus that drop down from panel controls: a plain clickable line of text,
-// and a menu row with a right-aligned hint and a colour dot at its end. Labels arrive translated.
+// Rows of the menus that drop down from panel controls with a marker at their end: a colour dot or a
+// person's avatar after a right-aligned hint. Labels arrive translated.
 
 #include <string_view>
 
 #include "ui-support/ui.h"
 
 namespace brendosta::ui {
-
-struct MenuRowResponse {
-    bool clicked = false;
-    bool hovered = false;
-};
-// 26 high and max(available width, ceil(text width + 16)) wide; lit in the accent while hovered or
-// focused.
-MenuRowResponse menu_row(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view label);
 
 // A dark-menu row: the label, the hint (formatted as a shortcut when it is one) right-aligned in a
 // column at least `min_hint_width` wide, and a dot of radius 4.5 at the right end.

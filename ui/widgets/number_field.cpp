@@ -401,19 +401,4 @@ NumberFieldOutput number_field_mixed(ui_support::Ui& ui, WidgetId id, NumberFiel
     return number_field(ui, id, args);
 }
 
-std::optional<std::pair<std::optional<std::pair<bool, bool>>, double>> number_field_absolute(
-    ui_support::Ui& ui, WidgetId id, double value, float width, double step) {
-    NumberFieldArgs a;
-    a.value = value;
-    a.width = width;
-    a.step = step;
-    a.placeholder = std::string();
-    const NumberFieldOutput out = number_field(ui, id, a);
-    if (const auto* s = std::get_if<FieldSet>(&out.change))
-        return std::pair{std::optional(std::pair{s->from_drag, s->drag_finished}), s->value};
-    if (const auto* r = std::get_if<FieldRelative>(&out.change); r && r->operation == EntryOperation::add)
-        return std::pair{std::optional<std::pair<bool, bool>>{}, r->operand};
-    return std::nullopt;
-}
-
 }  // namespace brendosta::ui

@@ -96,9 +96,6 @@ struct NumberFieldArgs {
 
 NumberFieldOutput number_field(ui_support::Ui& ui, ui_support::WidgetId id, const NumberFieldArgs& args);
 NumberFieldOutput number_field_mixed(ui_support::Ui& ui, ui_support::WidgetId id, NumberFieldArgs args);
-// Without label, suffix or variable button: the drag flags (none for a typed addition) and the number.
-std::optional<std::pair<std::optional<std::pair<bool, bool>>, double>> number_field_absolute(
-    ui_support::Ui& ui, ui_support::WidgetId id, double value, float width, double step);
 
 // A field bound to a variable: its label column, a chip with the last part of the variable's name (after
 // its last "/"; the whole name is the hover text) and a detach button. A click on the detach button

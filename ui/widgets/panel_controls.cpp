@@ -118,24 +118,6 @@ std::optional<std::string> presets_text_field(ui_support::Ui& ui, ui_support::Wi
     return committed;
 }
 
-ui_support::Response shortcuts_search_field(ui_support::Ui& ui, std::string& search) {
-    return search_box(ui, ui_support::key_id("shortcuts_search"), search, 180, tr("Search shortcuts"));
-}
-
-void shortcut_cell_rows(ui_support::Ui& ui, float spacing, std::size_t count, std::size_t per_column,
-                        const std::function<void(ui_support::Ui&, std::size_t, std::size_t)>& column) {
-    if (count == 0) return;
-    const std::size_t n = std::max<std::size_t>(per_column, 1);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing, 0));
-    for (std::size_t first = 0; first < count; first += n) {
-        if (first > 0) ImGui::SameLine(0, spacing);
-        ImGui::BeginGroup();
-        column(ui, first, std::min(first + n, count));
-        ImGui::EndGroup();
-    }
-    ImGui::PopStyleVar();
-}
-
 void variable_picker_title(ui_support::Ui& ui, ui_support::Colour colour) {
     const auto g = ui.text(tr("Variables"), kUiFontSize, ui_support::FontFamily::semibold);
     const Rect r = ui.allocate(g->width, g->height);

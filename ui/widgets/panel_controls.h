@@ -46,15 +46,6 @@ std::optional<std::string> presets_text_field(ui_support::Ui& ui, ui_support::Wi
 ui_support::WidgetId presets_button_id(ui_support::WidgetId field);
 ui_support::WidgetId presets_list_id(ui_support::WidgetId field);
 
-// The search row of the "Keyboard shortcuts" window: 180 points, hint "Search shortcuts"; typing edits
-// the search text directly.
-ui_support::Response shortcuts_search_field(ui_support::Ui& ui, std::string& search);
-// The shortcut cells [0, count) as columns of `per_column` cells (1 when 0; the last may be shorter), side
-// by side `spacing` apart and top-aligned, no space between the cells of a column; `column` lays out the
-// cells [first, end) of one column top-down. Nothing for no cells.
-void shortcut_cell_rows(
-    ui_support::Ui& ui, float spacing, std::size_t count, std::size_t per_column,
-    const std::function<void(ui_support::Ui&, std::size_t first, std::size_t end)>& column);
 // "Variables" in the semibold face at 11 points: the variable picker's title row.
 void variable_picker_title(ui_support::Ui& ui, ui_support::Colour colour);
 

@@ -10,26 +10,6 @@ namespace {
 
 const ui_support::WidgetId kIndependentPadding = ui_support::key_id("indep_padding");
 
-bool numbers_differ(double a, double b) {
-    return !(a == b);  // NaN on either side differs
-}
-
-bool line_heights_differ(const model::LineHeight& a, const model::LineHeight& b) {
-    if (a.index() != b.index()) return true;
-    if (const auto* pa = std::get_if<model::LineHeightPixels>(&a))
-        return numbers_differ(pa->value, std::get<model::LineHeightPixels>(b).value);
-    if (const auto* pa = std::get_if<model::LineHeightPercent>(&a))
-        return numbers_differ(pa->value, std::get<model::LineHeightPercent>(b).value);
-    return false;  // Auto carries no number
-}
-
-bool letter_spacings_differ(const model::LetterSpacing& a, const model::LetterSpacing& b) {
-    if (a.index() != b.index()) return true;
-    const double va = std::visit([](const auto& l) { return l.value; }, a);
-    const double vb = std::visit([](const auto& l) { return l.value; }, b);
-    return numbers_differ(va, vb);
-}
-
 void heading_row(ui_support::Ui& ui, std::string_view text, ui_support::Colour colour) {
     const ui_support::Rect r = ui.allocate(ui.available_width(), 22);
     const auto g = ui.text(text, 10.5f);
@@ -54,23 +34,6 @@ bool value_or_expression_toggle(ui_support::Ui& ui, ui_support::WidgetId id, boo
                ui, id, Icon::Code, 24, is_expression,
                is_expression ? tr("Use a fixed value") : tr("Use an expression, e.g. count + 1"))
         .clicked;
-}
-
-bool text_style_edited(const model::TextStyle& a, const model::TextStyle& b) {
-    return numbers_differ(a.font_size, b.font_size) || a.font_family != b.font_family ||
-           a.font_style != b.font_style || line_heights_differ(a.line_height, b.line_height) ||
-           letter_spacings_differ(a.letter_spacing, b.letter_spacing) || a.decoration != b.decoration ||
-           a.decoration_look != b.decoration_look || a.text_case != b.text_case || a.fills != b.fills ||
-           a.link != b.link || a.variations != b.variations || a.style_id != b.style_id;
-}
-
-void edited_text_style(const model::TextStyle& current, std::string_view key,
-                       std::optional<TextStyleEdit>& slot,
-                       const std::function<void(model::TextStyle&)>& edit) {
-    model::TextStyle copy = current;
-    if (edit) edit(copy);
-    if (!text_style_edited(current, copy)) return;
-    slot = TextStyleEdit{std::move(copy), std::string(key)};
 }
 
 bool search_matches(std::string_view kind_filter, std::string_view query, std::string_view item_kind,

@@ -1,16 +1,13 @@
 #pragma once
 // Small editors and answers several panels share: the "Individual padding" and value/expression toggles,
-// the text-style edit check, the `id` of a command result, the search predicate of lists and the "Sort by"
-// menu. None issues commands: each hands its answer back to the panel.
+// the search predicate of lists and the "Sort by" menu. None issues commands: each hands its answer back
+// to the panel.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "json/value.h"
-#include "model/text.h"
 #include "ui-support/ui.h"
 
 namespace brendosta::ui {
@@ -20,19 +17,6 @@ bool individual_padding_flag(const ui_support::WidgetMemory& memory);
 void individual_padding_toggle(ui_support::Ui& ui, bool flag);
 // True when clicked; the caller switches the value between its fixed and expression forms.
 bool value_or_expression_toggle(ui_support::Ui& ui, ui_support::WidgetId id, bool is_expression);
-
-// Whether two styles differ in a field the typography widgets edit (numbers as numbers: NaN differs;
-// line heights by kind, their numbers only when the kind has one).
-bool text_style_edited(const model::TextStyle& before, const model::TextStyle& after);
-struct TextStyleEdit {
-    model::TextStyle style;
-    std::string key;
-};
-// Applies the edit to a copy of the style; when it changed anything, the copy and the key replace the
-// slot's edit, else the slot stays as it was.
-void edited_text_style(const model::TextStyle& current, std::string_view key,
-                       std::optional<TextStyleEdit>& slot,
-                       const std::function<void(model::TextStyle&)>& edit);
 
 // The kind filter ("all" or empty: none) passes the item's kind, and the query (compared as given, so
 // callers pass it lower-cased) is empty or occurs in the lower-cased first or second text.

@@ -18,6 +18,7 @@ namespace brendosta::ui {
 using TranslationCatalogue = std::map<std::string, std::string, std::less<>>;
 
 // Replaces the process-wide catalogue (empty: English). UI thread only.
+// Test seam: tests install a wording of their own.
 void install_translations(TranslationCatalogue catalogue);
 // The catalogue's wording of an English text, none when it has none.
 std::optional<std::string_view> find_translation(std::string_view english);

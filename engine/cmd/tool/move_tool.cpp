@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 #include "engine/canvas/distance_lines.h"
 #include "engine/canvas/drop_placement.h"
@@ -31,40 +30,6 @@
 
 namespace brendosta::engine {
 namespace {
-
-// The snapping index of the move drag pressed last, made once at its press. It is found by the drag's
-// candidate lists, which stay where they are while the drag state is moved along: a drag state is made
-// only by the press, which records its own here, so lists at those addresses and of those sizes are that
-// drag's. A drag that finds another's index (two sessions dragging at once) snaps by the scan.
-struct DragSnapIndex {
-    const SnapCandidate* xs = nullptr;
-    const SnapCandidate* ys = nullptr;
-    const geom::Rect* boxes = nullptr;
-    std::size_t counts[3] = {0, 0, 0};
-    std::shared_ptr<const SnapIndex> index;
-};
-std::mutex drag_snap_mutex;
-DragSnapIndex drag_snap;
-
-bool same_lists(const DragSnapIndex& d, const SnapContext& c) {
-    return d.xs == c.xs.data() && d.ys == c.ys.data() && d.boxes == c.boxes.data() &&
-           d.counts[0] == c.xs.size() && d.counts[1] == c.ys.size() && d.counts[2] == c.boxes.size();
-}
-
-void record_drag_snap_index(const SnapContext& c) {
-    auto index = std::make_shared<const SnapIndex>(index_snap_context(c));
-    std::lock_guard lock(drag_snap_mutex);
-    drag_snap = {c.xs.data(),
-                 c.ys.data(),
-                 c.boxes.data(),
-                 {c.xs.size(), c.ys.size(), c.boxes.size()},
-                 std::move(index)};
-}
-
-std::shared_ptr<const SnapIndex> drag_snap_index(const SnapContext& c) {
-    std::lock_guard lock(drag_snap_mutex);
-    return same_lists(drag_snap, c) ? drag_snap.index : nullptr;
-}
 
 bool contains(std::span<const NodeId> ids, NodeId id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -337,9 +302,9 @@ EngineResult<void> move_tool_press(Session& s, const CanvasPointerEvent& e) {
         if (was_selected) deselect(s, target);
         return r;
     }
-    s.tools.interaction =
-        MoveLayersState{std::move(snap), was_selected, target, std::move(movable), p, e.alt, false};
-    record_drag_snap_index(std::get<MoveLayersState>(s.tools.interaction).snap);
+    auto index = std::make_shared<const SnapIndex>(index_snap_context(snap));
+    s.tools.interaction = MoveLayersState{
+        std::move(snap), std::move(index), was_selected, target, std::move(movable), p, e.alt, false};
     s.tools.cursor = {e.alt ? CursorKind::Copy : CursorKind::Default};
     return {};
 }
@@ -368,8 +333,7 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
     if (e.shift) d = std::abs(d.x) > std::abs(d.y) ? geom::Vec2{d.x, 0} : geom::Vec2{0, d.y};
     std::vector<OverlayItem> guides;
     if (tab.view.snap_objects && !e.cmd && !e.ctrl) {
-        const std::shared_ptr<const SnapIndex> index = drag_snap_index(st.snap);
-        SnapResult r = snap_moving_box(st.snap, d.x, d.y, pixels(5, e.zoom), index.get());
+        SnapResult r = snap_moving_box(st.snap, d.x, d.y, pixels(5, e.zoom), st.snap_index.get());
         d.x += r.correction.x;
         d.y += r.correction.y;
         guides = std::move(r.items);

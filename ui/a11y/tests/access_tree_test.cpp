@@ -1,4 +1,3 @@
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,15 +14,6 @@ namespace {
 using ui_support::Rect;
 using ui_support::Response;
 
-TEST(AccessTree, SpinValueText) {
-    EXPECT_EQ(spin_value_text(12, "%"), "12%");
-    EXPECT_EQ(spin_value_text(12.3456, ""), "12.35");
-    EXPECT_EQ(spin_value_text(0.999999999, ""), "1");
-    EXPECT_EQ(spin_value_text(-0.001, "px"), "0px");
-    EXPECT_EQ(spin_value_text(std::numeric_limits<double>::infinity(), "°"), "°");
-    EXPECT_EQ(spin_value_text(std::numeric_limits<double>::quiet_NaN(), "%"), "%");
-}
-
 // One frame of a few described widgets in the headless toolkit; the first is focused.
 struct Fixture {
     testing::HeadlessUi h{400, 300};
@@ -36,7 +26,7 @@ struct Fixture {
             menu = ui.interact(ui_support::key_id("m"), ui.allocate(80, 24), ui_support::Sense::click);
             row = ui.interact(ui_support::key_id("r"), ui.allocate(80, 24), ui_support::Sense::click);
             a11y_button_with_shortcut(ui, button, "Save  Ctrl+S");
-            a11y_spin_value(ui, spin, "Opacity", 12.3456, "%");
+            a11y_text_input(ui, spin, "Name", "Card");
             a11y_menu_item(ui, menu, "Export", true, "not a chord++");
             a11y_layer_row(ui, row, "Frame", {"Frame", 2, true, true, true, true});
         });
@@ -47,7 +37,7 @@ TEST(AccessTree, WithoutAConsumerOnlyTheFocusedLabelIsKept) {
     Fixture f;
     f.h.memory.set(ui_support::key_id("brendosta_focus"), ui_support::key_id("b"));
     f.frame();
-    EXPECT_TRUE(access_tree(f.h.memory).nodes.empty());
+    EXPECT_TRUE(frame_access_tree(f.h.memory).nodes.empty());
     EXPECT_EQ(focused_control_label(f.h.memory), "Save");
     EXPECT_TRUE(focus_off_canvas(f.h.memory));
     a11y_record(f.h.memory).canvas_id = ui_support::key_id("b");
@@ -61,7 +51,7 @@ TEST(AccessTree, NodesOfAFrameWithAConsumer) {
     Fixture f;
     set_access_tree_active(f.h.memory, true);
     f.frame();
-    const AccessTree& tree = access_tree(f.h.memory);
+    const AccessTree& tree = frame_access_tree(f.h.memory);
     ASSERT_EQ(tree.order.size(), 4u);
     const TreeNode& b = tree.nodes.at(f.button.id);
     EXPECT_EQ(b.role, TreeRole::button);
@@ -69,9 +59,9 @@ TEST(AccessTree, NodesOfAFrameWithAConsumer) {
     EXPECT_EQ(b.shortcut, "Ctrl+S");
     EXPECT_EQ(b.bounds, f.button.rect);
     const TreeNode& s = tree.nodes.at(f.spin.id);
-    EXPECT_EQ(s.role, TreeRole::spin_button);
-    EXPECT_EQ(s.numeric, 12.3456);
-    EXPECT_EQ(s.value, "12.35%");
+    EXPECT_EQ(s.role, TreeRole::text_input);
+    EXPECT_EQ(s.label, "Name");
+    EXPECT_EQ(s.value, "Card");
     const TreeNode& m = tree.nodes.at(f.menu.id);
     EXPECT_EQ(m.role, TreeRole::check_menu_item);
     EXPECT_EQ(m.toggled, Toggled::on);
@@ -110,8 +100,8 @@ TEST(AccessTree, AFrameAfterOthersBuildsTheSameTreeAsAFreshOne) {
     };
     earlier.h.frame(later);
     fresh.frame(later);
-    EXPECT_EQ(access_tree(earlier.h.memory), access_tree(fresh.memory));
-    EXPECT_EQ(access_tree(earlier.h.memory).nodes.size(), 4u);
+    EXPECT_EQ(frame_access_tree(earlier.h.memory), frame_access_tree(fresh.memory));
+    EXPECT_EQ(frame_access_tree(earlier.h.memory).nodes.size(), 4u);
 }
 
 // The plain nodes widgets announce: a new frame holds its own only, however many came before.
@@ -151,7 +141,7 @@ TEST(AccessTree, MenuShortcutInPlatformNotation) {
         r = ui.interact(ui_support::key_id("m"), ui.allocate(80, 24), ui_support::Sense::click);
         a11y_menu_item(ui, r, "Save", std::nullopt, "Cmd+S");
     });
-    const TreeNode& n = access_tree(h.memory).nodes.at(r.id);
+    const TreeNode& n = frame_access_tree(h.memory).nodes.at(r.id);
     EXPECT_EQ(n.role, TreeRole::menu_item);
     EXPECT_EQ(n.shortcut, "Ctrl+S");
     EXPECT_EQ(n.description, "");
@@ -220,13 +210,11 @@ TEST(WindowAccessTrees, EachWindowHasItsOwnFrameAndGetsItsOwnActions) {
     WindowAccessTrees trees;
     const auto frame = [&](std::uint64_t serial, std::string title, Rect button) {
         app.current_window = serial;
-        AccessTree& t = access_tree(memory);
-        t = {};
-        TreeNode save;
-        save.label = "Save";
-        save.bounds = button;
-        t.nodes[7] = save;
-        t.order = {7};
+        set_access_tree_active(memory, true);
+        start_access_frame(memory);
+        TreeNode* save = frame_node(memory, 7);
+        save->label = "Save";
+        save->bounds = button;
         trees.frame_end(app, memory, std::move(title), 1);
     };
     frame(1, "Second", {10, 10, 30, 30});
@@ -295,7 +283,8 @@ void draw(ui_support::Ui& ui, const Frame& f) {
                 a11y_layer_row(ui, r, w.text, {"Frame", 1, false, true, false, true});
                 break;
             case 's':
-                a11y_spin_value(ui, r, "Opacity", std::stod(w.text), "%");
+                record_node(ui.memory(), r.id,
+                            AccessNode{AccessRole::number_field, "Opacity", w.text + "%", {}, {}, r.rect});
                 break;
             case 'd':
                 a11y_menu_item(ui, r, w.text, std::nullopt, "Ctrl+E");
@@ -305,7 +294,7 @@ void draw(ui_support::Ui& ui, const Frame& f) {
                 a11y_node(ui.memory(), r.id, TreeRole::pane, w.text, r.rect);
                 break;
             case 'g':
-                a11y_set_bounds(ui.memory(), ui_support::key_id(w.text), r.rect);
+                a11y_disabled(ui, Response{.id = ui_support::key_id(w.text), .rect = r.rect});
                 break;
             default: {
                 AccessNode n;

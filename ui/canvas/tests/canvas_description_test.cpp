@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "model/document.h"
 #include "model/tree.h"
+#include "ui/a11y/access_tree.h"
+#include "ui/canvas/frame_regions.h"
 
 namespace brendosta::ui {
 namespace {
@@ -62,18 +66,32 @@ TEST(CanvasDescription, TheSelectionInWords) {
     EXPECT_EQ(selection_description(f.app), "");
 }
 
-TEST(CanvasDescription, TheKeyboardBoxWinsWhileOpen) {
+// The canvas's node as a screen reader is given it; none while no consumer reads the tree.
+std::optional<std::string> canvas_node_description(const AppState& app, bool tree_read) {
+    ui_support::WidgetMemory memory;
+    set_access_tree_active(memory, tree_read);
+    start_access_frame(memory);
+    canvas_region(app, memory, {240, 40, 1000, 800});
+    const AccessTree& tree = frame_access_tree(memory);
+    const auto it = tree.nodes.find(ui_support::key_id("region_canvas"));
+    if (it == tree.nodes.end()) return std::nullopt;
+    return it->second.description;
+}
+
+TEST(CanvasDescription, TheCanvasNodeSaysTheKeyboardBoxWhileOpenElseTheSelection) {
     Fixture f;
+    EXPECT_EQ(canvas_node_description(f.app, true), "Cover, nothing selected");
+    f.tab().selection = {f.rect};
+    EXPECT_EQ(canvas_node_description(f.app, true), "Rectangle, Rectangle, 100 by 50.5, selected");
     f.app.selection_box = geom::Rect{10, 20, 4, 2};
-    EXPECT_EQ(canvas_description(f.app),
+    EXPECT_EQ(canvas_node_description(f.app, true),
               "Selection box, 6 by 18 at 4, 2: arrows move it, Shift+arrows or Ctrl+arrows size it, Enter "
               "selects, Escape cancels");
+    EXPECT_EQ(canvas_node_description(f.app, false), std::nullopt);
     // A NaN corner is left out of the minimum; its extent is not a number.
     EXPECT_EQ(selection_box_description(geom::Rect{std::nan(""), 1, 3, 2}),
               "Selection box,  by 1 at 3, 1: arrows move it, Shift+arrows or Ctrl+arrows size it, Enter "
               "selects, Escape cancels");
-    f.app.selection_box.reset();
-    EXPECT_EQ(canvas_description(f.app), "Cover, nothing selected");
 }
 
 }  // namespace

@@ -26,6 +26,23 @@ struct Fixture {
     }
 };
 
+// One frame of pan and zoom as the canvas's dispatch runs it; whether the view changed. Outside the canvas
+// only a pan begun on it goes on, and it ends when neither button is down.
+bool canvas_pan_zoom(CanvasInputState& state, engine::ViewState& view, const CanvasRect& rect,
+                     const CanvasPointer& in) {
+    state.pan_key_armed = in.space && !in.typing;
+    bool changed = false;
+    const bool inside = in.x && in.y && rect.contains(*in.x, *in.y);
+    if (!inside) {
+        if (state.view_pan && in.x && in.y) canvas_drag_pan(state, view, false, in, changed);
+        if (!in.primary_down && !in.middle_down) state.view_pan.reset();
+        return changed;
+    }
+    changed = canvas_scroll_zoom(view, rect, in);
+    canvas_drag_pan(state, view, true, in, changed);
+    return changed;
+}
+
 TEST(CanvasInput, ZoomWithTheWheelKeepsThePagePointUnderThePointerAndStopsAtTheLimits) {
     Fixture f;
     CanvasPointer p = f.at(300, 200);

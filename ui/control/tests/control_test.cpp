@@ -416,7 +416,7 @@ TEST(ControlMethods, InspectReportsThePanelsAndErrors) {
 
 TEST(ControlPump, RequestsAreServedInTheFrameOfTheirWindow) {
     AppState app = app_with_document();
-    app.windows.push_back(WindowRecord{1, {}, {}});
+    app.windows.push_back(WindowRecord{.id = 1});
     FakeToolkit toolkit;
     ScreenshotQueue shots;
     Sent for_one = request("window.list", json::Json{{"window", 1}});
@@ -473,7 +473,7 @@ TEST(ControlPump, LayerReportsAreWrittenAsTheirTreesText) {
 
 TEST(ControlPump, BetweenFramesAnswersInOrderUpToTheFirstRequestThatNeedsAFrame) {
     AppState app = app_with_document();
-    app.windows.push_back(WindowRecord{1, {}, {}});
+    app.windows.push_back(WindowRecord{.id = 1});
     FakeToolkit toolkit;
     const json::Json view{{"command", "view.get"}};
     Sent query = request("engine.execute", view, 1);
@@ -552,7 +552,7 @@ TEST(ControlPump, RequestsThatReadOrEditTheDocumentAreAnsweredOffTheInterfaceThr
         SCOPED_TRACE(c.method + " " + json::json_to_compact_text(c.params));
         AppState here = app_with_rectangle(), between = app_with_rectangle();
         for (AppState* app : {&here, &between})
-            app->windows.push_back(WindowRecord{1, {}, {}});
+            app->windows.push_back(WindowRecord{.id = 1});
         FakeToolkit here_toolkit, between_toolkit;
         here.toolkit = &here_toolkit;
         between.toolkit = &between_toolkit;
@@ -710,7 +710,7 @@ TEST(ControlPump, HiddenWindowsServeWhatNeedsNoScreen) {
 TEST(ControlPump, AFileOpenedByARequestInAnotherWindowIsThatWindows) {
     AppState app = app_with_document();
     const std::uint64_t first = app.session.tabs[0].id;
-    app.windows.push_back(WindowRecord{1, {}, {}, 5});
+    app.windows.push_back(WindowRecord{.id = 1, .viewport = 5});
     FakeToolkit toolkit;
     ScreenshotQueue shots;
     const json::Json new_file{{"command", "file.new"}, {"window", 1}};

@@ -667,7 +667,7 @@ struct WindowRig {
             });
     }
     const TreeNode* node(std::string_view label, TreeRole role) {
-        for (const auto& [id, n] : access_tree(h.memory).nodes)
+        for (const auto& [id, n] : frame_access_tree(h.memory).nodes)
             if (n.label == label && n.role == role) return &n;
         return nullptr;
     }
@@ -719,7 +719,7 @@ TEST(PluginsWindowDrawn, TabsRowsPromptAndBusyButtons) {
 
     // Closing the prompt forgets the install.
     const TreeNode* cancel = nullptr;
-    for (const auto& [id, n] : access_tree(w.h.memory).nodes)
+    for (const auto& [id, n] : frame_access_tree(w.h.memory).nodes)
         if (n.label == "Cancel" && n.role == TreeRole::button) cancel = &n;
     ASSERT_TRUE(cancel);
     w.click(cancel);

@@ -197,7 +197,8 @@ TEST(DialogHost, EachWindowBlocksAndDimsByItsKind) {
         bool blocks, dims;
     };
     const Case cases[] = {
-        {"pending opens", [](AppState& a) { a.pending_opens.push_back(PendingOpen{"a.png"}); }, false, false},
+        {"pending opens", [](AppState& a) { a.pending_opens.push_back(PendingOpen{.name = "a.png"}); }, false,
+         false},
         {"import report",
          [](AppState& a) {
              a.import_report = std::pair{ImportReport{}, std::nullopt};

@@ -101,5 +101,39 @@ TEST(FileMenu, AnExportChosenInTheDialogSaysWhereItWent) {
     std::filesystem::remove_all(dir);
 }
 
+// Layers exported into a folder chosen in the dialog: the status says how many files were written.
+TEST(FileMenu, AFolderExportChosenInTheDialogSaysHowManyFiles) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelto-folder-notice-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    ASSERT_TRUE(engine::execute_command(app.session, "file.new", json::Json::object()));
+    json::Json ids = json::Json::array();
+    for (int i = 0; i < 2; ++i) {
+        auto made = engine::execute_command(
+            app.session, "node.create",
+            json::Json{
+                {"type", "rectangle"}, {"name", "R" + std::to_string(i)}, {"width", 20}, {"height", 10}});
+        ASSERT_TRUE(made);
+        ids.push_back((*made)["id"]);
+    }
+    ASSERT_TRUE(engine::execute_command(app.session, "export.add", json::Json{{"ids", ids}}));
+    install_file_dialog_hooks(app);
+    app.platform.pick_folder_dialog = [&](std::string_view) {
+        return std::make_shared<Answers>(dir.string());
+    };
+    app.request_hooks.at("dialog.file")(app,
+                                        json::Json{{"kind", "folder"},
+                                                   {"title", "Export"},
+                                                   {"command", "file.exportLayers"},
+                                                   {"params", json::Json{{"ids", ids}, {"assets", false}}},
+                                                   {"pathKey", "dir"}});
+    poll_pending_dialog(app);
+    EXPECT_EQ(app.status.text, "Exported 2 files");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              2);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace brendosta::ui

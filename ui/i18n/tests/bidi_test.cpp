@@ -56,7 +56,8 @@ TEST(Bidi, RunsOfAShapedMixedLabel) {
     ui_support::GlyphHooks none;
     ui_support::GlyphAtlas atlas(none);
     const auto g = ui_support::build_galley(
-        {"ab \u05E9\u05DC\u05D5\u05DD", ui_support::FontFamily::proportional, 11, {}, 0, 1}, atlas, none);
+        {.text = "ab \u05E9\u05DC\u05D5\u05DD", .family = ui_support::FontFamily::proportional, .size = 11},
+        atlas, none);
     const BidiLayout l = bidi_layout(g);
     ASSERT_GE(l.runs.size(), 2u);
     EXPECT_FALSE(l.runs.front().rtl);
@@ -77,7 +78,8 @@ TEST(Bidi, ArrowsMoveInVisualOrderThroughRightToLeftText) {
     ui_support::GlyphHooks none;
     ui_support::GlyphAtlas atlas(none);
     const auto g = ui_support::build_galley(
-        {"\u05E9\u05DC\u05D5\u05DD", ui_support::FontFamily::proportional, 11, {}, 0, 1}, atlas, none);
+        {.text = "\u05E9\u05DC\u05D5\u05DD", .family = ui_support::FontFamily::proportional, .size = 11},
+        atlas, none);
     const BidiLayout l = bidi_layout(g);
     EditState st{1, 1, 0};
     visual_arrow(*g->layout, l, st, true, true);  // Shift+Right in a right-to-left run: towards the start

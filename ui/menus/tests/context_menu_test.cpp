@@ -47,7 +47,9 @@ struct Menu {
         return (*r)["id"].get<model::NodeId>();
     }
     void select(std::vector<model::NodeId> ids) { engine::set_selection(app.session, std::move(ids)); }
-    void open_at(float x, float y) { app.context_menu = AppState::ContextMenu{x, y, tab().selection}; }
+    void open_at(float x, float y) {
+        app.context_menu = AppState::ContextMenu{.x = x, .y = y, .ids = tab().selection};
+    }
     std::vector<ContextMenuEntry> entries() { return context_menu_entries(&tab(), tab().selection); }
 
     MenuInput at(float x, float y) {

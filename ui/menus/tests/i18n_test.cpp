@@ -332,8 +332,10 @@ TEST(Catalogues, SortedSubsetsWithTheFormsTheirRulesUse) {
 }
 
 TEST(Catalogues, SearchComparesRawBytes) {
-    static constexpr std::array<CatalogEntry, 4> kSorted = {
-        {{"A", "1"}, {"AB", "2"}, {"a", "3"}, {"\xc3\xa9", "4"}}};
+    static constexpr std::array<CatalogEntry, 4> kSorted = {{{.key = "A", .other = "1"},
+                                                             {.key = "AB", .other = "2"},
+                                                             {.key = "a", .other = "3"},
+                                                             {.key = "\xc3\xa9", .other = "4"}}};
     for (const auto& e : kSorted) {
         const CatalogEntry* f = find_entry(kSorted, e.key);
         ASSERT_NE(f, nullptr);

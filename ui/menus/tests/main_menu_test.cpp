@@ -323,13 +323,13 @@ TEST(FramePopups, APendingSelectLayerRequestOpensTheContextMenuExpanded) {
     e.create("rectangle", 0, 0, 1000, 800);  // under the opening point
     e.select({});
     PopupsHost host;
-    e.app.context_menu = AppState::ContextMenu{600, 400, {}};
+    e.app.context_menu = AppState::ContextMenu{.x = 600, .y = 400};
     e.app.menus.select_layer_ask = true;
     frame_popups_input(e.app, host, e.at(1150, 790), {}, testing::kMeasure);
     EXPECT_TRUE(host.context_menu.submenu_open);
     EXPECT_FALSE(e.app.menus.select_layer_ask);
     // Asked at a new place, the menu starts with no submenu open.
-    e.app.context_menu = AppState::ContextMenu{610, 400, {}};
+    e.app.context_menu = AppState::ContextMenu{.x = 610, .y = 400};
     frame_popups_input(e.app, host, e.at(1150, 790), {}, testing::kMeasure);
     EXPECT_FALSE(host.context_menu.submenu_open);
 }
@@ -338,7 +338,7 @@ TEST(FramePopups, DrawnInTheOrderMainMenuContextMenuPalette) {
     testing::Editor e;
     PopupsHost host;
     e.app.menus.main_menu_open = true;
-    e.app.context_menu = AppState::ContextMenu{700, 100, {}};
+    e.app.context_menu = AppState::ContextMenu{.x = 700, .y = 100};
     e.app.palette_open = true;
     const std::vector<MenuDrawStep> steps = frame_popups_drawing(e.app, host, e.at(0, 0), testing::kMeasure);
     auto first = [&](std::string_view text) {

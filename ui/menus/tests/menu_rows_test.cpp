@@ -108,5 +108,23 @@ TEST(MenuRows, ThePointerHeadingForTheSubmenuKeepsItForAMoment) {
     EXPECT_FALSE(heading_for_submenu(other, 100, 300, submenu, 0.1));
 }
 
+TEST(MenuRows, ASubmenuHoverWaitsItsDelayOnce) {
+    const struct {
+        double since, now;
+        std::optional<double> wait;
+    } cases[] = {
+        {1.0, 1.0, 0.15},  // just arrived
+        {1.0, 1.1, 0.05},  // most of the way
+        {1.0, 1.2, {}},    // the delay has passed
+        {1.0, 3.0, {}},    // long since
+        {2.0, 1.0, 0.15},  // the clock went back: the whole delay, no more
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> wait = submenu_hover_wait(c.since, c.now);
+        ASSERT_EQ(wait.has_value(), c.wait.has_value()) << c.now - c.since;
+        if (wait) EXPECT_NEAR(*wait, *c.wait, 1e-9) << c.now - c.since;
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui

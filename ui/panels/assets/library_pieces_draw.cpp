@@ -117,12 +117,6 @@ void library_usage_button(Ui& ui, bool collecting, bool& cancel, bool& show) {
     ui.indent(-16);
 }
 
-void on_published_to_server(AppState& app, ui_support::WidgetMemory& memory, ui_support::WidgetId form,
-                            const json::Json& result) {
-    memory.remove<PublishForm>(form);
-    set_status_owned(app, published_to_server_notice(result));
-}
-
 void on_library_added(AppState& app, const json::Json& result) {
     set_status_owned(app, library_added_notice(result));
 }

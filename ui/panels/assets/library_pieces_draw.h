@@ -33,10 +33,8 @@ void cancel_library_add_button(AppState& app, ui_support::Ui& ui);
 // "Cancel" while usage is collected, else "Show usage".
 void library_usage_button(ui_support::Ui& ui, bool collecting, bool& cancel, bool& show);
 
-// Completion handlers of the panel's background commands: the form closes (its state is dropped) and
-// the notice goes to the status line; the usage answer is kept for the panel under `display`.
-void on_published_to_server(AppState& app, ui_support::WidgetMemory& memory, ui_support::WidgetId form,
-                            const json::Json& result);
+// Completion handlers of the panel's background commands: the notice goes to the status line; the usage
+// answer is kept for the panel under `display`.
 void on_library_added(AppState& app, const json::Json& result);
 void store_usage_result(ui_support::WidgetMemory& memory, ui_support::WidgetId display,
                         const json::Json& result);

@@ -101,17 +101,6 @@ bool PinGroups::operator==(const PinGroups& o) const {
     return true;
 }
 
-std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points,
-                                                     double distance) {
-    const Clustering c = cluster_greedily(points, distance);
-    std::vector<std::vector<std::size_t>> out(c.clusters.size());
-    for (std::size_t k = 0; k < c.clusters.size(); ++k)
-        out[k].reserve(c.clusters[k].n);
-    for (std::size_t i = 0; i < c.of.size(); ++i)
-        out[c.of[i]].push_back(i);
-    return out;
-}
-
 bool comment_pins_shown(const AppState& app) {
     const engine::DocumentTab* tab = active_tab(app);
     return app.session.tools.current == engine::Tool::comment || (tab && tab->view.comments) ||
@@ -181,11 +170,6 @@ PlacedThreads placed_threads(const AppState& app) {
     return out;
 }
 
-// The pins clustered are the ones neither open nor held by a drag.
-bool kept_apart(std::uint64_t id, std::optional<std::uint64_t> open, const PinDrag& drag) {
-    return id == open || (drag.phase != PinDragPhase::none && drag.thread == id);
-}
-
 // The greedy pass's centre of a pin box from its anchor corner.
 geom::Point box_centre(float x, float y) {
     return {x + kPinSize / 2.0, y - kPinSize / 2.0};
@@ -253,39 +237,6 @@ void place_groups(std::vector<PinGroup>& groups, const Clustering& clustering, X
             p.y = y(j);
         }
     }
-}
-
-// The groups of `count` pins: `id(i)`, `x(i)`, `y(i)` (anchor corners), `pin(i)` the pin of one alone.
-// Clusters and single pins in cluster creation order, then the open and the pressed pin apart.
-template <class Id, class X, class Y, class Pin>
-PinGroups group_pins(std::size_t count, Id id, X x, Y y, Pin pin, std::optional<std::uint64_t> open,
-                     const PinDrag& drag) {
-    std::vector<std::size_t> kept, rest;  // `rest` is read only once a pin was kept apart
-    rest.reserve(count);
-    std::vector<geom::Point> centres;
-    centres.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (kept_apart(id(i), open, drag)) {
-            kept.push_back(i);
-            continue;
-        }
-        rest.push_back(i);
-        // Each field stored where it goes: a point built aside and copied in stalls on its two halves.
-        geom::Point& c = centres.emplace_back();
-        const geom::Point b = box_centre(x(i), y(i));
-        c.x = b.x;
-        c.y = b.y;
-    }
-    const Clustering clustering = cluster_greedily(centres, kClusterDistance);
-    const auto pin_at = [&](std::size_t j) { return kept.empty() ? j : rest[j]; };
-    PinGroups out;
-    make_groups(
-        clustering, kept.size(), [&](std::size_t j) { return id(pin_at(j)); },
-        [&](std::size_t j) { return pin(pin_at(j)); }, [&](std::size_t j) { return x(pin_at(j)); },
-        [&](std::size_t j) { return y(pin_at(j)); }, out);
-    for (const std::size_t i : kept)
-        out.groups.emplace_back(pin(i));
-    return out;
 }
 
 }  // namespace
@@ -758,13 +709,6 @@ std::vector<PinInfo> visible_comment_pins(const AppState& app) {
         out.push_back(comment_pin_record(*placed.threads[i], placed.user, static_cast<float>(placed.at[i].x),
                                          static_cast<float>(placed.at[i].y)));
     return out;
-}
-
-PinGroups group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
-                             const PinDrag& drag) {
-    return group_pins(
-        pins.size(), [&](std::size_t i) { return pins[i].id; }, [&](std::size_t i) { return pins[i].x; },
-        [&](std::size_t i) { return pins[i].y; }, [&](std::size_t i) { return pins[i]; }, open, drag);
 }
 
 const PinGroups& comment_pins(const AppState& app) {

@@ -78,10 +78,6 @@ PinBox pin_box(const PinInfo& p);
 PinBox pin_box(const PinCluster& c);
 PinBox pin_box(const PinGroup& g);
 
-// Greedy, one pass: each point joins the first cluster (in creation order) whose mean lies closer than
-// `distance`, else starts one. Each cluster lists its point indexes.
-std::vector<std::vector<std::size_t>> cluster_points(const std::vector<geom::Point>& points, double distance);
-
 // Whether pins show and take the pointer: the Comment tool, the view's comments toggle, an open thread
 // or a draft.
 bool comment_pins_shown(const AppState& app);
@@ -89,11 +85,8 @@ bool comment_pins_shown(const AppState& app);
 // The current page's threads the filter lists, oldest activity first, the open thread last (also when
 // the filter leaves it out), each at its screen point (a dragged pin at the drag's point).
 std::vector<PinInfo> visible_comment_pins(const AppState& app);
-// The pins grouped for painting: clusters and single pins, then the open and the pressed pin apart.
-PinGroups group_comment_pins(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
-                             const PinDrag& drag);
-// The same from the memory of the last frame (PinMemory), without copying the groups: valid until the
-// next call.
+// The pins grouped for painting: clusters and single pins, then the open and the pressed pin apart; kept
+// in the memory of the last frame (PinMemory), without copying the groups: valid until the next call.
 const PinGroups& comment_pins(const AppState& app);
 
 // What the pointer did this frame over the canvas.

@@ -269,8 +269,6 @@ std::optional<DefinitionsModel> property_definitions(const Document& doc, NodeId
             row.name = name;
             row.kind = prop_kind(def);
             if (row.kind == PropKind::variant) continue;
-            if (const auto* b = std::get_if<model::PropBoolean>(&def)) row.default_bool = b->default_;
-            if (const auto* t = std::get_if<model::PropText>(&def)) row.default_text = t->default_;
             if (const auto* sw = std::get_if<model::PropInstanceSwap>(&def)) {
                 row.swap_label = name_or(doc, sw->default_, tr("Missing"));
                 row.preferred = sw->preferred;
@@ -300,16 +298,6 @@ std::string next_variant_value(const std::vector<std::string>& values) {
 Command rename_property_command(NodeId owner, std::string_view name, std::string_view new_name) {
     return command("component.editProperty",
                    {{"id", id_json(owner)}, {"name", std::string(name)}, {"newName", std::string(new_name)}});
-}
-
-Command text_default_command(NodeId owner, std::string_view name, std::string_view text) {
-    return command("component.editProperty",
-                   {{"id", id_json(owner)}, {"name", std::string(name)}, {"default", std::string(text)}});
-}
-
-Command swap_default_command(NodeId owner, std::string_view name, NodeId component) {
-    return command("component.editProperty",
-                   {{"id", id_json(owner)}, {"name", std::string(name)}, {"default", id_json(component)}});
 }
 
 Command delete_property_command(NodeId owner, std::string_view name) {
@@ -372,14 +360,6 @@ std::optional<BindingSection> binding_section(const Document& doc, NodeId layer)
         out.rows.push_back(std::move(row));
     }
     return out;
-}
-
-std::optional<std::string> slot_section_property(const Document& doc, NodeId layer) {
-    const Node* n = find(doc, layer);
-    if (n == nullptr || !model::is_kind<model::Frame>(n->kind)) return std::nullopt;
-    if (!engine::outermost_instance(doc, layer)) return std::nullopt;
-    if (auto it = n->prop_refs->find("slot"); it != n->prop_refs->end()) return it->second;
-    return std::nullopt;
 }
 
 // ---- Pickers

@@ -105,8 +105,6 @@ Command expose_instance_command(const InstanceSection& s);
 struct DefinitionRow {
     std::string name;
     PropKind kind = PropKind::boolean;
-    bool default_bool = false;
-    std::string default_text;
     std::string swap_label;  // the default component's name, "Missing" when it is gone
     std::vector<NodeId> preferred;
 };
@@ -127,8 +125,6 @@ std::vector<std::vector<std::string>> variant_value_rows(const std::vector<std::
 // "Value n" for the first n from (count + 1) whose name is not taken.
 std::string next_variant_value(const std::vector<std::string>& values);
 Command rename_property_command(NodeId owner, std::string_view name, std::string_view new_name);
-Command text_default_command(NodeId owner, std::string_view name, std::string_view text);
-Command swap_default_command(NodeId owner, std::string_view name, NodeId component);
 Command delete_property_command(NodeId owner, std::string_view name);
 std::optional<Command> rename_variant_value_command(NodeId owner, std::string_view property,
                                                     std::string_view value, std::string_view committed);
@@ -153,8 +149,6 @@ struct BindingSection {
 };
 // None for components, sets, layers inside an instance and layers outside any main component.
 std::optional<BindingSection> binding_section(const model::Document& doc, NodeId layer);
-// The slot property a frame inside (or being) an instance fills, else none.
-std::optional<std::string> slot_section_property(const model::Document& doc, NodeId layer);
 
 // ---- Pickers
 

@@ -212,11 +212,6 @@ void instance_property_menu(AppState& app, Ui& ui, std::optional<NodeId> current
     }
 }
 
-std::optional<json::Json> run_slot_insert(AppState& app, NodeId slot, NodeId component) {
-    const Command c = slot_insert_command(slot, component);
-    return run_ui_command(app, c.id, c.params);
-}
-
 float swap_list_scroll_height(float content_height) {
     return std::clamp(content_height, 64.0f, kMaxListHeight);
 }

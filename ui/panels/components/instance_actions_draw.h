@@ -31,8 +31,6 @@ void variant_value_menu(AppState& app, ui_support::Ui& ui, std::span<const std::
 // One entry of an instance-swap property's menu; a click on the current entry only closes the menu.
 void instance_property_menu(AppState& app, ui_support::Ui& ui, std::optional<NodeId> current, NodeId instance,
                             std::string_view property, NodeId component, std::string_view name);
-// Puts an instance of the component on top of the slot's children.
-std::optional<json::Json> run_slot_insert(AppState& app, NodeId slot, NodeId component);
 
 // A scrolling frame at most 320 high that takes only `content_height` when that is less.
 void swap_list_scroll(ui_support::Ui& ui, ui_support::WidgetId id, float content_height,

@@ -39,13 +39,6 @@ void variant_default_menu(AppState& app, Ui& ui, NodeId set, std::string_view pr
             run_and_close(app, variant_default_command(set, property, values[i]));
 }
 
-void swap_default_menu(AppState& app, Ui& ui, NodeId component, std::string_view property,
-                       std::span<const ComponentChoice> offered) {
-    for (const ComponentChoice& c : offered)
-        if (menu_item(ui, keyed_number("swap_default_entry", c.id), c.name))
-            run_and_close(app, swap_default_command(component, property, c.id));
-}
-
 void delete_property_button(AppState& app, Ui& ui, Rect rect, NodeId component, std::string_view property) {
     if (icon_button(ui, ui_support::child_id(keyed_number("delete_property", component), property), rect,
                     Icon::Minus, tr("Delete property"))) {

@@ -17,8 +17,6 @@ namespace brendosta::ui {
 void bind_property_menu(AppState& app, ui_support::Ui& ui, const BindMenuInput& in);
 void variant_default_menu(AppState& app, ui_support::Ui& ui, NodeId set, std::string_view property,
                           std::span<const std::string> values);
-void swap_default_menu(AppState& app, ui_support::Ui& ui, NodeId component, std::string_view property,
-                       std::span<const ComponentChoice> offered);
 // A 22-point button that deletes the property.
 void delete_property_button(AppState& app, ui_support::Ui& ui, ui_support::Rect rect, NodeId component,
                             std::string_view property);

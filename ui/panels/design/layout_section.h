@@ -16,9 +16,6 @@ using model::NodeId;
 
 void auto_layout_section(AppState& app, ui_support::Ui& ui, const model::Document& doc,
                          std::span<const NodeId> ids);
-// The caption, the size row, the sizing row and the limit rows.
-void dimensions_section(AppState& app, ui_support::Ui& ui, const model::Document& doc,
-                        std::span<const NodeId> ids, bool has_auto_layout, bool in_instance);
 // The gap mode menu: "Fixed" and the three automatic distributions, one `node.set` of `mainAlign`.
 void spacing_mode_menu(AppState& app, ui_support::Ui& ui, std::span<const NodeId> ids);
 

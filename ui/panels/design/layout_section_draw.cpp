@@ -291,11 +291,6 @@ void spacing_mode_menu(AppState& app, Ui& ui, std::span<const NodeId> ids) {
         }
 }
 
-void dimensions_section(AppState& app, Ui& ui, const model::Document& doc, std::span<const NodeId> ids,
-                        bool has_auto_layout, bool in_instance) {
-    dimensions_rows(app, ui, ids, dimensions_state(doc, ids, has_auto_layout), in_instance);
-}
-
 void dimensions_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const DimensionsState& d,
                      bool in_instance) {
     const float w = two_column_width(ui.available_width());

@@ -91,20 +91,6 @@ constexpr std::array<std::string_view, 3> kPositions = {"min", "center", "max"};
 
 }  // namespace
 
-std::vector<FoundLayer> found_with_parents(const model::Document& doc, std::span<const NodeId> ids) {
-    std::vector<FoundLayer> out;
-    out.reserve(ids.size());
-    for (NodeId id : ids)
-        out.push_back(found_layer(doc, id));
-    return out;
-}
-
-FoundLayer found_layer(const model::Document& doc, NodeId id) {
-    FoundLayer f{id, doc.nodes.find(id), nullptr};
-    if (f.node && f.node->parent) f.parent = doc.nodes.find(*f.node->parent);
-    return f;
-}
-
 namespace {
 
 // The layout state folded one layer at a time.
@@ -253,28 +239,6 @@ struct DimensionsFold {
 
 }  // namespace
 
-SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids) {
-    LayoutFold fold(doc);
-    for (NodeId id : ids)
-        fold.add(found_layer(doc, id));
-    return std::move(fold).done();
-}
-
-DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
-                                 bool has_auto_layout) {
-    DimensionsFold fold;
-    for (NodeId id : ids)
-        fold.add(found_layer(doc, id));
-    return std::move(fold).done(has_auto_layout);
-}
-
-SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers) {
-    LayoutFold fold(doc);
-    for (const FoundLayer& f : layers)
-        fold.add(f);
-    return std::move(fold).done();
-}
-
 const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s) {
     return std::get_if<model::AutoLayout>(&s.shared_layout);
 }
@@ -306,13 +270,6 @@ LayoutSectionModel layout_section_model(const model::Document& doc, std::span<co
 
 bool DimensionsState::any_limit(bool horizontal) const {
     return horizontal ? limits[0].any || limits[1].any : limits[2].any || limits[3].any;
-}
-
-DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_auto_layout) {
-    DimensionsFold fold;
-    for (const FoundLayer& f : layers)
-        fold.add(f);
-    return std::move(fold).done(has_auto_layout);
 }
 
 std::vector<SizingMenuEntry> sizing_menu_entries(const DimensionsState& d, bool horizontal) {

@@ -47,10 +47,6 @@ struct FoundLayer {
     const model::Node* node = nullptr;
     const model::Node* parent = nullptr;
 };
-FoundLayer found_layer(const model::Document& doc, NodeId id);
-std::vector<FoundLayer> found_with_parents(const model::Document& doc, std::span<const NodeId> ids);
-SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const NodeId> ids);
-SelectionLayoutState selection_layout_state(const model::Document& doc, std::span<const FoundLayer> layers);
 const model::AutoLayout* shared_auto_layout(const SelectionLayoutState& s);
 
 // ---- Dimensions
@@ -81,9 +77,6 @@ struct DimensionsState {
 };
 inline constexpr std::array<std::string_view, 4> kLimitKeys = {"minWidth", "maxWidth", "minHeight",
                                                                "maxHeight"};
-DimensionsState dimensions_state(const model::Document& doc, std::span<const NodeId> ids,
-                                 bool has_auto_layout);
-DimensionsState dimensions_state(std::span<const FoundLayer> layers, bool has_auto_layout);
 
 struct SizingMenuEntry {
     std::string_view label;  // English key; empty: a separator

@@ -16,8 +16,4 @@ std::pair<std::size_t, std::size_t> rows_in_view(std::size_t count, float row_he
     return {first, std::max(first, last)};
 }
 
-std::string open_tab_label(const OpenTab& tab) {
-    return tab.unsaved ? tab.name + " \u2022" : tab.name;
-}
-
 }  // namespace brendosta::ui

@@ -1,14 +1,11 @@
 #pragma once
 // Containers other panels draw their rows in: the scroll area of the selection colours, the design
-// panel's faded alignment scope (design_layout's disabled_scope) and the open tabs menu. None runs a
-// command; a row's click is its panel's business.
+// panel's faded alignment scope (design_layout's disabled_scope). None runs a command; a row's click is its
+// panel's business.
 
 #include <cstddef>
 #include <functional>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
+#include <utility>
 
 #include "ui-support/ui.h"
 
@@ -24,15 +21,5 @@ void selection_colors_list(ui_support::Ui& ui, std::size_t count, bool disabled,
 // The rows of a list scrolled by `scroll` that a window of `height` shows, as [first, last).
 std::pair<std::size_t, std::size_t> rows_in_view(std::size_t count, float row_height, float scroll,
                                                  float height);
-
-struct OpenTab {
-    std::string name;
-    bool unsaved = false;
-};
-// "name" for a saved document, "name •" for one with unsaved changes.
-std::string open_tab_label(const OpenTab& tab);
-// One check entry per tab, the current one checked; the index chosen (the pop-up closes).
-std::optional<std::size_t> open_tabs_menu(ui_support::Ui& ui, std::span<const OpenTab> tabs,
-                                          std::size_t current);
 
 }  // namespace brendosta::ui

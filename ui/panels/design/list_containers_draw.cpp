@@ -35,19 +35,4 @@ void selection_colors_list(ui_support::Ui& ui, std::size_t count, bool disabled,
     ImGui::EndChild();
 }
 
-std::optional<std::size_t> open_tabs_menu(ui_support::Ui& ui, std::span<const OpenTab> tabs,
-                                          std::size_t current) {
-    std::optional<std::size_t> chosen;
-    const float height = std::min(400.0f, 26.0f * static_cast<float>(tabs.size()));
-    ImGui::BeginChild(static_cast<ImGuiID>(ui_support::imgui_id(ui_support::key_id("open_tabs"))),
-                      ImVec2(ui.available_width(), height), false, ImGuiWindowFlags_None);
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-        if (menu_check_item(ui, ui_support::keyed_number("open_tab", i), i == current,
-                            open_tab_label(tabs[i])))
-            chosen = i;
-    ImGui::EndChild();
-    if (chosen) ImGui::CloseCurrentPopup();
-    return chosen;
-}
-
 }  // namespace brendosta::ui

@@ -40,8 +40,6 @@ void font_style_menu(AppState& app, ui_support::Ui& ui, std::span<const std::str
                      const std::optional<TextRange>& range);
 void font_size_menu(AppState& app, ui_support::Ui& ui, const std::optional<double>& current,
                     std::span<const NodeId> ids, const std::optional<TextRange>& range);
-void style_font_style_menu(ui_support::Ui& ui, std::span<const std::string> styles,
-                           const model::TextStyle& style, std::optional<TextStyleEdit>& slot);
 // The value the indent field writes: 0..10000, NaN null.
 json::Json paragraph_indent_value(double v);
 // The indent row of the text settings' Details tab: a label, and a field `width − 118` wide at the right.

@@ -53,17 +53,6 @@ void font_size_menu(AppState& app, Ui& ui, const std::optional<double>& current,
     }
 }
 
-void style_font_style_menu(Ui& ui, std::span<const std::string> styles, const model::TextStyle& style,
-                           std::optional<TextStyleEdit>& slot) {
-    for (std::size_t i = 0; i < styles.size(); ++i)
-        if (menu_item(ui, keyed_number("style_font_style_entry", i),
-                      text_menu_entry(styles[i], style.font_style == styles[i]))) {
-            edited_text_style(style, "fontStyle", slot,
-                              [&](model::TextStyle& s) { set_font_style_edit(styles[i], s); });
-            ImGui::CloseCurrentPopup();
-        }
-}
-
 void paragraph_indent_field(AppState& app, Ui& ui, bool enabled, ui_support::Colour label, float width,
                             const std::optional<double>& indent, std::span<const NodeId> ids) {
     disabled_scope(ui, !enabled, tr("Paragraph indent applies to left-aligned text"), [&](Ui& inner) {

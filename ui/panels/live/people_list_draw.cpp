@@ -13,6 +13,7 @@
 #include "ui/state/app_state.h"
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/menu_row.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -62,25 +63,6 @@ void people_glyph(Ui& ui, Rect r, Colour c) {
 }
 
 // A pop-up row with the person's avatar, the name and a hint on the right.
-bool person_row(Ui& ui, WidgetId id, const PeoplePerson& p, std::string_view label, std::string_view hint,
-                bool clickable) {
-    const auto& t = ui.tokens();
-    const Rect r = ui.allocate(ui.available_width(), 28);
-    const Response resp = ui.interact(id, r, Sense::click, clickable, clickable);
-    if (clickable && (resp.hovered || resp.has_focus)) ui.painter().fill_rect(r, t[31], 5);
-    const float cy = (r.y0 + r.y1) / 2;
-    paint_avatar(marks(ui), r.x0 + 16, cy, 9, p.name, p.colour);
-    const std::string shown = elide_text_to_width(ui, label, 11.5f, r.width() - 40 - 70);
-    const auto g = ui.text(shown, 11.5f);
-    ui.painter().galley(g, {r.x0 + 32, cy - g->height / 2}, t[30]);
-    if (!hint.empty()) {
-        const auto h = ui.text(hint, 11);
-        ui.painter().galley(h, {r.x1 - 8 - h->width, cy - h->height / 2}, t[32]);
-    }
-    if (clickable) a11y_menu_item(ui, resp, label, std::nullopt, {});
-    return resp.clicked;
-}
-
 }  // namespace
 
 PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
@@ -153,11 +135,13 @@ PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
     a11y_toggle_button(ui, people, tr("People in this file"), listing);
     ui.painter().pop_clip();
     dropdown_popup(ui, people_id, people, 220, [&](Ui& pu) {
-        person_row(pu, ui_support::child_id(people_id, "me"), m.me,
-                   tr_format("{name} (you)", {{"name", m.me.name}}), {}, false);
+        // Choosing one's own row does nothing.
+        avatar_menu_row(pu, ui_support::child_id(people_id, "me"),
+                        tr_format("{name} (you)", {{"name", m.me.name}}), {}, m.me.name, m.me.colour);
         for (const PeoplePerson& p : m.peers)
-            if (person_row(pu, ui_support::keyed_number("live_people_row", p.client), p, p.name,
-                           m.following == p.client ? tr("Following") : std::string_view(), true)) {
+            if (avatar_menu_row(pu, ui_support::keyed_number("live_people_row", p.client), p.name,
+                                m.following == p.client ? tr("Following") : std::string_view(), p.name,
+                                p.colour)) {
                 out.follow = p.client;
                 ImGui::CloseCurrentPopup();
             }

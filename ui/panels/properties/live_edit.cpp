@@ -367,10 +367,4 @@ void live_edit_track(AppState& app, json::Json params, bool fill, const std::opt
     live_edit_command(app, "layout.setTrack", params, *set);
 }
 
-void live_edit_spacing(AppState& app, std::span<const NodeId> ids, std::string_view axis,
-                       const std::optional<FieldSet>& set) {
-    if (!set) return;
-    live_edit_command(app, "arrange.spacing", spacing_args(ids, axis, set->value), *set);
-}
-
 }  // namespace brendosta::ui

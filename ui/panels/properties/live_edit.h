@@ -120,8 +120,5 @@ void live_edit_cross_gap(AppState& app, std::span<const NodeId> ids, const std::
 json::Json track_value(bool fill, double v);
 // "layout.setTrack": the caller's parameters with "sizing" and "value" added.
 void live_edit_track(AppState& app, json::Json params, bool fill, const std::optional<FieldSet>& set);
-// "arrange.spacing" along "horizontal" or "vertical" with the parameters of `spacing_args`.
-void live_edit_spacing(AppState& app, std::span<const NodeId> ids, std::string_view axis,
-                       const std::optional<FieldSet>& set);
 
 }  // namespace brendosta::ui

@@ -237,13 +237,6 @@ std::optional<model::Easing> with_easing_parameter(const model::Easing& e, std::
     return std::nullopt;
 }
 
-Command animation_drag_step(const model::Document& doc, std::span<const NodeId> selection, NodeId layer,
-                            std::uint64_t index, std::string_view key, json::Json value, CommandMode mode) {
-    Command c = proto_interaction_field(doc, selection, layer, index, key, std::move(value));
-    c.mode = mode;
-    return c;
-}
-
 void run_animation_drag(engine::Session& s, const Command& step, bool finished) {
     (void)engine::begin_gesture(s, "Edit");
     (void)engine::execute_command(s, step.id, step.params);

@@ -126,10 +126,6 @@ std::string spring_duration_text(const model::Easing& e);
 std::vector<double> easing_parameters(const model::Easing& e);
 std::optional<model::Easing> with_easing_parameter(const model::Easing& e, std::size_t i, double v);
 
-// A duration or parameter drag: each changed frame a step inside one "Edit" gesture, the release ends it.
-Command animation_drag_step(const model::Document& doc, std::span<const NodeId> selection, NodeId layer,
-                            std::uint64_t index, std::string_view key, json::Json value, CommandMode mode);
-
 // Runs one drag step of a duration or parameter straight through the engine inside the "Edit" gesture
 // (opened by the first step, closed when `finished`), so the whole drag is one undo step. Errors are
 // dropped: the next step tries again.

@@ -423,16 +423,6 @@ bool holds_kept_children(const model::NodeKind& kind) {
 
 }  // namespace
 
-std::vector<std::pair<NodeId, NodeId>> smart_animate_pairs(const Document& out_doc, NodeId out_frame,
-                                                           const Document& in_doc, NodeId in_frame) {
-    const std::vector<FrameLayer> out_layers = frame_layers(out_doc, out_frame);
-    const std::vector<FrameLayer> in_layers = frame_layers(in_doc, in_frame);
-    std::vector<std::pair<NodeId, NodeId>> pairs;
-    for (const auto& [o, i] : pairs_of(out_layers, in_layers))
-        pairs.emplace_back(out_layers[o].id, in_layers[i].id);
-    return pairs;
-}
-
 namespace {
 
 SmartAnimatePlan::Sides box_sides(const geom::Affine& m, double sw, double sh) {
@@ -468,19 +458,8 @@ geom::Affine interpolate_sides(const SmartAnimatePlan::Sides& o, const SmartAnim
     return m;
 }
 
-}  // namespace
-
-geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
-                                       const geom::Affine& in, double in_w, double in_h, double w, double h,
-                                       double t) {
-    const SmartAnimatePlan::Sides o = box_sides(out, out_w, out_h), i = box_sides(in, in_w, in_h);
-    if (!usable_sides(o, i)) return t < 0.5 ? out : in;
-    return interpolate_sides(o, i, w, h, t);
-}
-
-namespace {
-
-// `tween_solid_paints` from `in` into `dest`, a copy of `in` whose solid paints may hold other values.
+// The solid paints of `in` at the same index as a solid paint of `out`, from `out`'s colour and opacity to
+// their own, written into `dest`, a copy of `in` whose solid paints may hold other values.
 void tween_solid_paints_into(const std::vector<model::Paint>& out, const std::vector<model::Paint>& in,
                              std::vector<model::Paint>& dest, double t) {
     const std::size_t n = std::min(out.size(), in.size());
@@ -541,94 +520,6 @@ void copy_unpaired_out_subtrees(Document& doc, const Document& out_doc, NodeId i
 }
 
 }  // namespace
-
-void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t) {
-    tween_solid_paints_into(out, in, in, t);
-}
-
-Document smart_animate_frame(const Document& out_doc, NodeId out_frame, const Document& in_doc,
-                             NodeId in_frame, double t) {
-    Document result = in_doc;
-    if (t == 1 || !std::isfinite(t)) return result;
-    t = std::clamp(t, 0.0, 1.0);
-    if (!out_doc.nodes.contains(out_frame) || !result.nodes.contains(in_frame)) return result;
-
-    const std::vector<FrameLayer> out_layers = frame_layers(out_doc, out_frame);
-    const std::vector<FrameLayer> in_layers = frame_layers(in_doc, in_frame);
-    // Partners and placed transforms by layer index; the frame is the first layer of each list.
-    std::vector<std::size_t> partner_of_in(in_layers.size(), kNoLayer),
-        partner_of_out(out_layers.size(), kNoLayer);
-    for (const auto& [o, i] : pairs_of(out_layers, in_layers)) {
-        partner_of_in[i] = o;
-        partner_of_out[o] = i;
-    }
-
-    // The frame itself keeps its place and size; only its fills change.
-    if (const Node* from = out_doc.nodes.find(out_frame); from != nullptr && !from->fills.empty()) {
-        Node* frame = model::node_mut(result, in_frame);
-        tween_solid_paints(from->fills, frame->fills, t);
-    }
-
-    // The layers written below, recorded as changed in one go.
-    std::vector<NodeId> changed;
-    changed.reserve(in_layers.size());
-    const auto write = [&](NodeId id) {
-        changed.push_back(id);
-        return model::make_node_unique(result, id);
-    };
-
-    // Transforms relative to the frame as placed in the result.
-    std::vector<std::optional<geom::Affine>> placed(in_layers.size());
-    placed[0] = geom::Affine::identity();
-    std::size_t inverted_parent = kNoLayer;
-    geom::Affine parent_inverse;
-    for (std::size_t k = 1; k < in_layers.size(); ++k) {
-        const FrameLayer& layer = in_layers[k];
-        if (layer.parent == kNoLayer || !placed[layer.parent]) continue;
-        const geom::Affine& parent_placed = *placed[layer.parent];
-        const std::size_t partner = partner_of_in[k];
-        if (partner == kNoLayer) {
-            placed[k] = parent_placed * layer.node->transform;
-            if (partner_of_in[layer.parent] != kNoLayer || layer.parent == 0) {
-                Node* n = write(layer.id);
-                n->opacity = static_cast<float>(n->opacity * t);
-            }
-            continue;
-        }
-        const FrameLayer& from = out_layers[partner];
-        const Node& a = *from.node;
-        const Node& b = *layer.node;
-        const double w = std::max(0.0, lerp(a.width, b.width, t));
-        const double h = std::max(0.0, lerp(a.height, b.height, t));
-        const geom::Affine relative = interpolate_box_transform(from.relative, a.width, a.height,
-                                                                layer.relative, b.width, b.height, w, h, t);
-        placed[k] = relative;
-        Node* n = write(layer.id);
-        if (inverted_parent != layer.parent) {  // siblings follow one another: invert once for them
-            inverted_parent = layer.parent;
-            parent_inverse = parent_placed.inverse();
-        }
-        n->transform = parent_inverse * relative;
-        n->width = w;
-        n->height = h;
-        n->opacity = static_cast<float>(lerp(a.opacity, b.opacity, t));
-        for (std::size_t r = 0; r < n->corners.radii.size(); ++r)
-            n->corners.radii[r] = std::max(0.0, lerp(a.corners.radii[r], b.corners.radii[r], t));
-        tween_solid_paints(a.fills, n->fills, t);
-        tween_solid_paints(a.strokes, n->strokes, t);
-    }
-
-    // One change record for them all: `touched` takes the ids, the lazy values are reset once.
-    for (NodeId id : changed)
-        result.touched.insert(id);
-    if (!changed.empty()) model::reset_lazy_values(result);
-
-    // The outgoing frame's own layers fade out, each unpaired subtree once from its top.
-    copy_unpaired_out_subtrees(
-        result, out_doc, in_frame, out_layers, in_layers, partner_of_out,
-        [&](Node& top) { top.opacity = static_cast<float>(top.opacity * (1 - t)); }, [](NodeId) {});
-    return result;
-}
 
 SmartAnimatePlan plan_smart_animate(const Document& out_doc, NodeId out_frame, const Document& in_doc,
                                     NodeId in_frame) {

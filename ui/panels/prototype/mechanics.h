@@ -89,28 +89,13 @@ std::optional<TimerDue> next_timer_due(const FiredTimers& fired, double shown_at
 
 // ---- Smart Animate
 
-// (outgoing id, incoming id): equal name paths, matched in the order they appear.
-std::vector<std::pair<model::NodeId, model::NodeId>> smart_animate_pairs(const model::Document& out_doc,
-                                                                         model::NodeId out_frame,
-                                                                         const model::Document& in_doc,
-                                                                         model::NodeId in_frame);
-// Turns the shorter way, scales and moves the box's centre; a degenerate or mirrored side jumps at 0.5.
-geom::Affine interpolate_box_transform(const geom::Affine& out, double out_w, double out_h,
-                                       const geom::Affine& in, double in_w, double in_h, double w, double h,
-                                       double t);
-// The solid paints of `in` at the same index as a solid paint of `out` move from `out`'s colour and
-// opacity to their own.
-void tween_solid_paints(const std::vector<model::Paint>& out, std::vector<model::Paint>& in, double t);
-// The incoming document with its frame's layers between their outgoing and incoming states at `t`, and
-// the layers only the outgoing frame has fading out.
-model::Document smart_animate_frame(const model::Document& out_doc, model::NodeId out_frame,
-                                    const model::Document& in_doc, model::NodeId in_frame, double t);
-
 // What a transition's in-between frames share, worked out once when it starts: the pairs of layers,
 // where their parents are placed, the layers each frame writes, and the incoming document with the
-// outgoing layers that fade out already added. `smart_animate_at` then gives the same document as
-// `smart_animate_frame` for any t, writing the plan's own copy of the layers: in place once the frame
-// before is let go, else into fresh records.
+// outgoing layers that fade out already added. `smart_animate_at` then gives the incoming document with its
+// frame's layers between their outgoing and incoming states at t, and the layers only the outgoing frame has
+// fading out, writing the plan's own copy of the layers: in place once the frame before is let go, else
+// into fresh records. A paired box turns the shorter way, scales and moves its centre (a degenerate or
+// mirrored one jumps at 0.5); its solid paints move from the outgoing colours and opacities to their own.
 struct SmartAnimatePlan {
     struct Sides {
         double length = 0, angle = 0, perpendicular = 0;

@@ -7,6 +7,7 @@
 #include "ui-support/draw_list_painter.h"
 #include "ui/files/recent_files.h"
 #include "ui/panels/versions/branch_review_draw.h"
+#include "ui/panels/versions/version_list.h"
 #include "ui/state/app_state.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
@@ -173,7 +174,7 @@ void canvas_banners(AppState& app, Ui& ui, Rect canvas,
             for (const UiStep& step : version_banner_steps(r, preview.version))
                 if (const auto* c = std::get_if<Command>(&step);
                     c && run_ui_command(app, c->id, c->params) && r == VersionBannerResult::restore)
-                    set_status_owned(app, tr_format("Restored \u201c{name}\u201d", {{"name", preview.name}}));
+                    set_status_owned(app, restored_status(preview.name));
             shown = true;
             break;
         }

@@ -81,18 +81,6 @@ void install_version_form_requests(AppState& app) {
                                        [](AppState& a, const json::Json&) { open_create_branch_form(a); });
 }
 
-std::string preview_banner_title(std::string_view name) {
-    return tr_format("Viewing \u201c{name}\u201d", {{"name", std::string(name)}});
-}
-
-Command exit_preview_command() {
-    return Command{"version.exitPreview", Json::object()};
-}
-
-Command restore_version_command(std::string_view id) {
-    return Command{"version.restore", Json{{"id", std::string(id)}}};
-}
-
 std::string restored_status(std::string_view name) {
     return tr_format("Restored \u201c{name}\u201d", {{"name", std::string(name)}});
 }

@@ -100,10 +100,6 @@ void install_version_form_requests(AppState& app);
 
 // ---- Preview banner
 
-// "Viewing “{name}”".
-std::string preview_banner_title(std::string_view name);
-Command exit_preview_command();
-Command restore_version_command(std::string_view id);
 // "Restored “{name}”", shown after the restore succeeded.
 std::string restored_status(std::string_view name);
 

@@ -504,49 +504,4 @@ std::optional<VersionAction> version_panel_body(Ui& ui, const VersionBodyItems& 
     return action;
 }
 
-void version_preview_banner(AppState& app, Ui& ui, Rect canvas) {
-    const engine::DocumentTab* tab = active_tab(app);
-    if (tab == nullptr || !tab->preview) return;
-    const engine::VersionPreview preview = *tab->preview;
-    std::uint64_t time = 0;
-    for (const engine::SavedVersion& v : tab->versions)
-        if (v.id == preview.version) time = v.time;
-    const std::string title = preview_banner_title(preview.name);
-    const std::string when = recent_age_text(unix_now(), static_cast<std::int64_t>(time));
-    const auto title_g = ui.text(title, kUiFontSize, ui_support::FontFamily::semibold);
-    const auto when_g = ui.text(when, kUiFontSize);
-    const float back_w = text_button_width(ui, tr("Back to current"));
-    const float restore_w = text_button_width(ui, tr("Restore this version"));
-    const float width = 12 + 14 + 8 + title_g->width + 8 + when_g->width + 8 + back_w + 8 + restore_w + 12;
-    const float cx = (canvas.x0 + canvas.x1) / 2;
-    const Rect box{cx - width / 2, canvas.y0 + 12, cx + width / 2, canvas.y0 + 12 + 40};
-    const auto& t = ui.tokens();
-    ui.painter().fill_rect(box, t[1], 8);
-    ui.painter().stroke_rect(box, t[4], 8, 1);
-    const float cy = (box.y0 + box.y1) / 2;
-    float x = box.x0 + 12;
-    paint_icon(ui.painter(), {x, cy - 7, x + 14, cy + 7}, Icon::Clock, t[8], ui.ppp());
-    x += 14 + 8;
-    ui.painter().galley(title_g, {x, cy - title_g->height / 2}, t[5]);
-    x += title_g->width + 8;
-    ui.painter().galley(when_g, {x, cy - when_g->height / 2}, t[6]);
-    x += when_g->width + 8;
-    const bool back = text_button_at(ui, ui_support::key_id("version_preview_back"),
-                                     {x, cy - kControlHeight / 2, x + back_w, cy + kControlHeight / 2},
-                                     tr("Back to current"), false, true)
-                          .clicked;
-    x += back_w + 8;
-    const bool restore = text_button_at(ui, ui_support::key_id("version_preview_restore"),
-                                        {x, cy - kControlHeight / 2, x + restore_w, cy + kControlHeight / 2},
-                                        tr("Restore this version"), true, true)
-                             .clicked;
-    if (back) {
-        const Command c = exit_preview_command();
-        run_ui_command(app, c.id, c.params);
-    } else if (restore) {
-        const Command c = restore_version_command(preview.version);
-        if (run_ui_command(app, c.id, c.params)) set_status_owned(app, restored_status(preview.name));
-    }
-}
-
 }  // namespace brendosta::ui

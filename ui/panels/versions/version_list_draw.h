@@ -36,7 +36,4 @@ struct VersionBodyItems {
 // Draws the lists; the action of the frame (the later one when there were two), none without.
 std::optional<VersionAction> version_panel_body(ui_support::Ui& ui, const VersionBodyItems& items);
 
-// The banner at the canvas top while the active tab previews a version; runs its two commands.
-void version_preview_banner(AppState& app, ui_support::Ui& ui, ui_support::Rect canvas);
-
 }  // namespace brendosta::ui

@@ -162,8 +162,7 @@ void act_version_panel(AppState& app, const VersionPanelAction& a) {
             return;
         case K::restore_version: {
             const std::string name = version_name(app, a.payload);
-            if (with_id("version.restore"))
-                set_status_owned(app, tr_format("Restored \u201c{name}\u201d", {{"name", name}}));
+            if (with_id("version.restore")) set_status_owned(app, restored_status(name));
             return;
         }
         case K::rename_version: {

@@ -122,7 +122,7 @@ TEST(PlayerSync, TheSameSnapshotIsAdoptedOnce) {
     sync_player_document(p, snap, 5);
     EXPECT_EQ(p.shown_at, 5);
     const auto revision = p.revision;
-    p.history.push_back({d.c});
+    p.history.push_back({.frame = d.c});
     sync_player_document(p, snap, 6);
     EXPECT_EQ(p.revision, revision);
     EXPECT_EQ(p.history.size(), 1u);
@@ -460,7 +460,7 @@ TEST(PlayerActions, ScrollToBringsALayerIntoViewInsideNestedFrames) {
     EXPECT_EQ(q.scroll_animation->duration, 0.3);
     EXPECT_EQ(q.scroll_animation->entries.size(), 2u);
     EXPECT_TRUE(q.scroll.empty());
-    EXPECT_FALSE(perform_proto_action(q, act(model::ScrollTo{d.button}), params(d.button)))
+    EXPECT_FALSE(perform_proto_action(q, act(model::ScrollTo{.dest = d.button}), params(d.button)))
         << "nothing around it scrolls";
 }
 

@@ -397,7 +397,7 @@ TEST(PlayerScrolling, APhoneDoesNotPanByDragging) {
     EXPECT_FALSE(h.p.drag_scroll);
 }
 
-TEST(PlayerHitTests, LayersAndNamePaths) {
+TEST(PlayerHitTests, LayersAndHotspots) {
     Harness h;
     const NodeId group = *model::add_new_node(h.doc, h.a, model::Frame{}, "Group", 0, 200, 200, 200);
     const NodeId hidden = *model::add_new_node(h.doc, group, model::Rectangle{}, "Hidden", 0, 0, 200, 200);
@@ -406,19 +406,6 @@ TEST(PlayerHitTests, LayersAndNamePaths) {
     EXPECT_EQ(layer_under_point(h.doc, h.a, map, 50, 50), h.button) << "edges inside, scale 2";
     EXPECT_EQ(layer_under_point(h.doc, h.a, map, 100, 500), group);
     EXPECT_EQ(layer_under_point(h.doc, h.a, map, 900, 50), std::nullopt);
-    EXPECT_EQ(layer_name_path(h.doc, h.a, hidden), std::string("Group\x1fHidden"));
-    EXPECT_EQ(layer_name_path(h.doc, h.a, h.a), std::string());
-    EXPECT_EQ(layer_name_path(h.doc, h.b, hidden), std::nullopt);
-    // A layer 1,024 parent steps below the frame has its path; one more step has none.
-    NodeId deep = h.a;
-    for (int depth = 0; depth < 1025; ++depth)
-        deep = *model::add_new_node(h.doc, deep, model::Group{}, "g", 0, 0, 10, 10);
-    const NodeId at_limit = *h.doc.nodes.find(deep)->parent;
-    const std::optional<std::string> path = layer_name_path(h.doc, h.a, at_limit);
-    ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(path->size(), 1024u * 2 - 1);
-    EXPECT_EQ(layer_name_path(h.doc, h.a, deep), std::nullopt);
-
     h.add(h.button, on(model::OnClick{}, model::Back{}));
     const auto spots = hotspots_in_screen(h.doc, h.a, map, ScreenBox{0, 0, 100, 1000});
     ASSERT_EQ(spots.size(), 1u);

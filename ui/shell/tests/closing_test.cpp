@@ -200,19 +200,16 @@ TEST(CloseFlow, ASecondStarterIsIgnoredButAQuitTakesOver) {
     EXPECT_EQ(f.names().size(), 2u);
 }
 
-TEST(CloseFlow, WindowCloseAsksOnlyAboutItsOwnDocumentsAndEscapeCancelsThere) {
+TEST(CloseFlow, WindowCloseAsksOnlyAboutItsOwnDocumentsAndCancelKeepsThem) {
     Fixture f({{"Main", true}, {"Side", true}});
-    f.app.windows.push_back(WindowRecord{7, {101}, 101});
+    f.app.windows.push_back(WindowRecord{.id = 7, .documents = {101}, .active_document = 101});
     f.app.current_window = 7;
     request_close_window(f.app);
     EXPECT_EQ(f.asked_name(), "Side");
     EXPECT_EQ(f.toolkit.focused, (std::vector<std::uint64_t>{7}));
-    // Escape in another window leaves the question; in its own it cancels.
-    f.app.current_window = 0;
-    EXPECT_FALSE(cancel_close_on_escape(f.app, true));
-    f.app.current_window = 7;
-    EXPECT_FALSE(cancel_close_on_escape(f.app, false));
-    EXPECT_TRUE(cancel_close_on_escape(f.app, true));
+    // The question is drawn in its own window only, whose Escape or close answers Cancel.
+    EXPECT_EQ(window_showing(f.app, f.app.close_flow.asked), 7u);
+    f.app.close_flow.answer(f.app, UnsavedChoice::cancel);
     EXPECT_EQ(f.app.close_flow.state, CloseState::idle);
     EXPECT_TRUE(f.app.windows_to_close.empty());
 
@@ -222,7 +219,7 @@ TEST(CloseFlow, WindowCloseAsksOnlyAboutItsOwnDocumentsAndEscapeCancelsThere) {
     EXPECT_EQ(f.names().size(), 2u);  // the window closes them
 
     Fixture clean({{"Main", true}, {"Side", false}});
-    clean.app.windows.push_back(WindowRecord{3, {101}, 101});
+    clean.app.windows.push_back(WindowRecord{.id = 3, .documents = {101}, .active_document = 101});
     clean.app.current_window = 3;
     request_close_window(clean.app);
     EXPECT_EQ(clean.app.close_flow.state, CloseState::idle);

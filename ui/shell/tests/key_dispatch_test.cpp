@@ -50,7 +50,7 @@ TEST(KeyDispatch, ToolKeysAndEscapeStepBackToTheMoveToolThenClearTheSelection) {
     engine::set_selection(k.app.session, {r});
     k.press("R");
     EXPECT_EQ(k.app.session.tools.current, engine::Tool::rectangle);
-    k.app.context_menu = AppState::ContextMenu{1, 2, {r}};
+    k.app.context_menu = AppState::ContextMenu{.x = 1, .y = 2, .ids = {r}};
     k.press("Escape");
     EXPECT_EQ(k.app.session.tools.current, engine::Tool::move);
     EXPECT_EQ(k.tab().selection, std::vector<model::NodeId>{r});

@@ -623,7 +623,7 @@ TEST(KeyboardRegions, EscapeFocusesTheCanvasWidgetWithItsRingInside) {
         for (int i = 0; i < n; ++i)
             h.frame([&](ui_support::Ui& ui) {
                 a11y_frame_pass(app, ui.memory(), ui.input());
-                canvas_region(ui.memory(), canvas);
+                canvas_region(app, ui.memory(), canvas);
                 record_region(ui.memory(), Region::properties, {1000, 40, 1240, 800});
                 ui.interact(ui_support::key_id("share"), {1100, 50, 1200, 80}, ui_support::Sense::click);
                 ring.clear();
@@ -670,7 +670,7 @@ TEST(KeyboardRegions, MovingToARegionClosesThePopups) {
     frames(2);
     toggle_flyout(w.h.memory, "shape");
     w.app.menus.main_menu_open = true;
-    w.app.context_menu = AppState::ContextMenu{300, 300, {}};
+    w.app.context_menu = AppState::ContextMenu{.x = 300, .y = 300};
     frames(1);
     ASSERT_TRUE(was_open);
     run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});

@@ -274,23 +274,6 @@ TEST(TabBarDrawing, ReleasingADraggedTabMovesItOrOpensAWindow) {
     }
 }
 
-TEST(UnsavedDialogWindow, EscapeCancels) {
-    BarFixture f({{"Plan", true}});
-    request_quit(f.app);
-    ASSERT_EQ(f.app.close_flow.state, CloseState::asking);
-    auto draw = [&](ui_support::Ui& ui) {
-        unsaved_dialog_window(f.app, ui, {0, 0, 392, kUnsavedDialogHeight});
-    };
-    f.h.frame(draw);
-    EXPECT_EQ(f.app.close_flow.state, CloseState::asking);
-    f.h.key("Escape");
-    for (int i = 0; i < 3 && f.app.close_flow.state == CloseState::asking; ++i)
-        f.h.frame(draw);
-    EXPECT_EQ(f.app.close_flow.state, CloseState::idle);
-    EXPECT_FALSE(f.app.quit_confirmed);
-    EXPECT_EQ(f.app.session.tabs.size(), 1u);
-}
-
 }  // namespace
 }  // namespace brendosta::ui
 
@@ -433,12 +416,23 @@ TEST(WindowTabFilter, OnlyFilesNewerThanTheMarkThatNoOtherShownWindowHolds) {
     };
     const std::vector<engine::DocumentTab> tabs = tabs_with({3, 7, 5, 9});
     for (const Case& c : std::vector<Case>{
-             {"no other window: every newer file, in tab order", 4, {{1, {}, {}, 11}}, {7, 5, 9}},
-             {"nothing opened", 9, {{1, {}, {}, 11}}, {}},
-             {"held by a window on screen", 4, {{1, {}, {}, 11}, {2, {7}, {}, 12}}, {5, 9}},
-             {"held by a window not made yet", 4, {{1, {}, {}, 11}, {2, {7}, {}, 0}}, {7, 5, 9}},
-             {"the first holder decides", 4, {{1, {}, {}, 11}, {2, {9}, {}, 0}, {3, {9}, {}, 13}}, {7, 5, 9}},
-             {"already the window's", 4, {{1, {5}, {}, 11}}, {7, 9}},
+             {"no other window: every newer file, in tab order", 4, {{.id = 1, .viewport = 11}}, {7, 5, 9}},
+             {"nothing opened", 9, {{.id = 1, .viewport = 11}}, {}},
+             {"held by a window on screen",
+              4,
+              {{.id = 1, .viewport = 11}, {.id = 2, .documents = {7}, .viewport = 12}},
+              {5, 9}},
+             {"held by a window not made yet",
+              4,
+              {{.id = 1, .viewport = 11}, {.id = 2, .documents = {7}, .viewport = 0}},
+              {7, 5, 9}},
+             {"the first holder decides",
+              4,
+              {{.id = 1, .viewport = 11},
+               {.id = 2, .documents = {9}, .viewport = 0},
+               {.id = 3, .documents = {9}, .viewport = 13}},
+              {7, 5, 9}},
+             {"already the window's", 4, {{.id = 1, .documents = {5}, .viewport = 11}}, {7, 9}},
          }) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(new_tabs_for_window(tabs, c.mark, c.windows[0], c.windows), c.taken);

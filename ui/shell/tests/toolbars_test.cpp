@@ -306,7 +306,7 @@ std::map<std::pair<TreeRole, std::string>, TreeNode> toolbar_nodes(testing::Head
     start_access_frame(ui.memory);
     ui.frame([&](ui_support::Ui& u) { bottom_toolbar(u, b.app, {0, 0, 1000, 700}, false, b.hooks); });
     std::map<std::pair<TreeRole, std::string>, TreeNode> out;
-    for (const auto& [id, n] : access_tree(ui.memory).nodes)
+    for (const auto& [id, n] : frame_access_tree(ui.memory).nodes)
         out.emplace(std::pair{n.role, n.label}, n);
     return out;
 }

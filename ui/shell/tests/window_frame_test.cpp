@@ -5,7 +5,6 @@
 
 #include "ui/canvas/canvas_dispatch.h"
 #include "ui/canvas/frame_regions.h"
-#include "ui/panels/versions/branch_fields.h"
 #include "ui/shell/secondary_window.h"
 #include "ui/shell/window_frame.h"
 #include "ui/testing/headless_ui.h"
@@ -229,23 +228,6 @@ TEST(WindowFrame, TheTabMenuAsksForANewWindow) {
     for (int i = 0; i < 3; ++i)
         h.frame(draw);
     EXPECT_EQ(asked, (std::vector<std::size_t>{2}));
-}
-
-TEST(WindowFrame, BranchFieldsAndTheirTexts) {
-    for (const auto& [label, caption] : {std::pair{BranchNameLabel::title, "Title"},
-                                         std::pair{BranchNameLabel::branch_name, "Branch name"}}) {
-        testing::HeadlessUi h;
-        h.frame([&, label = label](ui_support::Ui& ui) {
-            const BranchFieldsEdit e = branch_fields(ui, ui_support::key_id("branch"), label, "", "");
-            EXPECT_FALSE(e.name);
-            EXPECT_FALSE(e.description);
-        });
-        std::vector<std::string> texts;
-        for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
-            texts.push_back(g->text);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "Describe what changed"), texts.end());
-    }
 }
 
 TEST(WindowFrame, TheCanvasAccentByBackground) {

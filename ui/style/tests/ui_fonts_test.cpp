@@ -229,13 +229,16 @@ TEST(UiFonts, AGalleyShapedOnAnotherThreadIsTheOneTheCacheBuilds) {
     FakeInstalled fake;
     const ui_support::Colour ink{20, 30, 40, 255};
     const std::vector<ui_support::GalleyKey> keys = {
-        {"photo1.png", ui_support::FontFamily::proportional, 11},
-        {"office ffi (v2) #4.fig", ui_support::FontFamily::proportional, 11},
+        {.text = "photo1.png", .family = ui_support::FontFamily::proportional, .size = 11},
+        {.text = "office ffi (v2) #4.fig", .family = ui_support::FontFamily::proportional, .size = 11},
         // Right to left, in the Arabic face.
-        {"\u0628\u0627\u0628 12.png", ui_support::FontFamily::proportional, 11},
-        {"Adding to Brand", ui_support::FontFamily::semibold, 13, {}, 480},
+        {.text = "\u0628\u0627\u0628 12.png", .family = ui_support::FontFamily::proportional, .size = 11},
+        {.text = "Adding to Brand",
+         .family = ui_support::FontFamily::semibold,
+         .size = 13,
+         .wrap_width = 480},
         {"hi @Ann ok", ui_support::FontFamily::proportional, 12, {}, 0, 1, {{3, 7, {0, 135, 95, 255}}}},
-        {"", ui_support::FontFamily::proportional, 11},
+        {.text = "", .family = ui_support::FontFamily::proportional, .size = 11},
     };
     // The interface's set, and one unlike the text module's own choice of faces.
     auto liberation = std::make_shared<ui_support::UiFontSet>();
@@ -275,7 +278,8 @@ TEST(UiFonts, AShapedTextIsRefusedOnceTheFontsChanged) {
     ui_support::GalleyCache galleys(atlas, 64, none);
     FakeInstalled fake;
     install_ui_fonts(galleys, false, 0, "en", fake.sources);
-    const ui_support::GalleyKey key{"photo1.png", ui_support::FontFamily::proportional, 11};
+    const ui_support::GalleyKey key{
+        .text = "photo1.png", .family = ui_support::FontFamily::proportional, .size = 11};
     const ui_support::ShapedGalleyText shaped = ui_support::shape_galley_text(key, galleys.fonts());
 
     const ui_support::SharedGalley held = galleys.get(key);

@@ -10,6 +10,7 @@
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/shortcut_label.h"
 #include "ui/widgets/toolbar_pieces.h"
+#include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
 namespace {
@@ -21,11 +22,11 @@ using ui_support::Rect;
 // The rectangle the row took, inside an area `avail` wide.
 Rect row_rect(std::string_view label, float avail) {
     testing::HeadlessUi h(avail, 200);
-    h.frame([&](ui_support::Ui& ui) { menu_row(ui, key_id("r"), label); });
+    h.frame([&](ui_support::Ui& ui) { menu_item(ui, key_id("r"), label); });
     return accessibility_frame(h.memory).nodes.at(key_id("r")).bounds;
 }
 
-TEST(MenuRow, FillsTheListAndGrowsItForALongLabel) {
+TEST(MenuItem, FillsTheListAndGrowsItForALongLabel) {
     for (std::string_view label : {"", "Regular", "Extra Condensed Semibold Italic Display"}) {
         testing::HeadlessUi probe;
         float text = 0;
@@ -38,19 +39,14 @@ TEST(MenuRow, FillsTheListAndGrowsItForALongLabel) {
     EXPECT_EQ(wide.width(), 300);
 }
 
-TEST(MenuRow, LitInTheAccentWhileHoveredAndClickable) {
+TEST(MenuItem, LitInTheAccentWhileHoveredAndClickable) {
     testing::HeadlessUi h;
-    MenuRowResponse last;
     int clicks = 0;
-    auto draw = [&](ui_support::Ui& ui) {
-        last = menu_row(ui, key_id("r"), "");
-        clicks += last.clicked;
-    };
+    auto draw = [&](ui_support::Ui& ui) { clicks += menu_item(ui, key_id("r"), ""); };
     h.frame(draw);
     EXPECT_TRUE(h.painter.of_kind(PaintShape::Kind::fill_rect).empty());
     h.move(10, 10);
     h.frame(draw);
-    EXPECT_TRUE(last.hovered);
     const auto fills = h.painter.of_kind(PaintShape::Kind::fill_rect);
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0]->colour, ui_support::light_tokens()[31]);
@@ -144,27 +140,6 @@ TEST(IconPrimitives, DashedSquareEndsOnThePixelGrid) {
     const auto top = thin.of_kind(PaintShape::Kind::line).front();
     EXPECT_NEAR(top->points[0].y * 1.5f - std::floor(top->points[0].y * 1.5f), 0.5f, 1e-3);
     EXPECT_NEAR(top->points[0].x * 1.5f, std::round(top->points[0].x * 1.5f), 1e-3);
-}
-
-TEST(ToolbarPill, RingsFillAndOutlineAboveTheAreasBottom) {
-    testing::HeadlessUi h;
-    Rect toolbars{};
-    Rect pill;
-    h.frame([&](ui_support::Ui& ui) {
-        pill =
-            toolbar_pill(ui, 200, 40, {255, 255, 255, 255}, {200, 200, 200, 255}, {0, 0, 800, 600}, toolbars);
-    });
-    EXPECT_EQ(pill, (Rect{300, 536, 500, 576}));
-    EXPECT_EQ(toolbars, pill);
-    const auto fills = h.painter.of_kind(PaintShape::Kind::fill_rect);
-    ASSERT_EQ(fills.size(), 4u);
-    const std::pair<float, std::uint8_t> rings[] = {{19, 10}, {16, 16}, {14, 24}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(fills[i]->radius, rings[i].first);
-        EXPECT_EQ(fills[i]->colour.a, rings[i].second);
-    }
-    EXPECT_EQ(fills[0]->rect, (Rect{294, 530, 506, 582}));
-    EXPECT_EQ(fills[3]->radius, 13);
 }
 
 }  // namespace

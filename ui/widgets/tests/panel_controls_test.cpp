@@ -428,54 +428,6 @@ TEST(PresetsField, TheButtonsHoverFillAndChevron) {
     EXPECT_TRUE(drawn);
 }
 
-TEST(ShortcutCells, ColumnsOfConsecutiveCellsSideBySide) {
-    struct Case {
-        std::size_t count, per_column;
-        std::vector<std::pair<std::size_t, std::size_t>> columns;
-    };
-    const Case cases[] = {
-        {5, 2, {{0, 2}, {2, 4}, {4, 5}}},
-        {4, 2, {{0, 2}, {2, 4}}},
-        {3, 0, {{0, 1}, {1, 2}, {2, 3}}},  // none per column counts as one
-        {2, 9, {{0, 2}}},
-        {0, 3, {}},
-    };
-    for (const Case& c : cases) {
-        testing::HeadlessUi h;
-        std::vector<std::pair<std::size_t, std::size_t>> columns;
-        std::vector<Rect> cells;
-        ui_support::Point start, after;
-        h.frame([&](ui_support::Ui& ui) {
-            ui.move_to({10, 10});
-            start = ui.layout_cursor();
-            shortcut_cell_rows(ui, 24, c.count, c.per_column,
-                               [&](ui_support::Ui& u, std::size_t a, std::size_t b) {
-                                   columns.emplace_back(a, b);
-                                   for (std::size_t i = a; i < b; ++i)
-                                       cells.push_back(u.allocate(60 + 10 * static_cast<float>(a), 28));
-                               });
-            after = ui.layout_cursor();
-        });
-        EXPECT_EQ(columns, c.columns) << c.count << "/" << c.per_column;
-        if (c.count == 0) {
-            EXPECT_EQ(after, start);
-            continue;
-        }
-        std::size_t k = 0;
-        float x = 10;
-        for (const auto& [a, b] : columns) {
-            for (std::size_t i = a; i < b; ++i, ++k) {
-                EXPECT_EQ(cells[k].x0, x) << k;
-                EXPECT_EQ(cells[k].y0, 10 + 28 * static_cast<float>(i - a)) << k;  // no gap down a column
-            }
-            x += 60 + 10 * static_cast<float>(a) + 24;
-        }
-        // The rows after it start below the tallest column.
-        const std::size_t tallest = std::min(std::max<std::size_t>(c.per_column, 1), c.count);
-        EXPECT_GE(after.y, 10 + 28 * static_cast<float>(tallest));
-    }
-}
-
 TEST(SelectAll, TheWholeTextWithTheCaretAtTheEnd) {
     testing::HeadlessUi h;
     h.frame([&](ui_support::Ui& ui) { select_all_in_text_field(ui, key_id("t"), "h\u00e9llo"); });

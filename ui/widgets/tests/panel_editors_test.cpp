@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 #include "ui/menus/palette_lookup.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/widgets/translate.h"
@@ -33,36 +30,6 @@ TEST(SearchMatches, KindFilterThenQueryInEitherText) {
         EXPECT_EQ(search_matches(c.filter, c.query, c.kind, c.first, c.second), c.matches) << c.query;
     // The palette lowers what the user typed before asking.
     EXPECT_TRUE(search_matches_either("Card", "Product card", ""));
-}
-
-TEST(EditedTextStyle, OnlyARealChangeFillsTheSlot) {
-    model::TextStyle base;
-    base.font_size = 12;
-    std::optional<TextStyleEdit> slot;
-    edited_text_style(base, "k", slot, [](model::TextStyle& s) { s.font_size = 12; });
-    EXPECT_FALSE(slot);
-    edited_text_style(base, "k", slot,
-                      [](model::TextStyle& s) { s.font_size = std::numeric_limits<double>::quiet_NaN(); });
-    ASSERT_TRUE(slot);
-    EXPECT_TRUE(std::isnan(slot->style.font_size));
-    EXPECT_EQ(slot->key, "k");
-    // An unchanged edit leaves what the slot holds.
-    edited_text_style(base, "other", slot, [](model::TextStyle&) {});
-    EXPECT_EQ(slot->key, "k");
-    // Line heights: Auto carries no number, so Auto on both sides is no change; a kind change is.
-    EXPECT_FALSE(text_style_edited(base, base));
-    model::TextStyle pixels = base;
-    pixels.line_height = model::LineHeightPixels{0};
-    EXPECT_TRUE(text_style_edited(base, pixels));
-    model::TextStyle spaced = base;
-    spaced.letter_spacing = model::LetterSpacingPixels{0};
-    EXPECT_TRUE(text_style_edited(base, spaced));  // same number, other unit
-    model::TextStyle family = base;
-    family.font_family = "Inter ";
-    EXPECT_TRUE(text_style_edited(base, family));
-    model::TextStyle axes = base;
-    axes.variations["wght"] = 650;
-    EXPECT_TRUE(text_style_edited(base, axes));
 }
 
 // The sort menu's rows top-down (22-point headings, 26-point rows), clicking the row at `y`.

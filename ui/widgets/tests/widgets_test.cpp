@@ -4,7 +4,6 @@
 
 #include "ui-support/drawn_cursors.h"
 #include "ui/icons/icons.h"
-#include "ui/menus/menu_state.h"
 #include "ui/testing/headless_ui.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/reorder_list.h"
@@ -170,44 +169,6 @@ TEST(Widgets, FrontElisionAndLabelFits) {
     });
 }
 
-TEST(MenuState, SwitchingASubmenuForgetsItsBranchOnly) {
-    ui_support::WidgetMemory memory;
-    MenuState& s = menu_state(memory, key_id("menus"));
-    submenu_set_open(s, "M", std::string("M/x"));
-    s.entries["M/x"];
-    s.entries["M/x/z"];
-    s.entries["M/xz"];
-    submenu_set_open(s, "M", std::string("M/y"));
-    EXPECT_FALSE(s.entries.contains("M/x"));
-    EXPECT_FALSE(s.entries.contains("M/x/z"));
-    EXPECT_TRUE(s.entries.contains("M/xz"));
-    EXPECT_TRUE(s.entries.contains("M"));
-    s.entries["M"].open_row_rect = Rect{1, 2, 3, 4};
-    submenu_set_open(s, "M", std::string("M/y"));  // the same again changes nothing
-    EXPECT_TRUE(s.entries["M"].open_row_rect);
-}
-
-TEST(MenuState, AimLastsThreeTenthsOfASecondWhileThePointerRests) {
-    MenuState s;
-    submenu_set_open(s, "M", std::string("M/x"));
-    MenuEntry& e = s.entries["M"];
-    e.open_row_rect = Rect{0, 0, 90, 26};
-    e.open_panel_rect = Rect{100, 0, 300, 200};
-    menu_aim_update(s, "M", 1, ui_support::Point{50, 13}, 1.0);  // on the row: the aim point
-    const MenuAim moving = menu_aim_update(s, "M", 2, ui_support::Point{95, 20}, 1.05);
-    EXPECT_TRUE(moving.aiming);
-    EXPECT_NEAR(menu_aim_update(s, "M", 3, ui_support::Point{95, 20}, 1.2).seconds_left.value_or(0), 0.15,
-                1e-9);
-    EXPECT_FALSE(menu_aim_update(s, "M", 4, ui_support::Point{95, 20}, 1.4).aiming);
-    EXPECT_EQ(s.entries["M"].hover_base_time, 1.05);  // the hover delay counts from the last aim
-    // Moving away from the submenu ends the aim at once.
-    submenu_set_open(s, "M", std::string("M/y"));
-    s.entries["M"].open_row_rect = Rect{0, 0, 90, 26};
-    s.entries["M"].open_panel_rect = Rect{100, 0, 300, 200};
-    menu_aim_update(s, "M", 5, ui_support::Point{50, 13}, 2.0);
-    EXPECT_FALSE(menu_aim_update(s, "M", 6, ui_support::Point{40, 60}, 2.05).aiming);
-}
-
 TEST(Icons, GridUnitAndStrokeFollowThePixelScale) {
     ui_support::RecordingPainter p;
     struct Case {
@@ -302,9 +263,10 @@ TEST(Swatches, TheBoardOnlyUnderWhatShowsItThrough) {
         return p;
     };
     model::Paint gradient;
-    gradient.kind = model::Gradient{model::GradientKind::linear, {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 0}}}};
+    gradient.kind =
+        model::Gradient{.kind = model::GradientKind::linear, .stops = {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 0}}}};
     model::Paint image;
-    image.kind = model::ImagePaint{"abc"};
+    image.kind = model::ImagePaint{.image = "abc"};
     const struct {
         const char* name;
         model::Paint paint;

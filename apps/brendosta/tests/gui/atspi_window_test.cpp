@@ -1,13 +1,14 @@
 // The running editor through AT-SPI2, as a screen reader reaches it: inside a D-Bus session of its own
 // with the accessibility bus launcher, the registry lists the editor, its region containers carry their
-// names, DoAction on a tab clicks it and a second window is a frame of its own, or, with a screen reader
-// running, is refused (files stay tabs of the main window). The bus is queried with dbus-send; the test
-// skips without the session tools.
+// names (the canvas also what is selected), DoAction on a tab clicks it and a second window is a frame of its
+// own, or, with a screen reader running, is refused (files stay tabs of the main window). The bus is queried
+// with dbus-send; the test skips without the session tools.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <regex>
@@ -132,6 +133,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
                      " " + call + " 2>&1");
     };
     std::set<std::string> names;
+    std::set<std::string> canvas_said;  // the descriptions of the nodes named Canvas
     int prototype = 0;
     for (int node = 2; node < 400 && in_time(); ++node) {
         const std::string name = ask(node,
@@ -141,11 +143,23 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         std::smatch m;
         if (!std::regex_search(name, m, std::regex("variant\\s+(.*?)\\s*$"))) continue;
         names.insert(m[1].str());
+        if (m[1].str() == "Canvas") {
+            const std::string d = ask(node,
+                                      "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
+                                      "string:Description");
+            std::smatch dm;
+            if (std::regex_search(d, dm, std::regex("variant\\s+(.*?)\\s*$")))
+                canvas_said.insert(dm[1].str());
+        }
         const std::string role = ask(node, "org.a11y.atspi.Accessible.GetRoleName");
         if (m[1].str() == "Prototype" && role.find("page tab") != std::string::npos) prototype = node;
     }
     for (const char* container : {"Sidebar", "Layers", "Design", "Canvas"})
         EXPECT_TRUE(names.count(container)) << container;
+    // The canvas says what is selected: nothing, on the sample's first page.
+    EXPECT_TRUE(std::any_of(canvas_said.begin(), canvas_said.end(),
+                            [](const std::string& d) { return d.ends_with(", nothing selected"); }))
+        << canvas_said.size() << " descriptions";
     ASSERT_NE(prototype, 0) << "no Prototype tab";
     EXPECT_NE(ask(prototype, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
     std::string tab;

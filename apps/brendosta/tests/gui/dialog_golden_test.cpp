@@ -8,10 +8,13 @@
 #include <cmath>
 
 #include "apps/brendosta/tests/gui/golden_files.h"
+#include "model/document.h"
 #include "ui-support/glyph_hooks.h"
 #include "ui-support/theme.h"
 #include "ui/dialogs/host.h"
 #include "ui/dialogs/preferences.h"
+#include "ui/dialogs/unsaved_changes.h"
+#include "ui/shell/closing.h"
 #include "ui/state/app_state.h"
 #include "ui/testing/gl_frame.h"
 
@@ -67,6 +70,29 @@ TEST(DialogGolden, PreferencesLightAndDark) {
             draw_dialog(*gl, app, ui_support::key_id("preferences_window"), ui::kPreferencesWidth);
         expect_golden(dark ? "preferences_dark" : "preferences_light", pixels);
         EXPECT_TRUE(app.preferences_open);
+    }
+}
+
+// The unsaved-changes question as the host draws it when Quit meets an unsaved file.
+TEST(DialogGolden, UnsavedChangesQuestionLightAndDark) {
+    if (!under_display("DialogGolden.UnsavedChanges*")) return;
+    ui_support::install_text_hooks();
+    for (const bool dark : {false, true}) {
+        auto gl = ui::testing::GlFrame::open(kWidth, kHeight);
+        ASSERT_TRUE(gl) << "no GL 3.3 context";
+        gl->tokens = dark ? ui_support::dark_tokens() : ui_support::light_tokens();
+        ui_support::store_theme_tokens(gl->memory, *gl->tokens);
+        ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+        engine::DocumentTab tab = engine::new_tab_from_document(model::new_document("Plan"));
+        tab.id = 1;
+        tab.extra_dirty = true;
+        app.session.tabs.push_back(std::move(tab));
+        ui::request_quit(app);
+        ASSERT_EQ(app.close_flow.state, ui::CloseState::asking);
+        const auto pixels =
+            draw_dialog(*gl, app, ui_support::key_id("unsaved_changes_window"), ui::kUnsavedDialogWidth);
+        expect_golden(dark ? "unsaved_changes_dark" : "unsaved_changes_light", pixels);
+        EXPECT_EQ(app.close_flow.state, ui::CloseState::asking);
     }
 }
 

@@ -95,6 +95,13 @@ TEST(InputWindow, QueuedEventsClickTheCanvasAndPressKeys) {
     EXPECT_EQ(focus_region(), "toolbar");
     ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "F6"}}}))["ok"], true);
     EXPECT_EQ(focus_region(), "layers");
+    // Round to the bar again: its current tool's button takes the keyboard, and the report names it.
+    for (int i = 0; i < 4 && focus_region() != "toolbar"; ++i)
+        ASSERT_EQ(c->call("ui.input", ui_input_events({json::Json{{"key", "F6"}}}))["ok"], true);
+    ASSERT_EQ(focus_region(), "toolbar");
+    EXPECT_TRUE(wait_until("the focused control named", [&] {
+        return c->call("ui.inspect", json::Json::object())["result"]["focus"]["control"] == "Rectangle";
+    })) << c->call("ui.inspect", json::Json::object())["result"]["focus"].dump();
 
     // The rail's menu button (below the 40-point tab bar) opens the main menu with a click and closes it
     // with the next.

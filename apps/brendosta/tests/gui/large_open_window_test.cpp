@@ -70,7 +70,7 @@ TEST(LargeOpenWindow, AClickRightAfterOpeningSelectsTheLayerUnderThePointer) {
     // The square nearest the view's centre, then one a few rows and columns from it.
     const int col = static_cast<int>(view["cx"].get<double>() / kPitch);
     const int row = static_cast<int>(view["cy"].get<double>() / kPitch);
-    for (const auto [dc, dr] : {std::pair{0, 0}, std::pair{-3, 2}}) {
+    for (const auto& [dc, dr] : {std::pair{0, 0}, std::pair{-3, 2}}) {
         const int i = (row + dr) * kPerRow + col + dc;
         ASSERT_GE(i, 0);
         ASSERT_LT(i, kRectangles);

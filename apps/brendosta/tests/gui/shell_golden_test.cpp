@@ -1,7 +1,7 @@
-// The title bar with five tabs (one unsaved, one whose name is cut), the title bar while presenting and
-// the unsaved-changes question, drawn through the window's own path (GL 3.3 under a virtual display)
-// against goldens. A run with PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves
-// what it drew beside the test's build folder.
+// The title bar with five tabs (one unsaved, one whose name is cut) and the title bar while presenting,
+// drawn through the window's own path (GL 3.3 under a virtual display) against goldens. A run with
+// PELTO_UPDATE_GOLDENS=1 writes the goldens instead; a failing run leaves what it drew beside the test's
+// build folder.
 
 #include <gtest/gtest.h>
 
@@ -72,26 +72,6 @@ TEST(ShellGolden, TabBarWhilePresenting) {
     app.presenter = std::make_shared<ui::PlayerState>(ui::new_player_state(model::NodeId{}));
     app.presenter->tab_id = 2;
     expect_tab_bar_golden(app, "tab_bar_presenting");
-}
-
-TEST(ShellGolden, UnsavedChangesQuestion) {
-    if (!under_display("ShellGolden.UnsavedChanges*")) return;
-    ui_support::install_text_hooks();
-    ui::AppState app = app_with_tabs({{"Plan", true}});
-    ui::request_quit(app);
-    ASSERT_EQ(app.close_flow.state, ui::CloseState::asking);
-    const float w = ui::kUnsavedDialogWidth + 2 * ui::kUnsavedDialogPadding;
-    auto window =
-        ui::testing::GlFrame::open(static_cast<int>(w) + 32, static_cast<int>(ui::kUnsavedDialogHeight) + 32);
-    ASSERT_TRUE(window) << "no GL 3.3 context";
-    const auto pixels = window->frame(1, [&](ui_support::Ui& ui) {
-        ui.painter().fill_rect({0, 0, w + 32, ui::kUnsavedDialogHeight + 32}, ui.tokens()[26], 0);
-        ui.allocate(1, 16 + ui::kUnsavedDialogPadding);
-        ui.indent(16 + ui::kUnsavedDialogPadding);
-        ui::unsaved_dialog_window(app, ui, {16, 16, 16 + w, 16 + ui::kUnsavedDialogHeight});
-    });
-    expect_golden("unsaved_changes_question", pixels);
-    EXPECT_EQ(app.close_flow.state, ui::CloseState::asking);
 }
 
 }  // namespace

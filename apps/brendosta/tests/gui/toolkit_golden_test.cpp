@@ -395,7 +395,8 @@ TEST(ToolkitGolden, SwatchesAndBoardsFromKeptImagesDrawWhatTheirShapesDraw) {
         return p;
     };
     model::Paint gradient;
-    gradient.kind = model::Gradient{model::GradientKind::linear, {{0, {0, 0, 1, 1}}, {1, {1, 1, 0, 0.2f}}}};
+    gradient.kind = model::Gradient{.kind = model::GradientKind::linear,
+                                    .stops = {{0, {0, 0, 1, 1}}, {1, {1, 1, 0, 0.2f}}}};
     const model::Paint swatches[] = {solid(1), solid(0.4f), gradient};
     const ui_support::Colour divider{0, 0, 0, 26};
     const auto draw = [&](ui_support::Painter& p, float ppp) {

@@ -35,7 +35,7 @@ TEST(RenameTemplate, MatchPartsGroupsAndLiteralDollars) {
 
 TEST(RenameTemplate, StopsAtTheLimit) {
     std::string out;
-    const RenameMatch m{std::string_view("abcdefghij")};
+    const RenameMatch m{.match = std::string_view("abcdefghij")};
     expand_rename_template(std::string(1000, '$') + "&", m, out, 50);
     EXPECT_LE(out.size(), 60u);
 }

@@ -60,7 +60,8 @@ struct Fixture {
         node(column).layout = model::AutoLayout{};
         node(column).layout->mode = model::LayoutMode::vertical;
         node(column).layout->wrap = true;
-        node(column).child_layout = model::ChildLayout{model::Sizing::fill, model::Sizing::fill};
+        node(column).child_layout =
+            model::ChildLayout{.sizing_h = model::Sizing::fill, .sizing_v = model::Sizing::fill};
         for (auto kind :
              {model::GradientKind::linear, model::GradientKind::angular, model::GradientKind::diamond}) {
             const auto r = add(column, model::Rectangle{}, "Swatch");

@@ -656,6 +656,14 @@ TEST(CommentDraft, SubmittingAddsOpensAndDropsTheDraft) {
 
 // ---- Pins
 
+// Each cluster's point indexes, clusters in creation order.
+std::vector<std::vector<std::size_t>> cluster_lists(const Clustering& c) {
+    std::vector<std::vector<std::size_t>> out(c.clusters.size());
+    for (std::size_t i = 0; i < c.of.size(); ++i)
+        out[c.of[i]].push_back(i);
+    return out;
+}
+
 TEST(CommentPins, ClusteringIsGreedyByTheRunningMean) {
     struct Case {
         std::vector<geom::Point> points;
@@ -669,7 +677,7 @@ TEST(CommentPins, ClusteringIsGreedyByTheRunningMean) {
         {{}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cluster_points(c.points, kClusterDistance), c.want);
+        EXPECT_EQ(cluster_lists(cluster_greedily(c.points, kClusterDistance)), c.want);
 }
 
 // The clusters the plain greedy pass makes, comparing each point with every cluster.
@@ -692,6 +700,42 @@ std::vector<std::vector<std::size_t>> greedy_clusters(const std::vector<geom::Po
             sums.push_back(points[i]);
         }
     }
+    return out;
+}
+
+// The groups by the plain pass: clusters and pins alone in the order the clusters start, a cluster at
+// the mean of its pins' anchors, then the open and the dragged pin apart.
+PinGroups plain_groups(const std::vector<PinInfo>& pins, std::optional<std::uint64_t> open,
+                       const PinDrag& drag) {
+    std::vector<std::size_t> rest, kept;
+    std::vector<geom::Point> centres;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (pins[i].id == open || (drag.phase != PinDragPhase::none && drag.thread == pins[i].id)) {
+            kept.push_back(i);
+            continue;
+        }
+        rest.push_back(i);
+        centres.push_back({pins[i].x + kPinSize / 2.0, pins[i].y - kPinSize / 2.0});
+    }
+    PinGroups out;
+    for (const std::vector<std::size_t>& cluster : greedy_clusters(centres, kClusterDistance)) {
+        if (cluster.size() == 1) {
+            out.groups.emplace_back(pins[rest[cluster[0]]]);
+            continue;
+        }
+        const std::size_t first = out.members.size();
+        double x = 0, y = 0;
+        for (const std::size_t j : cluster) {
+            out.members.push_back(pins[rest[j]].id);
+            x += pins[rest[j]].x;
+            y += pins[rest[j]].y;
+        }
+        const double n = static_cast<double>(cluster.size());
+        out.groups.emplace_back(
+            PinCluster{cluster.size(), static_cast<float>(x / n), static_cast<float>(y / n), first});
+    }
+    for (const std::size_t i : kept)
+        out.groups.emplace_back(pins[i]);
     return out;
 }
 
@@ -728,7 +772,9 @@ TEST(CommentPins, ClusteringByCellsMatchesThePlainPass) {
     for (int i = 0; i < 200; ++i)
         far.push_back({1e15 + i * 37 % 300, -1e15 - i * 53 % 200});
     for (std::size_t i = 0; i < sets.size(); ++i)
-        EXPECT_EQ(cluster_points(sets[i], kClusterDistance), greedy_clusters(sets[i], kClusterDistance)) << i;
+        EXPECT_EQ(cluster_lists(cluster_greedily(sets[i], kClusterDistance)),
+                  greedy_clusters(sets[i], kClusterDistance))
+            << i;
 }
 
 TEST(CommentPins, ClusteringAgainMatchesTheWholePassAfterEachChange) {
@@ -1005,8 +1051,8 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                             c->x += k % 2 ? -6.0 : 6.0;
                         });
                         ASSERT_EQ(comment_pins(app),
-                                  group_comment_pins(visible_comment_pins(app), app.comments.open_thread,
-                                                     app.comments.pin_drag))
+                                  plain_groups(visible_comment_pins(app), app.comments.open_thread,
+                                               app.comments.pin_drag))
                             << round << " " << frame << " " << k;
                     }
                     break;
@@ -1021,8 +1067,8 @@ TEST(CommentPins, KeptClustersMatchThePlainPassThroughPansZoomsAndEdits) {
                     break;
             }
             const PinGroups groups = comment_pins(app);
-            ASSERT_EQ(groups, group_comment_pins(visible_comment_pins(app), app.comments.open_thread,
-                                                 app.comments.pin_drag))
+            ASSERT_EQ(groups, plain_groups(visible_comment_pins(app), app.comments.open_thread,
+                                           app.comments.pin_drag))
                 << round << " " << frame;
             ASSERT_EQ(comment_pins(app), groups) << round << " " << frame;
             last = groups;
@@ -1047,19 +1093,19 @@ TEST(CommentPins, ClusterBoxesWidenWithTheCount) {
 }
 
 TEST(CommentPins, TheOpenThreadIsNeverClusteredAndComesLast) {
-    std::vector<PinInfo> pins(3);
-    for (std::size_t i = 0; i < pins.size(); ++i) {
-        pins[i].id = i + 1;
-        pins[i].x = 100 + static_cast<float>(i);
-        pins[i].y = 100;
-    }
-    const PinGroups groups = group_comment_pins(pins, 2, PinDrag{});
+    Doc d;
+    for (std::uint64_t id = 1; id <= 3; ++id)
+        d.add(thread(id, d.p1, "Ann", "t", kNow - 30 + id, static_cast<double>(id - 1), 0));
+    AppState app = app_with(d.doc);
+    app.session.tools.current = engine::Tool::comment;
+    app.comments.open_thread = 2;
+    const PinGroups groups = comment_pins(app);
     ASSERT_EQ(groups.groups.size(), 2u);
     const PinCluster* c = std::get_if<PinCluster>(&groups.groups[0]);
     ASSERT_NE(c, nullptr);
     const std::span<const std::uint64_t> ids = groups.ids(*c);
     EXPECT_EQ(std::vector<std::uint64_t>(ids.begin(), ids.end()), (std::vector<std::uint64_t>{1, 3}));
-    EXPECT_EQ(c->x, 101);
+    EXPECT_EQ(c->x, 601);  // the mean of page x 0 and 2, shown 600 to the right
     ASSERT_TRUE(std::holds_alternative<PinInfo>(groups.groups[1]));
     EXPECT_EQ(std::get<PinInfo>(groups.groups[1]).id, 2u);
 }
@@ -1068,16 +1114,21 @@ TEST(CommentPins, EachClusterListsItsOwnThreadsInPinOrder) {
     // Crowded pins make many clusters of many sizes and a few pins alone; the threads' ids run down so
     // that they differ from the pins' indexes. Each group must be the plain pass's cluster: its threads,
     // its count and the mean of its anchors; the pin kept apart comes last.
-    std::vector<PinInfo> pins(400);
+    Doc d;
     std::uint32_t seed = 2024;
-    for (std::size_t i = 0; i < pins.size(); ++i) {
+    for (std::uint64_t i = 0; i < 400; ++i) {
         seed = seed * 1103515245u + 12345u;
-        pins[i].id = 10'000 - 3 * i;
-        pins[i].x = static_cast<float>((seed >> 8) % 4000) / 10.0f;
+        const double x = static_cast<double>((seed >> 8) % 4000) / 10.0;
         seed = seed * 1103515245u + 12345u;
-        pins[i].y = static_cast<float>((seed >> 8) % 3000) / 10.0f;
+        const double y = static_cast<double>((seed >> 8) % 3000) / 10.0;
+        d.add(thread(10'000 - 3 * i, d.p1, "Ann", "t", kNow - 1000 + i, x, y));
     }
-    const std::uint64_t open = pins[123].id;
+    AppState app = app_with(d.doc);
+    app.session.tools.current = engine::Tool::comment;
+    const std::uint64_t open = 10'000 - 3 * 123;
+    app.comments.open_thread = open;
+    const std::vector<PinInfo> pins = visible_comment_pins(app);
+    ASSERT_EQ(pins.size(), 400u);
     std::vector<std::size_t> rest;
     std::vector<geom::Point> centres;
     for (std::size_t i = 0; i < pins.size(); ++i) {
@@ -1086,7 +1137,7 @@ TEST(CommentPins, EachClusterListsItsOwnThreadsInPinOrder) {
         centres.push_back({pins[i].x + kPinSize / 2.0, pins[i].y - kPinSize / 2.0});
     }
     const std::vector<std::vector<std::size_t>> plain = greedy_clusters(centres, kClusterDistance);
-    const PinGroups groups = group_comment_pins(pins, open, PinDrag{});
+    const PinGroups groups = comment_pins(app);
     ASSERT_EQ(groups.groups.size(), plain.size() + 1);
     std::size_t clusters = 0, alone = 0;
     for (std::size_t k = 0; k < plain.size(); ++k) {
@@ -1458,7 +1509,7 @@ TEST(CommentsPanelDrawn, TheAccessTreeNamesTheControlsAndOpensARow) {
             });
     };
     const auto node = [&](std::string_view label) -> const TreeNode* {
-        for (const auto& [id, n] : access_tree(rig.h.memory).nodes)
+        for (const auto& [id, n] : frame_access_tree(rig.h.memory).nodes)
             if (n.label == label) return &n;
         return nullptr;
     };
@@ -1602,7 +1653,7 @@ TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
             });
     };
     const auto row = [&](std::uint64_t id) -> std::pair<ui_support::WidgetId, const TreeNode*> {
-        for (const auto& [wid, n] : access_tree(rig.h.memory).nodes)
+        for (const auto& [wid, n] : frame_access_tree(rig.h.memory).nodes)
             if (n.label == "Ann: body " + std::to_string(id)) return {wid, &n};
         return {0, nullptr};
     };
@@ -1610,8 +1661,8 @@ TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
     // Every row is listed, in the list's order, whether it is drawn or not; those out of view say so,
     // and are not showing to a client.
     std::vector<ui_support::WidgetId> rows;
-    for (ui_support::WidgetId id : access_tree(rig.h.memory).order)
-        if (access_tree(rig.h.memory).nodes.at(id).label.starts_with("Ann: ")) rows.push_back(id);
+    for (ui_support::WidgetId id : frame_access_tree(rig.h.memory).order)
+        if (frame_access_tree(rig.h.memory).nodes.at(id).label.starts_with("Ann: ")) rows.push_back(id);
     ASSERT_EQ(rows.size(), 60u);
     EXPECT_EQ(rows.front(), row(1).first);
     EXPECT_EQ(rows.back(), row(60).first);
@@ -1620,7 +1671,8 @@ TEST(CommentsPanelDrawn, RowsOutOfViewAreListedToClientsAndOpenTheirThread) {
     EXPECT_TRUE(row(59).second->clipped);
     EXPECT_GT(row(59).second->bounds.y0, 700);
     EXPECT_TRUE(rig.texts("body 59").empty());
-    const platform::AtspiTree published = atspi_snapshot(access_tree(rig.h.memory), "w", std::nullopt, 1);
+    const platform::AtspiTree published =
+        atspi_snapshot(frame_access_tree(rig.h.memory), "w", std::nullopt, 1);
     for (const platform::AtspiNode& n : published.nodes) {
         if (n.name == "Ann: body 1") EXPECT_TRUE(platform::has_state(n, platform::AtspiState::showing));
         if (n.name == "Ann: body 59") {

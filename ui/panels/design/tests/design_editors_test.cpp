@@ -252,11 +252,6 @@ TEST(ListContainers, OnlyTheSelectionColoursInViewAreDrawn) {
     EXPECT_EQ(rows_in_view(0, 32, 0, 240), (std::pair<std::size_t, std::size_t>{0, 0}));
 }
 
-TEST(ListContainers, AnUnsavedTabCarriesABullet) {
-    EXPECT_EQ(open_tab_label({"Poster", true}), "Poster \u2022");
-    EXPECT_EQ(open_tab_label({"Poster", false}), "Poster");
-}
-
 }  // namespace
 }  // namespace brendosta::ui
 

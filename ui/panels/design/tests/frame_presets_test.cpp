@@ -95,7 +95,7 @@ struct PanelRig {
             });
     }
     const TreeNode* node(std::string_view label) {
-        for (const auto& [id, n] : access_tree(h.memory).nodes)
+        for (const auto& [id, n] : frame_access_tree(h.memory).nodes)
             if (n.label == label) return &n;
         return nullptr;
     }
@@ -225,7 +225,9 @@ struct TabRig {
         return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
     }
     void focus(ui_support::WidgetId id) { h.memory.set(ui_support::key_id("brendosta_focus"), id); }
-    ui_support::Rect bounds(ui_support::WidgetId id) { return access_tree(h.memory).nodes.at(id).bounds; }
+    ui_support::Rect bounds(ui_support::WidgetId id) {
+        return frame_access_tree(h.memory).nodes.at(id).bounds;
+    }
     std::vector<ui_support::WidgetId> rows() {
         std::vector<ui_support::WidgetId> out;
         for (const FramePresetRow& row : frame_preset_rows(h.memory))
@@ -336,7 +338,7 @@ TEST(FramePresetsPanel, RowsAreButtonsAndTheDesktopPresetIsNotItsCategory) {
     r.click("Desktop");
     std::vector<const TreeNode*> desktop;
     std::size_t buttons = 0;
-    for (const auto& [id, n] : access_tree(r.h.memory).nodes) {
+    for (const auto& [id, n] : frame_access_tree(r.h.memory).nodes) {
         buttons += n.role == TreeRole::button;
         if (n.label == "Desktop") desktop.push_back(&n);
     }

@@ -50,18 +50,18 @@ TEST(LayoutValues, SharedLayoutAndTitleCases) {
     b.node(f2).layout = stack();
     const model::Document& doc = b.document();
     const NodeId two[] = {f1, f2};
-    SelectionLayoutState s = selection_layout_state(doc, two);
+    SelectionLayoutState s = layout_section_model(doc, two).layout;
     EXPECT_TRUE(shared_auto_layout(s));
     EXPECT_TRUE(s.frame_like);
     b.node(f2).layout->gap = 12;
-    s = selection_layout_state(b.document(), two);
+    s = layout_section_model(b.document(), two).layout;
     EXPECT_TRUE(std::holds_alternative<LayoutMixed>(s.shared_layout));
     const NodeId with_rect[] = {f1, r};
-    s = selection_layout_state(b.document(), with_rect);
+    s = layout_section_model(b.document(), with_rect).layout;
     EXPECT_TRUE(std::holds_alternative<LayoutMixed>(s.shared_layout));
     EXPECT_FALSE(s.frame_like);
     const NodeId missing[] = {f1, 999999};
-    s = selection_layout_state(b.document(), missing);
+    s = layout_section_model(b.document(), missing).layout;
     EXPECT_TRUE(shared_auto_layout(s));  // the missing id is skipped for the layout
     EXPECT_FALSE(s.frame_like);
 }
@@ -76,7 +76,7 @@ TEST(LayoutValues, DimensionsRoundAndSizingMenus) {
     const NodeId loose = b.add(model::Rectangle{}, "Loose");
     b.node(a).child_layout->min_w = 40;
     const NodeId both[] = {a, c};
-    const DimensionsState d = dimensions_state(b.document(), both, false);
+    const DimensionsState d = layout_section_model(b.document(), both).dimensions;
     EXPECT_EQ(d.width, 100.0);
     EXPECT_FALSE(d.height);
     EXPECT_TRUE(d.limits[0].any);
@@ -93,14 +93,14 @@ TEST(LayoutValues, DimensionsRoundAndSizingMenus) {
     using V = std::vector<std::string_view>;
     EXPECT_EQ(labels(d), (V{"Fixed", "Fill container", "", "Add max width", "Remove min and max"}));
     const NodeId texts[] = {text};
-    const DimensionsState td = dimensions_state(b.document(), texts, false);
+    const DimensionsState td = layout_section_model(b.document(), texts).dimensions;
     EXPECT_TRUE(td.sizing_row());
     EXPECT_EQ(labels(td), (V{"Fixed", "Hug contents"}));
     const NodeId plain[] = {loose, parent};
-    EXPECT_FALSE(dimensions_state(b.document(), plain, false).sizing_row());
+    EXPECT_FALSE(layout_section_model(b.document(), plain).dimensions.sizing_row());
     b.node(c).child_layout->absolute = true;
     const NodeId absolute[] = {c};
-    EXPECT_EQ(labels(dimensions_state(b.document(), absolute, false)), (V{"Fixed"}));
+    EXPECT_EQ(labels(layout_section_model(b.document(), absolute).dimensions), (V{"Fixed"}));
 
     // "Add min width" takes the first layer's width for every layer; removing clears both in one command.
     EXPECT_TRUE(json::json_value_eq(add_limit_props(d, 0), parse(R"({"minWidth": 100.004})")));
@@ -113,9 +113,9 @@ TEST(LayoutValues, DimensionsRoundAndSizingMenus) {
         json::json_value_eq(constrain_props(Tristate::on), parse(R"({"constrainProportions": false})")));
 }
 
-// The section's one-walk model gives what the two models give; siblings share one walk up their parent's
-// chain, so a child of an instance after or between loose layers still counts as inside it.
-TEST(LayoutValues, OneWalkModelMatchesBothModels) {
+// Siblings share one walk up their parent's chain, so a child of an instance after or between loose layers
+// still counts as inside it.
+TEST(LayoutValues, OneWalkModelSeesTheInstanceAboveEachRunOfSiblings) {
     PanelInputBuilder b("Doc");
     const NodeId inst = b.add(model::Instance{}, "I");
     b.node(inst).layout = stack();
@@ -137,32 +137,8 @@ TEST(LayoutValues, OneWalkModelMatchesBothModels) {
                           {{999999, loose}, false}};
     for (const Case& c : cases) {
         const LayoutSectionModel m = layout_section_model(doc, c.ids);
-        const SelectionLayoutState s = selection_layout_state(doc, c.ids);
-        const DimensionsState d = dimensions_state(doc, c.ids, shared_auto_layout(s) != nullptr);
         SCOPED_TRACE(c.ids.size());
         EXPECT_EQ(m.layout.inside_instance, c.inside_instance);
-        EXPECT_EQ(m.layout.inside_instance, s.inside_instance);
-        EXPECT_EQ(m.layout.any_instance, s.any_instance);
-        EXPECT_EQ(m.layout.frame_like, s.frame_like);
-        EXPECT_EQ(m.layout.shared_layout, s.shared_layout);
-        EXPECT_EQ(m.layout.parents_are_grids, s.parents_are_grids);
-        EXPECT_EQ(m.layout.all_not_absolute, s.all_not_absolute);
-        EXPECT_EQ(m.layout.clip_state, s.clip_state);
-        const DimensionsState& md = m.dimensions;
-        EXPECT_EQ(md.width, d.width);
-        EXPECT_EQ(md.height, d.height);
-        EXPECT_EQ(md.constrain, d.constrain);
-        EXPECT_EQ(md.sizing_h, d.sizing_h);
-        EXPECT_EQ(md.sizing_v, d.sizing_v);
-        EXPECT_EQ(md.limits, d.limits);
-        EXPECT_EQ(md.all_text, d.all_text);
-        EXPECT_EQ(md.all_in_auto_layout, d.all_in_auto_layout);
-        EXPECT_EQ(md.can_fill, d.can_fill);
-        EXPECT_EQ(md.shows_limits, d.shows_limits);
-        EXPECT_EQ(md.has_auto_layout, d.has_auto_layout);
-        EXPECT_EQ(md.first_width, d.first_width);
-        EXPECT_EQ(md.first_has, d.first_has);
-        EXPECT_EQ(md.found_width, d.found_width);
     }
     // The grid's children: both in its layout, one bound that only one has.
     const NodeId children[] = {cell, text};

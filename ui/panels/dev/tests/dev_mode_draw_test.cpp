@@ -89,7 +89,7 @@ TEST(DevFocusBarDrawn, ItsIconButtonsAreNamedByTheirTooltips) {
     set_access_tree_active(rig.h.memory, true);
     rig.frames([&](ui_support::Ui& ui) { dev_focus_bar(rig.app, ui, {0, 0, 1000, 700}); }, 2);
     std::vector<std::string> buttons;
-    for (const auto& [id, node] : access_tree(rig.h.memory).nodes)
+    for (const auto& [id, node] : frame_access_tree(rig.h.memory).nodes)
         if (node.role == TreeRole::button) buttons.push_back(node.label);
     for (const char* name : {"Previous ready for dev", "Next ready for dev", "Exit focus view (Esc)"})
         EXPECT_NE(std::find(buttons.begin(), buttons.end(), name), buttons.end()) << name;
@@ -270,7 +270,7 @@ TEST(DevResourcesDrawn, ABlankLinkKeepsTheNewRowOpenAndAddsNothing) {
         const auto centre = [](ui_support::Rect b) {
             return ui_support::Point{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
         };
-        for (const auto& [id, node] : access_tree(rig.h.memory).nodes)
+        for (const auto& [id, node] : frame_access_tree(rig.h.memory).nodes)
             if (node.label == label) return centre(node.bounds);
         for (const auto& [id, node] : accessibility_frame(rig.h.memory).nodes)
             if (node.name == label) return centre(node.bounds);

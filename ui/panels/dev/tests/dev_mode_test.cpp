@@ -20,6 +20,7 @@
 #include "ui/state/app_state.h"
 #include "ui/testing/panel_builders.h"
 #include "ui/testing/panel_expectations.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 namespace {
@@ -675,4 +676,13 @@ TEST(DevModeChecks, HoldAreCataloguedAndReplay) {
 }
 
 }  // namespace
+TEST(DevStatusFilter, Labels) {
+    const struct {
+        unsigned stored;
+        std::string label;
+    } cases[] = {{0, "Ready for dev"}, {1, "Completed"}, {2, "Any status"}, {7, "Any status"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(tr(kDevStatusFilterLabels[clamped_dev_status_filter(c.stored)]), c.label) << c.stored;
+}
+
 }  // namespace brendosta::ui

@@ -550,7 +550,7 @@ TEST(HomeAccess, SortHeadersSidebarTabsAndTheSearchBox) {
             rig.frames(1);
         }
         std::map<std::string, TreeNode> by_label;
-        for (const auto& [id, n] : access_tree(rig.h.memory).nodes)
+        for (const auto& [id, n] : frame_access_tree(rig.h.memory).nodes)
             by_label.emplace(n.label, n);
         const auto node = [&](const std::string& label) -> const TreeNode* {
             const auto it = by_label.find(label);

@@ -863,7 +863,7 @@ void passes(AppState& app, testing::HeadlessUi& h, int n) {
 }
 
 const TreeNode* tree_node(testing::HeadlessUi& h, TreeRole role, std::string_view label) {
-    for (const auto& [id, node] : access_tree(h.memory).nodes)
+    for (const auto& [id, node] : frame_access_tree(h.memory).nodes)
         if (node.role == role && node.label == label) return &node;
     return nullptr;
 }
@@ -1004,7 +1004,7 @@ TEST(LeftPanelDrawn, TheKeyboardMovesTheSelectionThroughTheRowsAndTheFocusFollow
         EXPECT_EQ(selected(), std::vector<NodeId>{f.card}) << key;
     }
     // An open context menu has the arrows.
-    app.context_menu = AppState::ContextMenu{40, 40, {f.card}};
+    app.context_menu = AppState::ContextMenu{.x = 40, .y = 40, .ids = {f.card}};
     h.key("Down");
     region_passes(app, h, 1);
     EXPECT_TRUE(keyboard_nav(h.memory).taken_keys.empty());

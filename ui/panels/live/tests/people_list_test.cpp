@@ -179,6 +179,20 @@ TEST(PeopleList, ThePopupListsEverybodyWithTheOwnRowFirst) {
     EXPECT_LT(at("P5"), at("P12"));
     EXPECT_LT(at("P12"), at("P30"));
     EXPECT_LT(at("Following"), static_cast<long>(shown.size()));
+    // Each row's avatar, radius 8, sits at the row's right end after its label (over a hint's end).
+    const auto galleys = h.painter.of_kind(PaintShape::Kind::galley);
+    const auto circles = h.painter.of_kind(PaintShape::Kind::circle);
+    for (std::string_view label : {"Me (you)", "P5", "P12", "P30"}) {
+        const auto g = std::find_if(galleys.begin(), galleys.end(),
+                                    [&](const PaintShape* p) { return p->text == label; });
+        ASSERT_NE(g, galleys.end()) << label;
+        const float cy = ((*g)->rect.y0 + (*g)->rect.y1) / 2;
+        const bool beside = std::any_of(circles.begin(), circles.end(), [&](const PaintShape* c) {
+            const float x = (c->rect.x0 + c->rect.x1) / 2, y = (c->rect.y0 + c->rect.y1) / 2;
+            return c->radius == 8 && std::abs(y - cy) < 2 && x - 8 > (*g)->rect.x1;
+        });
+        EXPECT_TRUE(beside) << label;
+    }
 }
 
 TEST(PeopleList, RemovalIsOfferedOnlyToTheHost) {

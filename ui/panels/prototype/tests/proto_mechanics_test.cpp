@@ -242,6 +242,22 @@ double angle_of(const geom::Affine& m) {
     return std::atan2(m.b, m.a) * 180 / std::numbers::pi;
 }
 
+// The layers a transition tweens, (outgoing, incoming), in the incoming frame's order.
+std::vector<std::pair<NodeId, NodeId>> tweened_pairs(TwoFrames& s) {
+    const SmartAnimatePlan plan = plan_smart_animate(s.a(), s.out.frame, s.b(), s.in.frame);
+    std::vector<std::pair<NodeId, NodeId>> pairs;
+    for (const SmartAnimatePlan::Step& step : plan.steps)
+        if (step.kind == SmartAnimatePlan::StepKind::tween) pairs.emplace_back(step.from->id, step.id);
+    return pairs;
+}
+
+// One in-between frame from a plan of its own.
+model::Document in_between(const model::Document& out_doc, NodeId out_frame, const model::Document& in_doc,
+                           NodeId in_frame, double t) {
+    SmartAnimatePlan plan = plan_smart_animate(out_doc, out_frame, in_doc, in_frame);
+    return smart_animate_at(plan, t);
+}
+
 TEST(SmartAnimate, PairsEqualNamePathsInOrder) {
     TwoFrames s;
     const NodeId o1 = s.out.add(s.out.frame, "Dot", 0, 0, 1, 1);
@@ -256,8 +272,7 @@ TEST(SmartAnimate, PairsEqualNamePathsInOrder) {
     s.in.add(s.in.frame, "Dot", 0, 0, 1, 1);  // a third: unpaired
     s.in.add(s.in.frame, "New", 0, 0, 1, 1);
     using P = std::pair<NodeId, NodeId>;
-    EXPECT_EQ(smart_animate_pairs(s.a(), s.out.frame, s.b(), s.in.frame),
-              (std::vector<P>{{s.out.frame, s.in.frame}, {og, ig}, {ogd, igd}, {o1, i1}, {o2, i2}}));
+    EXPECT_EQ(tweened_pairs(s), (std::vector<P>{{og, ig}, {ogd, igd}, {o1, i1}, {o2, i2}}));
 }
 
 // A path is the names layer by layer: the same name under another group, or one name holding what joins
@@ -277,32 +292,56 @@ TEST(SmartAnimate, PathsCompareNameByName) {
     const NodeId ia = *model::add_new_node(s.in.doc, s.in.frame, model::Group{}, "A", 0, 0, 1, 1);
     const NodeId iab = s.in.add(ia, "B", 0, 0, 1, 1);
     using P = std::pair<NodeId, NodeId>;
-    EXPECT_EQ(smart_animate_pairs(s.a(), s.out.frame, s.b(), s.in.frame),
-              (std::vector<P>{{s.out.frame, s.in.frame}, {oc, ic}, {oa, ia}, {oab, iab}}));
+    EXPECT_EQ(tweened_pairs(s), (std::vector<P>{{oc, ic}, {oa, ia}, {oab, iab}}));
+}
+
+// A path is walked 1,024 steps below the frame: a layer deeper than that pairs with nothing.
+TEST(SmartAnimate, LayersPairOnlyWithinTheWalkLimit) {
+    TwoFrames s;
+    std::vector<std::pair<NodeId, NodeId>> chain;
+    NodeId o = s.out.frame, i = s.in.frame;
+    for (int depth = 1; depth <= 1025; ++depth) {
+        o = *model::add_new_node(s.out.doc, o, model::Group{}, "g", 0, 0, 10, 10);
+        i = *model::add_new_node(s.in.doc, i, model::Group{}, "g", 0, 0, 10, 10);
+        chain.emplace_back(o, i);
+    }
+    const std::vector<std::pair<NodeId, NodeId>> pairs = tweened_pairs(s);
+    ASSERT_EQ(pairs.size(), 1024u);
+    EXPECT_EQ(pairs.back(), chain[1023]);
+}
+
+// The incoming layer "Box" at t, a rectangle of the incoming size moving from the outgoing one's place.
+model::Node tweened_box(const geom::Affine& out, double out_w, double out_h, const geom::Affine& in,
+                        double in_w, double in_h, double t) {
+    TwoFrames s;
+    const NodeId o = s.out.add(s.out.frame, "Box", 0, 0, out_w, out_h);
+    const NodeId i = s.in.add(s.in.frame, "Box", 0, 0, in_w, in_h);
+    s.out.at(o).transform = out;
+    s.in.at(i).transform = in;
+    return *in_between(s.a(), s.out.frame, s.b(), s.in.frame, t).nodes.find(i);
 }
 
 TEST(SmartAnimate, BoxTransformTurnsTheShortWayAndJumpsWhenMirrored) {
     const auto rotated = [](double degrees) {
         return geom::Affine::rotate(degrees * std::numbers::pi / 180);
     };
-    const geom::Affine half =
-        interpolate_box_transform(rotated(170), 10, 10, rotated(-170), 10, 10, 10, 10, 0.5);
-    EXPECT_NEAR(std::abs(angle_of(half)), 180, 1e-9);
-    const geom::Affine quarter =
-        interpolate_box_transform(rotated(170), 10, 10, rotated(-170), 10, 10, 10, 10, 0.25);
-    EXPECT_NEAR(angle_of(quarter), 175, 1e-9);
+    const model::Node half = tweened_box(rotated(170), 10, 10, rotated(-170), 10, 10, 0.5);
+    EXPECT_NEAR(std::abs(angle_of(half.transform)), 180, 1e-9);
+    const model::Node quarter = tweened_box(rotated(170), 10, 10, rotated(-170), 10, 10, 0.25);
+    EXPECT_NEAR(angle_of(quarter.transform), 175, 1e-9);
 
     // The centre moves straight and the box grows about it.
-    const geom::Affine grow = interpolate_box_transform(geom::Affine::translate(0, 0), 10, 10,
-                                                        geom::Affine::translate(100, 0), 30, 10, 20, 10, 0.5);
-    EXPECT_EQ(grow, (geom::Affine{1, 0, 0, 1, 50, 0}));
+    const model::Node grow =
+        tweened_box(geom::Affine::translate(0, 0), 10, 10, geom::Affine::translate(100, 0), 30, 10, 0.5);
+    EXPECT_EQ(grow.width, 20);
+    EXPECT_EQ(grow.transform, (geom::Affine{1, 0, 0, 1, 50, 0}));
 
     const geom::Affine mirrored{-1, 0, 0, 1, 10, 0};
     const geom::Affine plain = geom::Affine::translate(40, 0);
-    EXPECT_EQ(interpolate_box_transform(plain, 10, 10, mirrored, 10, 10, 10, 10, 0.49), plain);
-    EXPECT_EQ(interpolate_box_transform(plain, 10, 10, mirrored, 10, 10, 10, 10, 0.5), mirrored);
+    EXPECT_EQ(tweened_box(plain, 10, 10, mirrored, 10, 10, 0.49).transform, plain);
+    EXPECT_EQ(tweened_box(plain, 10, 10, mirrored, 10, 10, 0.5).transform, mirrored);
     const geom::Affine flat{0, 0, 0, 1, 0, 0};
-    EXPECT_EQ(interpolate_box_transform(flat, 10, 10, plain, 10, 10, 10, 10, 0.2), flat);
+    EXPECT_EQ(tweened_box(flat, 10, 10, plain, 10, 10, 0.2).transform, flat);
 }
 
 TEST(SmartAnimate, SolidPaintsBlendOthersStay) {
@@ -311,15 +350,23 @@ TEST(SmartAnimate, SolidPaintsBlendOthersStay) {
     faint_blue.opacity = 0.5f;
     model::Paint gradient;
     gradient.kind = model::Gradient{};
-    std::vector<model::Paint> in = {faint_blue, gradient, red};
-    tween_solid_paints({red, red}, in, 0.5);
+    const auto tweened_fills = [](std::vector<model::Paint> out, std::vector<model::Paint> in, double t) {
+        TwoFrames s;
+        const NodeId o = s.out.add(s.out.frame, "Box", 0, 0, 10, 10);
+        const NodeId i = s.in.add(s.in.frame, "Box", 0, 0, 10, 10);
+        s.out.at(o).fills = std::move(out);
+        s.in.at(i).fills = std::move(in);
+        return in_between(s.a(), s.out.frame, s.b(), s.in.frame, t).nodes.find(i)->fills;
+    };
+    const std::vector<model::Paint> in = tweened_fills({red, red}, {faint_blue, gradient, red}, 0.5);
+    ASSERT_EQ(in.size(), 3u);
     EXPECT_EQ(std::get<model::SolidPaint>(in[0].kind).color, (model::Color{0.5f, 0, 0.5f, 1}));
     EXPECT_FLOAT_EQ(in[0].opacity, 0.75f);
     EXPECT_EQ(in[1], gradient);
     EXPECT_EQ(in[2], red);  // past the shorter list
 
-    std::vector<model::Paint> wild = {model::paint_solid({0.5f, 0.5f, 0.5f, 1})};
-    tween_solid_paints({model::paint_solid({NAN, 3, -2, 1})}, wild, 0.25);
+    const std::vector<model::Paint> wild = tweened_fills({model::paint_solid({NAN, 3, -2, 1})},
+                                                         {model::paint_solid({0.5f, 0.5f, 0.5f, 1})}, 0.25);
     EXPECT_EQ(std::get<model::SolidPaint>(wild[0].kind).color, (model::Color{0, 1, 0, 1}));
 }
 
@@ -345,7 +392,7 @@ TEST(SmartAnimate, InBetweenFrameMovesFadesAndEndsAtTheIncomingDocument) {
     const NodeId i_kept = s.in.add(i_group, "Kept", 0, 0, 10, 10);
 
     s.b().touched.clear();
-    const model::Document mid = smart_animate_frame(s.a(), s.out.frame, s.b(), s.in.frame, 0.5);
+    const model::Document mid = in_between(s.a(), s.out.frame, s.b(), s.in.frame, 0.5);
     // Every layer written is recorded as changed, so that caches of the document see the in-between.
     for (NodeId id : {i_box, i_new, i_group, i_kept})
         EXPECT_TRUE(mid.touched.contains(id)) << id;
@@ -381,12 +428,12 @@ TEST(SmartAnimate, InBetweenFrameMovesFadesAndEndsAtTheIncomingDocument) {
     EXPECT_EQ(mid.nodes.find(i_kept)->transform, (geom::Affine{1, 0, 0, 1, 0, 0}));
     (void)o_old;
 
-    const model::Document start = smart_animate_frame(s.a(), s.out.frame, s.b(), s.in.frame, 0);
+    const model::Document start = in_between(s.a(), s.out.frame, s.b(), s.in.frame, 0);
     EXPECT_EQ(start.nodes.find(i_box)->transform, (geom::Affine{1, 0, 0, 1, 0, 0}));
     EXPECT_FLOAT_EQ(start.nodes.find(i_new)->opacity, 0);
 
     for (double t : {1.0, double(NAN)}) {
-        const model::Document end = smart_animate_frame(s.a(), s.out.frame, s.b(), s.in.frame, t);
+        const model::Document end = in_between(s.a(), s.out.frame, s.b(), s.in.frame, t);
         EXPECT_TRUE(model::same_saved_content(end, s.b()));
         EXPECT_EQ(end.nodes.get(i_box), s.b().nodes.get(i_box));
     }
@@ -399,7 +446,7 @@ TEST(SmartAnimate, ALayerOutsideAPairedContainerFadesOutUnderTheFrame) {
     const NodeId o_parent = *model::add_new_node(s.out.doc, s.out.frame, model::Group{}, "P", 50, 60, 10, 10);
     s.out.add(o_parent, "Only here", 5, 5, 2, 2);
     s.in.add(s.in.frame, "P", 0, 0, 10, 10);
-    const model::Document mid = smart_animate_frame(s.a(), s.out.frame, s.b(), s.in.frame, 0.25);
+    const model::Document mid = in_between(s.a(), s.out.frame, s.b(), s.in.frame, 0.25);
     const model::Node& frame = *mid.nodes.find(s.in.frame);
     ASSERT_EQ(frame.children.size(), 2u);
     const model::Node& copy = *mid.nodes.find(frame.children[0]);
@@ -443,10 +490,10 @@ void add_random_layers(std::mt19937& rng, model::Document& d, NodeId parent, int
     }
 }
 
-// The plan made once gives, for every t, the very document the direct in-between gives: same layers,
-// same fading copies under the same ids, same changed ids; and frames still held are not written by the
-// frames after them.
-TEST(SmartAnimate, PlannedFramesEqualTheDirectInBetween) {
+// The plan made once gives, for every t, the very document a plan made for that frame alone gives: same
+// layers, same fading copies under the same ids, same changed ids; and frames still held are not written
+// by the frames after them.
+TEST(SmartAnimate, APlanKeptAcrossFramesEqualsAFreshPlanForEach) {
     for (unsigned seed = 0; seed < 60; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
@@ -468,7 +515,7 @@ TEST(SmartAnimate, PlannedFramesEqualTheDirectInBetween) {
         int k = 0;
         for (double t : {0.0, 0.5, 0.4999, 1.0, -0.25, 1.5, double(NAN), unit(rng), unit(rng), unit(rng)}) {
             SCOPED_TRACE(t);
-            model::Document direct = smart_animate_frame(s.a(), s.out.frame, in_doc, in_frame, t);
+            model::Document direct = in_between(s.a(), s.out.frame, in_doc, in_frame, t);
             model::Document planned = smart_animate_at(plan, t);
             EXPECT_TRUE(model::same_saved_content(planned, direct));
             EXPECT_EQ(planned.touched.to_vector(), direct.touched.to_vector());

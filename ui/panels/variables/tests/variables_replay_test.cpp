@@ -92,7 +92,7 @@ TEST(VariablesReplay, LayoutPropsRunOnTheEngine) {
     Engine e(b);
     const NodeId child_only[] = {child};
     const NodeId frame_only[] = {frame};
-    const DimensionsState d = dimensions_state(e.doc(), child_only, false);
+    const DimensionsState d = layout_section_model(e.doc(), child_only).dimensions;
     std::vector<std::pair<std::span<const NodeId>, json::Json>> sets;
     std::vector<json::Json> props;
     for (const bool h : {true, false})

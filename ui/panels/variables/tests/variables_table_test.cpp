@@ -4,7 +4,6 @@
 
 #include "engine/dispatcher.h"
 #include "json/value.h"
-#include "ui/panels/design/dev_status_filter.h"
 #include "ui/panels/variables/variables_window_draw.h"
 #include "ui/state/app_state.h"
 #include "ui/testing/headless_ui.h"
@@ -56,15 +55,6 @@ TEST(VariablesTable, EditabilityAndCodeSyntax) {
     EXPECT_EQ(code_syntax_value(v, "iOS"), "");
     EXPECT_TRUE(json::json_value_eq(code_syntax_command(v, "WEB", "").params,
                                     Json{{"variable", "VariableID:5"}, {"codeSyntax", Json{{"WEB", ""}}}}));
-}
-
-TEST(DevStatusFilter, Labels) {
-    const struct {
-        unsigned stored;
-        std::string label;
-    } cases[] = {{0, "Ready for dev"}, {1, "Completed"}, {2, "Any status"}, {7, "Any status"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(dev_status_filter_label(c.stored), c.label) << c.stored;
 }
 
 // A finger held on a variable's row is its secondary click: the row's menu opens; a tap opens none.

@@ -539,7 +539,7 @@ namespace brendosta::ui {
 namespace {
 
 TEST(WideButtonRow, AWrappedLabelStaysInsideItsOutline) {
-    for (const std::string label :
+    for (const std::string& label :
          {std::string("Export"), std::string("Export every selected frame as its own file in the folder")}) {
         testing::HeadlessUi h(140, 300);
         h.frame([&](ui_support::Ui& ui) {

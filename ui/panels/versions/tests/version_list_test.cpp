@@ -78,9 +78,7 @@ TEST(VersionTimeline, ClicksMenusAndCommands) {
         for (const auto& [label, kind] : branch_menu(state))
             EXPECT_NE(kind, VersionActionKind::archive_branch);
 
-    EXPECT_EQ(preview_banner_title(""), "Viewing \u201c\u201d");
     EXPECT_EQ(restored_status("Draft"), "Restored \u201cDraft\u201d");
-    EXPECT_TRUE(json::json_value_eq(restore_version_command("v9").params, Json{{"id", "v9"}}));
 }
 
 TEST(VersionBodyDrawn, EmptyListsShowTheNotesAndAClickPreviews) {
@@ -88,7 +86,8 @@ TEST(VersionBodyDrawn, EmptyListsShowTheNotesAndAClickPreviews) {
     const std::vector<engine::BranchRecord> branches;
     engine::VersionList versions;
     const std::set<std::string, std::less<>> open;
-    VersionBodyItems items{&branches, &versions, &open, std::nullopt, 1'700'000'100};
+    VersionBodyItems items{
+        .branches = &branches, .versions = &versions, .open_groups = &open, .now = 1'700'000'100};
     ui.frame([&](ui_support::Ui& u) { EXPECT_FALSE(version_panel_body(u, items)); });
     std::vector<std::string> texts;
     for (const ui_support::PaintShape* g : ui.painter.of_kind(ui_support::PaintShape::Kind::galley))
