@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "apps/brendosta/tests/gui/golden_files.h"
 #include "model/document.h"
@@ -55,34 +56,36 @@ ui_support::CapturedFrame draw_dialog(ui::testing::GlFrame& gl, ui::AppState& ap
     return crop(f, {r.x0 - 8, r.y0 - 8, r.x1 + 8, r.y1 + 8});
 }
 
-TEST(DialogGolden, PreferencesLightAndDark) {
-    if (!under_display("DialogGolden.Preferences*")) return;
+// `draw` run once in the light theme and once in the dark, each with a fresh window and editor state.
+void in_both_themes(const std::function<void(ui::testing::GlFrame&, ui::AppState&, bool dark)>& draw) {
     ui_support::install_text_hooks();
     for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         auto gl = ui::testing::GlFrame::open(kWidth, kHeight);
         ASSERT_TRUE(gl) << "no GL 3.3 context";
         gl->tokens = dark ? ui_support::dark_tokens() : ui_support::light_tokens();
         ui_support::store_theme_tokens(gl->memory, *gl->tokens);
         ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+        draw(*gl, app, dark);
+    }
+}
+
+TEST(DialogGolden, PreferencesLightAndDark) {
+    if (!under_display("DialogGolden.Preferences*")) return;
+    in_both_themes([](ui::testing::GlFrame& gl, ui::AppState& app, bool dark) {
         app.session.prefs.theme = dark ? "dark" : "light";
         app.preferences_open = true;
         const auto pixels =
-            draw_dialog(*gl, app, ui_support::key_id("preferences_window"), ui::kPreferencesWidth);
+            draw_dialog(gl, app, ui_support::key_id("preferences_window"), ui::kPreferencesWidth);
         expect_golden(dark ? "preferences_dark" : "preferences_light", pixels);
         EXPECT_TRUE(app.preferences_open);
-    }
+    });
 }
 
 // The unsaved-changes question as the host draws it when Quit meets an unsaved file.
 TEST(DialogGolden, UnsavedChangesQuestionLightAndDark) {
     if (!under_display("DialogGolden.UnsavedChanges*")) return;
-    ui_support::install_text_hooks();
-    for (const bool dark : {false, true}) {
-        auto gl = ui::testing::GlFrame::open(kWidth, kHeight);
-        ASSERT_TRUE(gl) << "no GL 3.3 context";
-        gl->tokens = dark ? ui_support::dark_tokens() : ui_support::light_tokens();
-        ui_support::store_theme_tokens(gl->memory, *gl->tokens);
-        ui::AppState app = ui::app_state_new(engine::Session{}, ui::PlatformServices{});
+    in_both_themes([](ui::testing::GlFrame& gl, ui::AppState& app, bool dark) {
         engine::DocumentTab tab = engine::new_tab_from_document(model::new_document("Plan"));
         tab.id = 1;
         tab.extra_dirty = true;
@@ -90,10 +93,10 @@ TEST(DialogGolden, UnsavedChangesQuestionLightAndDark) {
         ui::request_quit(app);
         ASSERT_EQ(app.close_flow.state, ui::CloseState::asking);
         const auto pixels =
-            draw_dialog(*gl, app, ui_support::key_id("unsaved_changes_window"), ui::kUnsavedDialogWidth);
+            draw_dialog(gl, app, ui_support::key_id("unsaved_changes_window"), ui::kUnsavedDialogWidth);
         expect_golden(dark ? "unsaved_changes_dark" : "unsaved_changes_light", pixels);
         EXPECT_EQ(app.close_flow.state, ui::CloseState::asking);
-    }
+    });
 }
 
 // The notices behind More info, at the top of their page, with the scroll bar and the Close row below.
