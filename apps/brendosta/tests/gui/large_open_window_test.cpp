@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/brendosta/tests/gui/editor_process.h"
+#include "ui-support/input_queue.h"
 
 namespace brendosta::app {
 namespace {
@@ -67,10 +68,12 @@ TEST(LargeOpenWindow, AClickRightAfterOpeningSelectsTheLayerUnderThePointer) {
     const double left = rect[0].get<double>(), top = rect[1].get<double>();
     const double ox = view["cx"].get<double>() - (rect[2].get<double>() - left) / (2 * zoom);
     const double oy = view["cy"].get<double>() - (rect[3].get<double>() - top) / (2 * zoom);
-    // The square nearest the view's centre, then one a few rows and columns from it.
+    // The square nearest the view's centre, then one a few rows and columns from it: far enough that the
+    // two clicks are not one double click, however soon the second follows.
     const int col = static_cast<int>(view["cx"].get<double>() / kPitch);
     const int row = static_cast<int>(view["cy"].get<double>() / kPitch);
-    for (const auto& [dc, dr] : {std::pair{0, 0}, std::pair{-3, 2}}) {
+    const int away = static_cast<int>(std::ceil(ui_support::kDoubleClickDistance / (zoom * kPitch))) + 1;
+    for (const auto& [dc, dr] : {std::pair{0, 0}, std::pair{-away, 2}}) {
         const int i = (row + dr) * kPerRow + col + dc;
         ASSERT_GE(i, 0);
         ASSERT_LT(i, kRectangles);
