@@ -87,7 +87,7 @@ TEST(DotMenuRow, ReservesTheHintColumnAndPaintsTheDot) {
 }
 
 // Menu rows light the row the keyboard is on themselves, so the focus ring leaves them out.
-TEST(MenuRows, TheFocusedRowMarksItsFocusSelfDrawn) {
+TEST(MenuRowFocus, TheFocusedRowMarksItsFocusSelfDrawn) {
     const auto plain = [](ui_support::Ui& ui, ui_support::WidgetId id) { menu_item(ui, id, "Copy"); };
     const auto dot = [](ui_support::Ui& ui, ui_support::WidgetId id) {
         dot_menu_row(ui, id, "Note", "", 14, {255, 0, 0, 255});
