@@ -153,7 +153,6 @@ void start_access_frame(WidgetMemory& memory) {
     }
     AccessibilityRecord& r = a11y_record(memory);
     r.focused_label.clear();
-    r.self_drawn_focus_id.reset();
     TreeStore& store = tree_store(memory);
     leave_step(store);
     // Every node in the tree is last frame's, in `last_order`.
@@ -201,10 +200,6 @@ void a11y_record_label(Ui& ui, const Response& r, std::string_view label) {
     if (label.empty() || ui.focused() != r.id) return;
     AccessibilityRecord& rec = a11y_record(ui.memory());
     if (rec.focused_label != label) rec.focused_label = std::string(label);
-}
-
-void a11y_mark_self_drawn_focus(Ui& ui, const Response& r) {
-    if (ui.focused() == r.id) a11y_record(ui.memory()).self_drawn_focus_id = r.id;
 }
 
 bool focus_off_canvas(const WidgetMemory& memory) {

@@ -67,7 +67,6 @@ struct AccessTree {
 struct AccessibilityRecord {
     std::string focused_label;
     std::optional<ui_support::WidgetId> canvas_id;
-    std::optional<ui_support::WidgetId> self_drawn_focus_id;
 };
 
 AccessibilityRecord& a11y_record(ui_support::WidgetMemory& memory);
@@ -76,7 +75,7 @@ void set_screen_reader_running(ui_support::WidgetMemory& memory, bool running);
 bool screen_reader_running(const ui_support::WidgetMemory& memory);
 // This frame's tree, for reading; the next frame reuses its nodes in place.
 const AccessTree& frame_access_tree(ui_support::WidgetMemory& memory);
-// The frame pass: empties the focused label, the self-drawn focus, the ring and the tree.
+// The frame pass: empties the focused label and the tree.
 void start_access_frame(ui_support::WidgetMemory& memory);
 // A client's action on a node scrolled out of view: the next frame's pass hands it to the widget as an
 // activation by id, which its interaction reports as a click even out of view.
@@ -94,7 +93,6 @@ struct LabelShortcut {
 
 // Records the label of the focused widget (an empty label records nothing).
 void a11y_record_label(ui_support::Ui& ui, const ui_support::Response& r, std::string_view label);
-void a11y_mark_self_drawn_focus(ui_support::Ui& ui, const ui_support::Response& r);
 // True while some widget other than the canvas has the keyboard focus.
 bool focus_off_canvas(const ui_support::Ui& ui);
 bool focus_off_canvas(const ui_support::WidgetMemory& memory);

@@ -20,8 +20,9 @@ Rect grown(Rect r, float by) {
 }  // namespace
 
 std::optional<RingPaint> focus_ring_geometry(WidgetId focused, std::optional<Rect> widget,
-                                             const AccessibilityRecord& record, Rect screen) {
-    if (record.self_drawn_focus_id == focused) return std::nullopt;
+                                             const AccessibilityRecord& record,
+                                             std::optional<WidgetId> self_drawn, Rect screen) {
+    if (self_drawn == focused) return std::nullopt;
     RingPaint out{{}, screen};
     if (!widget) {
         return std::nullopt;
@@ -50,7 +51,8 @@ void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetM
         for (const ui_support::LayerTarget& t : laid_out->layered_now)
             if (t.id == *focused) widget = t.rect;
     }
-    const std::optional<RingPaint> ring = focus_ring_geometry(*focused, widget, a11y_record(memory), screen);
+    const std::optional<RingPaint> ring =
+        focus_ring_geometry(*focused, widget, a11y_record(memory), frame.self_drawn_focus_id, screen);
     if (!ring) return;
     painter.push_clip(ring->clip);
     // The 2-point stroke centred 1 point outside the rectangle lies wholly outside it.

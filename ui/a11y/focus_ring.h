@@ -17,10 +17,12 @@ struct RingPaint {
     bool operator==(const RingPaint&) const = default;
 };
 // The ring of the focused widget, clipped to the screen: the canvas shrunk by 3, any other widget grown
-// by 1; none for a self-drawn focus, an unknown or empty rectangle.
+// by 1; none for a self-drawn focus (`self_drawn`), an unknown or empty rectangle.
 std::optional<RingPaint> focus_ring_geometry(ui_support::WidgetId focused,
                                              std::optional<ui_support::Rect> widget,
-                                             const AccessibilityRecord& record, ui_support::Rect screen);
+                                             const AccessibilityRecord& record,
+                                             std::optional<ui_support::WidgetId> self_drawn,
+                                             ui_support::Rect screen);
 // Paints the ring of this frame's focused widget while the keyboard navigates (token 33).
 void paint_keyboard_focus_ring(ui_support::Painter& painter, ui_support::WidgetMemory& memory,
                                const ui_support::ThemeTokens& tokens, ui_support::Rect screen);

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/cmd/tool/canvas_events.h"
-#include "render/render.h"
 
 namespace brendosta::ui {
 namespace {
@@ -61,25 +60,6 @@ LayerPaintTarget color_picker_target_from_params(const json::Json& picker, const
                 std::min<std::int64_t>(it->get<std::int64_t>(), kMaxPaintTargetIndex));
     }
     return t;
-}
-
-std::optional<NodePreview> node_preview(const model::Document& doc, model::NodeId id) {
-    if (!doc.nodes.find(id)) return std::nullopt;
-    const model::NodeId ids[] = {id};
-    auto painted = render::painted_layers(doc, ids);
-    if (!painted) return std::nullopt;
-    const geom::Rect& a = painted->area;
-    const double side = std::max(a.width(), a.height());
-    if (!std::isfinite(side) || side <= 0) return std::nullopt;
-    const double scale = std::min(1.0, kNodePreviewSide / side);
-    auto image = render::render_region(doc, painted->ids, a, scale);
-    if (!image) return std::nullopt;
-    return NodePreview{a, std::move(*image)};
-}
-
-BranchPreviewPair branch_preview_pair(const model::Document& main, const model::Document& branch,
-                                      model::NodeId id) {
-    return BranchPreviewPair{id, node_preview(main, id), node_preview(branch, id)};
 }
 
 }  // namespace brendosta::ui

@@ -6,7 +6,6 @@
 #include "base/unicode.h"
 #include "engine/menu_model.h"
 #include "engine/registry.h"
-#include "ui/i18n/lookup.h"
 #include "ui/widgets/panel_editors.h"
 
 namespace brendosta::ui {
@@ -35,21 +34,6 @@ std::string palette_entry_label(const engine::Session& session, const PaletteLoo
     if (const engine::CommandRecord* rec = engine::find_command(session, entry.command))
         return std::string(rec->title);
     return entry.command;
-}
-
-std::optional<PaletteMatch> find_palette_entry(const engine::Session& session,
-                                               std::span<const PaletteLookupEntry> entries,
-                                               std::string_view query, const CommandLabelLookup& translate) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const PaletteLookupEntry& entry = entries[i];
-        const std::string english = palette_entry_label(session, entry);
-        const bool from_menu = !entry.label && engine::first_menu_row(entry.command) != nullptr;
-        std::string shown = translate ? translate(from_menu, entry.command, english)
-                                      : i18n::command_label_lookup(from_menu, entry.command, english);
-        const std::string untranslated = entry.match_id ? english + " " + entry.command : english;
-        if (search_matches_either(query, shown, untranslated)) return PaletteMatch{i, std::move(shown)};
-    }
-    return std::nullopt;
 }
 
 bool is_interface_only_command(std::string_view id) {

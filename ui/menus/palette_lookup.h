@@ -1,9 +1,7 @@
 #pragma once
-// The palette's command entries and the look-up of the first one matching what the user typed. Labels
-// come from the entry itself, the menu model, the registry's title or the id, in that order.
+// The palette's command entries, their labels and the matcher. Labels come from the entry itself, the
+// menu model, the registry's title or the id, in that order.
 
-#include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,27 +26,9 @@ struct PaletteLookupEntry {
     bool operator==(const PaletteLookupEntry&) const = default;
 };
 
-// The label in the interface language for a command: `menu` asks for the menu's wording, `english` is the
-// label shown when the language has none. English (the only interface language of this build) keeps it.
-using CommandLabelLookup =
-    std::function<std::string(bool menu, std::string_view id, std::string_view english)>;
-
 // The English label of an entry: its own, else the label of the first menu row for the id, else the
 // command's registered title, else the id.
 std::string palette_entry_label(const engine::Session& session, const PaletteLookupEntry& entry);
-
-struct PaletteMatch {
-    std::size_t index = 0;  // into the entries
-    std::string label;      // the translated label, as the palette shows it
-    bool operator==(const PaletteMatch&) const = default;
-};
-
-// The first entry, in order, whose translated or untranslated label the matcher accepts; without a
-// `translate`, labels are the current language's (command_label_lookup).
-std::optional<PaletteMatch> find_palette_entry(const engine::Session& session,
-                                               std::span<const PaletteLookupEntry> entries,
-                                               std::string_view query,
-                                               const CommandLabelLookup& translate = {});
 
 // The interface commands the menus offer without an engine command behind them.
 bool is_interface_only_command(std::string_view id);

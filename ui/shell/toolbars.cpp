@@ -171,6 +171,7 @@ void flyout(ui_support::Ui& ui, AppState& app, const ToolGroup& g, Rect button, 
         const Rect row{area.x0 + 8, top, area.x0 + 212, top + 32};
         const ui_support::Response r =
             ui.interact(ui_support::keyed_pair("fly", tool_id(tool)), row, ui_support::Sense::click);
+        a11y_mark_self_drawn_focus(ui, r);
         if (r.hovered || r.has_focus) ui.painter().fill_rect(row, t[31], 5);
         const float cy = (row.y0 + row.y1) / 2;
         if (tool == app.session.tools.current) {

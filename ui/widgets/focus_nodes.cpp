@@ -42,6 +42,11 @@ void start_accessibility_frame(ui_support::WidgetMemory& memory) {
     while (!frame.nodes.empty())
         spare.push_back(frame.nodes.extract(frame.nodes.begin()));
     frame.focus_ring.reset();
+    frame.self_drawn_focus_id.reset();
+}
+
+void a11y_mark_self_drawn_focus(ui_support::Ui& ui, const ui_support::Response& r) {
+    if (ui.focused() == r.id) accessibility_frame(ui.memory()).self_drawn_focus_id = r.id;
 }
 
 void name_by_tooltip(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& response,

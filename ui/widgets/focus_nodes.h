@@ -52,6 +52,8 @@ struct FocusRing {
 struct AccessibilityFrame {
     std::map<ui_support::WidgetId, AccessNode> nodes;
     std::optional<FocusRing> focus_ring;
+    // A focused widget that lights itself: the keyboard's focus ring is not drawn around it.
+    std::optional<ui_support::WidgetId> self_drawn_focus_id;
 };
 
 AccessibilityFrame& accessibility_frame(ui_support::WidgetMemory& memory);
@@ -64,6 +66,9 @@ void record_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id, Acce
 // the keyboard reaches it this frame, its accessible node (a button) unless it announced a named one.
 void name_by_tooltip(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& response,
                      std::string_view tooltip);
+// Menu rows light the row the keyboard is on themselves: while this one has the focus, no ring goes
+// around it.
+void a11y_mark_self_drawn_focus(ui_support::Ui& ui, const ui_support::Response& r);
 // Stores the ring only when the widget has the keyboard focus.
 void record_focus_ring(ui_support::WidgetMemory& memory, const std::array<std::uint8_t, 16>& identity,
                        const ui_support::Response& response);

@@ -45,6 +45,7 @@ MarkerRow marker_row(ui_support::Ui& ui, ui_support::WidgetId id, std::string_vi
     const ui_support::Response resp = ui.interact(id, r, ui_support::Sense::click);
     record_node(ui.memory(), id,
                 AccessNode{AccessRole::menu_item, std::string(label), {}, {}, shown_hint, r});
+    a11y_mark_self_drawn_focus(ui, resp);
     const bool lit = resp.hovered || resp.has_focus;
     if (lit) ui.painter().fill_rect(r, t[31], 5);
     const float cy = (r.y0 + r.y1) / 2;

@@ -312,6 +312,7 @@ bool menu_entry(ui_support::Ui& ui, ui_support::WidgetId id, std::string_view sh
     const Response resp = ui.interact(id, r, Sense::click);
     AccessNode node{AccessRole::menu_item, std::string(name), {}, {}, std::string(shortcut), r, checked};
     record_node(ui.memory(), id, std::move(node));
+    a11y_mark_self_drawn_focus(ui, resp);
     const bool lit = resp.hovered || resp.has_focus;
     if (lit) ui.painter().fill_rect(r, t[31], 5);
     draw_centred_v(ui, label, r.x0 + 8, r, t[30]);

@@ -53,29 +53,5 @@ TEST(ControlSupport, ColorPickerTargetFromParams) {
     }
 }
 
-TEST(ControlSupport, BranchPreviewsShowTheLayerOnEachSideAtMost1400PixelsLong) {
-    model::Document main = model::new_document("Main");
-    const model::NodeId page = model::add_page(main, "Page 1");
-    const model::NodeId big = *model::add_new_node(main, page, model::Rectangle{}, "Big", 0, 0, 2800, 700);
-    model::node_mut(main, big)->fills = {model::Paint{model::SolidPaint{model::Color{1, 0, 0, 1}}}};
-    model::Document branch = main;
-    const model::NodeId added = *model::add_new_node(branch, page, model::Rectangle{}, "New", 10, 10, 50, 20);
-    model::node_mut(branch, added)->fills = {model::Paint{model::SolidPaint{model::Color{0, 0, 1, 1}}}};
-
-    const BranchPreviewPair both = branch_preview_pair(main, branch, big);
-    EXPECT_EQ(both.id, big);
-    ASSERT_TRUE(both.main && both.branch);
-    EXPECT_EQ(both.main->image.width, 1400u);
-    EXPECT_EQ(both.main->image.height, 350u);
-    EXPECT_EQ(both.main->area, (geom::Rect{0, 0, 2800, 700}));
-    EXPECT_EQ(both.main->image.data, both.branch->image.data);
-
-    const BranchPreviewPair only_branch = branch_preview_pair(main, branch, added);
-    EXPECT_FALSE(only_branch.main);
-    ASSERT_TRUE(only_branch.branch);
-    EXPECT_EQ(only_branch.branch->image.width, 50u);  // small layers keep their size
-    EXPECT_EQ(only_branch.branch->image.height, 20u);
-}
-
 }  // namespace
 }  // namespace brendosta::ui

@@ -9,7 +9,6 @@
 #include "ui/i18n/catalogues.h"
 #include "ui/i18n/interface_language.h"
 #include "ui/i18n/lookup.h"
-#include "ui/menus/palette_lookup.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui::i18n {
@@ -348,21 +347,3 @@ TEST(Catalogues, SearchComparesRawBytes) {
 
 }  // namespace
 }  // namespace brendosta::ui::i18n
-
-namespace brendosta::ui {
-namespace {
-
-TEST(PaletteLabels, TranslatedThroughTheCommandLabels) {
-    set_language("cs", std::nullopt);
-    const engine::Session session;
-    const std::vector<PaletteLookupEntry> entries = {{"file.new", std::nullopt, true},
-                                                     {"bool.union", std::nullopt, true}};
-    const auto found = find_palette_entry(session, entries, "sjed");
-    set_language("en", std::nullopt);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->index, 1u);
-    EXPECT_EQ(found->label, "Sjednotit");  // the menu wording: the palette names a menu row
-}
-
-}  // namespace
-}  // namespace brendosta::ui

@@ -12,53 +12,24 @@ PaletteLookupEntry entry(std::string id, bool match_id = false,
     return PaletteLookupEntry{std::move(id), std::move(label), match_id};
 }
 
-TEST(PaletteLookup, TheFirstMatchingEntryAndItsLabel) {
+// The English label the palette shows and matches a command under.
+TEST(PaletteLookup, AnEntrysLabelComesFromItselfTheMenuTheRegistryOrItsId) {
     const engine::Session session;
     struct Case {
-        std::vector<PaletteLookupEntry> entries;
-        std::string_view query;
-        std::optional<PaletteMatch> expected;
+        PaletteLookupEntry entry;
+        std::string_view label;
     };
     const Case cases[] = {
         // The menu's wording, not the registered title "Open".
-        {{entry("file.open")}, "open\u2026", PaletteMatch{0, "Open\u2026"}},
+        {entry("file.open"), "Open\u2026"},
         // The entry's own label wins over the menu's "Actions".
-        {{entry("app.actions", false, "Actions\u2026")}, "ACTIONS\u2026", PaletteMatch{0, "Actions\u2026"}},
+        {entry("app.actions", false, "Actions\u2026"), "Actions\u2026"},
         // No menu row: the registered title, then the id.
-        {{entry("node.get")}, "get lay", PaletteMatch{0, "Get layer"}},
-        {{entry("no.such")}, "such", PaletteMatch{0, "no.such"}},
-        // Only the id matches: found with the flag, not without it.
-        {{entry("view.zoomIn", true)}, "zoomin", PaletteMatch{0, "Zoom in"}},
-        {{entry("view.zoomIn", false)}, "zoomin", std::nullopt},
-        // The first in order wins; the empty query takes the first entry.
-        {{entry("view.zoomOut"), entry("view.zoomIn")}, "zoom", PaletteMatch{0, "Zoom out"}},
-        {{entry("view.zoomOut"), entry("view.zoomIn")}, "zoom in", PaletteMatch{1, "Zoom in"}},
-        {{entry("file.new"), entry("file.open")}, "", PaletteMatch{0, "New design file"}},
-        {{entry("file.new"), entry("file.open")}, "nothing like it", std::nullopt},
-        {{}, "", std::nullopt},
+        {entry("node.get"), "Get layer"},
+        {entry("no.such"), "no.such"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(find_palette_entry(session, c.entries, c.query), c.expected) << c.query;
-}
-
-TEST(PaletteLookup, TranslatedAndEnglishLabelsBothMatch) {
-    const engine::Session session;
-    std::vector<std::tuple<bool, std::string, std::string>> asked;
-    const CommandLabelLookup german = [&](bool menu, std::string_view id, std::string_view english) {
-        asked.emplace_back(menu, std::string(id), std::string(english));
-        return id == "file.open" ? std::string("\u00d6ffnen\u2026") : std::string(english);
-    };
-    const std::vector<PaletteLookupEntry> entries = {entry("file.open"), entry("node.get")};
-    EXPECT_EQ(find_palette_entry(session, entries, "\u00d6FF", german),
-              (PaletteMatch{0, "\u00d6ffnen\u2026"}));
-    // The English label still finds it; the label given back is the one shown.
-    EXPECT_EQ(find_palette_entry(session, entries, "open", german), (PaletteMatch{0, "\u00d6ffnen\u2026"}));
-    asked.clear();
-    EXPECT_EQ(find_palette_entry(session, entries, "layer", german), (PaletteMatch{1, "Get layer"}));
-    // Menu labels ask for the menu wording; a registry title does not.
-    const std::vector<std::tuple<bool, std::string, std::string>> expected = {
-        {true, "file.open", "Open\u2026"}, {false, "node.get", "Get layer"}};
-    EXPECT_EQ(asked, expected);
+        EXPECT_EQ(palette_entry_label(session, c.entry), c.label) << c.entry.command;
 }
 
 TEST(PaletteLookup, MatcherLowerCasesBothSides) {

@@ -45,15 +45,19 @@ struct DesignPanelHooks {
     std::function<void(AppState&, NodeId, std::uint64_t start, std::uint64_t end)> open_text_range_picker;
 };
 
-// The rows of the section table that apply, by name, in order ("Type header", "Position", "divider", …);
-// for nothing selected, "Page".
+struct LoadedLibrary;
+
 struct DesignPanelInput {
     bool vector_edit = false;
     bool vector_points = false;
     bool scale_tool = false;
+    // Whose collections "Variable modes" offers besides the document's own.
+    std::span<const LoadedLibrary> libraries;
 };
+// The sections the Design tab draws, by name, in order ("Type header", "Position", "divider", …); for
+// nothing selected, "Page". A slot whose hook is empty is left out with its divider.
 std::vector<std::string_view> design_sections(const model::Document& doc, std::span<const NodeId> ids,
-                                              const DesignPanelInput& in);
+                                              const DesignPanelInput& in, const DesignPanelHooks& hooks);
 
 // Draws the Design tab for the active tab in `area` (nothing when no document tab is open).
 void draw_design_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area,

@@ -1,5 +1,6 @@
 #include "ui/panels/design/design_panel.h"
 
+#include <algorithm>
 #include <array>
 
 #include <imgui.h>
@@ -15,7 +16,6 @@ enum class Divider : std::uint8_t { none, after };
 
 struct PanelFrame {
     const DesignContext& c;
-    const SectionFlags& f;
 };
 
 // One row of the section table: the condition, the drawer, and whether a divider follows.
@@ -59,12 +59,9 @@ constexpr std::array<SectionRow, 18> kSections = {{
     {"Polygon", [](const SectionFlags& f) { return f.polygon; },
      [](const PanelFrame& p) { polygon_section(p.c); }, Divider::after},
     {"Appearance", always, [](const PanelFrame& p) { appearance_section(p.c); }, Divider::after},
-    // Drawn only when a collection offers a choice; the section then draws its own divider.
+    // Listed only when a collection offers a choice (design_sections).
     {"Variable modes", [](const SectionFlags& f) { return f.containers; },
-     [](const PanelFrame& p) {
-         if (variable_modes_section(p.c)) section_divider(p.c.ui);
-     },
-     Divider::none},
+     [](const PanelFrame& p) { variable_modes_section(p.c); }, Divider::after},
     {"Typography", [](const SectionFlags& f) { return f.any_text; },
      [](const PanelFrame& p) { slot(p.c.hooks.typography_section, p.c); }, Divider::after,
      &DesignPanelHooks::typography_section},
@@ -79,25 +76,22 @@ constexpr std::array<SectionRow, 18> kSections = {{
      Divider::none, &DesignPanelHooks::export_settings_section},
 }};
 
-SectionFlags flags_for(const model::Document& doc, std::span<const NodeId> ids, const DesignPanelInput& in) {
-    return section_flags(doc, ids, in.vector_edit, in.vector_points, in.scale_tool);
+const SectionRow& row_named(std::string_view name) {
+    return *std::find_if(kSections.begin(), kSections.end(),
+                         [&](const SectionRow& row) { return row.name == name; });
 }
 
 }  // namespace
 
 std::vector<std::string_view> design_sections(const model::Document& doc, std::span<const NodeId> ids,
-                                              const DesignPanelInput& in) {
+                                              const DesignPanelInput& in, const DesignPanelHooks& hooks) {
     if (ids.empty()) return {"Page"};
-    const SectionFlags f = flags_for(doc, ids, in);
+    const SectionFlags f = section_flags(doc, ids, in.vector_edit, in.vector_points, in.scale_tool);
     std::vector<std::string_view> out;
     for (const SectionRow& row : kSections) {
-        if (!row.applies(f)) continue;
-        if (row.name == "Variable modes") {
-            if (offered_collections(doc).empty()) continue;
-            out.push_back(row.name);
-            out.push_back("divider");
-            continue;
-        }
+        if (!row.applies(f) || (row.slot && !(hooks.*row.slot))) continue;
+        // Listed only when some collection, the document's or a loaded library's, offers a choice.
+        if (row.name == "Variable modes" && offered_collections(doc, in.libraries).empty()) continue;
         if (row.name != "divider") out.push_back(row.name);
         if (row.divider == Divider::after) out.push_back("divider");
     }
@@ -124,16 +118,16 @@ void draw_design_panel(AppState& app, ui_support::Ui& ui, ui_support::Rect area,
     ImGui::PushItemWidth(area.x1 - area.x0);
     ui.painter().push_clip(area);
     const DesignContext c{app, ui, *doc, ids, hooks};
-    if (ids.empty()) {
-        page_properties(c, page);
-    } else {
-        const SectionFlags f = flags_for(*doc, ids, in);
-        const PanelFrame frame{c, f};
-        for (const SectionRow& row : kSections) {
-            if (!row.applies(f) || (row.slot && !(hooks.*row.slot))) continue;
-            row.draw(frame);
-            if (row.divider == Divider::after) section_divider(ui);
-        }
+    const PanelFrame frame{c};
+    const std::vector<LoadedLibrary> libraries = loaded_libraries(app.session.libraries, *doc);
+    in.libraries = libraries;
+    for (const std::string_view name : design_sections(*doc, ids, in, hooks)) {
+        if (name == "Page")
+            page_properties(c, page);
+        else if (name == "divider")
+            section_divider(ui);
+        else
+            row_named(name).draw(frame);
     }
     ui.painter().pop_clip();
     ImGui::PopItemWidth();

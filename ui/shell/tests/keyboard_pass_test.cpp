@@ -346,8 +346,11 @@ struct ToolbarWindow {
                 record_region(ui.memory(), Region::canvas, canvas);
                 bottom_toolbar(ui, app, canvas, false);
                 toolbar_region(ui.memory(), bottom_toolbar_area(ui.memory(), canvas));
+                ring.clear();
+                paint_keyboard_focus_ring(ring, ui.memory(), ui.tokens(), {0, 0, 1240, 800});
             });
     }
+    ui_support::RecordingPainter ring;  // this frame's focus ring
     std::optional<ui_support::WidgetId> focused() {
         return h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
     }
@@ -398,6 +401,25 @@ TEST(KeyboardRegions, AFlyoutOpenedFromTheKeyboardTakesTheFocusAndGivesItBack) {
     w.frames(2);
     EXPECT_EQ(w.focused(), w.chevron);
     EXPECT_EQ(w.app.session.tools.current, engine::Tool::star);
+}
+
+// A flyout row lights itself where the keyboard is: the ring goes around the chevron, not around the row.
+TEST(KeyboardRegions, AFlyoutRowTheKeyboardIsOnGetsNoRing) {
+    ToolbarWindow w;
+    w.frames();
+    run_ui_request(w.app, "focus.region", json::Json{{"step", -1}});
+    w.frames();
+    w.focus(w.chevron);
+    w.frames();
+    ASSERT_TRUE(keyboard_nav(w.h.memory).focus_visible);
+    EXPECT_EQ(w.ring.of_kind(ui_support::PaintShape::Kind::stroke_rect).size(), 1u);
+    toggle_flyout(w.h.memory, "shape");
+    w.frames(2);
+    ASSERT_EQ(w.focused(), w.first_row);
+    EXPECT_EQ(accessibility_frame(w.h.memory).self_drawn_focus_id, w.first_row);
+    EXPECT_TRUE(w.ring.of_kind(ui_support::PaintShape::Kind::stroke_rect).empty());
+    // The row is still the focused menu item for a screen reader.
+    EXPECT_EQ(focused_control_label(w.h.memory), "Rectangle");
 }
 
 // One key press and the frame that handles it, then the frame of its release; the keys the first frame
@@ -740,15 +762,14 @@ TEST(FocusRing, Geometry) {
     AccessibilityRecord rec;
     rec.canvas_id = 7;
     // The canvas 3 inside, others 1 outside.
-    EXPECT_EQ(focus_ring_geometry(7, ui_support::Rect{240, 40, 1000, 800}, rec, screen),
+    EXPECT_EQ(focus_ring_geometry(7, ui_support::Rect{240, 40, 1000, 800}, rec, std::nullopt, screen),
               (RingPaint{{243, 43, 997, 797}, screen}));
-    EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, screen),
+    EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, std::nullopt, screen),
               (RingPaint{{9, 9, 51, 35}, screen}));
     // Self-drawn focus, unknown widget and empty rectangles paint nothing.
-    rec.self_drawn_focus_id = 9;
-    EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, screen), std::nullopt);
-    EXPECT_EQ(focus_ring_geometry(5, std::nullopt, rec, screen), std::nullopt);
-    EXPECT_EQ(focus_ring_geometry(7, ui_support::Rect{0, 0, 4, 4}, rec, screen), std::nullopt);
+    EXPECT_EQ(focus_ring_geometry(9, ui_support::Rect{10, 10, 50, 34}, rec, 9, screen), std::nullopt);
+    EXPECT_EQ(focus_ring_geometry(5, std::nullopt, rec, 9, screen), std::nullopt);
+    EXPECT_EQ(focus_ring_geometry(7, ui_support::Rect{0, 0, 4, 4}, rec, 9, screen), std::nullopt);
 }
 
 TEST(FocusRing, KeyboardContextMenuFallsBackToTheCanvasCentre) {

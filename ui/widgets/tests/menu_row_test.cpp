@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "ui/icons/icons.h"
@@ -83,6 +84,34 @@ TEST(DotMenuRow, ReservesTheHintColumnAndPaintsTheDot) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1]->text, "Ctrl+K");
     EXPECT_EQ(texts[1]->colour, ui_support::light_tokens()[30]);
+}
+
+// Menu rows light the row the keyboard is on themselves, so the focus ring leaves them out.
+TEST(MenuRowFocus, TheFocusedRowMarksItsFocusSelfDrawn) {
+    const auto plain = [](ui_support::Ui& ui, ui_support::WidgetId id) { menu_item(ui, id, "Copy"); };
+    const auto dot = [](ui_support::Ui& ui, ui_support::WidgetId id) {
+        dot_menu_row(ui, id, "Note", "", 14, {255, 0, 0, 255});
+    };
+    const auto person = [](ui_support::Ui& ui, ui_support::WidgetId id) {
+        avatar_menu_row(ui, id, "Ana Ruiz", "", "Ana Ruiz", {255, 205, 41, 255});
+    };
+    for (const auto& row : {std::function<void(ui_support::Ui&, ui_support::WidgetId)>(plain),
+                            std::function<void(ui_support::Ui&, ui_support::WidgetId)>(dot),
+                            std::function<void(ui_support::Ui&, ui_support::WidgetId)>(person)}) {
+        testing::HeadlessUi h;
+        const auto draw = [&](ui_support::Ui& ui) {
+            row(ui, key_id("first"));
+            row(ui, key_id("second"));
+        };
+        h.frame(draw);
+        EXPECT_FALSE(accessibility_frame(h.memory).self_drawn_focus_id);
+        h.memory.set(key_id("brendosta_focus"), key_id("second"));
+        h.frame(draw);
+        EXPECT_EQ(accessibility_frame(h.memory).self_drawn_focus_id, key_id("second"));
+        // Emptied with the frame: a row no longer drawn keeps no mark.
+        start_accessibility_frame(h.memory);
+        EXPECT_FALSE(accessibility_frame(h.memory).self_drawn_focus_id);
+    }
 }
 
 TEST(LabelWithShortcut, InternedOnceAndTheLabelAloneWithoutAShortcut) {

@@ -79,8 +79,19 @@ struct Rig {
     const model::Node& node(NodeId id) const { return *doc().nodes.find(id); }
 };
 
-std::vector<std::string_view> names(const model::Document& doc, std::vector<NodeId> ids) {
-    return design_sections(doc, ids, {});
+// Hooks for every slot the table has, so that each slot section is listed.
+DesignPanelHooks every_slot() {
+    const DesignPanelHooks::Section drawn = [](AppState&, ui_support::Ui&, const model::Document&,
+                                               std::span<const NodeId>) {};
+    DesignPanelHooks h;
+    h.section_rows = h.scale_section = h.vector_edit_section = h.layout_section = h.typography_section =
+        h.selection_colors_section = h.export_settings_section = drawn;
+    return h;
+}
+
+std::vector<std::string_view> names(const model::Document& doc, std::vector<NodeId> ids,
+                                    const DesignPanelInput& in = {}) {
+    return design_sections(doc, ids, in, every_slot());
 }
 
 bool has(const std::vector<std::string_view>& v, std::string_view name) {
@@ -110,10 +121,46 @@ TEST(DesignSections, TheTableDecidesWhatASelectionGets) {
     // A missing id belongs to no kind.
     EXPECT_FALSE(has(names(doc, {ellipse, 999}), "Arc"));
 
-    const auto editing = design_sections(doc, std::vector<NodeId>{rect}, {true, true, false});
+    const auto editing = names(doc, {rect}, {true, true, false});
     EXPECT_TRUE(has(editing, "Vector edit"));
     EXPECT_FALSE(has(editing, "Position"));
     EXPECT_FALSE(has(editing, "Auto layout"));
+
+    // A slot without a hook is left out with its divider, as the panel draws it.
+    DesignPanelHooks some = every_slot();
+    some.layout_section = nullptr;
+    some.export_settings_section = nullptr;
+    EXPECT_EQ(
+        design_sections(doc, std::vector<NodeId>{frame}, {}, some),
+        (std::vector<std::string_view>{"Type header", "divider", "Section rows", "Position", "divider",
+                                       "Appearance", "divider", "Fill", "divider", "Stroke", "divider",
+                                       "Effects", "divider", "Selection colors", "Layout grid", "divider"}));
+}
+
+// A frame in a file whose only collection with a choice comes from a loaded library.
+TEST(DesignSections, ALoadedLibrarysCollectionListsVariableModes) {
+    PanelInputBuilder b("Doc");
+    const NodeId frame = b.add(model::Frame{}, "F");
+    auto links = std::make_shared<model::Libraries>(*b.document().libraries);
+    links->enabled.push_back(model::LibraryLink{"lib-1", "Kit", "kit.pelto"});
+    b.document().libraries = links;
+    const model::Document& doc = b.document();
+    auto lib_doc = std::make_shared<model::Document>();
+    lib_doc->variables.collections = {
+        model::Collection{"C:theme", "Theme", {{"C:theme/1", "Light"}, {"C:theme/2", "Dark"}}, {}}};
+    auto published = std::make_shared<model::PublishedLibrary>();
+    published->document = lib_doc;
+    published->manifest.collections = {{"C:theme", "Theme", 1, true}};
+    const std::vector<LoadedLibrary> libs{{"lib-1", "Kit", published}};
+
+    EXPECT_FALSE(has(names(doc, {frame}), "Variable modes"));
+    DesignPanelInput in;
+    in.libraries = libs;
+    const auto listed = names(doc, {frame}, in);
+    const auto at = std::find(listed.begin(), listed.end(), "Variable modes");
+    ASSERT_NE(at, listed.end());
+    ASSERT_NE(at + 1, listed.end());
+    EXPECT_EQ(at[1], "divider");
 }
 
 TEST(DesignValues, ShapeValuesAgreeAfterRounding) {

@@ -281,6 +281,18 @@ TEST(BranchReviewPreview, RendersTheLayerOfThatVersionOnly) {
     EXPECT_EQ(s->image.width, 480u);  // at most four times its size
     EXPECT_FALSE(branch_review_preview(version, 999999));
     EXPECT_FALSE(branch_review_preview(nullptr, wide));
+
+    // A layer the branch added: its picture on the branch's side only, where it lies on the page.
+    const engine::NodeId added = b.add(model::Rectangle{}, "New", 1000, 0, 50, 20);
+    b.node(added).fills = b.node(wide).fills;
+    const engine::Snapshot branch = std::make_shared<const model::Document>(b.document());
+    EXPECT_FALSE(branch_review_preview(version, added));
+    const auto on_branch = branch_review_preview(branch, added);
+    ASSERT_TRUE(on_branch);
+    EXPECT_EQ(on_branch->bounds, (geom::Rect{1000, 0, 1050, 20}));
+    const auto wide_on_branch = branch_review_preview(branch, wide);
+    ASSERT_TRUE(wide_on_branch);
+    EXPECT_EQ(wide_on_branch->image.rgba, w->image.rgba);
 }
 
 TEST(BranchReviewReport, ReadsTheEnginesAnswer) {
