@@ -189,14 +189,8 @@ struct Reader {
         return true;
     }
     bool str(std::string& out) {
-        if (left() == 0) [[unlikely]]
-            return fail("unterminated string");
-        const auto* start = bytes.data() + pos;
-        const void* zero = std::memchr(start, 0, left());
-        if (zero == nullptr) return fail("unterminated string");
-        std::string_view raw(reinterpret_cast<const char*>(start),
-                             static_cast<const std::uint8_t*>(zero) - start);
-        pos += raw.size() + 1;
+        std::string_view raw;
+        if (!str_bytes(raw)) return false;
         if (base::is_valid_utf8(raw)) {
             out.assign(raw);
         } else {
@@ -205,6 +199,33 @@ struct Reader {
             while (auto c = base::next_char(raw, at))
                 base::append_utf8(out, *c);
         }
+        return true;
+    }
+    // A text in `res`; copied once when it is valid UTF-8, mended through `fixed` when not.
+    bool str(model::json::KiwiText& out, std::pmr::memory_resource* res, std::string& fixed) {
+        std::string_view raw;
+        if (!str_bytes(raw)) return false;
+        if (base::is_valid_utf8(raw)) {
+            out = model::json::KiwiText(raw, res);
+        } else {
+            fixed.clear();
+            std::size_t at = 0;
+            while (auto c = base::next_char(raw, at))
+                base::append_utf8(fixed, *c);
+            out = model::json::KiwiText(fixed, res);
+        }
+        return true;
+    }
+    // The bytes of a text up to its NUL, which is passed.
+    bool str_bytes(std::string_view& raw) {
+        if (left() == 0) [[unlikely]]
+            return fail("unterminated string");
+        const auto* start = bytes.data() + pos;
+        const void* zero = std::memchr(start, 0, left());
+        if (zero == nullptr) return fail("unterminated string");
+        raw = std::string_view(reinterpret_cast<const char*>(start),
+                               static_cast<const std::uint8_t*>(zero) - start);
+        pos += raw.size() + 1;
         return true;
     }
 };
@@ -305,7 +326,8 @@ struct MessageDecoder {
     const std::vector<std::vector<bool>>* left_out = nullptr;
     // A message's entries are gathered here, one list per depth, and then moved into a list of their
     // exact count: growing the message's own list would leave up to half of it unused.
-    std::vector<KiwiObject> scratch = std::vector<KiwiObject>(kMaxKiwiDepth + 1);
+    std::vector<std::vector<Entry>> scratch = std::vector<std::vector<Entry>>(kMaxKiwiDepth + 1);
+    std::string fixed_text{};  // a text that was not valid UTF-8, mended
 
     // Build false walks the same bytes with the same checks and budget and builds nothing (`out` is
     // left alone), so it fails exactly where building would.
@@ -330,8 +352,7 @@ struct MessageDecoder {
             }
             case DefinitionKind::Struct: {
                 if constexpr (Build) {
-                    KiwiObject object(arena);
-                    object.reserve(def.fields.size());
+                    KiwiObject object(arena, def.fields.size());
                     for (const auto& field : def.fields) {
                         Entry entry{field.name, {}};
                         if (!this->field<true>(field, depth, entry.value)) return false;
@@ -390,8 +411,9 @@ struct MessageDecoder {
             --budget;
             if constexpr (Build) {
                 KiwiBytes b;
-                b.bytes.assign(r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
-                               r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n));
+                b.bytes = model::json::KiwiList<std::uint8_t>(
+                    r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
+                    r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n));
                 out.v = std::move(b);
             }
             r.pos += n;
@@ -485,7 +507,7 @@ struct MessageDecoder {
             case KiwiType::Str: {
                 if constexpr (Build) {
                     KiwiStr s;
-                    if (!r.str(s.text)) return false;
+                    if (!r.str(s.text, arena, fixed_text)) return false;
                     out.v = std::move(s);
                     return true;
                 } else {

@@ -135,7 +135,11 @@ void append_debug(std::string& out, const KiwiValue& value) {
             out += buf;
             out += ')';
         }
-        void operator()(const KiwiStr& s) const { out += "Str(\"" + s.text + "\")"; }
+        void operator()(const KiwiStr& s) const {
+            out += "Str(\"";
+            out += s.text.view();
+            out += "\")";
+        }
         void operator()(const KiwiBytes& b) const {
             out += "Bytes(" + std::to_string(b.bytes.size()) + " bytes)";
         }
@@ -152,7 +156,9 @@ void append_debug(std::string& out, const KiwiValue& value) {
             out += "Object([";
             for (std::size_t i = 0; i < o.size(); ++i) {
                 if (i > 0) out += ", ";
-                out += "(" + o[i].name.str() + ", ";
+                out += '(';
+                out += o[i].name.text();
+                out += ", ";
                 append_debug(out, o[i].value);
                 out += ')';
             }

@@ -2,10 +2,16 @@
 // Decoded kiwi values: the dynamic tree the `.fig` codec reads into and writes from. A value is
 // one of the wire's kinds; an object keeps its entries in decoded order, and a name may repeat.
 
+#include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <memory_resource>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -108,10 +114,316 @@ inline constexpr std::size_t kMaxKiwiNameBytes = std::size_t{128} << 20;
 // How many names are interned (for tests of the limits).
 std::size_t kiwi_name_count();
 
+namespace detail {
+// The block a list or text keeps its items in: the memory it came from and its counts, then the items.
+struct KiwiBlock {
+    std::pmr::memory_resource* res;
+    std::uint32_t size;
+    std::uint32_t cap;
+};
+static_assert(sizeof(KiwiBlock) == 16);
+}  // namespace detail
+
+// A list held by one pointer, so a value stays within 16 bytes: a decoded message holds millions of
+// them. Its items, counts and memory resource live in one block; a list made with a resource grows in
+// it (a decoded message keeps all of its lists in one arena, freed at once), one made without uses the
+// heap, and a copy always does. Moving hands the block over, resource and all.
+template <class T>
+class KiwiList {
+  public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    KiwiList() = default;
+    // Empty, with room for `room` items in `res`.
+    explicit KiwiList(std::pmr::memory_resource* res, std::size_t room = 0) {
+        if (res != nullptr || room > 0) h_ = make(resource_or_heap(res), room);
+    }
+    explicit KiwiList(std::size_t n, std::pmr::memory_resource* res = nullptr) {
+        if (n == 0 && res == nullptr) return;
+        h_ = make(resource_or_heap(res), n);
+        for (std::size_t i = 0; i < n; ++i)
+            new (items() + i) T();
+        h_->size = static_cast<std::uint32_t>(n);
+    }
+    KiwiList(std::size_t n, const T& v, std::pmr::memory_resource* res = nullptr) {
+        if (n == 0 && res == nullptr) return;
+        h_ = make(resource_or_heap(res), n);
+        for (; h_->size < n; ++h_->size)
+            new (items() + h_->size) T(v);
+    }
+    template <std::input_iterator It>
+    KiwiList(It first, It last, std::pmr::memory_resource* res = nullptr) {
+        // A move iterator is only an input iterator, but its distance is known all the same.
+        if constexpr (std::forward_iterator<It> || std::sized_sentinel_for<It, It>) {
+            const auto n = static_cast<std::size_t>(std::distance(first, last));
+            if (n == 0 && res == nullptr) return;
+            h_ = make(resource_or_heap(res), n);
+            for (; first != last; ++first)
+                new (items() + h_->size++) T(*first);
+        } else {
+            if (res != nullptr) h_ = make(res, 0);
+            for (; first != last; ++first)
+                push_back(*first);
+        }
+    }
+    KiwiList(std::initializer_list<T> il) : KiwiList(il.begin(), il.end()) {}
+    KiwiList(const std::vector<T>& v) : KiwiList(v.begin(), v.end()) {}  // NOLINT: as the vector it was
+    KiwiList(const KiwiList& o) : KiwiList(o.begin(), o.end()) {}
+    KiwiList(KiwiList&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    KiwiList& operator=(const KiwiList& o) {
+        if (this != &o) {
+            KiwiList copy(o.begin(), o.end(), h_ != nullptr ? h_->res : nullptr);
+            swap(copy);
+        }
+        return *this;
+    }
+    KiwiList& operator=(KiwiList&& o) noexcept {
+        if (this != &o) {
+            release();
+            h_ = o.h_;
+            o.h_ = nullptr;
+        }
+        return *this;
+    }
+    KiwiList& operator=(std::initializer_list<T> il) { return *this = KiwiList(il); }
+    ~KiwiList() { release(); }
+    void swap(KiwiList& o) noexcept { std::swap(h_, o.h_); }
+
+    // The memory the list grows in.
+    std::pmr::polymorphic_allocator<T> get_allocator() const {
+        return {h_ != nullptr ? h_->res : std::pmr::get_default_resource()};
+    }
+    std::size_t size() const { return h_ != nullptr ? h_->size : 0; }
+    std::size_t capacity() const { return h_ != nullptr ? h_->cap : 0; }
+    bool empty() const { return size() == 0; }
+    T* data() { return h_ != nullptr ? items() : nullptr; }
+    const T* data() const { return h_ != nullptr ? items() : nullptr; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    const T* cbegin() const { return begin(); }
+    const T* cend() const { return end(); }
+    std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
+    std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
+    std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+    std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+    T& operator[](std::size_t i) { return items()[i]; }
+    const T& operator[](std::size_t i) const { return items()[i]; }
+    T& at(std::size_t i) {
+        if (i >= size()) throw std::out_of_range("KiwiList::at");
+        return items()[i];
+    }
+    const T& at(std::size_t i) const {
+        if (i >= size()) throw std::out_of_range("KiwiList::at");
+        return items()[i];
+    }
+    T& front() { return items()[0]; }
+    const T& front() const { return items()[0]; }
+    T& back() { return items()[size() - 1]; }
+    const T& back() const { return items()[size() - 1]; }
+
+    void reserve(std::size_t n) {
+        if (n > capacity()) regrow(n);
+    }
+    template <class... A>
+    T& emplace_back(A&&... args) {
+        if (size() == capacity()) {
+            T item(std::forward<A>(args)...);  // an argument may be one of the items
+            regrow(std::max<std::size_t>(4, capacity() * 2));
+            new (items() + h_->size) T(std::move(item));
+        } else {
+            new (items() + h_->size) T(std::forward<A>(args)...);
+        }
+        return items()[h_->size++];
+    }
+    void push_back(const T& v) { emplace_back(v); }
+    void push_back(T&& v) { emplace_back(std::move(v)); }
+    void pop_back() { items()[--h_->size].~T(); }
+    void clear() {
+        if (h_ == nullptr) return;
+        std::destroy_n(items(), h_->size);
+        h_->size = 0;
+    }
+    void resize(std::size_t n) {
+        while (size() > n)
+            pop_back();
+        reserve(n);
+        while (size() < n)
+            emplace_back();
+    }
+    void resize(std::size_t n, const T& v) {
+        while (size() > n)
+            pop_back();
+        reserve(n);
+        while (size() < n)
+            emplace_back(v);
+    }
+    template <std::input_iterator It>
+    void assign(It first, It last) {
+        clear();
+        if constexpr (std::forward_iterator<It> || std::sized_sentinel_for<It, It>)
+            reserve(static_cast<std::size_t>(std::distance(first, last)));
+        for (; first != last; ++first)
+            emplace_back(*first);
+    }
+    T* insert(const T* pos, T v) {
+        const auto at = static_cast<std::size_t>(pos - begin());
+        emplace_back(std::move(v));
+        std::rotate(begin() + at, end() - 1, end());
+        return begin() + at;
+    }
+    template <std::input_iterator It>
+    T* insert(const T* pos, It first, It last) {
+        const auto at = static_cast<std::size_t>(pos - begin());
+        const std::size_t old = size();
+        for (; first != last; ++first)
+            emplace_back(*first);
+        std::rotate(begin() + at, begin() + old, end());
+        return begin() + at;
+    }
+    T* erase(const T* pos) { return erase(pos, pos + 1); }
+    T* erase(const T* first, const T* last) {
+        const auto at = static_cast<std::size_t>(first - begin());
+        const auto n = static_cast<std::size_t>(last - first);
+        if (n == 0) return begin() + at;
+        std::move(begin() + at + n, end(), begin() + at);
+        for (std::size_t i = 0; i < n; ++i)
+            pop_back();
+        return begin() + at;
+    }
+
+    friend bool operator==(const KiwiList& a, const KiwiList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    static constexpr std::size_t kAlign = std::max(alignof(detail::KiwiBlock), alignof(T));
+    static std::pmr::memory_resource* resource_or_heap(std::pmr::memory_resource* res) {
+        return res != nullptr ? res : std::pmr::get_default_resource();
+    }
+    static std::size_t bytes_for(std::size_t cap) { return sizeof(detail::KiwiBlock) + cap * sizeof(T); }
+    static detail::KiwiBlock* make(std::pmr::memory_resource* res, std::size_t cap) {
+        if (cap > UINT32_MAX) throw std::length_error("KiwiList: too many items");
+        auto* h = static_cast<detail::KiwiBlock*>(res->allocate(bytes_for(cap), kAlign));
+        h->res = res;
+        h->size = 0;
+        h->cap = static_cast<std::uint32_t>(cap);
+        return h;
+    }
+    T* items() const { return reinterpret_cast<T*>(h_ + 1); }
+    void regrow(std::size_t cap) {
+        detail::KiwiBlock* h = make(h_ != nullptr ? h_->res : std::pmr::get_default_resource(), cap);
+        if (h_ != nullptr) {
+            T* to = reinterpret_cast<T*>(h + 1);
+            for (std::uint32_t i = 0; i < h_->size; ++i)
+                new (to + i) T(std::move(items()[i]));
+            h->size = h_->size;
+            release();
+        }
+        h_ = h;
+    }
+    void release() {
+        if (h_ == nullptr) return;
+        std::destroy_n(items(), h_->size);
+        h_->res->deallocate(h_, bytes_for(h_->cap), kAlign);
+        h_ = nullptr;
+    }
+    detail::KiwiBlock* h_ = nullptr;
+};
+
+// A text held by one pointer: its memory resource and length, then the bytes and a NUL. Made with a
+// resource it lives there; otherwise, and when copied, on the heap.
+class KiwiText {
+  public:
+    KiwiText() = default;
+    KiwiText(std::string_view s, std::pmr::memory_resource* res) { set(s, res); }
+    KiwiText(std::string_view s) { set(s, nullptr); }               // NOLINT: written as texts
+    KiwiText(const std::string& s) { set(s, nullptr); }             // NOLINT
+    KiwiText(const char* s) { set(std::string_view(s), nullptr); }  // NOLINT
+    KiwiText(const KiwiText& o) { set(o.view(), nullptr); }
+    KiwiText(KiwiText&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    KiwiText& operator=(const KiwiText& o) {
+        if (this != &o) {
+            KiwiText copy(o.view(), h_ != nullptr ? h_->res : nullptr);
+            std::swap(h_, copy.h_);
+        }
+        return *this;
+    }
+    KiwiText& operator=(KiwiText&& o) noexcept {
+        if (this != &o) {
+            release();
+            h_ = o.h_;
+            o.h_ = nullptr;
+        }
+        return *this;
+    }
+    KiwiText& operator=(std::string_view s) { return *this = KiwiText(s, h_ != nullptr ? h_->res : nullptr); }
+    KiwiText& operator=(const std::string& s) { return *this = std::string_view(s); }
+    KiwiText& operator=(const char* s) { return *this = std::string_view(s); }
+    ~KiwiText() { release(); }
+
+    const char* data() const { return h_ != nullptr ? chars() : ""; }
+    const char* c_str() const { return data(); }
+    std::size_t size() const { return h_ != nullptr ? h_->size : 0; }
+    std::size_t length() const { return size(); }
+    bool empty() const { return size() == 0; }
+    const char* begin() const { return data(); }
+    const char* end() const { return data() + size(); }
+    char operator[](std::size_t i) const { return data()[i]; }
+    std::string_view view() const { return {data(), size()}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }  // NOLINT
+    operator std::string() const { return str(); }        // NOLINT
+
+    friend bool operator==(const KiwiText& a, const KiwiText& b) { return a.view() == b.view(); }
+    friend bool operator==(const KiwiText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const KiwiText& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const KiwiText& a, const char* b) { return a.view() == std::string_view(b); }
+    friend auto operator<=>(const KiwiText& a, const KiwiText& b) { return a.view() <=> b.view(); }
+    friend std::string operator+(const std::string& a, const KiwiText& b) {
+        return a + std::string(b.view());
+    }
+    friend std::string operator+(const KiwiText& a, const std::string& b) {
+        return std::string(a.view()) + b;
+    }
+    friend std::string operator+(const char* a, const KiwiText& b) { return a + std::string(b.view()); }
+    friend std::string operator+(const KiwiText& a, const char* b) { return std::string(a.view()) + b; }
+
+  private:
+    static std::size_t bytes_for(std::size_t n) { return sizeof(detail::KiwiBlock) + n + 1; }
+    char* chars() const { return reinterpret_cast<char*>(h_ + 1); }
+    void set(std::string_view s, std::pmr::memory_resource* res) {
+        if (s.empty()) return;
+        if (s.size() >= UINT32_MAX) throw std::length_error("KiwiText: too long");
+        if (res == nullptr) res = std::pmr::get_default_resource();
+        h_ = static_cast<detail::KiwiBlock*>(res->allocate(bytes_for(s.size()), alignof(detail::KiwiBlock)));
+        h_->res = res;
+        h_->size = static_cast<std::uint32_t>(s.size());
+        h_->cap = h_->size;
+        std::memcpy(chars(), s.data(), s.size());
+        chars()[s.size()] = '\0';
+    }
+    void release() {
+        if (h_ == nullptr) return;
+        h_->res->deallocate(h_, bytes_for(h_->size), alignof(detail::KiwiBlock));
+        h_ = nullptr;
+    }
+    detail::KiwiBlock* h_ = nullptr;
+};
+
 struct KiwiValue;
 struct KiwiField;
 struct KiwiStr {
-    std::string text;
+    KiwiText text;
     bool operator==(const KiwiStr&) const = default;
 };
 struct KiwiEnum {
@@ -119,13 +431,11 @@ struct KiwiEnum {
     bool operator==(const KiwiEnum&) const = default;
 };
 struct KiwiBytes {
-    std::vector<std::uint8_t> bytes;
+    KiwiList<std::uint8_t> bytes;
     bool operator==(const KiwiBytes&) const = default;
 };
-// Lists take a memory resource, so a decoded message can hold all of its lists in one arena, freed at
-// once; lists made without one use the heap, and a copy always does.
-using KiwiArray = std::pmr::vector<KiwiValue>;
-using KiwiObject = std::pmr::vector<KiwiField>;  // entries in decoded order; a name may repeat
+using KiwiArray = KiwiList<KiwiValue>;
+using KiwiObject = KiwiList<KiwiField>;  // entries in decoded order; a name may repeat
 
 struct KiwiValue {
     std::variant<bool, std::int64_t, std::uint64_t, float, KiwiStr, KiwiBytes, KiwiEnum, KiwiArray,
@@ -144,8 +454,9 @@ struct KiwiField {
     bool operator==(const KiwiField&) const = default;
 };
 
-// A value node stays within 48 bytes: a decoded message holds tens of millions of them.
-static_assert(sizeof(KiwiField) <= 48);
+// A value stays within 16 bytes and an entry within 24: a decoded message holds millions of them.
+static_assert(sizeof(KiwiValue) == 16);
+static_assert(sizeof(KiwiField) == 24);
 
 // The diagnostic text: the kind with its content in parentheses, e.g. Uint(5), Str("a"), Float(3.5).
 std::string kiwi_debug_text(const KiwiValue& v);
