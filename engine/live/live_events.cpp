@@ -225,10 +225,19 @@ void open_joined_document(Session& s, std::uint64_t id, collab::ServerMessage me
     Snapshot snapshot = make_snapshot(state->local.doc);
     std::uint64_t tab_id = 0;
     DocumentTab* tab = e->shared_tab ? tab_by_id(s, *e->shared_tab) : nullptr;
+    // Edits made in a hosted or published tab while its session was starting are not in the welcome:
+    // they go out as this client's first change instead of being lost.
+    std::optional<std::string> edited_since;
     if (tab) {
         const bool clean = !has_unsaved_changes(*tab);
         tab_id = tab->id;
-        replace_tab_document(s, tab_id, snapshot);
+        if (e->last_synced && tab->document != e->last_synced) {
+            edited_since = tab->history.undo.empty() ? std::string() : tab->history.undo.back().label;
+            if (tab->document->client_id != state->client_id)
+                model::enter_client_id_space(document_make_mut(tab->document), state->client_id);
+        } else {
+            replace_tab_document(s, tab_id, snapshot);
+        }
         tab = tab_by_id(s, tab_id);
         tab->history.undo.clear();
         tab->history.redo.clear();
@@ -258,6 +267,10 @@ void open_joined_document(Session& s, std::uint64_t id, collab::ServerMessage me
     e->identity = SessionIdentity{state->session, 0, state->client_id};
     e->guest = GuestConnection{.view_only = view_only, .collab = std::move(*state)};
     e->publishing.reset();
+    if (edited_since)
+        live_state_for_tab(s, tab_id,
+                           edited_since->empty() ? std::optional<std::string_view>()
+                                                 : std::optional<std::string_view>(*edited_since));
 }
 
 void record_online_file(Session& s, const PublishedRecord& r) {

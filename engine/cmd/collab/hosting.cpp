@@ -190,8 +190,16 @@ EngineResult<std::uint64_t> start_hosting(Session& s, std::string_view command, 
     e.state = LiveConnection::live;
     ConnectionInfo c = std::move(*info);
     c.role = LiveRole::host;
+    // Layers made before the session's welcome comes back take ids in this client's space, so that they
+    // go out with it instead of being refused.
+    if (DocumentTab* t = tab_by_id(s, tab_id);
+        t && c.client_id != 0 && t->document->client_id != c.client_id) {
+        const bool clean = !has_unsaved_changes(*t);
+        model::enter_client_id_space(document_make_mut(t->document), c.client_id);
+        if (clean) t->saved = t->document;
+    }
     e.connection = std::move(c);
-    e.last_synced = (*tab)->document;
+    if (DocumentTab* t = tab_by_id(s, tab_id)) e.last_synced = t->document;
     add_live_session(s, id, std::move(e));
     return id;
 }

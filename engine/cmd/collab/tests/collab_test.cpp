@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "collab/join_codes.h"
+#include "collab/tests/message_pump.h"
 #include "engine/cmd/collab/collab_module.h"
 #include "engine/cmd/collab/ip_text.h"
 #include "engine/cmd/collab/live_commands.h"
@@ -143,6 +144,50 @@ TEST(CollabCommands, HostingATabWithASessionEndsItOtherTabsGoOn) {
     EXPECT_TRUE(f.s.live.entries.contains(1));
     EXPECT_FALSE(f.s.live.entries.contains(2));
     EXPECT_EQ((*again)["sessions"].size(), 2u);
+}
+
+// A script edits right after hosting, before the session's own welcome comes back: the welcome holds the
+// document as it was hosted, and the edit must still reach the others and stay in the host's tab.
+TEST(CollabCommands, AnEditMadeWhileTheHostsSessionStartsReachesTheOthers) {
+    for (const bool edited : {true, false}) {
+        SCOPED_TRACE(edited ? "edited" : "unchanged");
+        Faked f;  // the hub names the host client 1, as the pump's first hello is
+        ASSERT_TRUE(f.run("collab.host"));
+        const std::uint64_t session = f.s.live.last_session_id;
+        collab::testing::MessagePump pump{*f.link->hosted.at(0).second.document};
+        auto accepted = collab::check_protocol_version(
+            pump.host, collab::make_hello("secret", "file", "Ann", "#112233"), false);
+        ASSERT_TRUE(accepted);
+        ASSERT_EQ(accepted->client_id, 1u);
+        pump.route(accepted->messages);
+        const std::uint32_t other = pump.join("Other");
+        f.link->on_send = [&](std::uint64_t, const collab::ClientMessage& m) {
+            pump.to_host.emplace_back(1, m);
+        };
+        // What the pump sends the host reaches the engine as the link hands it over.
+        auto deliver = [&] {
+            pump.run();
+            for (collab::ServerMessage& m : pump.to_guest[1])
+                f.link->push(session, event::ServerChanges{std::move(m)});
+            pump.to_guest[1].clear();
+            f.poll();
+        };
+
+        NodeId made = 0;
+        if (edited) {
+            auto r = f.run("node.create", Json{{"type", "rectangle"}, {"name", "Early"}});
+            ASSERT_TRUE(r) << error_of(r);
+            made = (*r)["id"].get<NodeId>();
+        }
+        deliver();  // the welcome
+        ASSERT_TRUE(f.entry(session).guest);
+        deliver();  // what the hub answered the first change
+        deliver();
+        EXPECT_EQ(model::node_by_id(*f.s.tabs[0].document, made) != nullptr, edited);
+        EXPECT_EQ(model::node_by_id(pump.guests.at(other).local.doc, made) != nullptr, edited);
+        EXPECT_EQ(f.entry(session).state, LiveConnection::live);
+        EXPECT_EQ(f.s.tabs[0].document->client_id, 1u);
+    }
 }
 
 TEST(CollabCommands, HostRefusedByTheLinkRecordsNothing) {
