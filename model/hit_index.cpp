@@ -397,9 +397,17 @@ struct HitIndexBuilder {
         return true;
     }
 
-    // Every container of the pages, deepest first; false on damaged data.
+    // Every container of the pages, deepest first; false on damaged data. A layer is entered only from
+    // the parent it names, so a layer met twice (and any cycle) is one listed twice in one list: each
+    // list is checked for repeats on its own, and no set of every layer is held beside the index.
     bool build_all() {
-        std::unordered_set<NodeId> seen;
+        std::vector<NodeId> sorted;
+        auto repeats = [&](const auto& ids) {
+            sorted.assign(ids.begin(), ids.end());
+            std::sort(sorted.begin(), sorted.end());
+            return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+        };
+        if (repeats(doc.pages)) return false;
         struct Frame {
             NodeId id;
             const Node* node;
@@ -408,7 +416,7 @@ struct HitIndexBuilder {
         for (NodeId page : doc.pages) {
             const Node* p = doc.nodes.find(page);
             if (p == nullptr) continue;
-            if (!seen.insert(page).second) return false;
+            if (repeats(p->children)) return false;
             std::vector<Frame> stack{{page, p}};
             while (!stack.empty()) {
                 Frame& f = stack.back();
@@ -416,9 +424,11 @@ struct HitIndexBuilder {
                     const NodeId c = f.node->children[f.next++];
                     const Node* child = doc.nodes.find(c);
                     if (child == nullptr || child->parent != f.id || is_kind<Page>(child->kind)) return false;
-                    if (!seen.insert(c).second) return false;
                     if (stack.size() > kMaxIndexedDepth) return false;
-                    if (!child->children.empty()) stack.push_back({c, child});
+                    if (!child->children.empty()) {
+                        if (repeats(child->children)) return false;
+                        stack.push_back({c, child});
+                    }
                     continue;
                 }
                 // Children before their container: each child's own container is done already.
