@@ -239,37 +239,35 @@ struct HitIndex::Container {
         SubtreeCount sum;
     };
     std::size_t size = 0;
-    std::vector<HitBox> kids;                          // a container of at most kBlock children
-    std::vector<SubtreeCount> counts;                  // beside `kids`
+    // A container of at most kBlock children, box and count side by side: most containers are small,
+    // and a million-layer page has hundreds of thousands of them, each paying for its allocations.
+    std::vector<Slot> slots;
     std::vector<std::shared_ptr<const Block>> blocks;  // else blocks of kBlock children
     std::vector<HitBox> block_boxes;
     HitBox all;
     SubtreeCount total;
 
-    static Container from(const std::vector<Slot>& slots) {
+    static Container from(const std::vector<Slot>& measured) {
         Container c;
-        c.size = slots.size();
-        if (slots.size() <= kBlock) {
-            c.kids.reserve(slots.size());
-            c.counts.reserve(slots.size());
-            for (const Slot& s : slots) {
+        c.size = measured.size();
+        if (measured.size() <= kBlock) {
+            c.slots = measured;
+            for (const Slot& s : measured) {
                 add_box(c.all, s.box);
-                c.kids.push_back(s.box);
-                c.counts.push_back(s.count);
                 c.total = plus(c.total, s.count);
             }
             return c;
         }
-        for (std::size_t i = 0; i < slots.size(); i += kBlock) {
+        for (std::size_t i = 0; i < measured.size(); i += kBlock) {
             auto block = std::make_shared<Block>();
-            const std::size_t end = std::min(slots.size(), i + kBlock);
+            const std::size_t end = std::min(measured.size(), i + kBlock);
             block->kids.reserve(end - i);
             block->counts.reserve(end - i);
             for (std::size_t k = i; k < end; ++k) {
-                add_box(block->all, slots[k].box);
-                block->kids.push_back(slots[k].box);
-                block->counts.push_back(slots[k].count);
-                block->sum = plus(block->sum, slots[k].count);
+                add_box(block->all, measured[k].box);
+                block->kids.push_back(measured[k].box);
+                block->counts.push_back(measured[k].count);
+                block->sum = plus(block->sum, measured[k].count);
             }
             add_box(c.all, block->all);
             c.total = plus(c.total, block->sum);
@@ -280,24 +278,23 @@ struct HitIndex::Container {
     }
 
     Slot at(std::size_t i) const {
-        if (blocks.empty()) return {kids[i], counts[i]};
+        if (blocks.empty()) return slots[i];
         const Block& b = *blocks[i / kBlock];
         return {b.kids[i % kBlock], b.counts[i % kBlock]};
     }
 
     SubtreeCount count(std::size_t i) const {
-        return blocks.empty() ? counts[i] : blocks[i / kBlock]->counts[i % kBlock];
+        return blocks.empty() ? slots[i].count : blocks[i / kBlock]->counts[i % kBlock];
     }
 
     // The boxes above the slot are measured again; the counts change by the difference alone.
     void set(std::size_t i, const Slot& slot) {
         if (blocks.empty()) {
-            total = replaced(total, counts[i], slot.count);
-            counts[i] = slot.count;
-            kids[i] = slot.box;
+            total = replaced(total, slots[i].count, slot.count);
+            slots[i] = slot;
             all = {};
-            for (const HitBox& b : kids)
-                add_box(all, b);
+            for (const Slot& s : slots)
+                add_box(all, s.box);
             return;
         }
         auto block = std::make_shared<Block>(*blocks[i / kBlock]);
@@ -319,8 +316,8 @@ struct HitIndex::Container {
     template <class Test>
     void candidates(Test&& test, std::vector<std::uint32_t>& out) const {
         if (blocks.empty()) {
-            for (std::size_t i = 0; i < kids.size(); ++i)
-                if (test(kids[i])) out.push_back(static_cast<std::uint32_t>(i));
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                if (test(slots[i].box)) out.push_back(static_cast<std::uint32_t>(i));
             return;
         }
         for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -591,9 +588,8 @@ std::size_t HitIndex::bytes() const {
     std::size_t total = sizeof(HitIndex);
     for (auto it = containers_.begin(); it != containers_.end(); ++it) {
         const Container& c = it.value();
-        total += sizeof(Container) + 32 + c.kids.capacity() * sizeof(HitBox) +
-                 c.counts.capacity() * sizeof(SubtreeCount) + c.block_boxes.capacity() * sizeof(HitBox) +
-                 c.blocks.capacity() * sizeof(c.blocks[0]);
+        total += sizeof(Container) + 32 + c.slots.capacity() * sizeof(Slot) +
+                 c.block_boxes.capacity() * sizeof(HitBox) + c.blocks.capacity() * sizeof(c.blocks[0]);
         for (const auto& b : c.blocks)
             total += sizeof(Container::Block) + 32 + b->kids.capacity() * sizeof(HitBox) +
                      b->counts.capacity() * sizeof(SubtreeCount);
