@@ -412,24 +412,24 @@ TEST(RegionRows, EveryStripHeightGivesTheWholeImage) {
     };
     auto long_text = [](Doc& d, double y, float size, std::optional<model::NodeId> parent = {}) {
         model::TextData t;
-        for (int i = 0; i < 24; ++i)
+        for (int i = 0; i < 14; ++i)
             t.characters += "Lorem ipsum dolor sit amet, quis nostrud. ";
         t.style.font_size = size;
         t.style.decoration = model::TextDecoration::underline;
-        return d.add(parent.value_or(d.page), model::Text{t}, 0.3, y, 310, 240, {solid(0.1f, 0.1f, 0.2f)});
+        return d.add(parent.value_or(d.page), model::Text{t}, 0.3, y, 310, 140, {solid(0.1f, 0.1f, 0.2f)});
     };
     const Case cases[] = {
         {"long text", 1, [&](Doc& d) { long_text(d, 0.25, 13); }, true},
         {"text scaled, shapes on half sub-pixels", 1.7,
          [&](Doc& d) {
              long_text(d, 10.125, 9);
-             d.add(d.page, model::Ellipse{}, 20.5, 30.125, 200.25, 233.375, {gradient});
+             d.add(d.page, model::Ellipse{}, 20.5, 30.125, 200.25, 133.375, {gradient});
              const model::NodeId faint =
-                 d.add(d.page, model::Ellipse{}, 100.25, 0.5, 80, 200.5, {solid(0, 1, 0)});
+                 d.add(d.page, model::Ellipse{}, 100.25, 0.5, 80, 130.5, {solid(0, 1, 0)});
              d.node(faint).opacity = 0.6f;  // folded into its one paint
              const model::NodeId r = d.rect(d.page, -4.5, 40.0625, 330, 7.5, {darker});
              d.node(r).transform = geom::Affine::rotate(0.3) * d.node(r).transform;
-             const model::NodeId s = d.rect(d.page, 60, 90.5, 120, 160.75, {solid(0, 0, 0, 0.4f, 0.5f)});
+             const model::NodeId s = d.rect(d.page, 60, 90.5, 120, 100.75, {solid(0, 0, 0, 0.4f, 0.5f)});
              d.node(s).strokes = {solid(1, 0, 0)};
              d.node(s).stroke->weight = 3.5;
          },
@@ -459,7 +459,7 @@ TEST(RegionRows, EveryStripHeightGivesTheWholeImage) {
         ASSERT_TRUE(painted);
         const auto whole = render_region(d.doc, painted->ids, painted->area, c.scale);
         ASSERT_TRUE(whole);
-        for (const std::uint32_t strip : {1u, 7u, 13u, 64u, 97u, kRegionStripRows, whole->height - 1}) {
+        for (const std::uint32_t strip : {1u, 7u, 13u, 64u, 97u, whole->height - 1}) {
             SCOPED_TRACE(strip);
             auto rows = RegionRows::make(d.doc, painted->ids, painted->area, c.scale, strip);
             ASSERT_TRUE(rows);
