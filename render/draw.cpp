@@ -252,7 +252,9 @@ double effects_outset(const Node& n) {
 LocalBounds node_local_bounds(const model::Document& doc, const Node& n, int depth, bool lod, double scale,
                               DrawCaches* caches) {
     const BoundsKey key{n.id, lod, lod ? std::bit_cast<std::uint64_t>(scale) : 0};
-    if (caches && !n.children.empty()) {
+    // A text's ink walks every glyph: a pass that draws it in many strips asks once.
+    const bool kept = caches && (!n.children.empty() || model::is_kind<model::Text>(n.kind));
+    if (kept) {
         auto it = caches->bounds.find(key);
         if (it != caches->bounds.end() && depth + it->second.height <= 64)
             return {it->second.rect, true, it->second.height};
@@ -287,7 +289,7 @@ LocalBounds node_local_bounds(const model::Document& doc, const Node& n, int dep
             }
         }
     }
-    if (caches && !n.children.empty() && complete) caches->bounds[key] = {r, true, height};
+    if (kept && complete) caches->bounds[key] = {r, true, height};
     return {r, complete, height};
 }
 

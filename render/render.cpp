@@ -28,6 +28,9 @@ constexpr std::uint64_t kBandingPixels = 300000;
 // stays a small part of it.
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{96} << 20;
+// Rows of an export drawn at a time: what a strip holds beside its pixmap (the outlines and cells of the
+// text lines near it) grows with it, and every strip walks the layers again.
+constexpr std::uint32_t kRegionStripRows = 64;
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -170,7 +173,8 @@ std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span
     const auto size = region_pixel_size(rect, scale);
     if (!size) return std::nullopt;
     const RenderView view{rect.x0, rect.y0, region_scale(scale), size->width, size->height};
-    if (strip_rows == 0 || !draws_in_row_windows(doc, ids)) strip_rows = size->height;
+    if (strip_rows == 0) strip_rows = kRegionStripRows;
+    if (!draws_in_row_windows(doc, ids)) strip_rows = size->height;
     return RegionRows(std::make_unique<State>(doc, ids, view, std::min(strip_rows, size->height)));
 }
 

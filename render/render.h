@@ -58,13 +58,11 @@ std::optional<Pixmap> render_region(const model::Document& doc, std::span<const 
 // render_region's image a strip of rows at a time, for a reader that takes it from the top down (an
 // encoder): the same bytes without the whole pixmap. Layers a strip cannot draw exactly (isolated
 // layers, effects, masks, clips) make it draw the whole image once instead.
-inline constexpr std::uint32_t kRegionStripRows = 256;
 class RegionRows {
   public:
-    // None where render_region would refuse.
+    // None where render_region would refuse. `strip_rows` 0: the renderer's choice.
     static std::optional<RegionRows> make(const model::Document& doc, std::span<const model::NodeId> ids,
-                                          const geom::Rect& rect, double scale,
-                                          std::uint32_t strip_rows = kRegionStripRows);
+                                          const geom::Rect& rect, double scale, std::uint32_t strip_rows = 0);
     RegionRows(RegionRows&&) noexcept;
     RegionRows& operator=(RegionRows&&) noexcept;
     ~RegionRows();
