@@ -201,6 +201,27 @@ std::optional<Node> fold_opacity_into_paint(const Node& n) {
     return copy;
 }
 
+bool draws_in_row_windows(const model::Document& doc, std::span<const model::NodeId> ids) {
+    // Depth first over every layer that may draw, within a bounded walk.
+    std::vector<std::pair<model::NodeId, int>> stack;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        stack.emplace_back(*it, 0);
+    std::size_t steps = 0;
+    while (!stack.empty()) {
+        const auto [id, depth] = stack.back();
+        stack.pop_back();
+        if (++steps > 4000000 || depth > kMaxDrawDepth) return false;
+        const Node* n = doc.nodes.find(id);
+        if (!n || !n->visible) continue;
+        if (n->is_mask || (clips_content(*n) && !n->children.empty())) return false;
+        if (needs_isolation(*n) && !fold_opacity_into_paint(*n)) return false;
+        if (model::is_kind<model::BooleanOp>(n->kind)) continue;
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            stack.emplace_back(*it, depth + 1);
+    }
+    return true;
+}
+
 double effects_outset(const Node& n) {
     double out = 0;
     auto take = [&](double v) {
@@ -231,7 +252,9 @@ double effects_outset(const Node& n) {
 LocalBounds node_local_bounds(const model::Document& doc, const Node& n, int depth, bool lod, double scale,
                               DrawCaches* caches) {
     const BoundsKey key{n.id, lod, lod ? std::bit_cast<std::uint64_t>(scale) : 0};
-    if (caches && !n.children.empty()) {
+    // A text's ink walks every glyph: a pass that draws it in many strips asks once.
+    const bool kept = caches && (!n.children.empty() || model::is_kind<model::Text>(n.kind));
+    if (kept) {
         auto it = caches->bounds.find(key);
         if (it != caches->bounds.end() && depth + it->second.height <= 64)
             return {it->second.rect, true, it->second.height};
@@ -266,7 +289,7 @@ LocalBounds node_local_bounds(const model::Document& doc, const Node& n, int dep
             }
         }
     }
-    if (caches && !n.children.empty() && complete) caches->bounds[key] = {r, true, height};
+    if (kept && complete) caches->bounds[key] = {r, true, height};
     return {r, complete, height};
 }
 
@@ -375,7 +398,8 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     // Culling, with the effects' reach.
     const LocalBounds lb = node_local_bounds(*c.document, n, 0, c.lod, c.scale, c.caches);
     const geom::Rect box = geom::transform_rect_bounds(lb.rect, t);
-    const double W = dst.width, H = dst.height;
+    const double W = dst.width;
+    const DeviceRows rows = device_rows(dst);
     // The reach in device pixels follows the layer's own transform where that scales up more than the
     // pass: under a scaled-up parent the pass scale alone would cut effects short at band and view edges.
     const double column_norm = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
@@ -384,8 +408,8 @@ void draw_node(const DrawContext& c, Pixmap& dst, const Node& n, const geom::Aff
     // Outlines draw no effects, but their strokes reach past the box.
     if (outlined) L = outline_view_reach(t, c.scale);
     const double lx = L, ly = L;
-    const double cx0 = nmax(box.x0, -lx), cy0 = nmax(box.y0, -ly);
-    const double cx1 = nmax(nmin(box.x1, W + lx), cx0), cy1 = nmax(nmin(box.y1, H + ly), cy0);
+    const double cx0 = nmax(box.x0, -lx), cy0 = nmax(box.y0, rows.top - ly);
+    const double cx1 = nmax(nmin(box.x1, W + lx), cx0), cy1 = nmax(nmin(box.y1, rows.bottom + ly), cy0);
     if (box.width() != 0 && box.height() != 0 && !((cx1 - cx0) * (cy1 - cy0) > 0)) return;
     if (!c.budget->charge(covered_bytes(cx1 - cx0, cy1 - cy0))) return;
     if (outlined) {

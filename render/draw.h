@@ -174,6 +174,9 @@ bool draw_flat_leaf(const DrawContext& c, Pixmap& dst, model::NodeId id, const F
 void draw_node_by_id(const DrawContext& c, Pixmap& dst, model::NodeId id, const geom::Affine& parent,
                      int depth);
 bool needs_isolation(const model::Node& node);
+// Whether the layers draw only by fills straight into the target (no layer pixmaps, masks, clips or
+// effects), so that a row window of the target gets the whole image's bytes.
+bool draws_in_row_windows(const model::Document& doc, std::span<const model::NodeId> ids);
 std::optional<model::Node> fold_opacity_into_paint(const model::Node& node);
 double effects_outset(const model::Node& node);
 // How far past a layer's box, in device pixels, the outline view's strokes reach under the layer's

@@ -408,6 +408,24 @@ struct BandRows {
 };
 thread_local BandRows tl_band_rows;
 
+// The pixmap standing for some rows of a whole image on this thread, if any.
+struct WindowRows {
+    const std::uint8_t* data = nullptr;
+    int top = 0;     // the window's first row in the whole image
+    int height = 0;  // the whole image's rows
+};
+thread_local WindowRows tl_window;
+
+// Passes on the spans of the window's rows, in the window's rows.
+struct WindowSink final : SpanSink {
+    SpanSink& inner;
+    int top, end;
+    WindowSink(SpanSink& s, int t, int e) : inner(s), top(t), end(e) {}
+    void span(int y, int x, int len, const std::uint8_t* covers, bool solid) override {
+        if (y >= top && y < end) inner.span(y - top, x, len, covers, solid);
+    }
+};
+
 // `margin`: how far outside the box paths are clipped; `clip_y0`, `clip_y1`: the rows they are clipped at
 // when not the box's rows grown by the margin.
 void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, unsigned limit,
@@ -599,9 +617,16 @@ std::array<std::uint8_t, 4> sample(const PatternShader& s, double px, double py)
 // fully covered runs of a solid colour go straight to pixman without a mask, merged across rows.
 class StripCompositor final : public SpanSink {
   public:
+    // `row_offset`: the whole image's row of the pixmap's first.
     StripCompositor(Pixmap& dst, const Shader& shader, const geom::Affine& device, pixman_op_t op, int x0,
-                    int x1)
-        : dst_(dst), shader_(shader), op_(op), x0_(x0), x1_(x1), dst_img_(wrap(dst)) {
+                    int x1, int row_offset = 0)
+        : dst_(dst),
+          shader_(shader),
+          op_(op),
+          x0_(x0),
+          x1_(x1),
+          row_offset_(row_offset),
+          dst_img_(wrap(dst)) {
         stride_ = (std::size_t(x1 - x0) + 3) & ~std::size_t{3};
         mask_.assign(stride_ * kStripRows, 0);
         if (const auto* s = std::get_if<SolidShader>(&shader)) {
@@ -703,7 +728,7 @@ class StripCompositor final : public SpanSink {
         const auto* p = std::get_if<PatternShader>(&shader_);
         const geom::Affine& m = inverse_;
         for (int r = 0; r < h; ++r) {
-            const double py = used_y0_ + r + 0.5 - origin_.y;
+            const double py = double(used_y0_ + r + row_offset_) + 0.5 - origin_.y;
             const std::uint8_t* mrow = mask + std::size_t(r) * stride_;
             std::uint8_t* out = strip_.data() + std::size_t(r) * w * 4;
             for (int c = 0; c < w; ++c) {
@@ -738,6 +763,7 @@ class StripCompositor final : public SpanSink {
     const Shader& shader_;
     pixman_op_t op_;
     int x0_, x1_;
+    int row_offset_;
     PixmanImage dst_img_;
     PixmanImage src_img_;
     std::optional<std::array<std::uint8_t, 4>> solid_;
@@ -844,9 +870,51 @@ std::uint64_t device_points_kept() {
     return tl_points_kept;
 }
 
+namespace {
+
+// fill_path into a window: everything is worked out in the whole image's rows, exactly as a fill of the
+// whole image does (the same transform, clip box and cells), and only the window's rows are kept.
+void fill_window(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,
+                 const geom::Affine& transform, RasterBlend blend, unsigned cell_block_limit) {
+    const int top = tl_window.top, end = top + int(dst.height);
+    const std::uint32_t whole_h = std::uint32_t(tl_window.height);
+    const geom::Affine m = narrow(transform);
+    const geom::Rect view{0, 0, double(dst.width), double(whole_h)};
+    const DevicePath dp = to_device(path, m, view);
+    if (!dp.ok) return;
+    const auto box = device_box(dp, dst.width, whole_h);
+    if (!box || box->y1 <= top || box->y0 >= end) return;
+    if (blend == RasterBlend::plus_darker) {
+        // The whole image's strips, each drawn as it draws them, kept where they meet the window.
+        const auto w = std::uint32_t(box->x1 - box->x0);
+        for (int by = box->y0; by < box->y1; by += int(kStripRows)) {
+            const int rows = std::min(int(kStripRows), box->y1 - by);
+            if (by + rows <= top || by >= end) continue;
+            Pixmap tmp(w, std::uint32_t(rows));
+            if (!tmp.valid()) return;
+            const geom::Affine shifted = geom::Affine::translate(-box->x0, -by) * m;
+            fill_path_with_limit(tmp, path, shader, rule, shifted, RasterBlend::source_over,
+                                 cell_block_limit);
+            composite_plus_darker(dst, box->x0, by - top, tmp, 1.0f, nullptr);
+        }
+        return;
+    }
+    StripCompositor comp(dst, shader, m, pixman_op(blend), box->x0, box->x1, top);
+    if (!comp.valid()) return;
+    WindowSink sink(comp, top, end);
+    sweep(dp, rule, box->x0, box->y0, box->x1, box->y1, cell_block_limit, sink);
+    comp.finish();
+}
+
+}  // namespace
+
 void fill_path_with_limit(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,
                           const geom::Affine& transform, RasterBlend blend, unsigned cell_block_limit) {
     if (!dst.valid() || !finite_affine(transform) || !shader_draws(shader)) return;
+    if (tl_window.data != nullptr && tl_window.data == dst.data.data()) {
+        fill_window(dst, path, shader, rule, transform, blend, cell_block_limit);
+        return;
+    }
     const geom::Affine m = narrow(transform);
     const geom::Rect view{0, 0, double(dst.width), double(dst.height)};
     const DevicePath dp = to_device(path, m, view);
@@ -888,6 +956,20 @@ BandRowsScope::BandRowsScope(const Pixmap& band, std::uint32_t top, std::uint32_
 
 BandRowsScope::~BandRowsScope() {
     tl_band_rows = {};
+}
+
+RowWindowScope::RowWindowScope(const Pixmap& window, std::uint32_t top, std::uint32_t rows) {
+    tl_window = {window.data.data(), int(top), int(rows)};
+}
+
+RowWindowScope::~RowWindowScope() {
+    tl_window = {};
+}
+
+DeviceRows device_rows(const Pixmap& dst) {
+    if (tl_window.data != nullptr && tl_window.data == dst.data.data())
+        return {double(tl_window.top), double(tl_window.top) + dst.height};
+    return {0, double(dst.height)};
 }
 
 void fill_path(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,

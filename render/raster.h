@@ -107,6 +107,23 @@ class BandRowsScope {
     BandRowsScope& operator=(const BandRowsScope&) = delete;
 };
 
+// While it lives, `window` stands for its rows of a whole image `rows` high, from row `top`: fills into it
+// take the whole image's transform and give its rows the bytes a fill of the whole image gives them.
+// Fills only: nothing else sized from the pixmap knows of the window. One window a thread.
+class RowWindowScope {
+  public:
+    RowWindowScope(const Pixmap& window, std::uint32_t top, std::uint32_t rows);
+    ~RowWindowScope();
+    RowWindowScope(const RowWindowScope&) = delete;
+    RowWindowScope& operator=(const RowWindowScope&) = delete;
+};
+// The rows of device space the pixmap holds: its own, or its window's in the whole image.
+struct DeviceRows {
+    double top = 0;
+    double bottom = 0;
+};
+DeviceRows device_rows(const Pixmap& dst);
+
 // The transform is narrowed to 32-bit floats, as every fill takes it. Non-finite transforms draw nothing.
 void fill_path(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,
                const geom::Affine& transform, RasterBlend blend = RasterBlend::source_over);

@@ -28,6 +28,9 @@ constexpr std::uint64_t kBandingPixels = 300000;
 // stays a small part of it.
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{96} << 20;
+// Rows of an export drawn at a time: what a strip holds beside its pixmap (the outlines and cells of the
+// text lines near it) grows with it, and every strip walks the layers again.
+constexpr std::uint32_t kRegionStripRows = 64;
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -150,6 +153,67 @@ std::optional<Pixmap> render_region(const model::Document& doc, std::span<const 
     render_into_pixmap(doc, ids, RenderView{rect.x0, rect.y0, region_scale(scale), size->width, size->height},
                        p, time);
     return p;
+}
+
+struct RegionRows::State {
+    const model::Document& doc;
+    std::vector<model::NodeId> ids;
+    RenderView view;
+    std::uint32_t strip_rows;
+    Pass pass;
+    Pixmap strip;
+    std::uint32_t top = 0;
+    bool drawn = false;
+    State(const model::Document& d, std::span<const model::NodeId> i, const RenderView& v, std::uint32_t rows)
+        : doc(d), ids(i.begin(), i.end()), view(v), strip_rows(rows), pass(d, v.scale) {}
+};
+
+std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span<const model::NodeId> ids,
+                                           const geom::Rect& rect, double scale, std::uint32_t strip_rows) {
+    const auto size = region_pixel_size(rect, scale);
+    if (!size) return std::nullopt;
+    const RenderView view{rect.x0, rect.y0, region_scale(scale), size->width, size->height};
+    if (strip_rows == 0) strip_rows = kRegionStripRows;
+    if (!draws_in_row_windows(doc, ids)) strip_rows = size->height;
+    return RegionRows(std::make_unique<State>(doc, ids, view, std::min(strip_rows, size->height)));
+}
+
+RegionRows::RegionRows(std::unique_ptr<State> state) : state_(std::move(state)) {}
+RegionRows::RegionRows(RegionRows&&) noexcept = default;
+RegionRows& RegionRows::operator=(RegionRows&&) noexcept = default;
+RegionRows::~RegionRows() = default;
+
+std::uint32_t RegionRows::width() const {
+    return state_->view.width;
+}
+
+std::uint32_t RegionRows::height() const {
+    return state_->view.height;
+}
+
+bool RegionRows::in_strips() const {
+    return state_->strip_rows < state_->view.height;
+}
+
+const std::uint8_t* RegionRows::row(std::uint32_t y) {
+    State& s = *state_;
+    if (!s.drawn || y < s.top || y >= s.top + s.strip.height) {
+        s.top = y / s.strip_rows * s.strip_rows;
+        // One pixmap for every strip: cleared, not made again.
+        const std::uint32_t rows = std::min(s.strip_rows, s.view.height - s.top);
+        if (s.strip.height != rows)
+            s.strip = Pixmap(s.view.width, rows);
+        else
+            std::fill(s.strip.data.begin(), s.strip.data.end(), std::uint8_t{0});
+        if (in_strips()) {
+            const RowWindowScope window(s.strip, s.top, s.view.height);
+            draw_listed(s.pass, s.doc, s.ids, s.view, s.strip);
+        } else {
+            draw_listed(s.pass, s.doc, s.ids, s.view, s.strip);
+        }
+        s.drawn = true;
+    }
+    return s.strip.row(y - s.top);
 }
 
 std::optional<Pixmap> render_node_image(const model::Document& doc, model::NodeId id, double scale,

@@ -4,6 +4,7 @@
 // drawn in parallel bands. The document is only read; every call is one drawing pass.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -54,6 +55,28 @@ void render_into_pixmap(const model::Document& doc, std::span<const model::NodeI
 // rect is (x0, y0, x1, y1) in page space. None for a side past 16384 pixels or an origin not finite.
 std::optional<Pixmap> render_region(const model::Document& doc, std::span<const model::NodeId> ids,
                                     const geom::Rect& rect, double scale, double time = 0);
+// render_region's image a strip of rows at a time, for a reader that takes it from the top down (an
+// encoder): the same bytes without the whole pixmap. Layers a strip cannot draw exactly (isolated
+// layers, effects, masks, clips) make it draw the whole image once instead.
+class RegionRows {
+  public:
+    // None where render_region would refuse. `strip_rows` 0: the renderer's choice.
+    static std::optional<RegionRows> make(const model::Document& doc, std::span<const model::NodeId> ids,
+                                          const geom::Rect& rect, double scale, std::uint32_t strip_rows = 0);
+    RegionRows(RegionRows&&) noexcept;
+    RegionRows& operator=(RegionRows&&) noexcept;
+    ~RegionRows();
+    std::uint32_t width() const;
+    std::uint32_t height() const;
+    bool in_strips() const;
+    // Row y (below height()) as premultiplied RGBA; valid until the next call.
+    const std::uint8_t* row(std::uint32_t y);
+
+  private:
+    struct State;
+    explicit RegionRows(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 // The pixel size `render_region` draws for the area at the scale; none where it would refuse.
 struct PixelSize {
     std::uint32_t width = 0;

@@ -188,6 +188,7 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
     // it holds. A stroked text keeps every band, as the strokes ask whether any band has glyphs.
     const double margin = 2 * largest_font_size(n) + 2;
     const double slack = 18;  // past the rasteriser's own clip margin
+    const DeviceRows rows = device_rows(dst);
     auto band_glyphs = [&](std::size_t b) -> std::optional<std::pair<std::size_t, std::size_t>> {
         const auto whole = bands[b];
         if (bands.size() == 1 || stroked || tt.b != 0 || !layout.glyph_transforms.empty()) return whole;
@@ -199,7 +200,7 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
             in_lines += line.glyph_end - line.glyph_start;
             const double y0 = tt.d * (line.top - margin) + tt.f;
             const double y1 = tt.d * (line.top + line.height + margin) + tt.f;
-            if (std::max(y0, y1) < -slack || std::min(y0, y1) > double(dst.height) + slack) continue;
+            if (std::max(y0, y1) < rows.top - slack || std::min(y0, y1) > rows.bottom + slack) continue;
             from = std::min(from, std::size_t(line.glyph_start));
             to = std::max(to, std::size_t(line.glyph_end));
         }

@@ -64,6 +64,19 @@ TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const
     if (const auto size = render::region_pixel_size(painted->area, request.scale))
         if (auto refused = render::export_size_error(request.format, size->width, size->height))
             return text_error(std::move(*refused));
+    if (request.format == model::ExportFormat::png) {
+        // A strip at a time into the encoder: a tall image is never held whole.
+        auto rows = render::RegionRows::make(doc, painted->ids, painted->area, request.scale);
+        if (!rows)
+            return text_error(
+                fmt::format("the export is too large: a side would exceed {} pixels at this scale",
+                            render::kMaxPixmapSide));
+        auto bytes = render::export_png_rows(
+            rows->width(), rows->height(), [&](std::uint32_t y) { return rows->row(y); },
+            doc.color_profile == model::ColorProfile::displayP3);
+        if (!bytes) return text_error(std::move(bytes.error()));
+        return std::string(bytes->begin(), bytes->end());
+    }
     auto pixmap = render::render_region(doc, painted->ids, painted->area, request.scale);
     if (!pixmap)
         return text_error(fmt::format("the export is too large: a side would exceed {} pixels at this scale",

@@ -49,20 +49,39 @@ std::vector<std::uint8_t> composite_on_white(std::span<const std::uint8_t> rgba)
 
 namespace {
 
-// The PNG of the pixmap, with `after_header` right after IHDR when given.
+// The PNG of the premultiplied rows, with `after_header` right after IHDR when given.
+tl::expected<std::vector<std::uint8_t>, std::string> encode_png_with(
+    std::uint32_t width, std::uint32_t height, const PremultipliedRows& rows,
+    std::optional<std::span<const std::uint8_t>> icc, const PngChunk* after_header) {
+    // Row by row: a large image is not held a second time as straight colour.
+    const std::size_t stride = std::size_t{width} * 4;
+    return encode_png_rows(
+        width, height,
+        [&](std::uint32_t y, std::uint8_t* row) {
+            unpremultiply_into(rows(y), row, stride);
+            return row;
+        },
+        icc, kPngFastCompression, after_header);
+}
+
 tl::expected<std::vector<std::uint8_t>, std::string> encode_png_with(
     const Pixmap& pixmap, std::optional<std::span<const std::uint8_t>> icc, const PngChunk* after_header) {
     if (pixmap.data.size() < std::size_t{pixmap.width} * pixmap.height * 4)
         return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
-    // Row by row: a large image is not held a second time as straight colour.
-    const std::size_t stride = std::size_t{pixmap.width} * 4;
-    return encode_png_rows(
-        pixmap.width, pixmap.height,
-        [&](std::uint32_t y, std::uint8_t* row) {
-            unpremultiply_into(pixmap.data.data() + y * stride, row, stride);
-            return row;
-        },
-        icc, kPngFastCompression, after_header);
+    return encode_png_with(
+        pixmap.width, pixmap.height, [&](std::uint32_t y) { return pixmap.row(y); }, icc, after_header);
+}
+
+std::optional<std::vector<std::uint8_t>> icc_for(bool display_p3) {
+    if (display_p3) return model::build_icc_profile(model::ColorProfile::displayP3);
+    return std::nullopt;
+}
+
+// The colour chunk an exported PNG carries right after IHDR.
+PngChunk colour_chunk(bool display_p3) {
+    static constexpr std::uint8_t kCicp[] = {0x0C, 0x0D, 0x00, 0x01};
+    static constexpr std::uint8_t kSrgb[] = {0x00};
+    return display_p3 ? PngChunk{{'c', 'I', 'C', 'P'}, kCicp} : PngChunk{{'s', 'R', 'G', 'B'}, kSrgb};
 }
 
 }  // namespace
@@ -95,17 +114,13 @@ std::optional<std::string> export_size_error(model::ExportFormat format, std::ui
 tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
                                                                    model::ExportFormat format,
                                                                    bool display_p3) {
-    std::optional<std::vector<std::uint8_t>> icc;
-    if (display_p3) icc = model::build_icc_profile(model::ColorProfile::displayP3);
+    const std::optional<std::vector<std::uint8_t>> icc = icc_for(display_p3);
     std::optional<std::span<const std::uint8_t>> icc_span;
     if (icc) icc_span = std::span<const std::uint8_t>(*icc);
     switch (format) {
         case model::ExportFormat::png: {
-            static constexpr std::uint8_t kCicp[] = {0x0C, 0x0D, 0x00, 0x01};
-            static constexpr std::uint8_t kSrgb[] = {0x00};
             // Written in its place as the bytes are made: a large image's file is not copied to make room.
-            const PngChunk colour =
-                display_p3 ? PngChunk{{'c', 'I', 'C', 'P'}, kCicp} : PngChunk{{'s', 'R', 'G', 'B'}, kSrgb};
+            const PngChunk colour = colour_chunk(display_p3);
             return encode_png_with(pixmap, icc_span, &colour);
         }
         case model::ExportFormat::jpg: {
@@ -120,6 +135,17 @@ tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap&
             break;
     }
     return tl::unexpected(std::string("SVG is not a pixel format"));
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> export_png_rows(std::uint32_t width,
+                                                                     std::uint32_t height,
+                                                                     const PremultipliedRows& rows,
+                                                                     bool display_p3) {
+    const std::optional<std::vector<std::uint8_t>> icc = icc_for(display_p3);
+    std::optional<std::span<const std::uint8_t>> icc_span;
+    if (icc) icc_span = std::span<const std::uint8_t>(*icc);
+    const PngChunk colour = colour_chunk(display_p3);
+    return encode_png_with(width, height, rows, icc_span, &colour);
 }
 
 void convert_pixmap_to_srgb(Pixmap& pixmap, model::ColorProfile profile) {

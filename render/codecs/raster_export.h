@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,14 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
 tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap& pixmap,
                                                                    model::ExportFormat format,
                                                                    bool display_p3);
+
+// Row y of a premultiplied image, asked for from the top down.
+using PremultipliedRows = std::function<const std::uint8_t*(std::uint32_t y)>;
+// export_raster's PNG of an image given a row at a time.
+tl::expected<std::vector<std::uint8_t>, std::string> export_png_rows(std::uint32_t width,
+                                                                     std::uint32_t height,
+                                                                     const PremultipliedRows& rows,
+                                                                     bool display_p3);
 
 // What `export_raster` would refuse for an output of this size, known before anything is drawn; none
 // when the size can be encoded.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -386,6 +387,90 @@ TEST(RenderScene, ALongTextInBandsGivesTheWholeBytes) {
         ASSERT_GT(plan_scene_bands(d.doc, c.view, 4).size(), 1u);
         const Pixmap whole = render_page(d.doc, d.page, c.view, {});
         EXPECT_EQ(render_scene(d.doc, d.page, c.view, {}, pool), whole);
+    }
+}
+
+// An image drawn a strip of rows at a time is the whole image's bytes at every strip height: strips that
+// cut glyphs, curves on half sub-pixels and gradients; layers a strip cannot draw exactly (a shadow or
+// blur reaching across strip edges, an isolated group) draw the whole image once.
+TEST(RegionRows, EveryStripHeightGivesTheWholeImage) {
+    auto effect = [](model::EffectKind kind) {
+        model::Effect e;
+        e.kind = std::move(kind);
+        return e;
+    };
+    model::Paint gradient;
+    gradient.kind = model::Gradient{
+        model::GradientKind::linear, {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0.5f}}}, {0, 0}, {1, 1}, {0, 1}};
+    model::Paint darker = solid(0.2f, 0.6f, 0.3f, 0.8f);
+    darker.blend = model::BlendMode::plusDarker;
+    struct Case {
+        const char* name;
+        double scale;
+        std::function<void(Doc&)> build;
+        bool in_strips;
+    };
+    auto long_text = [](Doc& d, double y, float size, std::optional<model::NodeId> parent = {}) {
+        model::TextData t;
+        for (int i = 0; i < 14; ++i)
+            t.characters += "Lorem ipsum dolor sit amet, quis nostrud. ";
+        t.style.font_size = size;
+        t.style.decoration = model::TextDecoration::underline;
+        return d.add(parent.value_or(d.page), model::Text{t}, 0.3, y, 310, 140, {solid(0.1f, 0.1f, 0.2f)});
+    };
+    const Case cases[] = {
+        {"long text", 1, [&](Doc& d) { long_text(d, 0.25, 13); }, true},
+        {"text scaled, shapes on half sub-pixels", 1.7,
+         [&](Doc& d) {
+             long_text(d, 10.125, 9);
+             d.add(d.page, model::Ellipse{}, 20.5, 30.125, 200.25, 133.375, {gradient});
+             const model::NodeId faint =
+                 d.add(d.page, model::Ellipse{}, 100.25, 0.5, 80, 130.5, {solid(0, 1, 0)});
+             d.node(faint).opacity = 0.6f;  // folded into its one paint
+             const model::NodeId r = d.rect(d.page, -4.5, 40.0625, 330, 7.5, {darker});
+             d.node(r).transform = geom::Affine::rotate(0.3) * d.node(r).transform;
+             const model::NodeId s = d.rect(d.page, 60, 90.5, 120, 100.75, {solid(0, 0, 0, 0.4f, 0.5f)});
+             d.node(s).strokes = {solid(1, 0, 0)};
+             d.node(s).stroke->weight = 3.5;
+         },
+         true},
+        {"drop shadow across strips", 1,
+         [&](Doc& d) {
+             long_text(d, 0, 11);
+             const model::NodeId r = d.rect(d.page, 40, 100, 100, 100, {solid(0, 0.5f, 1)});
+             d.node(r).effects.push_back(
+                 effect(model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {0, 30}, .radius = 12}}));
+         },
+         false},
+        {"blurred group", 1,
+         [&](Doc& d) {
+             const model::NodeId g = d.add(d.page, model::Group{}, 0, 0, 300, 500);
+             long_text(d, 0, 12, g);
+             d.node(g).effects.push_back(effect(model::LayerBlur{{.radius = 6}}));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        c.build(d);
+        const std::vector<model::NodeId> ids = d.node(d.page).children;
+        const auto painted = painted_layers(d.doc, ids);
+        ASSERT_TRUE(painted);
+        const auto whole = render_region(d.doc, painted->ids, painted->area, c.scale);
+        ASSERT_TRUE(whole);
+        for (const std::uint32_t strip : {1u, 7u, 13u, 64u, 97u, whole->height - 1}) {
+            SCOPED_TRACE(strip);
+            auto rows = RegionRows::make(d.doc, painted->ids, painted->area, c.scale, strip);
+            ASSERT_TRUE(rows);
+            ASSERT_EQ(rows->width(), whole->width);
+            ASSERT_EQ(rows->height(), whole->height);
+            EXPECT_EQ(rows->in_strips(), c.in_strips);
+            std::uint32_t differing = 0;
+            for (std::uint32_t y = 0; y < whole->height; ++y)
+                if (std::memcmp(rows->row(y), whole->row(y), whole->stride()) != 0) ++differing;
+            EXPECT_EQ(differing, 0u);
+        }
     }
 }
 
