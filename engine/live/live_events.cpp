@@ -225,8 +225,8 @@ void open_joined_document(Session& s, std::uint64_t id, collab::ServerMessage me
     Snapshot snapshot = make_snapshot(state->local.doc);
     std::uint64_t tab_id = 0;
     DocumentTab* tab = e->shared_tab ? tab_by_id(s, *e->shared_tab) : nullptr;
-    // Edits made in a hosted or published tab while its session was starting are not in the welcome:
-    // they go out as this client's first change instead of being lost.
+    // Edits made in a hosted tab while its session was starting are not in the welcome: they go out as
+    // this client's first change instead of being lost. (A published tab takes no edits until then.)
     std::optional<std::string> edited_since;
     if (tab) {
         const bool clean = !has_unsaved_changes(*tab);
