@@ -156,8 +156,8 @@ base::ThreadPool& index_pool() {
     return fig_workers();
 }
 
-// Records (or children) a worker takes at a time; a block of plain-layer reads is one of records.
-constexpr std::size_t kIndexBlock = FigMapContext::kPlainReadBlock;
+// Records (or children) a worker takes at a time.
+constexpr std::size_t kIndexBlock = 8192;
 
 // fn(begin, end) over 0..n in blocks of `block`: side by side on the pool when there are several
 // blocks, else here at once.
@@ -198,15 +198,10 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     // Each change is read on its own, so blocks of them are read side by side.
     for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t kAhead = 8;
-        FigMapContext::PlainReads* reads = nullptr;
-        if (ctx.plain_records) {
-            reads = &ctx.plain_reads[begin / kIndexBlock];
-            reads->reads = std::make_unique<std::optional<FigPlainRead>[]>(end - begin);
-        }
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
-            if (reads && (reads->reads[i - begin] = read_fig_plain_layer(change))) ++reads->waiting;
+            if (ctx.plain_records) ctx.plain_reads[i] = read_fig_plain_layer(change);
             if (!fig_is_object(&change)) continue;
             const IndexedFields& f = fields[i] = indexed_fields(change);
             ids[i] = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
@@ -641,8 +636,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     if (!changes) changes = &kNone;
     // The direct form's plain layers are read with the rest of each record.
     if (form == FigTreeForm::direct && !changes->empty()) {
-        ctx.plain_reads.resize((changes->size() + kIndexBlock - 1) / kIndexBlock);
-        ctx.plain_count = changes->size();
+        ctx.plain_reads.resize(changes->size());
         ctx.plain_records = changes->data();
     }
     index_nodes(ctx, *changes);

@@ -160,7 +160,6 @@ struct FigPlainRead {
     std::vector<rest::PlainSolid> more_solids;
     rest::PlainExtras extras;
     std::unique_ptr<rest::PlainText> text;  // of a text, until the map takes it
-    bool taken = false;                     // the map has made a layer of it
 };
 // None when the record does not qualify.
 std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record);
@@ -202,16 +201,8 @@ struct FigMapContext {
     // Plain layers of pages go to `plain` as values, their index standing in the tree.
     bool direct = false;
     rest::PlainLayerList plain;
-    // The plain-layer reads of the node changes from `plain_records` on, in blocks of kPlainReadBlock
-    // (none read: empty). A block is freed once the map has taken each of its reads, so the reads and
-    // the layers made of them are not all held at once; a record mapped after that is read again.
-    static constexpr std::size_t kPlainReadBlock = 8192;
-    struct PlainReads {
-        std::unique_ptr<std::optional<FigPlainRead>[]> reads;
-        std::size_t waiting = 0;  // reads not taken yet
-    };
-    std::vector<PlainReads> plain_reads;
-    std::size_t plain_count = 0;
+    // The plain-layer reads of the node changes, one for each from `plain_records` on (none read: empty).
+    std::vector<std::optional<FigPlainRead>> plain_reads;
     const KiwiValue* plain_records = nullptr;
     bool names_images = false;  // a paint names an image
 };

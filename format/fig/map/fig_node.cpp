@@ -2339,22 +2339,16 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     // Read by the index when the record is one of the node changes.
     std::optional<FigPlainRead> here_read;
     std::optional<FigPlainRead>* read = &here_read;
-    FigMapContext::PlainReads* block = nullptr;
-    if (ctx.plain_records && &record >= ctx.plain_records && &record < ctx.plain_records + ctx.plain_count) {
-        const auto at = static_cast<std::size_t>(&record - ctx.plain_records);
-        block = &ctx.plain_reads[at / FigMapContext::kPlainReadBlock];
-        if (block->reads)
-            read = &block->reads[at % FigMapContext::kPlainReadBlock];
-        else
-            block = nullptr;
-    }
-    if (read == &here_read) here_read = read_fig_plain_layer(record);
+    if (ctx.plain_records && &record >= ctx.plain_records &&
+        &record < ctx.plain_records + ctx.plain_reads.size())
+        read = &ctx.plain_reads[static_cast<std::size_t>(&record - ctx.plain_records)];
+    else
+        here_read = read_fig_plain_layer(record);
     if (!*read) return std::nullopt;
     // A text is taken from its read; a record mapped again is read again.
     if ((*read)->kind == rest::PlainKind::text && !(*read)->text) {
         here_read = read_fig_plain_layer(record);
         read = &here_read;
-        block = nullptr;
         if (!*read) return std::nullopt;
     }
     FigPlainRead& values = **read;
@@ -2392,10 +2386,6 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
                 if (!runs.empty()) text.runs = std::move(runs);
             }
         }
-    }
-    if (block && !values.taken) {
-        values.taken = true;
-        if (--block->waiting == 0) block->reads.reset();
     }
     const FigMapContext::ChildList& list = fig_children(ctx, key);
     const auto& keys = list.keys;

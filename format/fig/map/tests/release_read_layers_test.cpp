@@ -790,9 +790,9 @@ TEST(FigDirectRoute, ALargeFileFreedWhileImportedEqualsTheTreeRoute) {
                 write_native_document(imported->document, std::nullopt));
 }
 
-// Records in several blocks of reads, listed out of the order the layers are walked in, so blocks are
-// freed while others are still being taken: the direct route still reads as the tree route.
-TEST(FigDirectRoute, ReadsTakenAcrossBlocksInAnyOrderReadAsTheTreeRoute) {
+// Records in several of the blocks the index reads side by side, listed out of the order the layers are
+// walked in: the direct route still reads as the tree route.
+TEST(FigDirectRoute, RecordsAcrossIndexBlocksInAnyOrderReadAsTheTreeRoute) {
     std::mt19937 rng(8192);
     FigBuilder b;
     b.add(0, "DOCUMENT", std::nullopt);
