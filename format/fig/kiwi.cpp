@@ -607,7 +607,9 @@ std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
     std::lock_guard lock(mutex_);
     // The bytes decoded apart need no room here any more.
     first_block_ -= std::min(first_block_, first_block);
-    return sides_.emplace_back(std::max(first_block, kMinBlock), large_page_blocks());
+    // Small pages: a message has dozens of side arenas, and on large pages the unused end of each
+    // one's last block would be resident all the same (tens of megabytes), for no time saved.
+    return sides_.emplace_back(std::max(first_block, kMinBlock), std::pmr::new_delete_resource());
 }
 
 // --- Writing -----------------------------------------------------------------------------------------

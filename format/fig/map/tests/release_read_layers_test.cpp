@@ -790,6 +790,52 @@ TEST(FigDirectRoute, ALargeFileFreedWhileImportedEqualsTheTreeRoute) {
                 write_native_document(imported->document, std::nullopt));
 }
 
+// Records in several of the blocks the index reads side by side, listed out of the order the layers are
+// walked in: the direct route still reads as the tree route.
+TEST(FigDirectRoute, RecordsAcrossIndexBlocksInAnyOrderReadAsTheTreeRoute) {
+    std::mt19937 rng(8192);
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    struct Layer {
+        std::uint64_t id, parent;
+        std::string position;
+    };
+    std::vector<Layer> layers;
+    for (std::uint64_t f = 0; f < 300; ++f) {
+        const std::uint64_t frame = 60 + f * 60;
+        layers.push_back({frame, 1, std::to_string(1000 + f)});
+        for (std::uint64_t i = 1; i < 60; ++i)
+            layers.push_back({frame + i, frame, std::to_string(100 + i)});
+    }
+    std::shuffle(layers.begin() + 1, layers.end(), rng);
+    for (const Layer& l : layers) {
+        const std::uint64_t i = l.id % 60;
+        if (i == 0)
+            b.add(l.id, "FRAME", 1, l.position, {{"size", vec(100, 100)}, {"name", str("F" + l.position)}});
+        else
+            b.add(l.id, i % 3 == 0 ? "TEXT" : (i % 3 == 1 ? "RECTANGLE" : "ELLIPSE"), l.parent, l.position,
+                  {{"size", vec(static_cast<float>(i), 10)},
+                   {"fillPaints", arr({solid(0.5f, 0.25f, static_cast<float>(i % 7) / 7)})},
+                   {"textData", obj({{"characters", str("t" + std::to_string(l.id))}})},
+                   {"fontSize", num(static_cast<float>(i))}});
+    }
+    const std::string bytes = b.file();
+    auto decoded = decode_fig_file(bytes);
+    ASSERT_TRUE(decoded);
+    auto opened = read_fig_file(bytes, "Design");
+    ASSERT_TRUE(opened);
+    auto mapped =
+        map_fig_document(decoded->message, "Design", decoded->layer_budget, FigTreeForm::for_import);
+    auto imported = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {},
+                                                     std::move(mapped.networks), decoded->layer_budget, true);
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(opened->document.nodes.size(), std::size_t{1} + layers.size());  // the page and its layers
+    EXPECT_EQ(opened->document.nodes.size(), imported->document.nodes.size());
+    EXPECT_TRUE(write_native_document(opened->document, std::nullopt) ==
+                write_native_document(imported->document, std::nullopt));
+}
+
 // The import that frees the layers as it reads them makes the same document and notes as the one that
 // leaves the tree whole, at budgets that stop the walk part way as well.
 TEST(ReleaseReadLayers, SameDocumentAndNotesAsTheWholeTree) {
