@@ -29,8 +29,10 @@ constexpr std::uint64_t kBandingPixels = 300000;
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{96} << 20;
 // Rows of an export drawn at a time: what a strip holds beside its pixmap (the outlines and cells of the
-// text lines near it) grows with it, and every strip walks the layers again.
+// text lines near it) grows with it, and every strip walks the layers again and draws the text lines
+// reaching into it from either side. An image whose whole pixmap is small is drawn in one strip.
 constexpr std::uint32_t kRegionStripRows = 64;
+constexpr std::uint64_t kRegionWholeBytes = std::uint64_t{8} << 20;
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -173,7 +175,9 @@ std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span
     const auto size = region_pixel_size(rect, scale);
     if (!size) return std::nullopt;
     const RenderView view{rect.x0, rect.y0, region_scale(scale), size->width, size->height};
-    if (strip_rows == 0) strip_rows = kRegionStripRows;
+    if (strip_rows == 0)
+        strip_rows = std::uint64_t{size->width} * size->height * 4 <= kRegionWholeBytes ? size->height
+                                                                                        : kRegionStripRows;
     if (!draws_in_row_windows(doc, ids)) strip_rows = size->height;
     return RegionRows(std::make_unique<State>(doc, ids, view, std::min(strip_rows, size->height)));
 }

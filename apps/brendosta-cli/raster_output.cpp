@@ -1,6 +1,9 @@
 // Pages and layers to PNG, JPEG and WebP bytes: drawn by the renderer and labelled with the document's
 // colour profile by the raster exporter.
 
+#include <algorithm>
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "apps/brendosta-cli/files.h"
@@ -71,11 +74,17 @@ TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const
             return text_error(
                 fmt::format("the export is too large: a side would exceed {} pixels at this scale",
                             render::kMaxPixmapSide));
-        auto bytes = render::export_png_rows(
+        // Room for the file at its largest (zlib's bound over the filtered rows), up to a cap: the pages a
+        // small file leaves unused are never touched, and the file is not copied as it grows.
+        std::string bytes;
+        const std::uint64_t filtered = std::uint64_t{rows->height()} * (std::uint64_t{rows->width()} * 4 + 1);
+        bytes.reserve(std::min<std::uint64_t>(filtered + filtered / 1000 + 4096, std::uint64_t{256} << 20));
+        auto done = render::export_png_rows(
+            [&](std::span<const std::uint8_t> made) { bytes.append(made.begin(), made.end()); },
             rows->width(), rows->height(), [&](std::uint32_t y) { return rows->row(y); },
             doc.color_profile == model::ColorProfile::displayP3);
-        if (!bytes) return text_error(std::move(bytes.error()));
-        return std::string(bytes->begin(), bytes->end());
+        if (!done) return text_error(std::move(done.error()));
+        return bytes;
     }
     auto pixmap = render::render_region(doc, painted->ids, painted->area, request.scale);
     if (!pixmap)

@@ -30,6 +30,14 @@ void append_png_chunk(std::vector<std::uint8_t>& out, const PngChunk& chunk);
 
 // Row y of straight RGBA: a pointer to its width × 4 bytes, which may be the scratch row it is given.
 using PngRows = std::function<const std::uint8_t*(std::uint32_t y, std::uint8_t* scratch)>;
+// Where an encoder's bytes go as they are made, in order.
+using PngBytes = std::function<void(std::span<const std::uint8_t> bytes)>;
+// encode_png_rows's bytes given to `out` as they are made: the file is not held by the encoder.
+tl::expected<void, std::string> encode_png_rows_to(const PngBytes& out, std::uint32_t width,
+                                                   std::uint32_t height, const PngRows& rows,
+                                                   std::optional<std::span<const std::uint8_t>> icc,
+                                                   int compression = kPngFastCompression,
+                                                   const PngChunk* after_header = nullptr);
 // The rows asked for one at a time: adaptive row filtering, the given zlib level, profile as iCCP;
 // `after_header`, when given, is written right after IHDR.
 EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const PngRows& rows,

@@ -13,22 +13,26 @@ namespace {
 constexpr std::size_t kHeaderBytes = 8 + 12 + 13;
 
 struct Sink {
-    std::vector<std::uint8_t>* out;
+    const PngBytes* out;
     char message[200];
     const PngChunk* after_header = nullptr;  // put in while the bytes are written, not copied in after
+    std::vector<std::uint8_t> header;        // the header, held until the chunk follows it
 };
 
 void write_fn(png_structp png, png_bytep data, png_size_t n) {
     auto* s = static_cast<Sink*>(png_get_io_ptr(png));
-    std::vector<std::uint8_t>& out = *s->out;
-    if (s->after_header && out.size() < kHeaderBytes) {
-        const std::size_t take = std::min<std::size_t>(n, kHeaderBytes - out.size());
-        out.insert(out.end(), data, data + take);
+    if (s->after_header) {
+        const std::size_t take = std::min<std::size_t>(n, kHeaderBytes - s->header.size());
+        s->header.insert(s->header.end(), data, data + take);
         data += take;
         n -= take;
-        if (out.size() == kHeaderBytes) append_png_chunk(out, *s->after_header);
+        if (s->header.size() < kHeaderBytes) return;
+        append_png_chunk(s->header, *s->after_header);
+        s->after_header = nullptr;
+        (*s->out)(s->header);
+        s->header = {};
     }
-    out.insert(out.end(), data, data + n);
+    if (n > 0) (*s->out)(std::span<const std::uint8_t>(data, n));
 }
 void flush_fn(png_structp) {}
 void error_fn(png_structp png, png_const_charp message) {
@@ -75,13 +79,13 @@ void append_png_chunk(std::vector<std::uint8_t>& out, const PngChunk& chunk) {
     put32(static_cast<std::uint32_t>(crc));
 }
 
-EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const PngRows& rows,
-                             std::optional<std::span<const std::uint8_t>> icc, int compression,
-                             const PngChunk* after_header) {
+tl::expected<void, std::string> encode_png_rows_to(const PngBytes& out, std::uint32_t width,
+                                                   std::uint32_t height, const PngRows& rows,
+                                                   std::optional<std::span<const std::uint8_t>> icc,
+                                                   int compression, const PngChunk* after_header) {
     if (width == 0 || height == 0)
         return tl::unexpected(std::string("PNG encoding failed: the image is empty"));
-    std::vector<std::uint8_t> out;
-    Sink sink{&out, {0}, after_header};
+    Sink sink{&out, {0}, after_header, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, error_fn, warning_fn);
     if (png == nullptr) return tl::unexpected(std::string("PNG encoding failed: out of memory"));
     png_infop info = png_create_info_struct(png);
@@ -95,6 +99,17 @@ EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const Pn
                               icc ? icc->size() : 0, compression, row.data());
     png_destroy_write_struct(&png, &info);
     if (!ok) return tl::unexpected(std::string("PNG encoding failed: ") + sink.message);
+    return {};
+}
+
+EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const PngRows& rows,
+                             std::optional<std::span<const std::uint8_t>> icc, int compression,
+                             const PngChunk* after_header) {
+    std::vector<std::uint8_t> out;
+    auto done = encode_png_rows_to(
+        [&](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); },
+        width, height, rows, icc, compression, after_header);
+    if (!done) return tl::unexpected(std::move(done.error()));
     return out;
 }
 

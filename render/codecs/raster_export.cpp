@@ -137,15 +137,21 @@ tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap&
     return tl::unexpected(std::string("SVG is not a pixel format"));
 }
 
-tl::expected<std::vector<std::uint8_t>, std::string> export_png_rows(std::uint32_t width,
-                                                                     std::uint32_t height,
-                                                                     const PremultipliedRows& rows,
-                                                                     bool display_p3) {
+tl::expected<void, std::string> export_png_rows(const std::function<void(std::span<const std::uint8_t>)>& out,
+                                                std::uint32_t width, std::uint32_t height,
+                                                const PremultipliedRows& rows, bool display_p3) {
     const std::optional<std::vector<std::uint8_t>> icc = icc_for(display_p3);
     std::optional<std::span<const std::uint8_t>> icc_span;
     if (icc) icc_span = std::span<const std::uint8_t>(*icc);
     const PngChunk colour = colour_chunk(display_p3);
-    return encode_png_with(width, height, rows, icc_span, &colour);
+    const std::size_t stride = std::size_t{width} * 4;
+    return encode_png_rows_to(
+        out, width, height,
+        [&](std::uint32_t y, std::uint8_t* row) {
+            unpremultiply_into(rows(y), row, stride);
+            return row;
+        },
+        icc_span, kPngFastCompression, &colour);
 }
 
 void convert_pixmap_to_srgb(Pixmap& pixmap, model::ColorProfile profile) {

@@ -474,6 +474,29 @@ TEST(RegionRows, EveryStripHeightGivesTheWholeImage) {
     }
 }
 
+// The renderer's own strip height: an image whose whole pixmap is small is drawn at once (strips would
+// each draw again the text lines around them); a large one in strips, the whole image's size at any scale.
+TEST(RegionRows, OnlyALargeImageIsDrawnInStrips) {
+    struct Case {
+        double width, height, scale;
+        bool in_strips;
+    };
+    const Case cases[] = {{300, 200, 1, false},  {1000, 2000, 1, false}, {1000, 2200, 1, true},
+                          {1000, 1100, 2, true}, {780, 12000, 1, true},  {780, 12000, 0.25, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " at " << c.scale);
+        Doc d;
+        d.rect(d.page, 0, 0, c.width, c.height, {solid(0.2f, 0.4f, 0.6f)});
+        const std::vector<model::NodeId> ids = d.node(d.page).children;
+        const auto painted = painted_layers(d.doc, ids);
+        ASSERT_TRUE(painted);
+        const auto rows = RegionRows::make(d.doc, painted->ids, painted->area, c.scale);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->in_strips(), c.in_strips);
+        EXPECT_EQ(rows->height(), std::uint32_t(std::lround(c.height * c.scale)));
+    }
+}
+
 TEST(RenderScene, HugeViewsAreClampedBeforeBanding) {
     Doc d;
     const auto bands = plan_scene_bands(d.doc, {0, 0, 1, 1000, 4'000'000'000u}, 16);
