@@ -360,12 +360,15 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
     const BreakClass* const classes = basic_break_classes().data();
     const char32_t* const chars = items.chars.data();
     const std::size_t char_count = items.chars.size();
-    const ShapedItem proto{.style = run.style, .run = run_index, .level = run.level};
+    const unsigned style = run.style;
+    const std::uint8_t level = run.level;
     const std::size_t first = out.size();
     // Room for the run at once, growing as the list would. The items are made first and written through a
     // plain pointer: appended one at a time, each waited for the list's end that the one before stored.
+    // Made empty and every field written below: filled from a prototype, the fill copies it through a local
+    // written a byte at a time, and each copy stalls on those partly written stores.
     if (out.capacity() - first < n) out.reserve(std::max(first + n, 2 * out.capacity()));
-    out.resize(first + n, proto);
+    out.resize(first + n);
     ShapedItem* const made = out.data() + first;
     AdvanceMemo::View table = advances.view();
     unsigned previous = info[0].cluster + base - 1;
@@ -385,16 +388,21 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
         const double adjustment =
             x_advance == a->advance ? no_adjustment : round_half_away((x_advance - a->advance) * 1024 / u);
         const char32_t ch = c < char_count ? chars[c] : 0;
-        // The run's fields are there already; the glyph's are stored over them.
         ShapedItem& item = made[k];
         item.advance = 0.0 + 1.0 * size * (a->rounded + adjustment) / 1024;
+        item.spacing = 0.0;
         item.x_offset = p.x_offset != 0 ? static_cast<double>(p.x_offset) * size / u * 1.0 : 0.0;
         item.y_offset = p.y_offset != 0 ? static_cast<double>(p.y_offset) * size / u * 1.0 : 0.0;
         item.cluster_start = c;
         item.cluster_end = c + 1;
+        item.style = style;
+        item.run = run_index;
         item.glyph_id = id;
         item.ch = ch;
+        item.level = level;
+        item.newline = false;
         item.cls = ch < 0x10000 ? classes[ch] : break_class(ch);
+        item.small_caps = false;
     }
     ShapedItem* const at = out.data();
     if (irregular == 0) {
