@@ -65,7 +65,7 @@ void expect_same_layout(const TextLayout& got, const TextLayout& want, const std
         const LayoutGlyph& a = got.glyphs[i];
         const LayoutGlyph& b = want.glyphs[i];
         const bool same = a.face() == b.face() && same_coords(a, b) && bits(a.x) == bits(b.x) &&
-                          bits(a.y) == bits(b.y) && bits(a.font_size) == bits(b.font_size) &&
+                          bits(a.y) == bits(b.y) && bits(a.font_size()) == bits(b.font_size()) &&
                           bits(a.advance) == bits(b.advance) && a.cluster_start == b.cluster_start &&
                           a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id &&
                           got.transform_of(i) == want.transform_of(i) && a.rtl == b.rtl;
