@@ -387,6 +387,27 @@ TEST(ParagraphLayout, ALongParagraphHoldsItsItemsOnce) {
     expect_same_whole_layout(styled, 500.0, std::nullopt, "styled");
 }
 
+// Shaping a run longer than the shaper's keep size gives its room back: the thread held some fifty bytes
+// a character of it through placement and export, and for as long as it lived.
+TEST(ParagraphLayout, ALongRunsShapingRoomIsGivenBack) {
+    model::TextData t;
+    while (t.characters.size() < 70000)
+        t.characters += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+    t.auto_resize = model::TextAutoResize::height;
+    const std::size_t n = t.characters.size();
+    std::optional<brendosta::testing::AllocationWatch> watched;
+    // A thread of its own, whose buffers all start empty inside the watch.
+    std::thread([&] {
+        watched = brendosta::testing::watch_allocations([&] {
+            EXPECT_TRUE(layout_by_paragraphs(t, true, 780, false, 0, store()));
+            clear_layout_cache();
+        });
+    }).join();
+    if (!watched) GTEST_SKIP() << "allocations are watched only under the sanitizer";
+    EXPECT_LT(watched->held_bytes, static_cast<long long>(n * 16))
+        << watched->held_bytes / static_cast<long long>(n) << " bytes a character";
+}
+
 // The first text to need the installed fonts indexes them, which empties the caches: that happens before
 // its paragraphs are shaped, so they are kept (shaped across it, they were not, and the next layout of the
 // text shaped it all again).
