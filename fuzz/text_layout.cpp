@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const text::LayoutGlyph &ga = a.glyphs[i], &gb = b.glyphs[i];
         FUZZ_CHECK(ga.glyph_id == gb.glyph_id && ga.face() == gb.face() && same_bits(ga.x, gb.x) &&
                        same_bits(ga.y, gb.y) && same_bits(ga.advance, gb.advance) &&
-                       same_bits(ga.font_size, gb.font_size) && ga.cluster_start == gb.cluster_start &&
+                       same_bits(ga.font_size(), gb.font_size()) && ga.cluster_start == gb.cluster_start &&
                        ga.cluster_end == gb.cluster_end && ga.style == gb.style && ga.rtl == gb.rtl &&
                        *ga.coords() == *gb.coords(),
                    "the same glyphs twice");

@@ -198,8 +198,8 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
                     const text::FontFace* face = g.face();
                     std::optional<FontRef> font;
                     const bool usable = g.cluster_end <= chars.size() && g.cluster_end > g.cluster_start &&
-                                        g.coords()->empty() && std::isfinite(g.font_size) &&
-                                        g.font_size > 0 && std::isfinite(g.x) && std::isfinite(g.y) &&
+                                        g.coords()->empty() && std::isfinite(g.font_size()) &&
+                                        g.font_size() > 0 && std::isfinite(g.x) && std::isfinite(g.y) &&
                                         g.glyph_id <= 0xFFFF && face &&
                                         (font = check_font_embeddable(context, *face));
                     if (!usable) {
@@ -208,9 +208,9 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
                         continue;
                     }
                     if (!run || run->face_id != face->face_id ||
-                        !(std::fabs(run->font_size - g.font_size) < 1e-9)) {
+                        !(std::fabs(run->font_size - g.font_size()) < 1e-9)) {
                         flush();
-                        run = GlyphRun{*font, g.font_size, g.x, g.y, {}, {}, face->face_id};
+                        run = GlyphRun{*font, g.font_size(), g.x, g.y, {}, {}, face->face_id};
                     }
                     GlyphRun::Glyph rg{g.x, g.y, g.advance, g.glyph_id, 0, 0, g.cluster_start, g.cluster_end};
                     if (!run->glyphs.empty() && run->glyphs.back().char_start == g.cluster_start &&

@@ -69,7 +69,7 @@ TextOutlines text_outlines(const text::TextLayout& layout, double s, std::size_t
         const geom::Affine& transform = layout.transform_of(i);
         if (g.font && g.face()) {
             const text::PlacedGlyph placed{
-                g.font->face, std::uint16_t(g.glyph_id), g.coords(), g.x, g.y, g.font_size, transform};
+                g.font->face, std::uint16_t(g.glyph_id), g.coords(), g.x, g.y, g.font_size(), transform};
             if (auto cg = text::color_glyph_image(placed, s)) {
                 if (const auto* layered = std::get_if<text::LayeredGlyph>(&*cg)) {
                     if (layered->layers)

@@ -306,7 +306,7 @@ void draw_greeked_text(Pixmap& dst, const Node& n, const geom::Affine& t, const 
             const text::LayoutGlyph& g = layout.glyphs[i];
             left = std::min({left, g.x, g.x + g.advance});
             right = std::max({right, g.x, g.x + g.advance});
-            size = std::max(size, g.font_size);
+            size = std::max(size, g.font_size());
         }
         const double baseline = line.baseline + laid->offset_y;
         const geom::Rect r = geom::Rect{left, baseline - 0.55 * size, right, baseline}.intersect(visible);

@@ -323,9 +323,9 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
         int turn = span->vertical_turn;
         if (turn < 0) turn = cluster < chars.size() && upright_by_character(chars[cluster]) ? 0 : 90;
         const text::FontFace* face = glyph.face();
-        double ascent = 0.8 * glyph.font_size, descent = 0.2 * glyph.font_size;
+        double ascent = 0.8 * glyph.font_size(), descent = 0.2 * glyph.font_size();
         if (face != nullptr && face->units_per_em > 0 && face->ascent + face->descent > 0) {
-            double per_unit = glyph.font_size / face->units_per_em;
+            double per_unit = glyph.font_size() / face->units_per_em;
             ascent = face->ascent * per_unit;
             descent = face->descent * per_unit;
         }

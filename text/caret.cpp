@@ -93,7 +93,7 @@ unsigned hit_test_text(const TextLayout& layout, double x, double y) {
             const double px = x - t.e, py = y - t.f;
             const double lx = (t.d * px - t.c * py) / det;
             const double ly = (-t.b * px + t.a * py) / det;
-            const double cx = g.x + g.advance * 0.5, cy = g.y - g.font_size / 3;
+            const double cx = g.x + g.advance * 0.5, cy = g.y - g.font_size() / 3;
             const double d = std::hypot(lx - cx, ly - cy);
             if (d < best_d) {
                 best_d = d;

@@ -24,7 +24,7 @@ std::optional<Gap> ink_in_band(const LayoutGlyph& g, const geom::Affine& transfo
     const FontFace& face = *g.face();
     const auto outline = glyph_outline(face, static_cast<std::uint16_t>(g.glyph_id), g.coords());
     if (!outline) return std::nullopt;
-    const double k = g.font_size / (face.units_per_em > 0 ? face.units_per_em : 1);
+    const double k = g.font_size() / (face.units_per_em > 0 ? face.units_per_em : 1);
     geom::Path drawn = geom::flatten(*outline, 0.25 / std::max(k, 1e-9));
     geom::apply_affine(drawn, geom::Affine{k, 0, 0, k, g.x, g.y});
     geom::apply_affine(drawn, transform);

@@ -49,7 +49,7 @@ void append_glyph(geom::Path& out, const LayoutGlyph& g, std::uint32_t id, const
     const auto outline = glyph_outline(*face, static_cast<std::uint16_t>(id), g.coords());
     if (!outline || outline->empty()) return;
     const double upem = face->units_per_em > 0 ? face->units_per_em : 1;
-    append_mapped(out, *outline, g.font_size / upem, {g.x, g.y}, transform);
+    append_mapped(out, *outline, g.font_size() / upem, {g.x, g.y}, transform);
 }
 
 void append_rect(geom::Path& out, double x0, double y0, double x1, double y1) {
@@ -165,7 +165,7 @@ std::optional<geom::Rect> layout_bounds(const TextLayout& layout) {
             // origin.
             const geom::Affine& m = layout.transform_of(i);
             if (collapsed(m)) continue;
-            const double pad = std::fabs(g.font_size) * 0.5;
+            const double pad = std::fabs(g.font_size()) * 0.5;
             const double gx0 = g.x - pad, gx1 = g.x + g.advance + pad;
             const double gy0 = line.top - pad, gy1 = line.top + line.height + pad;
             take({m.apply(geom::Point{gx0, gy0}), m.apply(geom::Point{gx1, gy0}),

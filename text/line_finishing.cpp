@@ -49,7 +49,7 @@ void finish_lines(const model::TextData& text, const FinishParams& params, TextL
             const double u = face.units_per_em > 0 ? face.units_per_em : 1;
             const NormCoords& coords = ref.coords();
             const double e =
-                glyph_advance(face, static_cast<std::uint16_t>(e_id), coords) * ref.font_size / u;
+                glyph_advance(face, static_cast<std::uint16_t>(e_id), coords) * ref.font_size() / u;
             const double limit = params.wrap ? params.width : std::numeric_limits<double>::infinity();
             glyphs.resize(line.glyph_end);
             while (glyphs.size() > line.glyph_start && glyphs.back().x + glyphs.back().advance + e > limit)
@@ -62,7 +62,7 @@ void finish_lines(const model::TextData& text, const FinishParams& params, TextL
             }
             LayoutGlyph ell;
             ell.font = ref.font;
-            ell.font_size = ref.font_size;
+            ell.small_caps = ref.small_caps;
             ell.glyph_id = e_id;
             ell.x = glyphs.size() > line.glyph_start ? glyphs.back().x + glyphs.back().advance : 0;
             ell.y = line.baseline;

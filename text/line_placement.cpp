@@ -42,9 +42,9 @@ struct PlainWalk {
 // the placement's frame it lived in memory, and each glyph waited for the store of the one before.
 // The walk is taken and given back through a reference: a state returned whole is stored in pieces and
 // read back at once, which waits for each store.
-[[gnu::noinline]] void place_plain(const ShapedItem* items, unsigned end, const double* sizes,
-                                   const GlyphFont* const* run_fonts, double baseline, double extra,
-                                   PlainWalk& walk, std::vector<LayoutGlyph>& glyphs) {
+[[gnu::noinline]] void place_plain(const ShapedItem* items, unsigned end, const GlyphFont* const* run_fonts,
+                                   double baseline, double extra, PlainWalk& walk,
+                                   std::vector<LayoutGlyph>& glyphs) {
     double at = walk.pen;
     unsigned font_run = walk.font_run;
     const GlyphFont* run_font = walk.run_font;
@@ -63,9 +63,9 @@ struct PlainWalk {
             // At most one glyph per item: the room the caller made holds them.
             if (glyphs.size() == glyphs.capacity()) __builtin_unreachable();
             // Every field given: default members cost more than the work.
-            emplace_aggregate(glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
-                              it.small_caps ? sizes[it.style] * 0.72 : sizes[it.style], it.advance,
-                              it.cluster_start, it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
+            emplace_aggregate(glyphs, run_font, at + it.x_offset, baseline - it.y_offset, it.advance,
+                              it.cluster_start, it.cluster_end, it.style, (it.level & 1) != 0, it.small_caps,
+                              it.glyph_id);
         }
         at = at + (it.advance + (space ? extra : 0));
     }
@@ -84,7 +84,6 @@ struct OneLine {
     unsigned start;
     double fit;  // cut_lines' measure limit
     double baseline;
-    double size;
     bool wrap;
 };
 
@@ -111,7 +110,6 @@ struct OneWalk {
     // Without wrapping nothing is past the limit.
     const double fit = line.wrap ? line.fit : std::numeric_limits<double>::infinity();
     const double baseline = line.baseline;
-    const double size = line.size;
     unsigned r = walk.r;
     double sum = walk.sum;
     long opportunity = walk.opportunity;
@@ -149,9 +147,9 @@ struct OneWalk {
         }
         if (it.glyph_id != 0 || !space) {
             if (list.size() == list.capacity()) __builtin_unreachable();
-            emplace_aggregate(list, run_font, pen + it.x_offset, baseline - it.y_offset,
-                              it.small_caps ? size * 0.72 : size, it.advance, it.cluster_start,
-                              it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
+            emplace_aggregate(list, run_font, pen + it.x_offset, baseline - it.y_offset, it.advance,
+                              it.cluster_start, it.cluster_end, it.style, (it.level & 1) != 0, it.small_caps,
+                              it.glyph_id);
         }
         pen = pen + (it.advance + 0.0);  // no justification: the extra space is +0
         if (!space) mark = {sum, r + 1};
@@ -362,14 +360,13 @@ bool LinePlacer::line(const LineSpan& span) {
                 mx = visible_width + spaces * extra +
                      (numbered ? 0.5 * size : std::max(settings_.list_indent - w, 0.0));
             }
-            const GlyphFont* font = layout_font(out_, face, coords);
+            const GlyphFont* font = layout_font(out_, face, coords, size);
             for (char32_t c : marker) {
                 LayoutGlyph g;
                 g.font = font;
                 g.glyph_id = face_glyph_for_char(*face, c);
                 g.x = mx;
                 g.y = baseline;
-                g.font_size = size;
                 g.advance = glyph_advance(*face, static_cast<std::uint16_t>(g.glyph_id), coords) * sc;
                 g.cluster_start = g.cluster_end = first_char;
                 g.style = style;
@@ -389,14 +386,14 @@ bool LinePlacer::line(const LineSpan& span) {
         if (it.glyph_id != 0 || !space) {
             if (it.run != font_run) {
                 const GlyphFont*& font = run_fonts_[it.run];
-                if (!font) font = layout_font(out_, items_.runs[it.run].face, items_.runs[it.run].coords);
+                if (!font) font = run_font_record(it.run);
                 font_run = it.run;
                 run_font = font;
             }
             // Every field given: default members cost more than the work.
-            emplace_aggregate(out_.glyphs, run_font, at + it.x_offset, baseline - it.y_offset,
-                              it.small_caps ? sizes_[it.style] * 0.72 : sizes_[it.style], it.advance,
-                              it.cluster_start, it.cluster_end, it.style, it.glyph_id, (it.level & 1) != 0);
+            emplace_aggregate(out_.glyphs, run_font, at + it.x_offset, baseline - it.y_offset, it.advance,
+                              it.cluster_start, it.cluster_end, it.style, (it.level & 1) != 0, it.small_caps,
+                              it.glyph_id);
         }
         return at + (it.advance + (space ? extra : 0));
     };
@@ -415,11 +412,10 @@ bool LinePlacer::line(const LineSpan& span) {
             out_.glyphs.reserve(out_.glyphs.size() + (span.end - span.start));
         PlainWalk walk{pen, span.start, font_run, run_font};
         for (;;) {
-            place_plain(shaped_.data(), span.end, sizes_.data(), run_fonts_.data(), baseline, extra, walk,
-                        out_.glyphs);
+            place_plain(shaped_.data(), span.end, run_fonts_.data(), baseline, extra, walk, out_.glyphs);
             if (walk.i == span.end) break;
             const unsigned run = shaped_[walk.i].run;
-            run_fonts_[run] = layout_font(out_, items_.runs[run].face, items_.runs[run].coords);
+            run_fonts_[run] = run_font_record(run);
         }
     }
 
@@ -441,6 +437,11 @@ bool LinePlacer::line(const LineSpan& span) {
     previous_ = span;
     ++placed_;
     return true;
+}
+
+const GlyphFont* LinePlacer::run_font_record(unsigned run) {
+    const TextRun& r = items_.runs[run];
+    return layout_font(out_, r.face, r.coords, sizes_[r.style]);
 }
 
 double LinePlacer::finish() {
@@ -486,7 +487,7 @@ std::optional<double> place_simple_lines(const model::TextData& text, const Item
         const double indent = line_indent(settings, 0, first_line, false);
         const double hang_start = 0, hang_end = 0;
         const double room = settings.width - indent + hang_start;
-        const OneLine line{start, room + 0.0 + 0.000001, y + m.ascent + half_leading, size, settings.wrap};
+        const OneLine line{start, room + 0.0 + 0.000001, y + m.ascent + half_leading, settings.wrap};
         const std::size_t glyph_start = out.glyphs.size();
         walk.r = start;
         walk.sum = 0;
@@ -499,7 +500,7 @@ std::optional<double> place_simple_lines(const model::TextData& text, const Item
             walk_items(at, count, line, run_fonts.data(), walk, out.glyphs);
             if (walk.cut || walk.r == count) break;
             const unsigned run = at[walk.r].run;  // a run's first glyph: its font record first
-            run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords);
+            run_fonts[run] = layout_font(out, items.runs[run].face, items.runs[run].coords, size);
         }
         unsigned end = count;
         OneMark mark = walk.line;

@@ -54,6 +54,8 @@ class LinePlacer final : public LineSink {
     double finish();
 
   private:
+    const GlyphFont* run_font_record(unsigned run);
+
     const model::TextData& text_;
     const Itemisation& items_;
     const std::vector<ShapedItem>& shaped_;

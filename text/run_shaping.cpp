@@ -63,7 +63,8 @@ struct Scratch {
 
     void trim() {
         static constexpr std::size_t kKeep = 1u << 16;
-        if (glyphs.capacity() <= kKeep && entries.capacity() <= kKeep) return;
+        if (glyphs.capacity() <= kKeep && entries.capacity() <= kKeep && hb_buffer_get_length(buf) <= kKeep)
+            return;
         entries = {};
         glyphs = {};
         cluster_end = {};

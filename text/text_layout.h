@@ -12,30 +12,38 @@
 
 namespace brendosta::text {
 
-// The face and variation coordinates glyphs are drawn with. The TextLayout holding the glyphs owns
-// these, so a glyph carries a plain pointer instead of two counted references.
+// The face, variation coordinates and size glyphs are drawn with. The TextLayout holding the glyphs owns
+// these, so a glyph carries a plain pointer instead of two counted references and its size.
 struct GlyphFont {
     SharedFace face;
     NormCoords coords;  // empty for static faces
+    double size = 0;    // the style's; a synthetic small capital draws at kSmallCapScale of it
 };
+
+inline constexpr double kSmallCapScale = 0.72;
 
 struct LayoutGlyph {
     const GlyphFont* font = nullptr;  // owned by the layout the glyph belongs to
     double x = 0;                     // pen x of the origin
     double y = 0;                     // baseline y
-    double font_size = 0;
     double advance = 0;
     unsigned cluster_start = 0, cluster_end = 0;
-    unsigned style = 0;
+    // Bit fields: the flags share the style's word, which keeps the record at 48 bytes.
+    unsigned style : 30 = 0;
+    bool rtl : 1 = false;
+    bool small_caps : 1 = false;
     std::uint32_t glyph_id = 0;
-    bool rtl = false;
 
     const FontFace* face() const { return font ? font->face.get() : nullptr; }
     // Never null: an empty list when the glyph has no coordinates.
     const NormCoords& coords() const;
+    double font_size() const {
+        if (!font) return 0;
+        return small_caps ? font->size * kSmallCapScale : font->size;
+    }
 };
-// Placement writes one record per glyph: a cache line each at most.
-static_assert(sizeof(LayoutGlyph) <= 64);
+// Placement writes one record per glyph, and a long text holds one per character.
+static_assert(sizeof(LayoutGlyph) == 48);
 
 struct LayoutLine {
     unsigned glyph_start = 0, glyph_end = 0;
@@ -91,7 +99,8 @@ struct TextLayout {
 };
 using SharedTextLayout = std::shared_ptr<const TextLayout>;
 
-// The layout's record for this face and these coordinates, added when it has none yet.
-const GlyphFont* layout_font(TextLayout& layout, const SharedFace& face, const NormCoords& coords);
+// The layout's record for this face, these coordinates and this size, added when it has none yet.
+const GlyphFont* layout_font(TextLayout& layout, const SharedFace& face, const NormCoords& coords,
+                             double size);
 
 }  // namespace brendosta::text

@@ -194,7 +194,7 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
             const char32_t first = g.cluster_start < chars.size() ? chars[g.cluster_start] : 0;
             if (advance_hook && plain && !keeps_shaper_advance(first)) {
                 if (auto a = advance_hook(face->data->bytes, face->index, g.glyph_id,
-                                          static_cast<float>(g.font_size * ppp)))
+                                          static_cast<float>(g.font_size() * ppp)))
                     if (std::isfinite(*a)) advance = static_cast<double>(*a) / ppp;
             }
             const double pen_x = g.x + shift;
@@ -219,7 +219,7 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
                 const double baseline = std::round(g.y * ppp);
                 if (const AtlasGlyph* a =
                         atlas.glyph(*face, g.font ? g.font->coords : text::NormCoords{}, g.glyph_id,
-                                    static_cast<float>(g.font_size * ppp), phase);
+                                    static_cast<float>(g.font_size() * ppp), phase);
                     a && !a->empty()) {
                     out.x0 = static_cast<float>((whole + a->left) / ppp);
                     out.y0 = static_cast<float>((baseline + a->top) / ppp);

@@ -60,6 +60,7 @@ inline void install_hooks() {
 struct AllocationWatch {
     std::size_t largest = 0;     // the largest single block
     std::size_t peak_bytes = 0;  // the most bytes held at once beyond those held before
+    long long held_bytes = 0;    // still held when the function returned, beyond those held before
 };
 
 // None where allocations cannot be watched (no sanitizer).
@@ -74,7 +75,8 @@ std::optional<AllocationWatch> watch_allocations(F&& f) {
     d::watching.store(true);
     f();
     d::watching.store(false);
-    return AllocationWatch{d::largest.load(), static_cast<std::size_t>(std::max(0LL, d::peak.load()))};
+    return AllocationWatch{d::largest.load(), static_cast<std::size_t>(std::max(0LL, d::peak.load())),
+                           d::live.load()};
 #else
     f();
     return std::nullopt;

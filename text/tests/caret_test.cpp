@@ -6,13 +6,14 @@ namespace brendosta::text {
 namespace {
 
 LayoutGlyph glyph(double x, double adv, unsigned c0, unsigned c1, bool rtl = false) {
+    static const GlyphFont sized{nullptr, {}, 10};
     LayoutGlyph g;
+    g.font = &sized;
     g.x = x;
     g.advance = adv;
     g.cluster_start = c0;
     g.cluster_end = c1;
     g.rtl = rtl;
-    g.font_size = 10;
     return g;
 }
 

@@ -21,13 +21,12 @@ FontStore& store() {
 
 // Glyph "A" of the fixture face is the box (50, 0)-(460, 700) in 1000 units per em.
 LayoutGlyph fixture_glyph() {
-    static const GlyphFont font{testing::fixture_face("FixtureSans-Regular.ttf"), {}};
+    static const GlyphFont font{testing::fixture_face("FixtureSans-Regular.ttf"), {}, 20};
     const SharedFace& face = font.face;
     LayoutGlyph g;
     g.font = &font;
     g.x = 10;
     g.y = 100;
-    g.font_size = 20;
     g.advance = 10.2;
     g.cluster_end = 1;
     g.glyph_id = face_glyph_for_char(*face, 'A');

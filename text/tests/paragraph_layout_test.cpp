@@ -65,7 +65,7 @@ void expect_same_layout(const TextLayout& got, const TextLayout& want, const std
         const LayoutGlyph& a = got.glyphs[i];
         const LayoutGlyph& b = want.glyphs[i];
         const bool same = a.face() == b.face() && same_coords(a, b) && bits(a.x) == bits(b.x) &&
-                          bits(a.y) == bits(b.y) && bits(a.font_size) == bits(b.font_size) &&
+                          bits(a.y) == bits(b.y) && bits(a.font_size()) == bits(b.font_size()) &&
                           bits(a.advance) == bits(b.advance) && a.cluster_start == b.cluster_start &&
                           a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id &&
                           got.transform_of(i) == want.transform_of(i) && a.rtl == b.rtl;
@@ -385,6 +385,27 @@ TEST(ParagraphLayout, ALongParagraphHoldsItsItemsOnce) {
     ASSERT_TRUE(layout_by_paragraphs(styled, true, 780, false, 0, store()));
     EXPECT_GT(paragraph_cache_stats().bytes, kept + n * sizeof(ShapedItem) / 2);
     expect_same_whole_layout(styled, 500.0, std::nullopt, "styled");
+}
+
+// Shaping a run longer than the shaper's keep size gives its room back: the thread held some fifty bytes
+// a character of it through placement and export, and for as long as it lived.
+TEST(ParagraphLayout, ALongRunsShapingRoomIsGivenBack) {
+    model::TextData t;
+    while (t.characters.size() < 70000)
+        t.characters += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+    t.auto_resize = model::TextAutoResize::height;
+    const std::size_t n = t.characters.size();
+    std::optional<brendosta::testing::AllocationWatch> watched;
+    // A thread of its own, whose buffers all start empty inside the watch.
+    std::thread([&] {
+        watched = brendosta::testing::watch_allocations([&] {
+            EXPECT_TRUE(layout_by_paragraphs(t, true, 780, false, 0, store()));
+            clear_layout_cache();
+        });
+    }).join();
+    if (!watched) GTEST_SKIP() << "allocations are watched only under the sanitizer";
+    EXPECT_LT(watched->held_bytes, static_cast<long long>(n * 16))
+        << watched->held_bytes / static_cast<long long>(n) << " bytes a character";
 }
 
 // The first text to need the installed fonts indexes them, which empties the caches: that happens before

@@ -149,6 +149,38 @@ TEST(LinePlacement, GlyphFontsLiveWithTheLayout) {
     EXPECT_EQ(copy->fonts.size(), faces.size());  // static faces: one record each
 }
 
+TEST(LinePlacement, EachGlyphDrawsAtItsStylesSize) {
+    // One face at three sizes, one of them synthetic small capitals: the size comes from the glyph's font
+    // record, scaled for a small capital.
+    model::TextData t = text_of("ab cd eF", 12);
+    model::TextStyle big = t.style;
+    big.font_size = 24;
+    model::TextStyle caps = t.style;
+    caps.font_size = 20;
+    caps.text_case = model::TextCase::smallCaps;
+    t.runs = {{3, 5, big}, {6, 8, caps}};
+    const TextLayout l = lay(t);
+    const double want[] = {12, 12, 12, 24, 24, 12, 20 * 0.72, 20};
+    ASSERT_GE(l.glyphs.size(), 6u);
+    for (const LayoutGlyph& g : l.glyphs) {
+        ASSERT_LT(g.cluster_start, std::size(want));
+        EXPECT_EQ(g.font_size(), want[g.cluster_start]) << g.cluster_start;
+    }
+    EXPECT_EQ(l.fonts.size(), 3u);
+
+    // The ellipsis of a cut line takes the size of the glyph it follows.
+    model::TextData cut = text_of("Ab\nc", 20);
+    cut.style.text_case = model::TextCase::smallCaps;
+    cut.max_lines = 1;
+    cut.auto_resize = model::TextAutoResize::truncate;
+    const TextLayout c = lay(cut);
+    ASSERT_TRUE(c.truncated);
+    ASSERT_EQ(c.glyphs.size(), 3u);  // "A", a small "B" and the ellipsis
+    EXPECT_EQ(c.glyphs[0].font_size(), 20);
+    EXPECT_EQ(c.glyphs[1].font_size(), 20 * 0.72);
+    EXPECT_EQ(c.glyphs[2].font_size(), 20 * 0.72);
+}
+
 TEST(LinePlacement, BidiLineInVisualOrder) {
     const TextLayout l = lay(text_of("ab \u05D0\u05D1"));
     ASSERT_EQ(l.lines.size(), 1u);
@@ -218,7 +250,7 @@ std::vector<LineSpan> plain_break_lines(const std::vector<ShapedItem>& shaped, c
 bool same_glyph(const LayoutGlyph& a, const LayoutGlyph& b) {
     auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     return a.face() == b.face() && a.coords() && b.coords() && *a.coords() == *b.coords() &&
-           bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.font_size) == bits(b.font_size) &&
+           bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.font_size()) == bits(b.font_size()) &&
            bits(a.advance) == bits(b.advance) && a.cluster_start == b.cluster_start &&
            a.cluster_end == b.cluster_end && a.style == b.style && a.glyph_id == b.glyph_id && a.rtl == b.rtl;
 }

@@ -419,7 +419,7 @@ void place_glyphs_at_every_phase(const ui_support::Galley& galley, ui_support::G
     for (const text::LayoutGlyph& g : galley.layout->glyphs)
         if (const text::FontFace* face = g.face())
             for (int phase = 0; phase < ui_support::kSubpixelPhases; ++phase)
-                (void)atlas.glyph(*face, g.font->coords, g.glyph_id, static_cast<float>(g.font_size * ppp),
+                (void)atlas.glyph(*face, g.font->coords, g.glyph_id, static_cast<float>(g.font_size() * ppp),
                                   phase);
 }
 
