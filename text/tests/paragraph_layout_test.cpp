@@ -352,14 +352,20 @@ TEST(ParagraphLayout, TypingReshapesOnlyTheEditedParagraph) {
     EXPECT_EQ(paragraph_cache_stats().bytes, 0u);
 }
 
+// One paragraph of Latin sentences, at least `chars` long, growing downwards.
+model::TextData long_paragraph(std::size_t chars) {
+    model::TextData t;
+    while (t.characters.size() < chars)
+        t.characters += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+    t.auto_resize = model::TextAutoResize::height;
+    return t;
+}
+
 // A long text of one paragraph holds its shaped items once: its one run is not kept again beside the
 // paragraph, and the layout is placed from the paragraph's own items. The layout is the whole text's, and
 // a text of many paragraphs and runs still keeps and reuses its runs.
 TEST(ParagraphLayout, ALongParagraphHoldsItsItemsOnce) {
-    model::TextData t;
-    while (t.characters.size() < 30000)
-        t.characters += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
-    t.auto_resize = model::TextAutoResize::height;
+    const model::TextData t = long_paragraph(30000);
     const std::size_t n = t.characters.size();
     clear_layout_cache();
     std::optional<TextLayout> joined;
@@ -390,10 +396,7 @@ TEST(ParagraphLayout, ALongParagraphHoldsItsItemsOnce) {
 // Shaping a run longer than the shaper's keep size gives its room back: the thread held some fifty bytes
 // a character of it through placement and export, and for as long as it lived.
 TEST(ParagraphLayout, ALongRunsShapingRoomIsGivenBack) {
-    model::TextData t;
-    while (t.characters.size() < 70000)
-        t.characters += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
-    t.auto_resize = model::TextAutoResize::height;
+    const model::TextData t = long_paragraph(70000);
     const std::size_t n = t.characters.size();
     std::optional<brendosta::testing::AllocationWatch> watched;
     // A thread of its own, whose buffers all start empty inside the watch.
