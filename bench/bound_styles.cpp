@@ -95,7 +95,7 @@ model::Color ink_color(bool blue) {
 std::optional<model::Color> first_fill(const model::Document& doc, NodeId id) {
     const model::NodeRecord n = model::node_by_id(doc, id);
     if (!n || n->fills.empty()) return std::nullopt;
-    const auto* s = std::get_if<model::SolidPaint>(&n->fills[0].kind);
+    const auto* s = model::paint_if<model::SolidPaint>(&n->fills[0].kind);
     if (!s) return std::nullopt;
     return s->color;
 }

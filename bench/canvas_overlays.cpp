@@ -225,7 +225,7 @@ void BM_GradientHandle_FillSetAlone(benchmark::State& state) {
     for (auto _ : state) {
         flip = !flip;
         model::Paint p = d.paint;
-        std::get<model::Gradient>(p.kind).to = {1, flip ? 0.6 : 0.5};
+        model::paint_get<model::Gradient>(p.kind).to = {1, flip ? 0.6 : 0.5};
         benchmark::DoNotOptimize(
             engine::execute_command(d.app.session, "fill.set",
                                     json::Json{{"ids", json::Json::array({json::json_uint(d.layer)})},

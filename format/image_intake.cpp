@@ -215,7 +215,7 @@ LoadResult<StoredImageInfo> store_image_bytes(model::Document& doc,
 namespace {
 void add_paints(std::set<std::string>& out, const std::vector<model::Paint>& paints) {
     for (const model::Paint& p : paints) {
-        if (const auto* img = std::get_if<model::ImagePaint>(&p.kind)) out.insert(img->image);
+        if (const auto* img = model::paint_if<model::ImagePaint>(&p.kind)) out.insert(img->image);
     }
 }
 void add_text_style(std::set<std::string>& out, const model::TextStyle& s) {

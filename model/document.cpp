@@ -206,9 +206,9 @@ class SeenInList {
 template <class Paints, class F>
 void for_each_paint_color(Paints& paints, F& f) {
     for (auto& p : paints) {
-        if (auto* solid = std::get_if<SolidPaint>(&p.kind)) {
+        if (auto* solid = paint_if<SolidPaint>(&p.kind)) {
             f(solid->color);
-        } else if (auto* gradient = std::get_if<Gradient>(&p.kind)) {
+        } else if (auto* gradient = paint_if<Gradient>(&p.kind)) {
             for (auto& stop : gradient->stops)
                 f(stop.color);
         }

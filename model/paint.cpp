@@ -71,37 +71,33 @@ Paint paint_solid(const Color& c) {
 }
 
 std::optional<Color> paint_solid_color(const Paint& p) {
-    const auto* s = std::get_if<SolidPaint>(&p.kind);
+    const auto* s = paint_if<SolidPaint>(&p.kind);
     if (!s) return std::nullopt;
     return color_with_alpha(s->color, s->color.a * p.opacity);
 }
 
 Color paint_preview_color(const Paint& p) {
     if (auto c = paint_solid_color(p)) return *c;
-    if (const auto* g = std::get_if<Gradient>(&p.kind)) return gradient_color_at(*g, 0.0f);
+    if (const auto* g = paint_if<Gradient>(&p.kind)) return gradient_color_at(*g, 0.0f);
     return kPlaceholderGrey;
 }
 
 std::string paint_kind_label(const Paint& p) {
-    struct Visitor {
-        std::string operator()(const SolidPaint& s) const { return color_to_hex6(s.color); }
-        std::string operator()(const Gradient& g) const {
-            switch (g.kind) {
-                case GradientKind::linear:
-                    return "Linear";
-                case GradientKind::radial:
-                    return "Radial";
-                case GradientKind::angular:
-                    return "Angular";
-                case GradientKind::diamond:
-                    return "Diamond";
-            }
-            return "Linear";
+    if (const auto* s = paint_if<SolidPaint>(&p.kind)) return color_to_hex6(s->color);
+    if (const auto* g = paint_if<Gradient>(&p.kind)) {
+        switch (g->kind) {
+            case GradientKind::linear:
+                return "Linear";
+            case GradientKind::radial:
+                return "Radial";
+            case GradientKind::angular:
+                return "Angular";
+            case GradientKind::diamond:
+                return "Diamond";
         }
-        std::string operator()(const ImagePaint&) const { return "Image"; }
-        std::string operator()(const PatternPaint&) const { return "Pattern"; }
-    };
-    return std::visit(Visitor{}, p.kind);
+        return "Linear";
+    }
+    return paint_is<ImagePaint>(p.kind) ? "Image" : "Pattern";
 }
 
 Gradient new_gradient(GradientKind kind, const Color& c) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/enum_names.h"
 #include "geom/geom.h"
 #include "model/colour.h"
+#include "model/node_box.h"
 
 namespace brendosta::model {
 
@@ -123,9 +125,50 @@ struct SolidPaint {
     bool operator==(const SolidPaint&) const = default;
 };
 
-// Alternatives in the order of their tags.
-using PaintKind = std::variant<SolidPaint, Gradient, ImagePaint, PatternPaint>;
+// Alternatives in the order of their tags. Most paints are solid: the other kinds are held out of line
+// so that a solid paint is small. Reach a kind through paint_if, paint_is and paint_get.
+using PaintKind = std::variant<SolidPaint, Box<Gradient>, Box<ImagePaint>, Box<PatternPaint>>;
 inline constexpr std::array<std::string_view, 4> kPaintKindNames = {"solid", "gradient", "image", "pattern"};
+
+// The alternative of PaintKind that holds a T.
+template <class T>
+using PaintSlot = std::conditional_t<std::is_same_v<T, SolidPaint>, SolidPaint, Box<T>>;
+
+template <class T>
+const T* paint_if(const PaintKind* k) {
+    if constexpr (std::is_same_v<T, SolidPaint>) {
+        return std::get_if<SolidPaint>(k);
+    } else {
+        const Box<T>* b = std::get_if<Box<T>>(k);
+        return b ? &**b : nullptr;
+    }
+}
+// For writing: a boxed kind shared with a copy of the paint is copied first (see Box).
+template <class T>
+T* paint_if(PaintKind* k) {
+    if constexpr (std::is_same_v<T, SolidPaint>) {
+        return std::get_if<SolidPaint>(k);
+    } else {
+        Box<T>* b = std::get_if<Box<T>>(k);
+        return b ? &**b : nullptr;
+    }
+}
+template <class T>
+bool paint_is(const PaintKind& k) {
+    return std::holds_alternative<PaintSlot<T>>(k);
+}
+// Throws std::bad_variant_access when the paint is of another kind.
+template <class T>
+const T& paint_get(const PaintKind& k) {
+    return std::get<PaintSlot<T>>(k);
+}
+template <class T>
+T& paint_get(PaintKind& k) {
+    if constexpr (std::is_same_v<T, SolidPaint>)
+        return std::get<SolidPaint>(k);
+    else
+        return *std::get<Box<T>>(k);
+}
 
 struct Paint {
     PaintKind kind;
@@ -134,6 +177,8 @@ struct Paint {
     BlendMode blend = BlendMode::normal;
     bool operator==(const Paint&) const = default;
 };
+// A layer's fills are mostly one solid paint each: keep that allocation small.
+static_assert(sizeof(Paint) <= 40);
 
 // A named set of image adjustments saved in a document.
 struct ImagePreset {
@@ -169,9 +214,9 @@ std::string paint_kind_label(const Paint& p);
 // Calls f(Color&) on the solid colour or on each gradient stop's colour in list order.
 template <class F>
 void paint_visit_colors(Paint& p, F&& f) {
-    if (auto* s = std::get_if<SolidPaint>(&p.kind)) {
+    if (auto* s = paint_if<SolidPaint>(&p.kind)) {
         f(s->color);
-    } else if (auto* g = std::get_if<Gradient>(&p.kind)) {
+    } else if (auto* g = paint_if<Gradient>(&p.kind)) {
         for (ColorStop& stop : g->stops)
             f(stop.color);
     }

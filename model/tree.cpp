@@ -127,7 +127,7 @@ void remap_references(Node& n, const IdMap& ids) {
     if (n.source) map_destination(*n.source, ids);
     for (auto* paints : {&n.fills, &n.strokes})
         for (Paint& p : *paints)
-            if (auto* pattern = std::get_if<PatternPaint>(&p.kind)) map_destination(pattern->source, ids);
+            if (auto* pattern = paint_if<PatternPaint>(&p.kind)) map_destination(pattern->source, ids);
 }
 
 // The existing nodes of a subtree, each once, in pre-order.

@@ -218,12 +218,12 @@ void pattern_fill(PdfWalkContext& context, Writer& writer, const Path& clip, con
 std::optional<Fill> paint_to_fill(const model::Paint& paint, double box_width, double box_height, bool cmyk) {
     if (!paint.visible || !(paint.opacity > 0)) return std::nullopt;
     const float o = std::min(paint.opacity, 1.0f);
-    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind)) {
         const float a = o * solid->color.a;
         if (!(a > 0)) return std::nullopt;
         return Fill{device_color(solid->color, cmyk), std::min(a, 1.0f), FillRule::nonzero};
     }
-    const auto* g = std::get_if<model::Gradient>(&paint.kind);
+    const auto* g = model::paint_if<model::Gradient>(&paint.kind);
     if (!g || (g->kind != model::GradientKind::linear && g->kind != model::GradientKind::radial))
         return std::nullopt;
     const double w = std::max(box_width, 1e-6), h = std::max(box_height, 1e-6);
@@ -265,7 +265,7 @@ void fill_path_with_paint(PdfWalkContext& context, Writer& writer, const geom::P
     const auto mode = pdf_blend_mode(paint.blend);
     const bool blended = mode && writer.push_blend(*mode);
     // A solid colour needs nothing of the layer's space but its points.
-    if (std::holds_alternative<model::SolidPaint>(paint.kind)) {
+    if (model::paint_is<model::SolidPaint>(paint.kind)) {
         if (auto fill = paint_to_fill(paint, box_width, box_height, context.cmyk())) {
             fill->rule = rule;
             writer.set_fill(*fill);
@@ -276,21 +276,21 @@ void fill_path_with_paint(PdfWalkContext& context, Writer& writer, const geom::P
         return;
     }
     if (writer.push_transform(to_matrix(transform))) {
-        if (std::holds_alternative<model::SolidPaint>(paint.kind) ||
-            (std::holds_alternative<model::Gradient>(paint.kind) &&
-             (std::get<model::Gradient>(paint.kind).kind == model::GradientKind::linear ||
-              std::get<model::Gradient>(paint.kind).kind == model::GradientKind::radial))) {
+        if (model::paint_is<model::SolidPaint>(paint.kind) ||
+            (model::paint_is<model::Gradient>(paint.kind) &&
+             (model::paint_get<model::Gradient>(paint.kind).kind == model::GradientKind::linear ||
+              model::paint_get<model::Gradient>(paint.kind).kind == model::GradientKind::radial))) {
             if (auto fill = paint_to_fill(paint, box_width, box_height, context.cmyk())) {
                 fill->rule = rule;
                 writer.set_fill(*fill);
                 writer.clear_stroke();
                 writer.draw_path(*path);
             }
-        } else if (std::holds_alternative<model::Gradient>(paint.kind)) {
+        } else if (model::paint_is<model::Gradient>(paint.kind)) {
             raster_fallback(context, writer, *path, paths, rule, paint, box_width, box_height, transform);
-        } else if (const auto* ip = std::get_if<model::ImagePaint>(&paint.kind)) {
+        } else if (const auto* ip = model::paint_if<model::ImagePaint>(&paint.kind)) {
             image_fill(context, writer, *path, rule, paint, *ip, box_width, box_height, o);
-        } else if (const auto* pp = std::get_if<model::PatternPaint>(&paint.kind)) {
+        } else if (const auto* pp = model::paint_if<model::PatternPaint>(&paint.kind)) {
             pattern_fill(context, writer, *path, paths, rule, paint, *pp, box_width, box_height, transform,
                          o);
         }

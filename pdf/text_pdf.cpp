@@ -76,8 +76,8 @@ void draw_glyph_run(Writer& writer, const GlyphRun& run, const model::Paint& pai
 }
 
 bool text_paint(const model::Paint& p) {
-    if (std::holds_alternative<model::SolidPaint>(p.kind)) return true;
-    const auto* g = std::get_if<model::Gradient>(&p.kind);
+    if (model::paint_is<model::SolidPaint>(p.kind)) return true;
+    const auto* g = model::paint_if<model::Gradient>(&p.kind);
     return g && (g->kind == model::GradientKind::linear || g->kind == model::GradientKind::radial);
 }
 

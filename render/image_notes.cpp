@@ -35,7 +35,7 @@ std::vector<std::string> oversized_image_notes(const model::Document& doc,
             if (!n) continue;
             for (const auto* paints : {&n->fills, &n->strokes})
                 for (const model::Paint& p : *paints) {
-                    const auto* image = std::get_if<model::ImagePaint>(&p.kind);
+                    const auto* image = model::paint_if<model::ImagePaint>(&p.kind);
                     if (!image || seen.contains(image->image)) continue;
                     seen.insert(image->image);
                     const auto size = image_pixel_size(image->image, doc.images.find(image->image));

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kMaxAncestorSteps = 10000;
 
 bool is_shown_image(const model::Paint& p) {
-    return p.visible && p.opacity > 0 && std::holds_alternative<model::ImagePaint>(p.kind);
+    return p.visible && p.opacity > 0 && model::paint_is<model::ImagePaint>(p.kind);
 }
 
 // Device pixels per layer unit: the linear parts of the layer's transform and its ancestors' up to the
@@ -51,7 +51,7 @@ void add_predecode_jobs(const model::Document& doc, model::NodeId root, const Re
         for (const auto* list : {&n->fills, &n->strokes}) {
             for (const model::Paint& p : *list) {
                 if (!is_shown_image(p)) continue;
-                const auto& image = std::get<model::ImagePaint>(p.kind);
+                const auto& image = model::paint_get<model::ImagePaint>(p.kind);
                 const model::StoredImage* record = doc.images.find(image.image);
                 if (!record) continue;
                 const auto level =

@@ -12,8 +12,8 @@ namespace brendosta::render {
 namespace {
 
 bool image_like(const model::Paint& p) {
-    return p.visible && (std::holds_alternative<model::ImagePaint>(p.kind) ||
-                         std::holds_alternative<model::PatternPaint>(p.kind));
+    return p.visible &&
+           (model::paint_is<model::ImagePaint>(p.kind) || model::paint_is<model::PatternPaint>(p.kind));
 }
 
 bool any_image_like(const std::vector<model::Paint>& paints) {

@@ -93,7 +93,8 @@ bool has_grain(const model::Node& n) {
 
 void add_pattern_sources(const std::vector<model::Paint>& paints, std::vector<model::NodeId>& out) {
     for (const auto& p : paints)
-        if (const auto* pattern = std::get_if<model::PatternPaint>(&p.kind)) out.push_back(pattern->source);
+        if (const auto* pattern = model::paint_if<model::PatternPaint>(&p.kind))
+            out.push_back(pattern->source);
 }
 
 bool has_pattern_paint(const model::Node& n) {

@@ -25,14 +25,14 @@ std::optional<Shader> paint_shader(const model::Paint& paint, double box_width, 
                                    double device_scale, const model::Document& doc, double time) {
     if (!paint.visible || !(paint.opacity > 0)) return std::nullopt;
     const float o = std::min(paint.opacity, 1.0f);
-    if (const auto* s = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (const auto* s = model::paint_if<model::SolidPaint>(&paint.kind)) {
         const float a = s->color.a * o;
         if (std::isnan(a)) return std::nullopt;
         const model::Color c = checked_color(s->color, o);
         if (c.a <= 0) return std::nullopt;
         return SolidShader{c};
     }
-    if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         GradientShader out;
         std::vector<model::ColorStop> stops = g->stops;
         std::stable_sort(

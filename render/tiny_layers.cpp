@@ -67,9 +67,9 @@ void each_flat_paint(std::span<const model::Paint> paints, double factor, Fill&&
 std::optional<model::Color> flat_paint_colour(const model::Paint& p) {
     if (!p.visible || !(p.opacity > 0)) return std::nullopt;
     model::Color c;
-    if (const auto* s = std::get_if<model::SolidPaint>(&p.kind)) {
+    if (const auto* s = model::paint_if<model::SolidPaint>(&p.kind)) {
         c = {unit(s->color.r), unit(s->color.g), unit(s->color.b), unit(s->color.a)};
-    } else if (const auto* g = std::get_if<model::Gradient>(&p.kind)) {
+    } else if (const auto* g = model::paint_if<model::Gradient>(&p.kind)) {
         const auto stops = model::sorted_gradient_stops(*g);
         double r = 0, gr = 0, b = 0, a = 0;
         for (const auto& stop : stops) {
@@ -244,8 +244,7 @@ bool flat_rect_kind(const Node& n) {
 
 bool flat_rect_paints(const Node& n) {
     for (const model::Paint& p : n.fills)
-        if (p.visible && (!std::holds_alternative<model::SolidPaint>(p.kind) || !plain_blend(p.blend)))
-            return false;
+        if (p.visible && (!model::paint_is<model::SolidPaint>(p.kind) || !plain_blend(p.blend))) return false;
     return true;
 }
 

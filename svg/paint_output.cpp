@@ -186,14 +186,14 @@ std::optional<std::string> paint_attributes(SvgWriter& w, const model::Paint& pa
     if (!paint.visible || !(paint.opacity > 0)) return std::nullopt;
     const std::string blend = blend_style(paint.blend);
     std::optional<std::string> text;
-    if (const auto* s = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (const auto* s = model::paint_if<model::SolidPaint>(&paint.kind)) {
         const float o = paint.opacity * s->color.a;
         text = fmt::format("fill=\"{}\"{}", svg_color(s->color), opacity_attribute(o));
-    } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    } else if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         text = gradient_paint(w, *g, paint.opacity, width, height);
-    } else if (const auto* ip = std::get_if<model::ImagePaint>(&paint.kind)) {
+    } else if (const auto* ip = model::paint_if<model::ImagePaint>(&paint.kind)) {
         text = image_paint(w, *ip, paint.opacity, width, height);
-    } else if (const auto* pp = std::get_if<model::PatternPaint>(&paint.kind)) {
+    } else if (const auto* pp = model::paint_if<model::PatternPaint>(&paint.kind)) {
         text = pattern_paint(w, *pp, paint.opacity, width, height);
     }
     if (!text) return std::nullopt;

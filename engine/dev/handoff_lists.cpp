@@ -39,8 +39,7 @@ void push_children(std::vector<model::NodeId>& stack, const model::Node& n) {
 
 bool plain_paints(const std::vector<model::Paint>& paints) {
     return std::all_of(paints.begin(), paints.end(), [](const model::Paint& p) {
-        return std::holds_alternative<model::SolidPaint>(p.kind) ||
-               std::holds_alternative<model::Gradient>(p.kind);
+        return model::paint_is<model::SolidPaint>(p.kind) || model::paint_is<model::Gradient>(p.kind);
     });
 }
 
@@ -151,7 +150,7 @@ std::vector<AssetEntry> collect_layer_assets(const model::Document& doc, std::sp
             kind = AssetKind::icon;
             walk = false;
         } else if (std::any_of(n->fills.begin(), n->fills.end(), [](const model::Paint& p) {
-                       return p.visible && std::holds_alternative<model::ImagePaint>(p.kind);
+                       return p.visible && model::paint_is<model::ImagePaint>(p.kind);
                    })) {
             kind = AssetKind::image;
         }

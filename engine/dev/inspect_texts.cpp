@@ -93,7 +93,7 @@ std::string format_color(ColorFormat format, const model::Color& color) {
 }
 
 json::Json paint_summary_value(const model::Paint& paint) {
-    const auto* solid = std::get_if<model::SolidPaint>(&paint.kind);
+    const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind);
     if (!solid) return model::json::paint_to_value(paint);
     json::Json o = json::Json::object();
     o["type"] = "solid";

@@ -312,14 +312,14 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
     for (std::size_t i = 0; i < layer.fills.size(); ++i) {
         const model::Paint& p = layer.fills[i];
         if (!p.visible) continue;
-        if (const auto* s = std::get_if<model::SolidPaint>(&p.kind)) {
+        if (const auto* s = model::paint_if<model::SolidPaint>(&p.kind)) {
             std::string c = model::color_to_css(with_opacity(s->color, p.opacity));
             if (i == 0) c = with_var(doc, layer, {"fill"}, std::move(c), props);
             append_css_declaration(out, text ? "color" : "background", c);
-        } else if (const auto* g = std::get_if<model::Gradient>(&p.kind)) {
+        } else if (const auto* g = model::paint_if<model::Gradient>(&p.kind)) {
             append_css_declaration(out, text ? "color" : "background",
                                    gradient_css(*g, layer.width, layer.height));
-        } else if (std::holds_alternative<model::ImagePaint>(p.kind)) {
+        } else if (model::paint_is<model::ImagePaint>(p.kind)) {
             append_css_declaration(out, "background", "url(image.png) center / cover");
         } else {
             append_css_declaration(out, "background", "url(pattern.png) repeat");
@@ -330,15 +330,15 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
     if (any_stroke && layer.stroke->weight > 0) {
         const model::Paint* solid = nullptr;
         for (const model::Paint& p : layer.strokes)
-            if (p.visible && std::holds_alternative<model::SolidPaint>(p.kind)) {
+            if (p.visible && model::paint_is<model::SolidPaint>(p.kind)) {
                 solid = &p;
                 break;
             }
         if (solid) {
             const std::string colour =
                 with_var(doc, layer, {"stroke"},
-                         model::color_to_css(
-                             with_opacity(std::get<model::SolidPaint>(solid->kind).color, solid->opacity)),
+                         model::color_to_css(with_opacity(
+                             model::paint_get<model::SolidPaint>(solid->kind).color, solid->opacity)),
                          props);
             if (const auto& sides = layer.stroke->sides) {
                 static constexpr std::array<std::string_view, 4> kSides = {"top", "right", "bottom", "left"};
@@ -410,8 +410,9 @@ std::string css_root_block(std::span<const CssCustomProperty> properties) {
 std::optional<model::Color> first_fill_color(std::span<const model::Paint> paints) {
     for (const model::Paint& p : paints) {
         if (!p.visible) continue;
-        if (const auto* s = std::get_if<model::SolidPaint>(&p.kind)) return with_opacity(s->color, p.opacity);
-        if (const auto* g = std::get_if<model::Gradient>(&p.kind))
+        if (const auto* s = model::paint_if<model::SolidPaint>(&p.kind))
+            return with_opacity(s->color, p.opacity);
+        if (const auto* g = model::paint_if<model::Gradient>(&p.kind))
             return model::sorted_gradient_stops(*g).front().color;
     }
     return std::nullopt;

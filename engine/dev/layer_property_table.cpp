@@ -321,12 +321,12 @@ std::vector<InspectRow> paint_rows(const model::Document& doc, const Node& n, bo
 
 InspectRow paint_row(const model::Paint& paint, ColorFormat format) {
     InspectRow out;
-    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind)) {
         const model::Color c = clamped_alpha(solid->color, paint.opacity);
         out.label = "Solid";
         out.value = format_color(format, c);
         out.color = model::color_to_hex(c);
-    } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    } else if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         static constexpr std::array<std::string_view, 4> kKinds = {"Linear", "Radial", "Angular", "Diamond"};
         out.label = std::string(kKinds[static_cast<std::size_t>(g->kind)]);
         for (const model::ColorStop& stop : g->stops) {
@@ -335,7 +335,7 @@ InspectRow paint_row(const model::Paint& paint, ColorFormat format) {
         }
         if (!g->stops.empty()) out.color = model::color_to_hex(g->stops.front().color);
     } else {
-        out.label = std::holds_alternative<model::ImagePaint>(paint.kind) ? "Image" : "Pattern";
+        out.label = model::paint_is<model::ImagePaint>(paint.kind) ? "Image" : "Pattern";
         out.value = whole_percent(paint.opacity);
     }
     return out;

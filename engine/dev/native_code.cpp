@@ -65,12 +65,12 @@ const model::Paint* first_visible_solid_stroke(const model::Node& n) {
     if (std::none_of(n.strokes.begin(), n.strokes.end(), [](const auto& p) { return p.visible; }))
         return nullptr;
     for (const model::Paint& p : n.strokes)
-        if (p.visible && std::holds_alternative<model::SolidPaint>(p.kind)) return &p;
+        if (p.visible && model::paint_is<model::SolidPaint>(p.kind)) return &p;
     return nullptr;
 }
 
 model::Color stroke_color(const model::Paint& p) {
-    model::Color c = std::get<model::SolidPaint>(p.kind).color;
+    model::Color c = model::paint_get<model::SolidPaint>(p.kind).color;
     const float a = c.a * p.opacity;
     c.a = std::isnan(a) ? 0.0f : std::clamp(a, 0.0f, 1.0f);
     return c;

@@ -14,13 +14,13 @@ std::optional<model::ImageFilters> image_paint_filters(const model::Document& do
         const auto& paints = strokes ? node->strokes : node->fills;
         if (index) {
             if (*index < paints.size()) {
-                if (const auto* img = std::get_if<model::ImagePaint>(&paints[*index].kind))
+                if (const auto* img = model::paint_if<model::ImagePaint>(&paints[*index].kind))
                     return img->filters;
             }
             continue;
         }
         for (const auto& p : paints) {
-            if (const auto* img = std::get_if<model::ImagePaint>(&p.kind)) return img->filters;
+            if (const auto* img = model::paint_if<model::ImagePaint>(&p.kind)) return img->filters;
         }
     }
     return std::nullopt;

@@ -245,7 +245,7 @@ EngineResult<model::IdMap> import_library_components(Document& doc, const model:
         for (const Node& n : copies)
             for (const auto* paints : {&n.fills, &n.strokes})
                 for (const model::Paint& p : *paints)
-                    if (const auto* image = std::get_if<model::ImagePaint>(&p.kind))
+                    if (const auto* image = model::paint_if<model::ImagePaint>(&p.kind))
                         images.insert(image->image);
         auto inserted = from_doc(model::insert_subtree(doc, std::move(copies), map, c, page, 0));
         if (!inserted) return fail(inserted.error());

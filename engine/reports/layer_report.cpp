@@ -345,7 +345,7 @@ std::size_t solid_paint_members(const model::Paint& paint, const model::SolidPai
 }
 
 void write_paint(std::string& out, const model::Paint& paint) {
-    const auto* solid = std::get_if<model::SolidPaint>(&paint.kind);
+    const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind);
     if (solid == nullptr) {
         json::append_json_compact(out, mj::paint_to_value(paint));
         return;
@@ -673,7 +673,7 @@ void layer_keys(Members& out, const model::Document& doc, const model::Node& nod
 }  // namespace
 
 json::Json paint_report(const model::Paint& paint) {
-    const auto* solid = std::get_if<model::SolidPaint>(&paint.kind);
+    const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind);
     if (solid == nullptr) return mj::paint_to_value(paint);
     Member members[5];
     return object_of(std::span<Member>(members, solid_paint_members(paint, *solid, members)));

@@ -214,10 +214,10 @@ std::optional<VariableType> style_field_type(const StyleKind& value, std::string
         if (slot->list != PaintList::fills || slot->index >= p->paints.size()) return std::nullopt;
         const model::Paint& paint = p->paints[slot->index];
         if (slot->property == "color")
-            return std::holds_alternative<model::SolidPaint>(paint.kind) ? std::optional(VariableType::color)
-                                                                         : std::nullopt;
+            return model::paint_is<model::SolidPaint>(paint.kind) ? std::optional(VariableType::color)
+                                                                  : std::nullopt;
         auto stop = stop_color_index(slot->property);
-        const auto* g = std::get_if<model::Gradient>(&paint.kind);
+        const auto* g = model::paint_if<model::Gradient>(&paint.kind);
         if (stop && g != nullptr && *stop < g->stops.size()) return VariableType::color;
         return std::nullopt;
     }
@@ -444,7 +444,7 @@ void adjust_bound_solid_paint(std::vector<model::Paint>& paints, std::string_vie
     if (!slot || (slot->list != PaintList::fills && slot->list != PaintList::strokes)) return;
     if (slot->property != "color" || slot->index >= paints.size()) return;
     model::Paint& p = paints[slot->index];
-    auto* solid = std::get_if<model::SolidPaint>(&p.kind);
+    auto* solid = model::paint_if<model::SolidPaint>(&p.kind);
     if (solid == nullptr) return;
     if (binding)
         p.opacity = 1;

@@ -401,7 +401,7 @@ void set_paint_color(std::vector<model::Paint>& paints, std::uint64_t index, Pai
     if (index < paints.size()) {
         model::Paint& p = paints[index];
         if (kind == PaintColorKind::stop) {
-            auto* g = std::get_if<model::Gradient>(&p.kind);
+            auto* g = model::paint_if<model::Gradient>(&p.kind);
             if (g != nullptr && stop < g->stops.size()) g->stops[stop].color = color;
             return;
         }
@@ -463,10 +463,10 @@ bool paint_color_changes(const std::vector<model::Paint>& paints, const PaintCol
     if (e.index < paints.size()) {
         const model::Paint& p = paints[e.index];
         if (e.kind == PaintColorKind::stop) {
-            const auto* g = std::get_if<model::Gradient>(&p.kind);
+            const auto* g = model::paint_if<model::Gradient>(&p.kind);
             return g != nullptr && e.stop < g->stops.size() && !(g->stops[e.stop].color == e.color);
         }
-        const auto* solid = std::get_if<model::SolidPaint>(&p.kind);
+        const auto* solid = model::paint_if<model::SolidPaint>(&p.kind);
         return solid == nullptr || !(*solid == model::SolidPaint{e.color});
     }
     return e.kind == PaintColorKind::solid && e.index == 0 && paints.empty();

@@ -163,12 +163,12 @@ void unbind_edited_properties(model::Document& doc, std::span<const model::NodeR
 namespace {
 
 const model::Color* solid_color(const model::Paint& p) {
-    const auto* s = std::get_if<model::SolidPaint>(&p.kind);
+    const auto* s = model::paint_if<model::SolidPaint>(&p.kind);
     return s != nullptr ? &s->color : nullptr;
 }
 
 const model::Color* stop_color(const model::Paint& p, std::uint64_t stop) {
-    const auto* g = std::get_if<model::Gradient>(&p.kind);
+    const auto* g = model::paint_if<model::Gradient>(&p.kind);
     return g != nullptr && stop < g->stops.size() ? &g->stops[stop].color : nullptr;
 }
 

@@ -25,7 +25,7 @@ bool refers_into(const model::Node& n, NodeId first, NodeId end) {
         return true;
     for (const auto* paints : {&n.fills, &n.strokes})
         for (const model::Paint& p : *paints)
-            if (std::holds_alternative<model::PatternPaint>(p.kind)) return true;
+            if (model::paint_is<model::PatternPaint>(p.kind)) return true;
     return false;
 }
 

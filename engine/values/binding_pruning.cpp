@@ -38,13 +38,13 @@ bool paint_property_unchanged(const model::Paint& now, const model::Paint& befor
                               std::string_view property) {
     if (property == "opacity") return now.opacity == before.opacity;
     if (property == "color") {
-        const auto* a = std::get_if<model::SolidPaint>(&now.kind);
-        const auto* b = std::get_if<model::SolidPaint>(&before.kind);
+        const auto* a = model::paint_if<model::SolidPaint>(&now.kind);
+        const auto* b = model::paint_if<model::SolidPaint>(&before.kind);
         return a != nullptr && b != nullptr && a->color == b->color;
     }
     if (auto j = stop_color_index(property)) {
-        const auto* a = std::get_if<model::Gradient>(&now.kind);
-        const auto* b = std::get_if<model::Gradient>(&before.kind);
+        const auto* a = model::paint_if<model::Gradient>(&now.kind);
+        const auto* b = model::paint_if<model::Gradient>(&before.kind);
         if (a == nullptr || b == nullptr) return false;
         const bool in_a = *j < a->stops.size();
         const bool in_b = *j < b->stops.size();

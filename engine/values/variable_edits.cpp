@@ -111,7 +111,7 @@ EngineResult<void> delete_variables(model::Document& doc, const std::set<std::st
                 (slot->list == PaintList::fills || slot->list == PaintList::strokes)) {
                 auto& paints = slot->list == PaintList::fills ? node->fills : node->strokes;
                 if (slot->index < paints.size())
-                    if (auto* solid = std::get_if<model::SolidPaint>(&paints[slot->index].kind)) {
+                    if (auto* solid = model::paint_if<model::SolidPaint>(&paints[slot->index].kind)) {
                         paints[slot->index].opacity *= solid->color.a;
                         solid->color.a = 1;
                     }

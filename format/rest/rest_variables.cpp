@@ -345,7 +345,7 @@ bool layer_has_binding_property(const model::Node& layer, std::string_view name)
 }
 
 bool only_solid(const std::vector<model::Paint>& paints) {
-    return paints.size() == 1 && std::holds_alternative<model::SolidPaint>(paints[0].kind);
+    return paints.size() == 1 && model::paint_is<model::SolidPaint>(paints[0].kind);
 }
 
 }  // namespace
@@ -432,7 +432,7 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
         for (std::size_t i = 0; i < n; ++i) {
             const json& p = (*rest)[i];
             if (agree)
-                if (const auto* g = std::get_if<model::Gradient>(&paints[i].kind))
+                if (const auto* g = model::paint_if<model::Gradient>(&paints[i].kind))
                     if (const json* stops = member(p, "gradientStops"); stops && stops->is_array())
                         for (std::size_t j = 0; j < g->stops.size() && j < stops->size() && j < 256; ++j)
                             if (const json* b = member((*stops)[j], "boundVariables"))
@@ -444,8 +444,7 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
             if (i == 0 && only_solid(paints)) {
                 std::erase_if(list, [&](const auto& e) { return e.first == shortname; });
                 append(shortname, *c);
-            } else if (!agree || i >= paints.size() ||
-                       !std::holds_alternative<model::SolidPaint>(paints[i].kind)) {
+            } else if (!agree || i >= paints.size() || !model::paint_is<model::SolidPaint>(paints[i].kind)) {
                 unsupported.insert(std::string(key));
             } else {
                 append(fmt::format("{}/{}/color", key, i), *c);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "json/json_type.h"
@@ -28,13 +29,32 @@ CodecResult<geom::Affine> as_affine(CodecResult<std::array<double, 6>>&& m) {
 
 using SixCodec = NumberArrayCodec<6>;
 
+// The stream of a kind held in a box: the body is read into the box's own value.
+template <std::size_t I, class Body>
+constexpr BodyStream boxed_stream() {
+    using T = typename Body::Value;
+    static_assert(std::is_same_v<std::variant_alternative_t<I, PaintKind>, Box<T>>);
+    return BodyStream{true, &Body::kRecord,
+                      [](void* kind) -> void* {
+                          T& body = *static_cast<PaintKind*>(kind)->template emplace<I>();
+                          body = Body::initial();
+                          return &body;
+                      },
+                      nullptr};
+}
+
 template <std::size_t I, class Body>
 VariantBody<PaintKind> paint_body(std::string_view declared) {
+    BodyStream stream;
+    if constexpr (I == 0)
+        stream = record_stream<PaintKind, I, Body>();
+    else
+        stream = boxed_stream<I, Body>();
     return {declared,
             [](const BufferedValue& rest) -> CodecResult<PaintKind> {
                 return wrap_alternative<PaintKind, I>(Body::from_buffered(rest));
             },
-            record_stream<PaintKind, I, Body>()};
+            stream};
 }
 
 // --- Writing ------------------------------------------------------------------------------------------
@@ -99,9 +119,9 @@ bool affine_finite(const geom::Affine& m) {
 
 void write_kind(JsonObject& o, const PaintKind& kind, const Numbers& n) {
     o.field("type", kPaintKindNames[kind.index()]);
-    if (const auto* s = std::get_if<SolidPaint>(&kind)) {
+    if (const auto* s = paint_if<SolidPaint>(&kind)) {
         n.color(o.key("color"), s->color);
-    } else if (const auto* g = std::get_if<Gradient>(&kind)) {
+    } else if (const auto* g = paint_if<Gradient>(&kind)) {
         o.field("kind", g->kind);
         JsonArray stops = o.key("stops").array();
         for (const ColorStop& stop : g->stops) {
@@ -115,7 +135,7 @@ void write_kind(JsonObject& o, const PaintKind& kind, const Numbers& n) {
         n.xy(o, "from", g->from.x, g->from.y, 0, 0);
         n.xy(o, "to", g->to.x, g->to.y, 0, 0);
         n.xy(o, "width", g->width.x, g->width.y, 0, 0);
-    } else if (const auto* im = std::get_if<ImagePaint>(&kind)) {
+    } else if (const auto* im = paint_if<ImagePaint>(&kind)) {
         o.field("image", im->image);
         o.field("scale_mode", im->scale_mode);
         n.f64(o, "scale", im->scale, 1);
@@ -132,7 +152,7 @@ void write_kind(JsonObject& o, const PaintKind& kind, const Numbers& n) {
         }
         write_filters(o.key("filters"), im->filters, n);
     } else {
-        const auto& p = std::get<PatternPaint>(kind);
+        const auto& p = paint_get<PatternPaint>(kind);
         o.field("source", p.source);
         o.field("tile", p.tile);
         n.f64(o, "scale", p.scale, 1);
@@ -143,7 +163,7 @@ void write_kind(JsonObject& o, const PaintKind& kind, const Numbers& n) {
 
 void write_paint_with(JsonWriter& w, const Paint& p, const Numbers& n) {
     JsonObject o = w.object();
-    if (const auto* solid = std::get_if<SolidPaint>(&p.kind); solid && w.keys_in_byte_order()) {
+    if (const auto* solid = paint_if<SolidPaint>(&p.kind); solid && w.keys_in_byte_order()) {
         // The usual paint given in key order, so that the writer need not reorder it.
         o.field("blend", p.blend);
         n.color(o.key("color"), solid->color);
@@ -310,9 +330,9 @@ Json blend_mode_to_value(BlendMode b) {
 Json paint_to_value(const Paint& p) {
     Json out = Json::object();
     out["type"] = name_value(kPaintKindNames[p.kind.index()]);
-    if (const auto* s = std::get_if<SolidPaint>(&p.kind)) {
+    if (const auto* s = paint_if<SolidPaint>(&p.kind)) {
         out["color"] = color_to_value(s->color);
-    } else if (const auto* g = std::get_if<Gradient>(&p.kind)) {
+    } else if (const auto* g = paint_if<Gradient>(&p.kind)) {
         out["kind"] = gradient_kind_to_value(g->kind);
         Json stops = Json::array();
         for (const ColorStop& stop : g->stops)
@@ -321,7 +341,7 @@ Json paint_to_value(const Paint& p) {
         out["from"] = pair_value(g->from.x, g->from.y);
         out["to"] = pair_value(g->to.x, g->to.y);
         out["width"] = pair_value(g->width.x, g->width.y);
-    } else if (const auto* im = std::get_if<ImagePaint>(&p.kind)) {
+    } else if (const auto* im = paint_if<ImagePaint>(&p.kind)) {
         out["image"] = im->image;
         out["scale_mode"] = image_scale_mode_to_value(im->scale_mode);
         out["scale"] = json_f64(im->scale);
@@ -335,7 +355,7 @@ Json paint_to_value(const Paint& p) {
         }
         out["filters"] = image_filters_to_value(im->filters);
     } else {
-        const auto& pp = std::get<PatternPaint>(p.kind);
+        const auto& pp = paint_get<PatternPaint>(p.kind);
         out["source"] = json_uint(pp.source);
         out["tile"] = pattern_tile_to_value(pp.tile);
         out["scale"] = json_f64(pp.scale);

@@ -235,11 +235,12 @@ TEST(DocumentColour, ConvertsEveryColourAndOnlyTouchesNodesWithColours) {
     EXPECT_TRUE(set_color_profile(doc, ColorProfile::displayP3, true));
     EXPECT_EQ(doc.color_profile, ColorProfile::displayP3);
     const Node& f = *doc.nodes.find(*frame);
-    EXPECT_EQ(std::get<SolidPaint>(f.fills[0].kind).color, want);
+    EXPECT_EQ(paint_get<SolidPaint>(f.fills[0].kind).color, want);
     EXPECT_EQ(std::get<DropShadow>(f.effects[0].kind).color, want);
     EXPECT_EQ(std::get<OpenOverlay>(f.interactions[0].actions[0].kind).background, want);
     EXPECT_EQ(doc.document_colors[0], want);
-    EXPECT_EQ(std::get<SolidPaint>(std::get<StylePaint>(doc.styles.front().kind).paints[0].kind).color, want);
+    EXPECT_EQ(paint_get<SolidPaint>(std::get<StylePaint>(doc.styles.front().kind).paints[0].kind).color,
+              want);
     EXPECT_EQ(std::get<ColorValue>(doc.variables.variables.front().values.at("m")).value, want);
     EXPECT_TRUE(doc.touched.contains(*frame));
     EXPECT_TRUE(doc.touched.contains(page));  // page colours
@@ -247,7 +248,7 @@ TEST(DocumentColour, ConvertsEveryColourAndOnlyTouchesNodesWithColours) {
     EXPECT_EQ(doc.nodes.get(*group), before.nodes.get(*group));
 
     // The earlier version keeps its colours.
-    EXPECT_EQ(std::get<SolidPaint>(before.nodes.find(*frame)->fills[0].kind).color, red);
+    EXPECT_EQ(paint_get<SolidPaint>(before.nodes.find(*frame)->fills[0].kind).color, red);
     EXPECT_EQ(before.document_colors[0], red);
 
     // Without conversion only the profile changes.

@@ -13,7 +13,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Color solid_colour(const Paint& p) {
-    return std::get<SolidPaint>(p.kind).color;
+    return paint_get<SolidPaint>(p.kind).color;
 }
 
 PrototypeSettings& page_prototype(Node& page) {

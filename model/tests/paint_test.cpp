@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,10 +43,52 @@ TEST(PaintRecord, Defaults) {
     EXPECT_EQ(kBlendModeLabels[static_cast<int>(BlendMode::plusDarker)], "Plus darker");
 }
 
+// Gradients, images and patterns live out of line and are shared between copies: a write through one
+// copy must never show in another, and equality compares what they hold.
+TEST(PaintRecord, BoxedKindsActAsValues) {
+    ImagePaint image;
+    image.image = "a-key-longer-than-the-short-string-buffer";
+    image.crop = geom::Affine{2, 0, 0, 2, 0.5, 0.5};
+    PatternPaint pattern;
+    pattern.source = 7;
+    struct Case {
+        const char* name;
+        Paint paint;
+        void (*edit)(Paint&);
+    };
+    const Case cases[] = {
+        {"gradient", Paint{gradient_of({{0, kRed}, {1, kBlue}})},
+         [](Paint& p) { paint_if<Gradient>(&p.kind)->stops[0].color = kGreen; }},
+        {"image", Paint{image}, [](Paint& p) { paint_if<ImagePaint>(&p.kind)->filters.exposure = 0.5f; }},
+        {"pattern", Paint{pattern}, [](Paint& p) { paint_get<PatternPaint>(p.kind).scale = 3; }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Paint> fills = {c.paint};
+        std::vector<Paint> copy = fills;
+        EXPECT_EQ(copy, fills) << c.name;
+        c.edit(copy[0]);
+        EXPECT_NE(copy, fills) << c.name;
+        EXPECT_EQ(fills[0], c.paint) << c.name;
+        Paint back = copy[0];
+        c.edit(back);
+        EXPECT_EQ(back, copy[0]) << c.name;
+        copy[0] = c.paint;
+        EXPECT_EQ(copy, fills) << c.name;
+    }
+    // A kind made empty (as a reader does before filling it) holds the kind's defaults.
+    Paint made;
+    made.kind.emplace<2>();
+    EXPECT_EQ(made, Paint{ImagePaint{}});
+    EXPECT_EQ(paint_get<ImagePaint>(made.kind).scale, 1.0);
+    EXPECT_EQ(paint_if<Gradient>(&made.kind), nullptr);
+    EXPECT_FALSE(paint_is<SolidPaint>(made.kind));
+    EXPECT_THROW((void)paint_get<Gradient>(std::as_const(made).kind), std::bad_variant_access);
+}
+
 TEST(PaintSolid, AlphaBecomesOpacity) {
     const Paint p = paint_solid(Color{1, 0, 0, 0.4f});
-    ASSERT_TRUE(std::holds_alternative<SolidPaint>(p.kind));
-    EXPECT_EQ(std::get<SolidPaint>(p.kind).color, kRed);
+    ASSERT_TRUE(paint_is<SolidPaint>(p.kind));
+    EXPECT_EQ(paint_get<SolidPaint>(p.kind).color, kRed);
     EXPECT_EQ(p.opacity, 0.4f);
     EXPECT_TRUE(p.visible);
     EXPECT_EQ(p.blend, BlendMode::normal);
@@ -88,7 +132,7 @@ TEST(PaintLabels, VisitColorsReachesSolidAndEveryStop) {
         ++calls;
     });
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(std::get<SolidPaint>(solid.kind).color, (Color{1, 1, 0, 1}));
+    EXPECT_EQ(paint_get<SolidPaint>(solid.kind).color, (Color{1, 1, 0, 1}));
 
     Paint grad;
     grad.kind = gradient_of({{0.9f, kRed}, {0.1f, kBlue}});
@@ -98,7 +142,7 @@ TEST(PaintLabels, VisitColorsReachesSolidAndEveryStop) {
         c = kWhite;
     });
     EXPECT_EQ(seen, (std::vector<Color>{kRed, kBlue}));  // list order, not position order
-    for (const ColorStop& s : std::get<Gradient>(grad.kind).stops)
+    for (const ColorStop& s : paint_get<Gradient>(grad.kind).stops)
         EXPECT_EQ(s.color, kWhite);
 
     Paint image;

@@ -229,8 +229,8 @@ TEST(TreeCopy, CopiesMapReferencesInsideTheCopy) {
         EXPECT_EQ(action_dest(actions[i]), root.children[0]) << i;
     EXPECT_EQ(action_dest(actions[5]), f.page);  // outside the copy: unchanged
     EXPECT_EQ(action_dest(std::get<Conditional>(actions[6].kind).blocks[0].actions[0]), root.children[2]);
-    EXPECT_EQ(std::get<PatternPaint>(i_copy.fills[0].kind).source, root.children[1]);
-    EXPECT_EQ(std::get<PatternPaint>(i_copy.strokes[0].kind).source, f.page);
+    EXPECT_EQ(paint_get<PatternPaint>(i_copy.fills[0].kind).source, root.children[1]);
+    EXPECT_EQ(paint_get<PatternPaint>(i_copy.strokes[0].kind).source, f.page);
     // The original keeps its references.
     EXPECT_EQ(action_dest(f.doc.nodes.find(80)->interactions[0].actions[0]), f.r1);
     EXPECT_EQ(check_tree(f.doc), std::vector<std::string>{});

@@ -149,7 +149,7 @@ AnimationStatus animation_status(const model::Document& document, model::NodeId 
         if (node == nullptr || !node->visible) continue;
         for (const auto* list : {&node->fills, &node->strokes}) {
             for (const model::Paint& paint : *list) {
-                const auto* image = std::get_if<model::ImagePaint>(&paint.kind);
+                const auto* image = model::paint_if<model::ImagePaint>(&paint.kind);
                 if (!paint.visible || image == nullptr) continue;
                 const model::StoredImage* record = document.images.find(image->image);
                 const auto animation = decode_animation(image->image, record, image->filters, wide);

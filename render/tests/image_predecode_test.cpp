@@ -50,7 +50,7 @@ TEST(Predecode, LayersAndPaintsThatDrawNothingMakeNoJob) {
         {"transparent paint", [](model::Node& n) { n.fills[0].opacity = 0; }},
         {"out of view", [](model::Node& n) { n.transform.e = 500; }},
         {"not stored",
-         [](model::Node& n) { std::get<model::ImagePaint>(n.fills[0].kind).image = "pre-none"; }},
+         [](model::Node& n) { model::paint_get<model::ImagePaint>(n.fills[0].kind).image = "pre-none"; }},
     };
     for (const Case& c : cases) {
         PredecodeDoc d;
@@ -73,7 +73,7 @@ TEST(Predecode, DrawingFindsWhatWasDecoded) {
     d.rect(d.page, 0, 0, 8, 8, {image_fill("pre-a")});
     d.rect(d.page, 20, 0, 2, 2, {image_fill("pre-b")});  // drawn small
     model::Paint fit = image_fill("pre-b");
-    std::get<model::ImagePaint>(fit.kind).scale_mode = model::ImageScaleMode::fit;
+    model::paint_get<model::ImagePaint>(fit.kind).scale_mode = model::ImageScaleMode::fit;
     d.node(d.rect(d.page, 40, 0, 8, 8)).fills = {fit};  // the same image with a border
     const auto jobs = plan_predecode(d.doc, d.page, kView);
     ASSERT_EQ(jobs.size(), 3u);

@@ -225,7 +225,8 @@ TEST(ImageShader, MissingOrBrokenImageDrawsNothing) {
                     image_paint(model::ImageScaleMode::fill), 20, 10);
     ImageDoc missing("shader-stored", two_by_one_red_blue(), 2, 1, image_paint(model::ImageScaleMode::fill),
                      20, 10);
-    std::get<model::ImagePaint>(missing.node(missing.layer).fills[0].kind).image = "shader-not-stored";
+    model::paint_get<model::ImagePaint>(missing.node(missing.layer).fills[0].kind).image =
+        "shader-not-stored";
     for (ImageDoc* d : {&broken, &missing}) {
         const Pixmap p = d->render();
         EXPECT_TRUE(std::all_of(p.data.begin(), p.data.end(), [](std::uint8_t b) { return b == 0; }));

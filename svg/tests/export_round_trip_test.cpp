@@ -59,13 +59,13 @@ void expect_same_paints(const std::vector<Paint>& a, const std::vector<Paint>& b
     ASSERT_EQ(a.size(), b.size()) << what;
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].kind.index(), b[i].kind.index()) << what;
-        const auto* sa = std::get_if<SolidPaint>(&a[i].kind);
-        const auto* sb = std::get_if<SolidPaint>(&b[i].kind);
+        const auto* sa = model::paint_if<SolidPaint>(&a[i].kind);
+        const auto* sb = model::paint_if<SolidPaint>(&b[i].kind);
         if (sa && sb) {
             EXPECT_EQ(color_to_hex6(sa->color), color_to_hex6(sb->color)) << what;
         }
-        const auto* ga = std::get_if<Gradient>(&a[i].kind);
-        const auto* gb = std::get_if<Gradient>(&b[i].kind);
+        const auto* ga = model::paint_if<Gradient>(&a[i].kind);
+        const auto* gb = model::paint_if<Gradient>(&b[i].kind);
         if (ga && gb) {
             EXPECT_EQ(ga->kind, gb->kind) << what;
             EXPECT_EQ(ga->stops.size(), gb->stops.size()) << what;

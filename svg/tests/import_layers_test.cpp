@@ -56,7 +56,7 @@ TEST(SvgImportLayersTest, RectBecomesRectangleWithSolidPaint) {
     EXPECT_NEAR(r->height, 50, 1e-9);
     expect_affine(r->transform, geom::Affine::translate(10, 20));
     ASSERT_EQ(r->fills.size(), 1u);
-    EXPECT_EQ(std::get<SolidPaint>(r->fills[0].kind).color, (model::Color{1, 128 / 255.0f, 0, 1}));
+    EXPECT_EQ(model::paint_get<SolidPaint>(r->fills[0].kind).color, (model::Color{1, 128 / 255.0f, 0, 1}));
     EXPECT_FLOAT_EQ(r->fills[0].opacity, 0.5f);
 }
 
@@ -242,7 +242,7 @@ TEST(SvgImportLayersTest, GradientHandlesAreFractionsOfTheLayerBox) {
     auto r = im.only();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->fills.size(), 1u);
-    const auto& g = std::get<Gradient>(r->fills[0].kind);
+    const auto& g = model::paint_get<Gradient>(r->fills[0].kind);
     EXPECT_NEAR(g.from.x, 0, 1e-9);
     EXPECT_NEAR(g.to.x, 1, 1e-9);
     EXPECT_NEAR(g.width.y, 1, 1e-9);

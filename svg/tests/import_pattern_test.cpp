@@ -43,7 +43,7 @@ struct Imported {
     }
     const ImagePaint* image() const {
         if (!layer || layer->fills.size() != 1) return nullptr;
-        return std::get_if<ImagePaint>(&layer->fills[0].kind);
+        return model::paint_if<ImagePaint>(&layer->fills[0].kind);
     }
 };
 

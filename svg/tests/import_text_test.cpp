@@ -297,7 +297,7 @@ TEST(SvgTextImportTest, UniformScaleGoesIntoTheFontSize) {
     EXPECT_NEAR(t->transform.e, 10, 1e-9);  // start anchor: the left edge at x * 2
     EXPECT_LT(t->transform.f, 40);          // the baseline at 40 lies below the top
     ASSERT_EQ(t->fills.size(), 1u);
-    EXPECT_EQ(std::get<SolidPaint>(t->fills[0].kind).color, (model::Color{0, 0, 1, 1}));
+    EXPECT_EQ(model::paint_get<SolidPaint>(t->fills[0].kind).color, (model::Color{0, 0, 1, 1}));
 }
 
 TEST(SvgTextImportTest, MiddleAnchorCentresTheBox) {

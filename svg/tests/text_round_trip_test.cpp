@@ -58,7 +58,7 @@ TEST(SvgTextRoundTrip, LiveTextComesBackAsText) {
         EXPECT_EQ(got.style.font_style, "Bold");
         EXPECT_EQ(got.style.font_family, "Inter");
         ASSERT_EQ(texts[i]->fills.size(), 1u);
-        EXPECT_EQ(std::get<SolidPaint>(texts[i]->fills[0].kind).color, want_fill[i]);
+        EXPECT_EQ(model::paint_get<SolidPaint>(texts[i]->fills[0].kind).color, want_fill[i]);
     }
     // Same face, same size: the pieces land where the original drew them.
     EXPECT_NEAR(texts[0]->transform.e, 0, 1e-9);

@@ -167,7 +167,7 @@ void gradient_drag(AppState& app, const ScreenRect& canvas, const GradientDrag& 
     const model::Paint* current = paint_at(*n, d.fill, d.index);
     if (!current) return;
     model::Paint paint = *current;
-    if (auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    if (auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         if (d.handle == 0 || d.handle == 1) {
             (d.handle == 0 ? g->from : g->to) = *unit;
             if (g->kind == model::GradientKind::linear) {
@@ -308,7 +308,7 @@ void crop_drag(AppState& app, const ScreenRect& canvas, const CropDrag& d, Scree
     const model::Paint* current = paint_at(*n, d.fill, d.index);
     if (!current) return;
     model::Paint paint = *current;
-    if (auto* image = std::get_if<model::ImagePaint>(&paint.kind)) {
+    if (auto* image = model::paint_if<model::ImagePaint>(&paint.kind)) {
         const double w = std::max(next.x1 - next.x0, 1e-6), h = std::max(next.y1 - next.y0, 1e-6);
         image->crop = geom::Affine{1 / w, 0, 0, 1 / h, -next.x0 / w, -next.y0 / h};
     }
@@ -463,7 +463,7 @@ std::optional<GradientTarget> gradient_edit_target(const AppState& app) {
     const model::Node* n = node_of(app, t->ids.front());
     if (!n) return std::nullopt;
     const model::Paint* paint = paint_at(*n, t->is_fill, t->index);
-    const auto* g = paint ? std::get_if<model::Gradient>(&paint->kind) : nullptr;
+    const auto* g = paint ? model::paint_if<model::Gradient>(&paint->kind) : nullptr;
     if (!g) return std::nullopt;
     return GradientTarget{n->id, t->index, t->is_fill, *g};
 }
@@ -500,7 +500,7 @@ std::optional<CropTarget> active_crop_target(const AppState& app) {
     const model::Node* n = node_of(app, t->ids.front());
     if (!tab || !n) return std::nullopt;
     const model::Paint* paint = paint_at(*n, t->is_fill, t->index);
-    const auto* image = paint ? std::get_if<model::ImagePaint>(&paint->kind) : nullptr;
+    const auto* image = paint ? model::paint_if<model::ImagePaint>(&paint->kind) : nullptr;
     if (!image || image->scale_mode != model::ImageScaleMode::crop) return std::nullopt;
     const model::StoredImage* stored = tab->document->images.find(image->image);
     if (!stored) return std::nullopt;

@@ -36,7 +36,7 @@ bool whole_pixel(float v, float ppp) {
 }  // namespace
 
 std::string paint_summary_text(const model::Paint& paint) {
-    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind)) {
         std::string out = model::color_to_hex6(solid->color);
         const double alpha = static_cast<double>(solid->color.a) * static_cast<double>(paint.opacity);
         // A product below 0 (a broken opacity) shows as 0% rather than a negative or overflowing count.
@@ -44,8 +44,8 @@ std::string paint_summary_text(const model::Paint& paint) {
             out += " " + std::to_string(static_cast<int>(std::round(std::max(alpha, 0.0) * 100))) + "%";
         return out;
     }
-    if (std::holds_alternative<model::Gradient>(paint.kind)) return std::string(tr("Gradient"));
-    if (std::holds_alternative<model::ImagePaint>(paint.kind)) return std::string(tr("Image"));
+    if (model::paint_is<model::Gradient>(paint.kind)) return std::string(tr("Gradient"));
+    if (model::paint_is<model::ImagePaint>(paint.kind)) return std::string(tr("Image"));
     return std::string(tr("Pattern"));
 }
 
@@ -89,11 +89,11 @@ void paint_swatch_fill(ui_support::Painter& painter, ui_support::Rect rect, cons
     // Everything below stays within the rectangle: no clip of its own, which would split the draw list
     // into a command per swatch.
     // Only what shows through needs the board: an opaque colour, image or pattern covers it whole.
-    const auto* opaque = std::get_if<model::SolidPaint>(&paint.kind);
+    const auto* opaque = model::paint_if<model::SolidPaint>(&paint.kind);
     const bool covered = opaque ? opaque->color.a >= 0.999f && paint.opacity >= 0.999f
-                                : !std::holds_alternative<model::Gradient>(paint.kind);
+                                : !model::paint_is<model::Gradient>(paint.kind);
     if (!covered) checkerboard(painter, rect, rect.width() / 4, ppp);
-    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind)) {
         float a = solid->color.a * paint.opacity;
         a = std::isnan(a) ? 0 : std::clamp(a, 0.0f, 1.0f);
         const ui_support::Colour full = swatch_colour(solid->color, 1);
@@ -104,7 +104,7 @@ void paint_swatch_fill(ui_support::Painter& painter, ui_support::Rect rect, cons
             painter.fill_rect({rect.x0, rect.y0, mid, rect.y1}, full, 0);
             painter.fill_rect({mid, rect.y0, rect.x1, rect.y1}, swatch_colour(solid->color, a), 0);
         }
-    } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    } else if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         const float w = rect.width() / 16;
         for (int i = 0; i < 16; ++i) {
             const model::Color c = model::gradient_color_at(*g, static_cast<float>(i) / 15);
@@ -113,7 +113,7 @@ void paint_swatch_fill(ui_support::Painter& painter, ui_support::Rect rect, cons
                               swatch_colour(c, c.a), 0);
         }
     } else {
-        const bool image = std::holds_alternative<model::ImagePaint>(paint.kind);
+        const bool image = model::paint_is<model::ImagePaint>(paint.kind);
         painter.fill_rect(rect, {0xB3, 0xB3, 0xB3, 255}, 0);
         paint_icon(painter, {rect.x0 + 2, rect.y0 + 2, rect.x1 - 2, rect.y1 - 2},
                    image ? Icon::Image : Icon::ViewGrid, {255, 255, 255, 255}, ppp);
@@ -204,7 +204,7 @@ ui_support::Response swatch_area(ui_support::Ui& ui, ui_support::WidgetId id, co
         node.role = AccessRole::button;
         node.name = tr("Color");
         node.bounds = r;
-        if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+        if (const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind)) {
             const ui_support::Colour c = swatch_colour(solid->color, 1);
             static constexpr char kHex[] = "0123456789ABCDEF";
             node.value = {kHex[c.r >> 4], kHex[c.r & 15], kHex[c.g >> 4],

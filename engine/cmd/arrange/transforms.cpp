@@ -314,7 +314,7 @@ CommandResult resize_layers(Session& s, const json::Json& params) {
 
 void scale_paints(std::vector<model::Paint>& paints, double f) {
     for (model::Paint& p : paints)
-        if (auto* image = std::get_if<model::ImagePaint>(&p.kind);
+        if (auto* image = model::paint_if<model::ImagePaint>(&p.kind);
             image && image->scale_mode == model::ImageScaleMode::tile)
             image->scale *= f;
 }

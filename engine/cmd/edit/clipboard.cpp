@@ -52,7 +52,7 @@ void add_images(const model::Document& doc, const model::Node& node, std::vector
                 std::set<std::string>& seen) {
     for (const auto* list : {&node.fills, &node.strokes})
         for (const model::Paint& p : *list) {
-            const auto* image = std::get_if<model::ImagePaint>(&p.kind);
+            const auto* image = model::paint_if<model::ImagePaint>(&p.kind);
             if (!image || seen.count(image->image)) continue;
             if (const model::StoredImage* stored = doc.images.find(image->image)) {
                 seen.insert(image->image);

@@ -51,7 +51,7 @@ const std::vector<model::Paint>& paints_of(const model::Node& n, Target t) {
 
 bool has_image(const std::vector<model::Paint>& paints) {
     for (const model::Paint& p : paints)
-        if (std::holds_alternative<model::ImagePaint>(p.kind)) return true;
+        if (model::paint_is<model::ImagePaint>(p.kind)) return true;
     return false;
 }
 
@@ -96,7 +96,7 @@ CommandResult adjust(Session& s, const json::Json& p) {
         std::vector<model::Paint> next = paints;
         std::uint64_t here = 0;
         for (std::size_t i = 0; i < next.size(); ++i) {
-            auto* image = std::get_if<model::ImagePaint>(&next[i].kind);
+            auto* image = model::paint_if<model::ImagePaint>(&next[i].kind);
             if (!image || (index && *index != i)) continue;
             model::ImageFilters f = preset ? *preset : image->filters;
             if (filters) {
@@ -171,7 +171,7 @@ CommandResult save_preset(Session& s, const json::Json& p) {
             const std::vector<model::Paint>& paints = paints_of(*n, *target);
             for (std::size_t i = 0; i < paints.size() && !found; ++i) {
                 if (index && *index != i) continue;
-                if (const auto* image = std::get_if<model::ImagePaint>(&paints[i].kind))
+                if (const auto* image = model::paint_if<model::ImagePaint>(&paints[i].kind))
                     found = image->filters;
             }
             if (found) break;

@@ -159,8 +159,8 @@ void reconcile_paint_bindings(model::Node& node, bool fills, std::uint64_t index
     const PaintList list = fills ? PaintList::fills : PaintList::strokes;
     const std::vector<model::Paint>& paints = fills ? node.fills : node.strokes;
     const model::Paint* now = index < paints.size() ? &paints[index] : nullptr;
-    const auto* now_gradient = now != nullptr ? std::get_if<model::Gradient>(&now->kind) : nullptr;
-    const auto* before_gradient = std::get_if<model::Gradient>(&previous.kind);
+    const auto* now_gradient = now != nullptr ? model::paint_if<model::Gradient>(&now->kind) : nullptr;
+    const auto* before_gradient = model::paint_if<model::Gradient>(&previous.kind);
     model::Paint before = previous;
     auto& bound = *node.bound;
 
@@ -196,8 +196,8 @@ void reconcile_paint_bindings(model::Node& node, bool fills, std::uint64_t index
                 bound.erase(key);
             for (auto& [key, variable] : moved)
                 bound[std::move(key)] = std::move(variable);
-            std::get<model::Gradient>(before.kind)
-                .stops.erase(std::get<model::Gradient>(before.kind).stops.begin() +
+            model::paint_get<model::Gradient>(before.kind)
+                .stops.erase(model::paint_get<model::Gradient>(before.kind).stops.begin() +
                              static_cast<std::ptrdiff_t>(o));
         }
     }

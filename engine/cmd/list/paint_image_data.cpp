@@ -28,7 +28,7 @@ EngineResult<PaintWithData> split_image_data(std::string_view command, const jso
 
 EngineResult<void> store_paint_image(std::string_view command, model::Document& doc, model::Paint& paint,
                                      std::string_view bytes) {
-    auto* image = std::get_if<model::ImagePaint>(&paint.kind);
+    auto* image = model::paint_if<model::ImagePaint>(&paint.kind);
     if (!image) return invalid_params(command, "`data` belongs to an image paint");
     auto stored = format::store_image_bytes(doc, model::ImageBytes(bytes.begin(), bytes.end()));
     if (!stored) return invalid_params(command, format::load_error_text(stored.error()));

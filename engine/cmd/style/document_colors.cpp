@@ -37,7 +37,7 @@ std::vector<CountedColor> collect_document_colors(const model::Document& doc, No
         stack.insert(stack.end(), node->children.begin(), node->children.end());
         for (const auto* list : {&node->fills, &node->strokes})
             for (const model::Paint& paint : *list) {
-                const auto* solid = std::get_if<model::SolidPaint>(&paint.kind);
+                const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind);
                 if (!paint.visible || solid == nullptr) continue;
                 double alpha = static_cast<double>(solid->color.a) * paint.opacity;
                 alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);

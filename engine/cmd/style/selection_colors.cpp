@@ -57,8 +57,7 @@ void group_selection_paints(const model::Node& layer, SelectionColorGroups& acc,
     for (std::size_t i = 0; i < paints.size(); ++i) {
         const model::Paint& paint = paints[i];
         if (!paint.visible) continue;
-        if (!std::holds_alternative<model::SolidPaint>(paint.kind) &&
-            !std::holds_alternative<model::Gradient>(paint.kind))
+        if (!model::paint_is<model::SolidPaint>(paint.kind) && !model::paint_is<model::Gradient>(paint.kind))
             continue;
         Place place = place_of(layer, fills, i, range);
         std::string text;

@@ -18,7 +18,7 @@ std::optional<model::Color> backdrop_of(const model::Document& doc, model::NodeI
         if (const auto* page = std::get_if<model::Page>(&n->kind)) return page->background;
         for (auto it = n->fills.rbegin(); it != n->fills.rend(); ++it) {
             if (!it->visible) continue;
-            const auto* solid = std::get_if<model::SolidPaint>(&it->kind);
+            const auto* solid = model::paint_if<model::SolidPaint>(&it->kind);
             if (solid && std::clamp(it->opacity * solid->color.a, 0.0f, 1.0f) >= 0.5f) return solid->color;
             break;
         }

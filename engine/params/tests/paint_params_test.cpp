@@ -20,7 +20,7 @@ TEST(PaintParams, Colours) {
 TEST(PaintParams, ColourTextWithAlphaBecomesOpacity) {
     auto p = paint_value("#ff000080");
     ASSERT_TRUE(p);
-    EXPECT_EQ(std::get<model::SolidPaint>(p->kind).color, (model::Color{1, 0, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(p->kind).color, (model::Color{1, 0, 0, 1}));
     EXPECT_FLOAT_EQ(p->opacity, 128.0f / 255.0f);
 }
 
@@ -44,7 +44,7 @@ TEST(PaintParams, GradientShorthand) {
 
     auto p = paint_value(Json::parse(R"({"type":"linearGradient","stops":["#ffffff","#000000"]})"));
     ASSERT_TRUE(p);
-    auto* g = std::get_if<model::Gradient>(&p->kind);
+    auto* g = model::paint_if<model::Gradient>(&p->kind);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->kind, model::GradientKind::linear);
     ASSERT_EQ(g->stops.size(), 2u);

@@ -163,7 +163,7 @@ void expect_bindings_shown(const model::Document& doc) {
             }
             const auto& list = key.starts_with("fills") ? n.fills : n.strokes;
             ASSERT_FALSE(list.empty()) << id << " " << key;
-            const auto* paint = std::get_if<model::SolidPaint>(&list[0].kind);
+            const auto* paint = model::paint_if<model::SolidPaint>(&list[0].kind);
             ASSERT_NE(paint, nullptr) << id;
             EXPECT_EQ(*paint, model::SolidPaint{std::get<model::ColorValue>(*value).value})
                 << id << " " << key;
@@ -325,8 +325,8 @@ TEST(SyncScopeEquivalence, StyleLinksAfterAVariableChangeMatchThoseOfEveryLayerR
         EXPECT_EQ(n.styles->fill.has_value(), layers[i].links_after);
     }
     // The variable reached the layers through the style and through their own bindings.
-    EXPECT_EQ(std::get<model::SolidPaint>(d.node(ids[0]).fills[0].kind).color, kGreen);
-    EXPECT_EQ(std::get<model::SolidPaint>(d.node(ids[3]).fills[0].kind).color, kGreen);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(d.node(ids[0]).fills[0].kind).color, kGreen);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(d.node(ids[3]).fills[0].kind).color, kGreen);
 }
 
 // The fused binding and style steps tell which layers they could only repaint; the layers the step

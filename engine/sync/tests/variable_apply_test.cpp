@@ -82,7 +82,7 @@ TEST(ApplyBoundVariables, ColourOnAnEmptyFillListAddsASolidPaint) {
     ASSERT_EQ(d.node(r).fills.size(), 1u);
     const model::Paint& p = d.node(r).fills[0];
     EXPECT_EQ(p.opacity, 0.5f);
-    EXPECT_EQ(std::get<model::SolidPaint>(p.kind).color, (model::Color{0, 0, 1, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(p.kind).color, (model::Color{0, 0, 1, 1}));
 }
 
 TEST(ApplyBoundVariables, ColourTurnsAnImagePaintSolidButLeavesASolidPaintsStopsAlone) {
@@ -118,7 +118,7 @@ TEST(ApplyBoundVariables, GradientStopTakesTheColourInTheLayersMode) {
     d.bind(r, "strokes/0/stops/1/color", "VariableID:1");
     d.mut(frame).var_modes->insert_or_assign(testing::kCollection, kDark);
     apply_bound_variables_to_all(d.doc);
-    const auto& stops = std::get<model::Gradient>(d.node(r).strokes[0].kind).stops;
+    const auto& stops = model::paint_get<model::Gradient>(d.node(r).strokes[0].kind).stops;
     EXPECT_EQ(stops[1].color, kBlue);
     EXPECT_EQ(stops[0].color, (model::Color{0, 0, 0, 1}));
 }
@@ -267,7 +267,7 @@ TEST(ApplyBoundVariables, TouchedSetGainsExactlyTheWrittenLayers) {
         apply_bound_variables_to_all(d.doc);
         EXPECT_EQ(d.doc.touched.to_vector(), std::vector<NodeId>(expected.begin(), expected.end())) << c.name;
         for (NodeId r : layers)
-            EXPECT_EQ(std::get<model::SolidPaint>(d.node(r).fills.at(0).kind).color, kRed) << c.name;
+            EXPECT_EQ(model::paint_get<model::SolidPaint>(d.node(r).fills.at(0).kind).color, kRed) << c.name;
     }
 }
 
@@ -441,7 +441,7 @@ TEST(ApplyBoundVariables, LayersFoundAsTheyAreReadAreReadAgainAfterAWriterReplac
     EXPECT_EQ(walked_told.linked, first_told.linked);
     EXPECT_TRUE(walked.nodes == found_first.nodes);
     EXPECT_EQ(walked.touched.to_vector(), found_first.touched.to_vector());
-    EXPECT_EQ(std::get<model::SolidPaint>(walked.nodes.find(plain)->fills[0].kind).color, kRed);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(walked.nodes.find(plain)->fills[0].kind).color, kRed);
 }
 
 TEST(RefreshBoundPaintColors, WritesOnlyPaintColoursAndKeepsTheTouchedSet) {
@@ -454,9 +454,9 @@ TEST(RefreshBoundPaintColors, WritesOnlyPaintColoursAndKeepsTheTouchedSet) {
     d.mut(b).strokes = {solid({0, 0, 0, 1})};
     d.doc.touched.insert(b);
     refresh_bound_paint_colors(d.doc);
-    EXPECT_EQ(std::get<model::SolidPaint>(d.node(a).fills[0].kind).color, kRed);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(d.node(a).fills[0].kind).color, kRed);
     EXPECT_EQ(d.node(a).opacity, 1.0f);
-    EXPECT_EQ(std::get<model::SolidPaint>(d.node(b).strokes[0].kind).color, kRed);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(d.node(b).strokes[0].kind).color, kRed);
     EXPECT_FALSE(d.doc.touched.contains(a));
     EXPECT_TRUE(d.doc.touched.contains(b));
 }
@@ -478,7 +478,7 @@ TEST(SyncWithVariables, AModeChangeOnAMainReachesItsInstancesSubtree) {
     model::node_mut(d.doc, main)->var_modes->insert_or_assign(testing::kCollection, kDark);
     sync_document_after_edit(d.doc, previous);
     for (NodeId id : {inside_main, inside_inst})
-        EXPECT_EQ(std::get<model::SolidPaint>(d.node(id).fills[0].kind).color, kBlue) << id;
+        EXPECT_EQ(model::paint_get<model::SolidPaint>(d.node(id).fills[0].kind).color, kBlue) << id;
     EXPECT_EQ(model::node_by_id(d.doc, elsewhere), untouched);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string hex_of(const model::Node& n) {
     if (n.fills.empty()) return "none";
-    const auto* solid = std::get_if<model::SolidPaint>(&n.fills[0].kind);
+    const auto* solid = model::paint_if<model::SolidPaint>(&n.fills[0].kind);
     if (!solid) return "not solid";
     auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
     char out[8];

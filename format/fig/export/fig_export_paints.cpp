@@ -69,7 +69,7 @@ KiwiValue hash_bytes(const std::optional<std::string>& hex) {
 
 std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& paint, std::uint64_t index,
                                          bool is_fill, const FigBindings& bindings) {
-    if (std::holds_alternative<model::PatternPaint>(paint.kind)) {
+    if (model::paint_is<model::PatternPaint>(paint.kind)) {
         add_export_note(ex, "pattern fills were left out");
         return std::nullopt;
     }
@@ -77,7 +77,7 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
     add_fig_field(o, "visible", fig_bool(paint.visible));
     add_fig_field(o, "blendMode", fig_enum(fig_blend_mode_name(paint.blend)));
     double opacity = paint.opacity;
-    if (const auto* solid = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind)) {
         add_fig_field(o, "type", fig_enum("SOLID"));
         model::Color c = solid->color;
         opacity = static_cast<double>(paint.opacity) * static_cast<double>(c.a);
@@ -85,7 +85,7 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
         add_fig_field(o, "color", fig_color_value(c));
         if (auto it = bindings.paint_colors.find({is_fill, index}); it != bindings.paint_colors.end())
             add_fig_field(o, "colorVar", it->second);
-    } else if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    } else if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         static constexpr std::array<std::string_view, 4> kTypes = {"GRADIENT_LINEAR", "GRADIENT_RADIAL",
                                                                    "GRADIENT_ANGULAR", "GRADIENT_DIAMOND"};
         add_fig_field(o, "type", fig_enum(kTypes[static_cast<std::size_t>(g->kind) % 4]));
@@ -110,7 +110,7 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
             add_fig_field(o, "stopsVar", KiwiValue{std::move(vars)});
         }
     } else {
-        const auto& image = std::get<model::ImagePaint>(paint.kind);
+        const auto& image = model::paint_get<model::ImagePaint>(paint.kind);
         add_fig_field(o, "type", fig_enum("IMAGE"));
         const auto& f = image.filters;
         const float values[] = {f.exposure, f.contrast,   f.saturation, f.temperature,

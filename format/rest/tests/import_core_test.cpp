@@ -201,7 +201,7 @@ TEST(ImportCore, StyleDefinitionsBecomeStyles) {
     EXPECT_EQ(r->document.styles.find("S:1")->name, "Style S:1");
     const auto& paints = std::get<model::StylePaint>(first.kind).paints;
     ASSERT_EQ(paints.size(), 1u);
-    EXPECT_EQ(std::get<model::SolidPaint>(paints[0].kind).color, (model::Color{1, 0, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(paints[0].kind).color, (model::Color{1, 0, 0, 1}));
 }
 
 TEST(ImportCore, Effects) {

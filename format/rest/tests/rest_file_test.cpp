@@ -139,7 +139,7 @@ TEST(RestImages, MissingImagesGetAPlaceholderTheNativeFileCanName) {
     ASSERT_EQ(fills.size(), 5u);
     std::vector<std::string> keys;
     for (const model::Paint& p : fills)
-        keys.push_back(std::get<model::ImagePaint>(p.kind).image);
+        keys.push_back(model::paint_get<model::ImagePaint>(p.kind).image);
     EXPECT_EQ(keys, (std::vector<std::string>{hash_ref, placeholder_hash(), placeholder_hash(),
                                               sha256_hex(present), placeholder_hash()}));
     EXPECT_EQ(doc.images.size(), 3u);

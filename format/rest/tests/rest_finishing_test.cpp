@@ -229,7 +229,7 @@ TEST(RestStyles, TheFirstLayerNamingAStyleGivesItsValuesAndUnusedStylesAreNoted)
     EXPECT_EQ(brand->description, "Red");
     const auto& paints = std::get<model::StylePaint>(brand->kind).paints;
     ASSERT_EQ(paints.size(), 1u);
-    EXPECT_EQ(std::get<model::SolidPaint>(paints[0].kind).color.r, 1.0f);  // the first layer's
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(paints[0].kind).color.r, 1.0f);  // the first layer's
     EXPECT_EQ(doc.styles.find("S:4")->name, "Style S:4");
     EXPECT_EQ(std::get<model::StyleText>(doc.styles.find("S:4")->kind).style.font_size, 30);
     const auto page = model::node_by_id(doc, doc.pages[0]);
@@ -319,11 +319,11 @@ TEST(RestPaints, SolidsFoldTheirAlphaAndGradientsFillInTheirHandles) {
          "gradientStops": [{"position": 0.5, "color": {"r": 1}}, {"color": {"r": 1, "g": 1, "b": 1}}]},
         {"type": "GRADIENT_CONIC"}])"));
     ASSERT_EQ(paints.size(), 3u);
-    EXPECT_EQ(std::get<model::SolidPaint>(paints[0].kind).color, (model::Color{1, 0, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(paints[0].kind).color, (model::Color{1, 0, 0, 1}));
     EXPECT_EQ(paints[0].opacity, 0.25f);
-    EXPECT_EQ(std::get<model::SolidPaint>(paints[1].kind).color, (model::Color{0, 0, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(paints[1].kind).color, (model::Color{0, 0, 0, 1}));
     EXPECT_EQ(paints[1].opacity, 0.5f);
-    const auto& g = std::get<model::Gradient>(paints[2].kind);
+    const auto& g = model::paint_get<model::Gradient>(paints[2].kind);
     EXPECT_EQ(g.width, (geom::Point{-2, 1}));
     EXPECT_EQ(g.stops, (std::vector<model::ColorStop>{{0, {0, 0, 0, 1}}, {1, {0, 0, 0, 0}}}));
     EXPECT_EQ(notes, std::vector<std::string>{"GRADIENT_CONIC paints are not supported and were skipped"});
@@ -338,7 +338,7 @@ TEST(RestPaints, ImageRotationScaleModeAndFilters) {
         auto [paints, notes] =
             paints_of({{{"type", "IMAGE"}, {"rotation", c.degrees}, {"scaleMode", "CROP"}}});
         ASSERT_EQ(paints.size(), 1u);
-        const auto& image = std::get<model::ImagePaint>(paints[0].kind);
+        const auto& image = model::paint_get<model::ImagePaint>(paints[0].kind);
         EXPECT_EQ(image.rotation, c.quarters) << c.degrees;
         EXPECT_EQ(image.scale_mode, model::ImageScaleMode::fill);
     }
@@ -346,7 +346,7 @@ TEST(RestPaints, ImageRotationScaleModeAndFilters) {
         {"type": "IMAGE", "filters": {"tint": 0.3, "glow": 0.5, "blur": 0, "exposure": "x"}},
         {"type": "IMAGE", "filters": [1]}])"));
     ASSERT_EQ(paints.size(), 2u);
-    EXPECT_EQ(std::get<model::ImagePaint>(paints[0].kind).filters.tint, -0.3f);
+    EXPECT_EQ(model::paint_get<model::ImagePaint>(paints[0].kind).filters.tint, -0.3f);
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "malformed image filter `exposure` was skipped",
                          "nonzero unsupported image filter `glow` was skipped",

@@ -278,7 +278,7 @@ TEST(JsonPaint, NonFiniteNumbersKeepTheDocumentReadable) {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
     Paint g = sample_gradient();
-    auto& gradient = std::get<Gradient>(g.kind);
+    auto& gradient = paint_get<Gradient>(g.kind);
     gradient.stops.insert(gradient.stops.begin() + 1, ColorStop{std::nanf(""), {0, 1, 0, 1}});
     gradient.from = {nan, 0.5};
     g.opacity = std::numeric_limits<float>::infinity();

@@ -59,7 +59,7 @@ struct HandleDoc {
         return id;
     }
     const model::Gradient& gradient(model::NodeId id) {
-        return std::get<model::Gradient>(node(id).fills.at(0).kind);
+        return model::paint_get<model::Gradient>(node(id).fills.at(0).kind);
     }
     HandleInput step(float x, float y, bool press, bool down, bool shift = false, bool release = false) {
         return edit_handles_pointer(app, memory, canvas,
@@ -203,7 +203,9 @@ struct CropDoc : HandleDoc {
         model::node_mut(doc, id)->fills = {model::Paint{p}};
         app.color_picker_target = LayerPaintTarget{{id}, 0, true};
     }
-    std::optional<geom::Affine> crop() { return std::get<model::ImagePaint>(node(id).fills[0].kind).crop; }
+    std::optional<geom::Affine> crop() {
+        return model::paint_get<model::ImagePaint>(node(id).fills[0].kind).crop;
+    }
 };
 
 TEST(CropHandles, WithoutAStoredCropTheCoveringImageIsShownAndTheFirstDragStoresOne) {

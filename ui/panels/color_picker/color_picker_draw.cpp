@@ -330,7 +330,7 @@ std::size_t gradient_bar(Body& b, model::Gradient& g) {
     }
     ui.memory().set(stop_id, selected);
     if (changed) {
-        std::get<model::Gradient>(b.paint.kind) = g;
+        model::paint_get<model::Gradient>(b.paint.kind) = g;
         apply_color_picker_edit(b.app, b.target, b.paint, !final);
         if (final) finish_color_picker_edit(b.app);
     } else if (ended) {
@@ -343,7 +343,7 @@ void stop_actions(Body& b, std::size_t selected) {
     Ui& ui = b.ui;
     space(ui, 8);
     const Rect row = ui.allocate(kWidth, 24);
-    auto& g = std::get<model::Gradient>(b.paint.kind);
+    auto& g = model::paint_get<model::Gradient>(b.paint.kind);
     float x = row.x0 + kInset;
     const auto button = [&](Icon icon, std::string_view tip, std::string_view key) {
         const Rect r{x, row.y0, x + 24, row.y1};
@@ -369,7 +369,7 @@ void stop_actions(Body& b, std::size_t selected) {
 void stop_binding(Body& b, const LayerPaintTarget& layers, std::size_t selected) {
     Ui& ui = b.ui;
     const auto& t = ui.tokens();
-    const auto& g = std::get<model::Gradient>(b.paint.kind);
+    const auto& g = model::paint_get<model::Gradient>(b.paint.kind);
     const std::string field = std::string(layers.is_fill ? "fills/" : "strokes/") +
                               std::to_string(layers.index) + "/stops/" + std::to_string(selected) + "/color";
     space(ui, 8);
@@ -644,16 +644,16 @@ void color_picker_body(Body& b) {
         blend_row(b);
     }
     std::size_t stop = 0;
-    bool area = std::holds_alternative<model::SolidPaint>(b.paint.kind);
-    if (auto* g = std::get_if<model::Gradient>(&b.paint.kind)) {
+    bool area = model::paint_is<model::SolidPaint>(b.paint.kind);
+    if (auto* g = model::paint_if<model::Gradient>(&b.paint.kind)) {
         model::Gradient copy = *g;
         stop = gradient_bar(b, copy);
         stop_actions(b, stop);
         if (const auto* layers = std::get_if<LayerPaintTarget>(&b.target)) stop_binding(b, *layers, stop);
-        area = stop < std::get<model::Gradient>(b.paint.kind).stops.size();
-    } else if (std::holds_alternative<model::ImagePaint>(b.paint.kind)) {
+        area = stop < model::paint_get<model::Gradient>(b.paint.kind).stops.size();
+    } else if (model::paint_is<model::ImagePaint>(b.paint.kind)) {
         image_rows(b.app, ui, b.target, b.paint);
-    } else if (std::holds_alternative<model::PatternPaint>(b.paint.kind)) {
+    } else if (model::paint_is<model::PatternPaint>(b.paint.kind)) {
         pattern_rows(b.app, ui, b.target, b.paint);
     }
     if (area) colour_area(b, stop);

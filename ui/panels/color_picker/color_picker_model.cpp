@@ -175,20 +175,20 @@ PickerPlacement color_picker_position(float window_right, float right_panel_widt
 }
 
 std::optional<Color> picker_colour(const Paint& paint, std::size_t stop) {
-    if (const auto* s = std::get_if<model::SolidPaint>(&paint.kind))
+    if (const auto* s = model::paint_if<model::SolidPaint>(&paint.kind))
         return Color{s->color.r, s->color.g, s->color.b, model::clamp_unit(s->color.a * paint.opacity)};
-    if (const auto* g = std::get_if<model::Gradient>(&paint.kind))
+    if (const auto* g = model::paint_if<model::Gradient>(&paint.kind))
         if (stop < g->stops.size()) return g->stops[stop].color;
     return std::nullopt;
 }
 
 bool write_picker_colour(Paint& paint, std::size_t stop, const Color& c) {
-    if (auto* s = std::get_if<model::SolidPaint>(&paint.kind)) {
+    if (auto* s = model::paint_if<model::SolidPaint>(&paint.kind)) {
         s->color = Color{c.r, c.g, c.b, 1};
         paint.opacity = model::clamp_unit(c.a);
         return true;
     }
-    if (auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    if (auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         if (stop >= g->stops.size()) return false;
         g->stops[stop].color = c;
         return true;

@@ -30,15 +30,15 @@ void reset_handles(Gradient& g) {
 }  // namespace
 
 std::size_t paint_kind_index(const Paint& p) {
-    if (const auto* g = std::get_if<Gradient>(&p.kind)) return 1 + static_cast<std::size_t>(g->kind);
-    if (std::holds_alternative<model::ImagePaint>(p.kind)) return 5;
-    if (std::holds_alternative<model::PatternPaint>(p.kind)) return 6;
+    if (const auto* g = model::paint_if<Gradient>(&p.kind)) return 1 + static_cast<std::size_t>(g->kind);
+    if (model::paint_is<model::ImagePaint>(p.kind)) return 5;
+    if (model::paint_is<model::PatternPaint>(p.kind)) return 6;
     return 0;
 }
 
 Color paint_source_colour(const Paint& p) {
-    if (const auto* s = std::get_if<model::SolidPaint>(&p.kind)) return s->color;
-    if (const auto* g = std::get_if<Gradient>(&p.kind)) return model::gradient_color_at(*g, 0);
+    if (const auto* s = model::paint_if<model::SolidPaint>(&p.kind)) return s->color;
+    if (const auto* g = model::paint_if<Gradient>(&p.kind)) return model::gradient_color_at(*g, 0);
     return Color{kImageGrey, kImageGrey, kImageGrey, 1};
 }
 
@@ -51,7 +51,7 @@ Paint paint_as_kind(const Paint& p, std::size_t kind_index) {
     }
     Gradient g;
     g.kind = static_cast<model::GradientKind>(kind_index - 1);
-    const auto* current = std::get_if<Gradient>(&p.kind);
+    const auto* current = model::paint_if<Gradient>(&p.kind);
     if (current && current->stops.size() >= 2)
         g.stops = current->stops;
     else
@@ -115,12 +115,12 @@ void rotate_gradient(Gradient& g) {
 }
 
 bool apply_swatch(Paint& p, const Color& c, std::size_t stop) {
-    if (auto* s = std::get_if<model::SolidPaint>(&p.kind)) {
+    if (auto* s = model::paint_if<model::SolidPaint>(&p.kind)) {
         s->color = Color{c.r, c.g, c.b, 1};
         p.opacity = model::clamp_unit(c.a);
         return true;
     }
-    if (auto* g = std::get_if<Gradient>(&p.kind)) {
+    if (auto* g = model::paint_if<Gradient>(&p.kind)) {
         if (stop >= g->stops.size()) return false;
         g->stops[stop].color = c;
         return true;
@@ -146,7 +146,7 @@ std::string next_preset_name(std::size_t document_presets) {
 }
 
 bool apply_preset_to_paint(Paint& p, std::string_view name, std::span<const model::ImagePreset> presets) {
-    auto* image = std::get_if<model::ImagePaint>(&p.kind);
+    auto* image = model::paint_if<model::ImagePaint>(&p.kind);
     if (!image) return false;
     for (const model::ImagePreset& preset : presets)
         if (preset.name == name) {

@@ -101,7 +101,7 @@ void apply_preset(AppState& app, const ColorPickerTarget& target, Paint& paint, 
 }
 
 void adjustment_slider(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& paint, std::size_t i) {
-    auto& image = std::get<model::ImagePaint>(paint.kind);
+    auto& image = model::paint_get<model::ImagePaint>(paint.kind);
     const auto& t = ui.tokens();
     space(ui, 6);
     const Rect row = ui.allocate(kWidth, 18);
@@ -132,7 +132,7 @@ void adjustment_slider(AppState& app, Ui& ui, const ColorPickerTarget& target, P
 }  // namespace
 
 void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& paint) {
-    auto& image = std::get<model::ImagePaint>(paint.kind);
+    auto& image = model::paint_get<model::ImagePaint>(paint.kind);
     const engine::DocumentTab* tab = active_tab(app);
     const std::vector<model::ImagePreset> presets =
         tab && tab->document ? tab->document->image_presets : std::vector<model::ImagePreset>{};
@@ -254,7 +254,7 @@ void image_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& p
 }
 
 void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint& paint) {
-    model::PatternPaint copy = std::get<model::PatternPaint>(paint.kind);
+    model::PatternPaint copy = model::paint_get<model::PatternPaint>(paint.kind);
     int phase = 2;  // 0 committed, 1 live, 2 nothing
     const engine::DocumentTab* tab = active_tab(app);
     const model::Node* source = tab && tab->document ? tab->document->nodes.find(copy.source) : nullptr;

@@ -79,7 +79,7 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc,
     const model::Style* style = entry.style ? model::style_by_id_or_name(doc, *entry.style) : nullptr;
     const model::Variable* variable =
         entry.variable ? model::variable_by_id_or_name(doc.variables, *entry.variable) : nullptr;
-    const bool solid = std::holds_alternative<model::SolidPaint>(entry.paint.kind);
+    const bool solid = model::paint_is<model::SolidPaint>(entry.paint.kind);
     if (style || variable || !solid) {
         const std::string label = style      ? style->name
                                   : variable ? variable->name
@@ -87,7 +87,7 @@ void selection_color_row(AppState& app, Ui& ui, const model::Document& doc,
         if (dropdown_field_at(ui, ui_support::child_id(id, "value"), value, label).clicked)
             open_selection_color_picker(app, entry.targets);
     } else {
-        const auto& s = std::get<model::SolidPaint>(entry.paint.kind);
+        const auto& s = model::paint_get<model::SolidPaint>(entry.paint.kind);
         if (auto text = inline_text_field(ui, ui_support::child_id(id, "hex"), model::color_to_hex6(s.color),
                                           value, tr("Color"), tr("Color"))) {
             if (const auto paint = hex_entry_paint(entry.paint, *text))

@@ -570,7 +570,7 @@ void text_range_fill_row(const DesignContext& c, NodeId id, std::uint64_t start,
         if (ui.interact(key_id("range_swatch"), {sw.x0 - 2, sw.y0 - 2, sw.x1 + 2, sw.y1 + 2}, Sense::click)
                 .clicked)
             open_picker();
-        if (const auto* solid = std::get_if<model::SolidPaint>(&p.kind)) {
+        if (const auto* solid = model::paint_if<model::SolidPaint>(&p.kind)) {
             if (auto typed = inline_text_edit(ui, key_id("range_hex"), model::color_to_hex6(solid->color),
                                               {box.x0 + 28, box.y0 + 4, box.x1 - 4, box.y1 - 4}, 11))
                 if (auto colour = model::parse_hex_or_css_color(*typed)) {

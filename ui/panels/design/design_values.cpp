@@ -493,12 +493,13 @@ const std::vector<model::LayoutGrid>* common_grids(const model::Document& doc, s
 }
 
 std::string paint_label(const model::Paint& paint) {
-    if (const auto* s = std::get_if<model::SolidPaint>(&paint.kind)) return model::color_to_hex6(s->color);
-    if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    if (const auto* s = model::paint_if<model::SolidPaint>(&paint.kind))
+        return model::color_to_hex6(s->color);
+    if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         static constexpr std::array<std::string_view, 4> kKinds = {"Linear", "Radial", "Angular", "Diamond"};
         return std::string(kKinds[static_cast<std::size_t>(g->kind) % 4]);
     }
-    return std::holds_alternative<model::ImagePaint>(paint.kind) ? "Image" : "Pattern";
+    return model::paint_is<model::ImagePaint>(paint.kind) ? "Image" : "Pattern";
 }
 
 std::string layout_grid_label(const model::LayoutGrid& g) {

@@ -135,7 +135,7 @@ Icon layer_icon(const model::Document* doc, NodeId id) {
             return icon(4);
         case 4:
             for (const model::Paint& p : n->fills)
-                if (std::holds_alternative<model::ImagePaint>(p.kind)) return icon(12);
+                if (model::paint_is<model::ImagePaint>(p.kind)) return icon(12);
             return icon(6);
         case 5:
             return icon(9);

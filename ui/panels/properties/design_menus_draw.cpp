@@ -280,16 +280,16 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
                 AccessNode{AccessRole::button, std::string(tr("Color")), {}, {}, {}, swatch_hit});
     // Middle: a kind's name, the hex field or the variable pill.
     const auto tab = engine::current_tab(app.session);
-    const std::optional<PaintBinding> binding = tab && std::holds_alternative<model::SolidPaint>(paint.kind)
+    const std::optional<PaintBinding> binding = tab && model::paint_is<model::SolidPaint>(paint.kind)
                                                     ? paint_binding(*(*tab)->document, row)
                                                     : std::nullopt;
-    if (const auto* g = std::get_if<model::Gradient>(&paint.kind)) {
+    if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
         static constexpr std::array<std::string_view, 4> kKinds = {"Linear", "Radial", "Angular", "Diamond"};
         const auto text = ui.text(tr(kKinds[static_cast<std::size_t>(g->kind) % 4]), 11);
         ui.painter().galley(text, {x + 28, cy - text->height / 2}, t[5]);
-    } else if (!std::holds_alternative<model::SolidPaint>(paint.kind)) {
+    } else if (!model::paint_is<model::SolidPaint>(paint.kind)) {
         const auto text =
-            ui.text(tr(std::holds_alternative<model::ImagePaint>(paint.kind) ? "Image" : "Pattern"), 11);
+            ui.text(tr(model::paint_is<model::ImagePaint>(paint.kind) ? "Image" : "Pattern"), 11);
         ui.painter().galley(text, {x + 28, cy - text->height / 2}, t[5]);
     } else if (binding) {
         const Rect pill{x + 26, top + 3, r - 72, bottom - 3};
@@ -318,7 +318,7 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
             run_ui_command(app, "variable.bind", p);
         }
     } else {
-        const auto& solid = std::get<model::SolidPaint>(paint.kind);
+        const auto& solid = model::paint_get<model::SolidPaint>(paint.kind);
         if (auto typed = inline_text_edit(ui, salt("hex"), model::color_to_hex6(solid.color),
                                           {x + 28, top + 4, r - 52, bottom - 4}, 11))
             if (auto c = paint_hex_command(row, *typed)) run(app, *c);

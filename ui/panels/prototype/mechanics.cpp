@@ -464,9 +464,9 @@ void tween_solid_paints_into(const std::vector<model::Paint>& out, const std::ve
                              std::vector<model::Paint>& dest, double t) {
     const std::size_t n = std::min(out.size(), in.size());
     for (std::size_t k = 0; k < n; ++k) {
-        const auto* from = std::get_if<model::SolidPaint>(&out[k].kind);
-        const auto* to = std::get_if<model::SolidPaint>(&in[k].kind);
-        auto* written = std::get_if<model::SolidPaint>(&dest[k].kind);
+        const auto* from = model::paint_if<model::SolidPaint>(&out[k].kind);
+        const auto* to = model::paint_if<model::SolidPaint>(&in[k].kind);
+        auto* written = model::paint_if<model::SolidPaint>(&dest[k].kind);
         if (from == nullptr || to == nullptr || written == nullptr) continue;
         const model::Color c = {
             unit_lerp(from->color.r, to->color.r, t), unit_lerp(from->color.g, to->color.g, t),

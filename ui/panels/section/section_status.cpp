@@ -88,7 +88,7 @@ std::optional<std::string> section_common_colour(const model::Document& doc, std
         const model::Node* n = doc.nodes.find(id);
         if (!n) continue;
         const auto* solid =
-            n->fills.empty() ? nullptr : std::get_if<model::SolidPaint>(&n->fills.front().kind);
+            n->fills.empty() ? nullptr : model::paint_if<model::SolidPaint>(&n->fills.front().kind);
         if (!solid) return std::nullopt;
         std::string hex = model::color_to_hex6(solid->color);
         if (common && *common != hex) return std::nullopt;

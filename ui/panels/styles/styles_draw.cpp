@@ -278,14 +278,14 @@ void picker_list(AppState& app, Ui& ui, const StylePickerRequest& req, const mod
 
 std::string paint_row_text(const model::Paint& p) {
     const std::string opacity = model::display_number(static_cast<double>(p.opacity) * 100) + "%";
-    if (const auto* s = std::get_if<model::SolidPaint>(&p.kind))
+    if (const auto* s = model::paint_if<model::SolidPaint>(&p.kind))
         return model::color_to_hex6(s->color) + "  " + opacity;
-    if (const auto* g = std::get_if<model::Gradient>(&p.kind)) {
+    if (const auto* g = model::paint_if<model::Gradient>(&p.kind)) {
         static constexpr std::array<std::string_view, 4> kKinds = {
             i18n::tr_key("Linear"), i18n::tr_key("Radial"), i18n::tr_key("Angular"), i18n::tr_key("Diamond")};
         return std::string(tr(kKinds[static_cast<std::size_t>(g->kind)])) + "  " + opacity;
     }
-    if (std::holds_alternative<model::ImagePaint>(p.kind)) return std::string(tr("Image")) + "  " + opacity;
+    if (model::paint_is<model::ImagePaint>(p.kind)) return std::string(tr("Image")) + "  " + opacity;
     return std::string(tr("Pattern")) + "  " + opacity;
 }
 
@@ -459,7 +459,7 @@ void properties(AppState& app, Ui& ui, const model::Document& doc, const model::
             const bool clicked =
                 detail_row(ui, keyed_number("style_paint_row", k), paint_row_text(paint), &paint, Icon::Fill);
             bool chip = false;
-            if (std::holds_alternative<model::SolidPaint>(paint.kind))
+            if (model::paint_is<model::SolidPaint>(paint.kind))
                 chip =
                     field_variable_control(ui, doc, s, "fills/" + std::to_string(k) + "/color", false, slot);
             if (clicked && !chip) slot.action = PickEditPaint{s.id, k};

@@ -58,7 +58,7 @@ TEST(ImagePlace, SizeFollowsTheImageAndTheGivenSides) {
         EXPECT_EQ(layer->transform.e, 5);
         EXPECT_EQ(layer->transform.f, 7);
         ASSERT_EQ(layer->fills.size(), 1u);
-        const auto& image = std::get<model::ImagePaint>(layer->fills[0].kind);
+        const auto& image = model::paint_get<model::ImagePaint>(layer->fills[0].kind);
         EXPECT_EQ(image.image, (*r)["image"].get<std::string>());
         EXPECT_EQ(image.scale_mode, model::ImageScaleMode::tile);
         EXPECT_TRUE(doc.images.contains(image.image));

@@ -64,7 +64,7 @@ std::vector<const Node*> layers_of(const Document& doc) {
 }
 
 std::vector<std::uint8_t> pixels(const Document& doc, const model::Paint& paint) {
-    const auto& image = std::get<model::ImagePaint>(paint.kind);
+    const auto& image = model::paint_get<model::ImagePaint>(paint.kind);
     const model::StoredImage* stored = doc.images.find(image.image);
     if (!stored || !stored->bytes) return {};
     auto decoded = render::decode_full_image(*stored->bytes.shared(), false);
@@ -150,11 +150,11 @@ TEST(FigRoundTrip, KeepsLayersPicturesAndPropertyValues) {
         EXPECT_NEAR(b.transform.f, a.transform.f, 1e-3);
         ASSERT_EQ(b.fills.size(), a.fills.size());
         for (std::size_t f = 0; f < a.fills.size(); ++f) {
-            if (!std::holds_alternative<model::ImagePaint>(a.fills[f].kind)) {
+            if (!model::paint_is<model::ImagePaint>(a.fills[f].kind)) {
                 EXPECT_EQ(b.fills[f], a.fills[f]);
                 continue;
             }
-            ASSERT_TRUE(std::holds_alternative<model::ImagePaint>(b.fills[f].kind));
+            ASSERT_TRUE(model::paint_is<model::ImagePaint>(b.fills[f].kind));
             const auto want = pixels(m.doc, a.fills[f]);
             ASSERT_FALSE(want.empty());
             EXPECT_EQ(pixels(got, b.fills[f]), want);

@@ -145,7 +145,7 @@ TEST(FileOpen, AnImageOpensAsADocumentOfOneLayerWithoutPath) {
     EXPECT_EQ(layer->width, 30);
     EXPECT_EQ(layer->height, 20);
     ASSERT_EQ(layer->fills.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<model::ImagePaint>(layer->fills[0].kind));
+    EXPECT_TRUE(model::paint_is<model::ImagePaint>(layer->fills[0].kind));
     EXPECT_EQ(s.recent_files.front(), t.at("x.PNG"));
 }
 

@@ -341,7 +341,7 @@ TEST(FileColorProfile, ReportsSwitchesAndRefuses) {
     EXPECT_EQ(run_ok(s, "file.colorProfile", Json{{"profile", "DisplayP3"}, {"convert", "no"}}),
               (Json{{"profile", "displayP3"}, {"changed", true}}));
     const auto& fill = model::node_by_id(*s.tabs[0].document, id)->fills[0];
-    EXPECT_EQ(std::get<model::SolidPaint>(fill.kind).color.r, 1.0f);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(fill.kind).color.r, 1.0f);
     EXPECT_EQ(s.tabs[0].history.undo.back().label, "Color profile");
     EXPECT_EQ(run_error(s, "file.colorProfile", Json{{"profile", "cmyk"}}),
               "invalid parameters for `file.colorProfile`: profile: srgb or displayP3");

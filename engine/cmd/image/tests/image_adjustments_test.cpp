@@ -15,7 +15,7 @@ model::Paint image_paint() {
 }
 
 const model::ImageFilters& filters_of(const Session& s, NodeId id, std::size_t i) {
-    return std::get<model::ImagePaint>(node(s, id)->fills[i].kind).filters;
+    return model::paint_get<model::ImagePaint>(node(s, id)->fills[i].kind).filters;
 }
 
 TEST(ImageAdjust, FiltersApplyOverThePreset) {

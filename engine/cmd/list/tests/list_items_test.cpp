@@ -110,7 +110,7 @@ model::Paint gradient(std::vector<float> stop_reds, float opacity = 1) {
 TEST(ReconcilePaintBindings, StopTakenOutMovesTheStopsAbove) {
     model::Node node = layer_with_fills(0);
     const model::Paint before = gradient({0.1f, 0.2f, 0.3f});
-    model::Gradient after = std::get<model::Gradient>(before.kind);
+    model::Gradient after = model::paint_get<model::Gradient>(before.kind);
     after.stops.erase(after.stops.begin() + 1);
     node.fills = {model::Paint{after}};
     *node.bound = {{"fills/0/stops/0/color", "s0"},

@@ -27,7 +27,7 @@ TEST(PatternFill, TilesAnotherLayer) {
              {"opacity", 50}});
     ASSERT_EQ(node(s, sibling)->fills.size(), 1u);
     const model::Paint& paint = node(s, sibling)->fills[0];
-    const auto* pattern = std::get_if<model::PatternPaint>(&paint.kind);
+    const auto* pattern = model::paint_if<model::PatternPaint>(&paint.kind);
     ASSERT_NE(pattern, nullptr);
     EXPECT_EQ(pattern->source, source);
     EXPECT_EQ(pattern->scale, 100);
@@ -37,9 +37,9 @@ TEST(PatternFill, TilesAnotherLayer) {
     EXPECT_EQ(paint.opacity, 0.5f);
 
     run(s, "fill.pattern", Json{{"source", source}, {"ids", ids({sibling})}, {"scale", 0}});
-    EXPECT_EQ(std::get<model::PatternPaint>(node(s, sibling)->fills[0].kind).scale, 0.01);
+    EXPECT_EQ(model::paint_get<model::PatternPaint>(node(s, sibling)->fills[0].kind).scale, 0.01);
     run(s, "fill.pattern", Json{{"source", source}, {"ids", ids({sibling})}, {"scale", "big"}});
-    EXPECT_EQ(std::get<model::PatternPaint>(node(s, sibling)->fills[0].kind).scale, 1);
+    EXPECT_EQ(model::paint_get<model::PatternPaint>(node(s, sibling)->fills[0].kind).scale, 1);
 
     for (NodeId refused : {source, frame})
         expect_error(s, "fill.pattern", Json{{"source", source}, {"ids", ids({refused})}},

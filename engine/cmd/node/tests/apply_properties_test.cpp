@@ -342,13 +342,13 @@ TEST(ApplyIdentity, BindingAColourSlotMovesTheAlphaIntoTheVariable) {
     DocBuilder b;
     NodeId r = b.rect("R", 0, 0);
     model::Paint p = model::paint_solid(model::Color{1, 0, 0, 1});
-    std::get<model::SolidPaint>(p.kind).color.a = 0.5f;
+    model::paint_get<model::SolidPaint>(p.kind).color.a = 0.5f;
     p.opacity = 0.8f;
     b.node(r).fills = {p};
     ASSERT_EQ(applied(b, r, Json{{"boundVariables", {{"fills/0/color", "VariableID:1"}}}}), "");
     const model::Paint& bound = model::node_by_id(b.doc, r)->fills[0];
     EXPECT_FLOAT_EQ(bound.opacity, 1);
-    EXPECT_FLOAT_EQ(std::get<model::SolidPaint>(bound.kind).color.a, 1);
+    EXPECT_FLOAT_EQ(model::paint_get<model::SolidPaint>(bound.kind).color.a, 1);
     EXPECT_EQ(model::node_by_id(b.doc, r)->bound->at("fills/0/color"), "VariableID:1");
 
     // Unbinding folds the colour's alpha into the paint's opacity; a key that was not bound changes nothing.
@@ -356,7 +356,7 @@ TEST(ApplyIdentity, BindingAColourSlotMovesTheAlphaIntoTheVariable) {
     ASSERT_EQ(applied(b, r, Json{{"boundVariables", {{"fills/0/color", nullptr}}}}), "");
     const model::Paint& unbound = model::node_by_id(b.doc, r)->fills[0];
     EXPECT_FLOAT_EQ(unbound.opacity, 0.4f);
-    EXPECT_FLOAT_EQ(std::get<model::SolidPaint>(unbound.kind).color.a, 1);
+    EXPECT_FLOAT_EQ(model::paint_get<model::SolidPaint>(unbound.kind).color.a, 1);
     b.node(r).fills = {p};
     ASSERT_EQ(applied(b, r, Json{{"boundVariables", {{"fills/0/color", nullptr}}}}), "");
     EXPECT_FLOAT_EQ(model::node_by_id(b.doc, r)->fills[0].opacity, 0.8f);

@@ -48,7 +48,7 @@ TEST(Rasterize, APictureTakesTheLayersPlaceOverItsPaintedBox) {
     EXPECT_NEAR(placed.y0, box.y0, 1e-9);
     EXPECT_NEAR(placed.x1, box.x1, 1e-9);
     EXPECT_NEAR(placed.y1, box.y1, 1e-9);
-    const auto& image = std::get<model::ImagePaint>(picture->fills.at(0).kind);
+    const auto& image = model::paint_get<model::ImagePaint>(picture->fills.at(0).kind);
     const model::StoredImage* stored = f.doc().images.find(image.image);
     ASSERT_NE(stored, nullptr);
     auto decoded = render::decode_full_image(*stored->bytes, false);

@@ -24,7 +24,7 @@ model::Paint solid(float r, float g, float b) {
 std::optional<model::Color> first_fill(const Session& s, NodeId id) {
     const model::NodeRecord n = node(s, id);
     if (n->fills.empty()) return std::nullopt;
-    return std::get<model::SolidPaint>(n->fills.front().kind).color;
+    return model::paint_get<model::SolidPaint>(n->fills.front().kind).color;
 }
 
 TEST(Eyedropper, PickFillsTheSelectionAndRemembersOnce) {

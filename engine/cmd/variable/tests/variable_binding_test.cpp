@@ -65,15 +65,15 @@ TEST(VariableBind, PaintTransparencyMovesOnlyWhenTheBindingChanges) {
     EXPECT_EQ(node(t.s, t.rect)->bound->at("fill"), t.id_of("ink"));
     EXPECT_EQ(paint().opacity, 1);
     // The bound colour (opaque black) is written by the synchronisation.
-    EXPECT_EQ(std::get<model::SolidPaint>(paint().kind).color, (model::Color{0, 0, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(paint().kind).color, (model::Color{0, 0, 0, 1}));
     run(t.s, "variable.set", Json{{"variable", "ink"}, {"value", "#FF000080"}});
-    EXPECT_NEAR(std::get<model::SolidPaint>(paint().kind).color.a, 128.0 / 255, 1e-6);
+    EXPECT_NEAR(model::paint_get<model::SolidPaint>(paint().kind).color.a, 128.0 / 255, 1e-6);
     run(t.s, "variable.bind", Json{{"ids", ids({t.rect})}, {"field", "fill"}, {"variable", "ink"}});
-    EXPECT_NEAR(std::get<model::SolidPaint>(paint().kind).color.a, 128.0 / 255, 1e-6);
+    EXPECT_NEAR(model::paint_get<model::SolidPaint>(paint().kind).color.a, 128.0 / 255, 1e-6);
     run(t.s, "variable.bind", Json{{"ids", ids({t.rect})}, {"field", "fill"}, {"variable", nullptr}});
     EXPECT_TRUE(node(t.s, t.rect)->bound->empty());
     EXPECT_NEAR(paint().opacity, 128.0 / 255, 1e-6);
-    EXPECT_EQ(std::get<model::SolidPaint>(paint().kind).color.a, 1);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(paint().kind).color.a, 1);
 }
 
 TEST(VariableBind, BoundValuesReachTheLayerAndASecondRunTouchesNothing) {

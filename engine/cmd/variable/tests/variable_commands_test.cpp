@@ -209,7 +209,7 @@ TEST(VariableDelete, AliasesTakeTheValueAndBoundPaintsKeepTheirLook) {
     EXPECT_EQ(std::get<model::ColorValue>(t.value(alias, t.light)).value, (model::Color{1, 0, 0, 1}));
     EXPECT_TRUE(node(t.s, r)->bound->empty());
     EXPECT_FLOAT_EQ(node(t.s, r)->fills.at(0).opacity, 0.4f);
-    EXPECT_EQ(std::get<model::SolidPaint>(node(t.s, r)->fills.at(0).kind).color.a, 1);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(node(t.s, r)->fills.at(0).kind).color.a, 1);
 }
 
 TEST(VariableDeleteCollection, CountsItsVariablesAndClearsModeChoices) {

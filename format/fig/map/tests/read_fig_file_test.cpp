@@ -118,7 +118,7 @@ TEST(ReadFigFile, ImportsTheDesign) {
     EXPECT_EQ(rect.corners.radii[0], 8);
     EXPECT_EQ(rect.styles->fill, "1:60");
     ASSERT_EQ(rect.strokes.size(), 1u);
-    ASSERT_TRUE(std::holds_alternative<model::ImagePaint>(rect.strokes[0].kind));
+    ASSERT_TRUE(model::paint_is<model::ImagePaint>(rect.strokes[0].kind));
     EXPECT_EQ(doc.images.size(), 1u);
     ASSERT_TRUE(doc.styles.find("1:60"));
     EXPECT_EQ(doc.styles.find("1:60")->name, "Brand/Blue");
@@ -372,7 +372,7 @@ std::string stored_bytes(const model::Document& doc, const std::string& key) {
 }
 
 const model::ImagePaint& image_of(const model::Node& n) {
-    return std::get<model::ImagePaint>(n.fills.at(0).kind);
+    return model::paint_get<model::ImagePaint>(n.fills.at(0).kind);
 }
 
 // Pictures kept as archive entries: a PNG, a JPEG used twice, one inside a component (so also in its

@@ -89,7 +89,7 @@ TEST(ColorPickerColour, AlphaTimesOpacityShownAndAHueChangeWritesAlphaOne) {
     Color next = model::hsv_to_rgb(120, hsb.s, hsb.v);
     next.a = shown.a;
     ASSERT_TRUE(write_picker_colour(p, 0, next));
-    EXPECT_EQ(std::get<model::SolidPaint>(p.kind).color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(p.kind).color, (Color{0, 1, 0, 1}));
     EXPECT_FLOAT_EQ(p.opacity, 0.25f);
 }
 
@@ -225,7 +225,7 @@ TEST(PaintKinds, ConversionsKeepOrResetWhatTheyShould) {
     Paint p = solid({0.2f, 0.4f, 0.6f, 1}, 0.7f);
     p.blend = model::BlendMode::multiply;
     const Paint radial = paint_as_kind(p, 2);
-    const auto& g = std::get<model::Gradient>(radial.kind);
+    const auto& g = model::paint_get<model::Gradient>(radial.kind);
     EXPECT_EQ(g.kind, model::GradientKind::radial);
     ASSERT_EQ(g.stops.size(), 2u);
     EXPECT_EQ(g.stops[0], (model::ColorStop{0, {0.2f, 0.4f, 0.6f, 1}}));
@@ -240,13 +240,13 @@ TEST(PaintKinds, ConversionsKeepOrResetWhatTheyShould) {
     three.from = {0.1, 0.1};
     linear.kind = three;
     const Paint as_angular = paint_as_kind(linear, 3);
-    const auto& angular = std::get<model::Gradient>(as_angular.kind);
+    const auto& angular = model::paint_get<model::Gradient>(as_angular.kind);
     EXPECT_EQ(angular.stops, three.stops);
     EXPECT_EQ(angular.from, (geom::Point{0.5, 0.5}));
 
     // Solid again: alpha 1, opacity kept.
     const Paint back = paint_as_kind(solid({1, 0, 0, 0.5f}, 0.3f), 0);
-    EXPECT_EQ(std::get<model::SolidPaint>(back.kind).color.a, 1);
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(back.kind).color.a, 1);
     EXPECT_FLOAT_EQ(back.opacity, 0.3f);
 }
 
@@ -290,7 +290,7 @@ TEST(Swatches, OnlyTheSelectedStopAndNothingOnImages) {
     g.stops = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};
     p.kind = g;
     ASSERT_TRUE(apply_swatch(p, {0, 1, 0, 0.5f}, 1));
-    const auto& after = std::get<model::Gradient>(p.kind);
+    const auto& after = model::paint_get<model::Gradient>(p.kind);
     EXPECT_EQ(after.stops[0].color, (Color{1, 0, 0, 1}));
     EXPECT_EQ(after.stops[1].color, (Color{0, 1, 0, 0.5f}));
     Paint image;
@@ -298,7 +298,7 @@ TEST(Swatches, OnlyTheSelectedStopAndNothingOnImages) {
     EXPECT_FALSE(apply_swatch(image, {0, 1, 0, 1}, 0));
     Paint s = solid({1, 1, 1, 1});
     ASSERT_TRUE(apply_swatch(s, {0, 1, 0, 0.5f}, 0));
-    EXPECT_EQ(std::get<model::SolidPaint>(s.kind).color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(s.kind).color, (Color{0, 1, 0, 1}));
     EXPECT_FLOAT_EQ(s.opacity, 0.5f);
 }
 
@@ -316,7 +316,7 @@ TEST(ImageRows, RotationPresetsAndPatternClamps) {
     Paint paint;
     paint.kind = model::ImagePaint{};
     EXPECT_TRUE(apply_preset_to_paint(paint, "Mine", presets));
-    EXPECT_EQ(std::get<model::ImagePaint>(paint.kind).filters.exposure, 0.5f);
+    EXPECT_EQ(model::paint_get<model::ImagePaint>(paint.kind).filters.exposure, 0.5f);
     EXPECT_FALSE(apply_preset_to_paint(paint, "nope", presets));
     EXPECT_EQ(pattern_scale_from_percent(0), 0.01);
     EXPECT_EQ(pattern_scale_from_percent(250), 2.5);

@@ -52,7 +52,7 @@ TEST(ColorPickerWindow, AClickInTheSquareIsOneEdit) {
     r.h.click(rect->x0 + 120, top + 120);
     r.frames(3);
     const model::Paint& fill = r.tab().document->nodes.find(r.a)->fills[0];
-    const auto& colour = std::get<model::SolidPaint>(fill.kind).color;
+    const auto& colour = model::paint_get<model::SolidPaint>(fill.kind).color;
     EXPECT_EQ(model::color_to_rgba8(colour), model::color_to_rgba8(model::hsv_to_rgb(0, 0.5f, 0.5f)));
     EXPECT_EQ(r.tab().history.undo.size(), 1u);
     EXPECT_FALSE(r.tab().gesture);

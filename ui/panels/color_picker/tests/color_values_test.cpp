@@ -77,13 +77,13 @@ TEST(SelectionColourFields, HexTexts) {
     for (std::string_view text : {"#1e88e5", "1E88E5", "##1e88e5", " 1e88e5 "}) {
         const auto p = hex_entry_paint(entry, text);
         ASSERT_TRUE(p) << text;
-        EXPECT_EQ(bytes(std::get<model::SolidPaint>(p->kind).color), bytes(blue));
+        EXPECT_EQ(bytes(model::paint_get<model::SolidPaint>(p->kind).color), bytes(blue));
         EXPECT_FALSE(p->visible);
         EXPECT_EQ(p->blend, model::BlendMode::screen);
     }
     for (std::string_view bad : {"1e88e", "", "12345678901"})
         EXPECT_FALSE(hex_entry_paint(entry, bad)) << bad;
-    EXPECT_EQ(bytes(std::get<model::SolidPaint>(hex_entry_paint(entry, "f")->kind).color),
+    EXPECT_EQ(bytes(model::paint_get<model::SolidPaint>(hex_entry_paint(entry, "f")->kind).color),
               bytes({1, 1, 1, 1}));
     EXPECT_FLOAT_EQ(hex_entry_paint(entry, "1E88E580")->opacity, 128 / 255.0f);
     entry.opacity = 0.4f;

@@ -56,7 +56,7 @@ TEST(PaintImageData, FillSetStoresTheBytesOnceUnderTheirKey) {
                                                        {"paint", image_paint_with(png)}});
         ASSERT_TRUE(done) << done.error().text();
     }
-    const auto* image = std::get_if<model::ImagePaint>(&r.doc().nodes.find(r.a)->fills[0].kind);
+    const auto* image = model::paint_if<model::ImagePaint>(&r.doc().nodes.find(r.a)->fills[0].kind);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->image.size(), 64u);  // SHA-256 in hex
     EXPECT_TRUE(r.doc().images.find(image->image));
@@ -85,7 +85,7 @@ TEST(PaintImageData, StyleUpdateTakesBytesInItsPaintList) {
     ASSERT_TRUE(done) << done.error().text();
     const auto& paints = std::get<model::StylePaint>(model::style_by_id_or_name(r.doc(), "S:1")->kind).paints;
     ASSERT_EQ(paints.size(), 1u);
-    const auto* image = std::get_if<model::ImagePaint>(&paints[0].kind);
+    const auto* image = model::paint_if<model::ImagePaint>(&paints[0].kind);
     ASSERT_TRUE(image);
     EXPECT_TRUE(r.doc().images.find(image->image));
 }

@@ -169,7 +169,8 @@ TEST(PaintRowDrawn, TypedColourAndRemovalWithThePickerOnALaterPaint) {
     h.key("Enter");
     frame();
     frame();
-    EXPECT_EQ(model::color_to_hex(std::get<model::SolidPaint>(d.node().fills[0].kind).color), "#FF0000");
+    EXPECT_EQ(model::color_to_hex(model::paint_get<model::SolidPaint>(d.node().fills[0].kind).color),
+              "#FF0000");
     d.app.color_picker_target = LayerPaintTarget{{d.r}, 1, true};
     h.click(300 - 56 + 30 + 12, 12);  // the remove button
     frame();

@@ -360,14 +360,14 @@ TEST(SmartAnimate, SolidPaintsBlendOthersStay) {
     };
     const std::vector<model::Paint> in = tweened_fills({red, red}, {faint_blue, gradient, red}, 0.5);
     ASSERT_EQ(in.size(), 3u);
-    EXPECT_EQ(std::get<model::SolidPaint>(in[0].kind).color, (model::Color{0.5f, 0, 0.5f, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(in[0].kind).color, (model::Color{0.5f, 0, 0.5f, 1}));
     EXPECT_FLOAT_EQ(in[0].opacity, 0.75f);
     EXPECT_EQ(in[1], gradient);
     EXPECT_EQ(in[2], red);  // past the shorter list
 
     const std::vector<model::Paint> wild = tweened_fills({model::paint_solid({NAN, 3, -2, 1})},
                                                          {model::paint_solid({0.5f, 0.5f, 0.5f, 1})}, 0.25);
-    EXPECT_EQ(std::get<model::SolidPaint>(wild[0].kind).color, (model::Color{0, 1, 0, 1}));
+    EXPECT_EQ(model::paint_get<model::SolidPaint>(wild[0].kind).color, (model::Color{0, 1, 0, 1}));
 }
 
 TEST(SmartAnimate, InBetweenFrameMovesFadesAndEndsAtTheIncomingDocument) {
