@@ -46,8 +46,8 @@ void answer_in_current_window(AppState& app, ControlRequest& request) {
 // files and tabs. What they ask of the interface (a dialog, a panel) goes to the interface thread.
 bool session_only_command(std::string_view command) {
     static constexpr std::string_view kFileCommands[] = {
-        "file.new",    "file.open",     "file.openRecent", "file.save",      "file.saveAs",
-        "file.close",  "file.moveTab",  "file.rename",     "file.duplicate", "file.revert",
+        "file.new",   "file.open",    "file.openRecent", "file.save",      "file.saveAs",
+        "file.close", "file.moveTab", "file.rename",     "file.duplicate", "file.revert",
     };
     return command == "edit.undo" || command == "edit.redo" || command.starts_with("tool.") ||
            std::find(std::begin(kFileCommands), std::end(kFileCommands), command) != std::end(kFileCommands);
