@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Edits over the editor's control server: 200 `node.set` sent back to back (each sent when the last one
-answered), as many read-only `view.get`, `edit.undo` and `edit.redo` in turn over those edits, and
-`tool.set` between two tools, on a page of 1 k rectangles and one of 100 k, in one editor each, the bursts
+answered), as many read-only `view.get`, `edit.undo` and `edit.redo` in turn over those edits, `tool.set`
+between two tools, and `file.new` and `file.close` in turn, on a page of 1 k rectangles and one of 100 k, in one editor each, the bursts
 interleaved. Prints the median of the runs' mean milliseconds a request, and the ratio of the 100 k page to
 the 1 k page. With `--before`, a second editor binary runs beside the first in alternate turns and each row
 is printed for both.
@@ -28,6 +28,14 @@ def burst(editor, method_params, count):
     return (time.perf_counter() - start) * 1000 / count
 
 
+def counted_burst(editor, method_params, count):
+    """The burst's milliseconds a request and the frames drawn a request while it ran."""
+    drawn = editor.call("ui.inspect")["result"]["framesDrawn"]
+    ms = burst(editor, method_params, count)
+    # The second `ui.inspect` is answered in a frame of its own.
+    return ms, (editor.call("ui.inspect")["result"]["framesDrawn"] - drawn - 1) / count
+
+
 def undo_redo(i):
     return ("engine.execute", {"command": "edit.undo" if i % 2 == 0 else "edit.redo"})
 
@@ -36,13 +44,18 @@ def tool_set(i):
     return ("engine.execute", {"command": "tool.set", "params": {"tool": "rectangle" if i % 2 == 0 else "move"}})
 
 
+def file_new_close(i):
+    return ("engine.execute", {"command": "file.new" if i % 2 == 0 else "file.close"})
+
+
 def view_get(i):
     return ("engine.execute", {"command": "view.get"})
 
 
 def measure(program, sizes, runs, count):
     """Per size: the runs' mean milliseconds a request for each kind of burst, and the frames an edit."""
-    rows = {n: {"node.set": [], "frames": [], "view.get": [], "undo/redo": [], "tool.set": []} for n in sizes}
+    kinds = ("node.set", "view.get", "undo/redo", "tool.set", "file.new/close")
+    rows = {n: {k: [] for k in kinds + tuple(k + " frames" for k in kinds)} for n in sizes}
     loads = []
     with editor_drive.editors_on_rectangles(program, sizes, "pelto-control-edits-") as editors:
         for n in sizes:
@@ -57,16 +70,13 @@ def measure(program, sizes, runs, count):
                     return ("engine.execute", {"command": "node.set",
                                                "params": {"ids": [ident], "opacity": 0.5 + 0.25 * (i % 2)}})
 
-                r = rows[n]
-                drawn = e.call("ui.inspect")["result"]["framesDrawn"]
-                r["node.set"].append(burst(e, node_set, count))
-                r["frames"].append((e.call("ui.inspect")["result"]["framesDrawn"] - drawn - 1) / count)
-                r["view.get"].append(burst(e, view_get, count))
-                e.wait_idle()
-                r["undo/redo"].append(burst(e, undo_redo, count))
-                e.wait_idle()
-                r["tool.set"].append(burst(e, tool_set, count))
-                e.wait_idle()
+                for kind, method_params in (("node.set", node_set), ("view.get", view_get),
+                                            ("undo/redo", undo_redo), ("tool.set", tool_set),
+                                            ("file.new/close", file_new_close)):
+                    ms, frames = counted_burst(e, method_params, count)
+                    rows[n][kind].append(ms)
+                    rows[n][kind + " frames"].append(frames)
+                    e.wait_idle()
     return rows, loads
 
 
@@ -94,13 +104,10 @@ def main():
     for label, _ in programs:
         for n in sizes:
             r = results[label][n]
-            runs = lambda kind: " ".join("%.2f" % v for v in r[kind])
-            print("%s%7d layers: node.set %.3f ms each (runs %s), %.2f frames drawn an edit; view.get %.3f ms "
-                  "each; undo/redo %.3f ms each (runs %s); tool.set %.3f ms each (runs %s)" % (
-                      label + " " if label else "", n, statistics.median(r["node.set"]), runs("node.set"),
-                      statistics.median(r["frames"]), statistics.median(r["view.get"]),
-                      statistics.median(r["undo/redo"]), runs("undo/redo"),
-                      statistics.median(r["tool.set"]), runs("tool.set")))
+            cells = ["%s %.3f ms each (runs %s), %.2f frames a request" % (
+                kind, statistics.median(r[kind]), " ".join("%.3f" % v for v in r[kind]),
+                statistics.median(r[kind + " frames"])) for kind in r if not kind.endswith(" frames")]
+            print("%s%7d layers: %s" % (label + " " if label else "", n, "; ".join(cells)))
         if len(sizes) == 2:
             a, b = sizes
             r = results[label]

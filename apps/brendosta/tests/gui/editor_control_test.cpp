@@ -198,9 +198,10 @@ TEST(EditorControl, EditsBackToBackKeepTheirOrderWithTheReadsBetweenThem) {
     std::filesystem::remove_all(folder);
 }
 
-// Undo, redo and tool changes sent back to back are answered as soon as they ran, each without a frame of
-// its own: the canvas catches up at the next frame. Reads between them see each one's result.
-TEST(EditorControl, HistoryAndToolCommandsBackToBackWaitForNoFrame) {
+// Undo, redo, tool changes and new and closed files sent back to back are answered as soon as they ran,
+// each without a frame of its own: the window catches up at the next frame. Reads between them see each
+// one's result.
+TEST(EditorControl, HistoryToolAndFileCommandsBackToBackWaitForNoFrame) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     std::string folder = (std::filesystem::temp_directory_path() / "pelto-history-burst-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
@@ -243,9 +244,21 @@ TEST(EditorControl, HistoryAndToolCommandsBackToBackWaitForNoFrame) {
             ASSERT_EQ(chosen["ok"], true) << chosen.dump();
         }
     });
+    const std::size_t tabs = c.call("window.list", json::Json::object())["result"][0]["files"].size();
+    const std::int64_t files = frames_during([&] {
+        for (int i = 0; i < kTurns; ++i) {
+            const json::Json done =
+                c.call("engine.execute", json::Json{{"command", i % 2 == 0 ? "file.new" : "file.close"}});
+            ASSERT_EQ(done["ok"], true) << done.dump();
+        }
+    });
+    const json::Json windows = c.call("window.list", json::Json::object());
+    EXPECT_EQ(windows["result"][0]["files"].size(), tabs) << windows.dump();
+    EXPECT_EQ(windows["result"][0]["active"], "Slow") << windows.dump();
     // Waiting for a frame each, they drew one for every other command at least.
     EXPECT_LT(history, kTurns / 4) << "frames drawn during " << kTurns << " undo and redo";
     EXPECT_LT(tools, kTurns / 4) << "frames drawn during " << kTurns << " tool changes";
+    EXPECT_LT(files, kTurns / 4) << "frames drawn during " << kTurns << " new and closed files";
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
