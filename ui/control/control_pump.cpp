@@ -42,8 +42,9 @@ void answer_in_current_window(AppState& app, ControlRequest& request) {
     give_current_window_new_tabs(app, mark);
 }
 
-// Commands a plug-in may not run that still reach only the session: the history, the tool and the
-// files and tabs. What they ask of the interface (a dialog, a panel) goes to the interface thread.
+// Commands a plug-in may not run that still reach only the session: the history, the tool module's rows
+// (they set the session's tool, its options, or place what a click with it makes) and the files and tabs.
+// What they ask of the interface (a dialog, a panel) goes to the interface thread.
 bool session_only_command(std::string_view command) {
     static constexpr std::string_view kFileCommands[] = {
         "file.new",   "file.open",    "file.openRecent", "file.save",      "file.saveAs",
@@ -224,7 +225,7 @@ bool control_request_reads_only(const ControlRequest& request) {
     return command == "view.get" || command == "node.get" || command == "doc.list" || command == "page.list";
 }
 
-bool control_request_edits_document(const AppState& app, const ControlRequest& request) {
+bool control_request_reaches_session_only(const AppState& app, const ControlRequest& request) {
     if (request.method != "engine.execute" || !request.params.is_object()) return false;
     const auto it = request.params.find("command");
     if (it == request.params.end() || !it->is_string()) return false;
@@ -238,7 +239,7 @@ LentAnswer answer_control_request_here(AppState& app, ControlRequest& request) {
         request.abandoned() || control_target(app, request.params) != app.current_window)
         return LentAnswer::none;
     const bool reads = control_request_reads_only(request);
-    if (!reads && !control_request_edits_document(app, request)) return LentAnswer::none;
+    if (!reads && !control_request_reaches_session_only(app, request)) return LentAnswer::none;
     // The toolkit belongs to the interface thread: a failure's repaint is left to the frame that follows.
     Toolkit* const toolkit = std::exchange(app.toolkit, nullptr);
     const std::uint64_t mark = newest_tab_id(app);

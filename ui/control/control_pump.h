@@ -73,7 +73,7 @@ bool control_request_reads_only(const ControlRequest& request);
 // the toolkit, a window, the clipboard, a connection or a plug-in's runtime, so another thread may run it
 // while the interface thread leaves the state alone; what it asks of the interface (a dialog, a panel)
 // stays for the interface thread.
-bool control_request_edits_document(const AppState& app, const ControlRequest& request);
+bool control_request_reaches_session_only(const AppState& app, const ControlRequest& request);
 
 enum class LentAnswer : std::uint8_t {
     none,  // left untouched, for the interface thread
@@ -81,8 +81,8 @@ enum class LentAnswer : std::uint8_t {
     edit,  // answered; a frame must show the change, and the interface serve what the command asked of it
 };
 // On a thread that holds the application state alone while the interface thread waits or presents a
-// frame: answers the request when it reads only or edits the document, targets the current window, and
-// nothing waits ahead of it (no request, nothing asked of the interface by an earlier one).
+// frame: answers the request when it reads only or reaches the session alone, targets the current window,
+// and nothing waits ahead of it (no request, nothing asked of the interface by an earlier one).
 LentAnswer answer_control_request_here(AppState& app, ControlRequest& request);
 
 }  // namespace brendosta::ui
