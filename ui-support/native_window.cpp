@@ -912,7 +912,9 @@ void extra_frame(LoopWindows& loop, ExtraWindow& x, AppHooks& hooks, double now,
     ImGui::NewFrame();
     const std::optional<bool> maximized = (SDL_GetWindowFlags(x.window) & SDL_WINDOW_MAXIMIZED) != 0;
     if (hooks.extra_ui_pass) hooks.extra_ui_pass(x.serial, control, maximized);
+    if (hooks.presenting) hooks.presenting(true);
     present_frame(loop.kind, x.window, control, pw, ph);
+    if (hooks.presenting) hooks.presenting(false);
     make_main_current(loop);
 }
 

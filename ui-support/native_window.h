@@ -197,8 +197,9 @@ struct AppHooks {
     // Around the loop's wait for events: true before it, false once it ended. The application may lend
     // its state to other threads meanwhile.
     std::function<void(bool waiting)> waiting;
-    // Around the main window's GL submission and swap, which read only the frame's draw lists: true before,
-    // false after. The application may answer what waits, then lend its state meanwhile.
+    // Around each window's GL submission and swap (the main one's and every extra one's), which read only
+    // the frame's draw lists: true before, false after. The application may answer what waits, then lend
+    // its state meanwhile.
     std::function<void(bool presenting)> presenting;
     // The user or the system asked the window to close: true lets it close now; false keeps it open
     // (the application asks about unsaved work first and closes it itself). Empty: it closes.

@@ -37,7 +37,7 @@ struct ControlQueue {
 // through `requests` when set (the interface may answer between frames), else through `repaint`.
 // `answer_here`, when set, is offered each request first while nothing is queued: it answers it on the
 // connection's thread when it can (the interface idle or presenting, and the request reading only or
-// editing the document) and says whether it did; the reply then goes out at once.
+// reaching the session alone) and says whether it did; the reply then goes out at once.
 struct ContextSlot {
     std::mutex mutex;
     std::function<void()> repaint;
@@ -47,7 +47,7 @@ struct ContextSlot {
 
 // The interface thread holds the application state except while it waits for events or presents a frame
 // it built; meanwhile another thread may take it for a moment (a connection answering a request that
-// reads only or edits the document).
+// reads only or reaches the session alone).
 class IdleLending {
   public:
     // On the interface thread, which then holds the state.

@@ -198,9 +198,10 @@ int run_editor_main(int argc, char** argv) {
         std::lock_guard lock(context_slot->mutex);
         if (context_slot->repaint) context_slot->repaint();
     });
-    // Requests that only read or edit the document are answered on their connection's thread while this
-    // one waits for events or presents a frame. A read changes nothing shown, so no frame follows it; an
-    // edit sets `lent_edit` and wakes this thread, which then asks for the frame that shows it.
+    // Requests that only read or reach the session alone (edits, the history, the tool, files and tabs) are
+    // answered on their connection's thread while this one waits for events or presents a window's frame.
+    // A read changes nothing shown, so no frame follows it; an edit sets `lent_edit` and wakes this thread,
+    // which then asks for the frame that shows it.
     IdleLending lending;
     std::atomic<bool> lent_edit{false};
     std::unique_ptr<ControlServer> control;
@@ -364,9 +365,9 @@ int run_editor_main(int argc, char** argv) {
         });
     };
     hooks.waiting = [&lending](bool now) { lending.waiting(now); };
-    // The requests that came while this frame was built are answered before it is presented, and those
-    // that come while it is can be answered on their connection's thread: the software GL of a virtual
-    // display spends most of a frame there.
+    // The requests that came while a window's frame was built are answered before it is presented, and
+    // those that come while it is can be answered on their connection's thread: the software GL of a
+    // virtual display spends most of a frame there. Tool and extra windows present through this too.
     hooks.presenting = [&](bool now) {
         if (now && app.toolkit)
             engine::with_access_guard(app.access, [&] {

@@ -26,9 +26,7 @@ std::string no_window(std::uint64_t id) {
 }
 
 // A request run in a window other than the main one gives that window the files it opened.
-void answer_in_current_window(AppState& app, ControlRequest& request) {
-    const std::uint64_t mark = newest_tab_id(app);
-    answer_control_request(app, request);
+void give_current_window_new_tabs(AppState& app, std::uint64_t mark) {
     if (app.current_window == 0) return;
     const auto window = std::find_if(app.windows.begin(), app.windows.end(),
                                      [&](const WindowRecord& w) { return w.id == app.current_window; });
@@ -36,6 +34,24 @@ void answer_in_current_window(AppState& app, ControlRequest& request) {
     const std::vector<std::uint64_t> taken =
         new_tabs_for_window(app.session.tabs, mark, *window, app.windows);
     window->documents.insert(window->documents.end(), taken.begin(), taken.end());
+}
+
+void answer_in_current_window(AppState& app, ControlRequest& request) {
+    const std::uint64_t mark = newest_tab_id(app);
+    answer_control_request(app, request);
+    give_current_window_new_tabs(app, mark);
+}
+
+// Commands a plug-in may not run that still reach only the session: the history, the tool module's rows
+// (they set the session's tool, its options, or place what a click with it makes) and the files and tabs.
+// What they ask of the interface (a dialog, a panel) goes to the interface thread.
+bool session_only_command(std::string_view command) {
+    static constexpr std::string_view kFileCommands[] = {
+        "file.new",   "file.open",    "file.openRecent", "file.save",      "file.saveAs",
+        "file.close", "file.moveTab", "file.rename",     "file.duplicate", "file.revert",
+    };
+    return command == "edit.undo" || command == "edit.redo" || command.starts_with("tool.") ||
+           std::find(std::begin(kFileCommands), std::end(kFileCommands), command) != std::end(kFileCommands);
 }
 
 // What an edit answered off the interface thread asked of the interface: served before any later request.
@@ -209,13 +225,13 @@ bool control_request_reads_only(const ControlRequest& request) {
     return command == "view.get" || command == "node.get" || command == "doc.list" || command == "page.list";
 }
 
-bool control_request_edits_document(const AppState& app, const ControlRequest& request) {
+bool control_request_reaches_session_only(const AppState& app, const ControlRequest& request) {
     if (request.method != "engine.execute" || !request.params.is_object()) return false;
     const auto it = request.params.find("command");
     if (it == request.params.end() || !it->is_string()) return false;
-    const engine::CommandRecord* record =
-        engine::find_command(app.session, it->get_ref<const std::string&>());
-    return record && record->plugin != engine::PluginUse::refused;
+    const std::string& command = it->get_ref<const std::string&>();
+    const engine::CommandRecord* record = engine::find_command(app.session, command);
+    return record && (record->plugin != engine::PluginUse::refused || session_only_command(command));
 }
 
 LentAnswer answer_control_request_here(AppState& app, ControlRequest& request) {
@@ -223,11 +239,13 @@ LentAnswer answer_control_request_here(AppState& app, ControlRequest& request) {
         request.abandoned() || control_target(app, request.params) != app.current_window)
         return LentAnswer::none;
     const bool reads = control_request_reads_only(request);
-    if (!reads && !control_request_edits_document(app, request)) return LentAnswer::none;
+    if (!reads && !control_request_reaches_session_only(app, request)) return LentAnswer::none;
     // The toolkit belongs to the interface thread: a failure's repaint is left to the frame that follows.
     Toolkit* const toolkit = std::exchange(app.toolkit, nullptr);
+    const std::uint64_t mark = newest_tab_id(app);
     ControlOutcome outcome = reads ? run_control_request(app, request.method, request.params)
                                    : run_engine_command(app, request.params);
+    give_current_window_new_tabs(app, mark);
     app.toolkit = toolkit;
     request.answer(std::move(outcome));
     return reads ? LentAnswer::read : LentAnswer::edit;

@@ -68,10 +68,12 @@ bool control_between_frames(AppState& app, Toolkit& toolkit);
 // Whether the request only reads the session or the command list, so that a thread other than the
 // interface's may answer it while that thread is idle: no toolkit, window, clipboard or dialog is reached.
 bool control_request_reads_only(const ControlRequest& request);
-// Whether the request runs an engine command on the document or its selection: one a plug-in may run.
-// None opens a file, a connection, a window or a panel, so another thread may run it while the interface
-// thread leaves the state alone; what it asks of the interface stays for the interface thread.
-bool control_request_edits_document(const AppState& app, const ControlRequest& request);
+// Whether the request runs an engine command that reaches the session alone: one a plug-in may run (the
+// document, its selection, the view), the history, a tool choice, or a file or tab command. None reaches
+// the toolkit, a window, the clipboard, a connection or a plug-in's runtime, so another thread may run it
+// while the interface thread leaves the state alone; what it asks of the interface (a dialog, a panel)
+// stays for the interface thread.
+bool control_request_reaches_session_only(const AppState& app, const ControlRequest& request);
 
 enum class LentAnswer : std::uint8_t {
     none,  // left untouched, for the interface thread
@@ -79,8 +81,8 @@ enum class LentAnswer : std::uint8_t {
     edit,  // answered; a frame must show the change, and the interface serve what the command asked of it
 };
 // On a thread that holds the application state alone while the interface thread waits or presents a
-// frame: answers the request when it reads only or edits the document, targets the current window, and
-// nothing waits ahead of it (no request, nothing asked of the interface by an earlier one).
+// frame: answers the request when it reads only or reaches the session alone, targets the current window,
+// and nothing waits ahead of it (no request, nothing asked of the interface by an earlier one).
 LentAnswer answer_control_request_here(AppState& app, ControlRequest& request);
 
 }  // namespace brendosta::ui

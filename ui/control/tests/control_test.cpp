@@ -535,10 +535,19 @@ TEST(ControlPump, RequestsThatReadOrEditTheDocumentAreAnsweredOffTheInterfaceThr
         {"engine.execute", {{"command", "node.set"}, {"params", {{"ids", {999}}, {"opacity", 0.5}}}}, edit},
         {"engine.execute", {{"command", "select.all"}}, edit},
         {"engine.execute", {{"command", "view.zoomIn"}}, edit},
-        // The interface's own, files and the history are the interface thread's.
-        {"engine.execute", {{"command", "tool.set"}, {"params", {{"tool", "pen"}}}}, none},
-        {"engine.execute", {{"command", "file.save"}}, none},
-        {"engine.execute", {{"command", "edit.undo"}}, none},
+        // The history, the tool, the files and tabs reach the session alone too.
+        {"engine.execute", {{"command", "edit.undo"}}, edit},
+        {"engine.execute", {{"command", "edit.redo"}}, edit},
+        {"engine.execute", {{"command", "tool.set"}, {"params", {{"tool", "pen"}}}}, edit},
+        {"engine.execute", {{"command", "tool.rectangle"}}, edit},
+        {"engine.execute", {{"command", "file.save"}}, edit},
+        {"engine.execute", {{"command", "file.new"}}, edit},
+        {"engine.execute", {{"command", "file.moveTab"}, {"params", {{"from", 0}, {"to", 0}}}}, edit},
+        // The clipboard, connections, plug-ins and the interface's own commands are the interface
+        // thread's.
+        {"engine.execute", {{"command", "edit.copy"}}, none},
+        {"engine.execute", {{"command", "collab.host"}}, none},
+        {"engine.execute", {{"command", "plugin.run"}, {"params", {{"id", "x"}}}}, none},
         {"engine.execute", {{"command", "no.such"}}, none},
         {"engine.execute", {{"command", 5}}, none},
         {"engine.execute", no_params, none},
@@ -574,6 +583,8 @@ TEST(ControlPump, RequestsThatReadOrEditTheDocumentAreAnsweredOffTheInterfaceThr
         EXPECT_EQ(control_reply_text(answered->id, answered->outcome),
                   control_reply_text(expected->id, expected->outcome));
         EXPECT_EQ(here.session.tabs[0].revision, between.session.tabs[0].revision);
+        EXPECT_EQ(here.session.tabs.size(), between.session.tabs.size());
+        EXPECT_EQ(here.session.tools.current, between.session.tools.current);
         EXPECT_EQ(here.session.journal.size(), between.session.journal.size());
         const json::Json view{{"command", "view.get"}};
         EXPECT_EQ(*run_control_request(here, "engine.execute", view),
@@ -741,6 +752,16 @@ TEST(ControlPump, AFileOpenedByARequestInAnotherWindowIsThatWindows) {
     ASSERT_EQ(app.session.tabs.size(), 4u);
     EXPECT_EQ(app.windows[0].documents.size(), 2u);
     EXPECT_EQ(std::count(app.windows[0].documents.begin(), app.windows[0].documents.end(), first), 0);
+
+    // Answered off the interface thread while that window is the current one, it is that window's too.
+    app.current_window = 1;
+    app.toolkit = &toolkit;
+    Sent lent = request("engine.execute", new_file, 4);
+    ASSERT_EQ(answer_control_request_here(app, lent.request), LentAnswer::edit);
+    ASSERT_TRUE(reply_of(lent));
+    ASSERT_EQ(app.session.tabs.size(), 5u);
+    EXPECT_EQ(app.windows[0].documents.size(), 3u);
+    EXPECT_EQ(app.windows[0].documents.back(), app.session.tabs[4].id);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -150,6 +151,18 @@ TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
         else
             EXPECT_LT(share, 0.05) << fill;
     }
+    // So does one right after an undo or a redo.
+    for (const char* step : {"edit.undo", "edit.redo"}) {
+        const json::Json done = c.call("engine.execute", json::Json{{"command", step}});
+        ASSERT_EQ(done["ok"], true) << done.dump();
+        const json::Json after = c.call("ui.screenshot", json::Json::object());
+        ASSERT_EQ(after["ok"], true) << after.dump();
+        const double share = red_share(after["result"]);
+        if (std::string_view(step) == "edit.redo")
+            EXPECT_GE(share, 0.2) << step;
+        else
+            EXPECT_LT(share, 0.05) << step;
+    }
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
@@ -179,6 +192,73 @@ TEST(EditorControl, EditsBackToBackKeepTheirOrderWithTheReadsBetweenThem) {
         ASSERT_EQ(read["ok"], true) << read.dump();
         ASSERT_EQ(read["result"]["opacity"].get<double>(), opacity) << i << ": " << read.dump();
     }
+    json::Json quit = c.call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
+    std::filesystem::remove_all(folder);
+}
+
+// Undo, redo, tool changes and new and closed files sent back to back are answered as soon as they ran,
+// each without a frame of its own: the window catches up at the next frame. Reads between them see each
+// one's result.
+TEST(EditorControl, HistoryToolAndFileCommandsBackToBackWaitForNoFrame) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string folder = (std::filesystem::temp_directory_path() / "pelto-history-burst-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(folder) / "page.json";
+    write_slow_page(file, 200);
+    auto e = start_controlled_editor(file.string());
+    ASSERT_TRUE(e);
+    Connection& c = *e.control;
+    const json::Json set =
+        c.call("engine.execute",
+               json::Json{{"command", "node.set"}, {"params", {{"ids", ids({3})}, {"opacity", 0.5}}}});
+    ASSERT_EQ(set["ok"], true) << set.dump();
+    // The frames drawn while `burst` runs; `ui.inspect` itself is answered in a frame.
+    const auto frames_during = [&](const std::function<void()>& burst) {
+        const json::Json before = c.call("ui.inspect", json::Json::object());
+        burst();
+        const json::Json after = c.call("ui.inspect", json::Json::object());
+        return after["result"]["framesDrawn"].get<std::int64_t>() -
+               before["result"]["framesDrawn"].get<std::int64_t>() - 1;
+    };
+    constexpr int kTurns = 60;
+    const std::int64_t history = frames_during([&] {
+        for (int i = 0; i < kTurns; ++i) {
+            const bool undo = i % 2 == 0;
+            const json::Json step =
+                c.call("engine.execute", json::Json{{"command", undo ? "edit.undo" : "edit.redo"}});
+            ASSERT_EQ(step["ok"], true) << step.dump();
+            ASSERT_EQ(step["result"][undo ? "undone" : "redone"], true) << i << ": " << step.dump();
+            const json::Json read =
+                c.call("engine.execute", json::Json{{"command", "node.get"}, {"params", {{"id", 3}}}});
+            ASSERT_EQ(read["ok"], true) << read.dump();
+            ASSERT_EQ(read["result"].value("opacity", 1.0), undo ? 1.0 : 0.5) << i << ": " << read.dump();
+        }
+    });
+    const std::int64_t tools = frames_during([&] {
+        for (int i = 0; i < kTurns; ++i) {
+            const char* tool = i % 2 == 0 ? "rectangle" : "move";
+            const json::Json chosen =
+                c.call("engine.execute", json::Json{{"command", "tool.set"}, {"params", {{"tool", tool}}}});
+            ASSERT_EQ(chosen["ok"], true) << chosen.dump();
+        }
+    });
+    const std::size_t tabs = c.call("window.list", json::Json::object())["result"][0]["files"].size();
+    const std::int64_t files = frames_during([&] {
+        for (int i = 0; i < kTurns; ++i) {
+            const json::Json done =
+                c.call("engine.execute", json::Json{{"command", i % 2 == 0 ? "file.new" : "file.close"}});
+            ASSERT_EQ(done["ok"], true) << done.dump();
+        }
+    });
+    const json::Json windows = c.call("window.list", json::Json::object());
+    EXPECT_EQ(windows["result"][0]["files"].size(), tabs) << windows.dump();
+    EXPECT_EQ(windows["result"][0]["active"], "Slow") << windows.dump();
+    // Waiting for a frame each, they drew one for every other command at least.
+    EXPECT_LT(history, kTurns / 4) << "frames drawn during " << kTurns << " undo and redo";
+    EXPECT_LT(tools, kTurns / 4) << "frames drawn during " << kTurns << " tool changes";
+    EXPECT_LT(files, kTurns / 4) << "frames drawn during " << kTurns << " new and closed files";
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();

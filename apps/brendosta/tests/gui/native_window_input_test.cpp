@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -243,6 +244,61 @@ TEST(NativeWindowLoop, ThePresentingHookBracketsEachPresentAfterItsPass) {
         ASSERT_LT(i + 1, seen.size()) << seen;
         EXPECT_EQ(seen[i + 1], ')') << seen;
     }
+}
+
+// An extra window's present (a tool window's, another document window's) is bracketed as the main
+// window's is: the state may be lent while any window presents, never while one builds its frame.
+TEST(NativeWindowLoop, ThePresentingHookBracketsAnExtraWindowsPresentToo) {
+    if (!std::getenv("DISPLAY")) {
+        if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+        EXPECT_EQ(rerun_under_xvfb("NativeWindowLoop.*"), 0);
+        return;
+    }
+    std::string seen;
+    int passes = 0;
+    ui_support::WindowOptions options;
+    options.maximized = false;
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
+        seen += 'u';
+        if (++passes >= 4)
+            window.request_close();
+        else
+            window.request_repaint_after(0.01);
+    };
+    hooks.extra_windows = [] {
+        ui_support::ExtraWindowSpec spec;
+        spec.serial = 7;
+        spec.width = 320;
+        spec.height = 240;
+        spec.min_width = 320;
+        spec.min_height = 240;
+        spec.tool = true;
+        return std::vector<ui_support::ExtraWindowSpec>{spec};
+    };
+    // The extra window draws whenever the main one does.
+    hooks.extra_ui_pass = [&](std::uint64_t serial, ui_support::WindowControl& window, std::optional<bool>) {
+        EXPECT_EQ(serial, 7u);
+        seen += 'x';
+        window.request_repaint_after(0.01);
+    };
+    hooks.presenting = [&](bool now) { seen += now ? '[' : ']'; };
+    auto ran = ui_support::run_native_window(options, std::move(hooks));
+    ASSERT_TRUE(ran) << ran.error();
+    EXPECT_EQ(passes, 4);
+    // Each pass is followed by its own present, the extra window's after the main one's.
+    std::string pairs;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] != 'u' && seen[i] != 'x') continue;
+        ASSERT_LE(i + 3, seen.size()) << seen;
+        EXPECT_EQ(seen.substr(i + 1, 2), "[]") << seen;
+        pairs += seen[i];
+    }
+    EXPECT_NE(pairs.find("ux"), std::string::npos) << seen;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), '['), std::count(seen.begin(), seen.end(), ']')) << seen;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), '['),
+              std::count(seen.begin(), seen.end(), 'u') + std::count(seen.begin(), seen.end(), 'x'))
+        << seen;
 }
 
 }  // namespace
