@@ -497,23 +497,24 @@ TEST(RetainedCanvas, AFrameSharingASnapshotDrawsThroughItsIndexAndAnEditCopiesIt
     refined.page = preview.page = d.page;
     refined.options.lod = preview.options.lod = true;
     ASSERT_TRUE(refined.draw(s, {-300, -200, 0.6, 320, 240}));
-    const std::shared_ptr<TopLayerIndex> index = refined.frame.layers;
+    // Held by the frames only, as the canvas holds them: an edit then copies only a shared index.
+    const TopLayerIndex* index = refined.frame.layers.get();
     ASSERT_TRUE(index);
     preview.frame = sharing_snapshot(refined.frame);
-    EXPECT_EQ(preview.frame.layers, index);
+    EXPECT_EQ(preview.frame.layers.get(), index);
     EXPECT_EQ(preview.frame.inputs, refined.frame.inputs);
     EXPECT_FALSE(preview.frame.pixmap.valid());
     for (const RenderView& v : {RenderView{-1600, -1300, 0.1, 320, 240}, RenderView{-700, -500, 0.15, 80, 60},
                                 RenderView{-690, -500, 0.15, 80, 60}}) {
         SCOPED_TRACE(::testing::Message() << "preview at " << v.scale << ", " << v.x);
         ASSERT_TRUE(preview.draw(s, v));
-        EXPECT_EQ(preview.frame.layers, index);
+        EXPECT_EQ(preview.frame.layers.get(), index);
     }
     // The preview noted the plain leaves, zoomed out, in the shared index; the refined canvas draws from
     // them.
     EXPECT_EQ(index->leaves.size(), index->ids.size());
     ASSERT_TRUE(refined.draw(s, {-800, -600, 0.3, 320, 240}));
-    EXPECT_EQ(refined.frame.layers, index);
+    EXPECT_EQ(refined.frame.layers.get(), index);
     // An edit drawn by the preview gives it an index of its own; the refined canvas's still shows the old
     // snapshot as it was, then takes the edit.
     model::Document edited = d.doc;
@@ -524,12 +525,13 @@ TEST(RetainedCanvas, AFrameSharingASnapshotDrawsThroughItsIndexAndAnEditCopiesIt
     auto r = preview.draw(e, {-690, -500, 0.15, 80, 60});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->kind, RetainedKind::partial);
-    EXPECT_NE(preview.frame.layers, index);
-    EXPECT_EQ(refined.frame.layers, index);
+    EXPECT_NE(preview.frame.layers.get(), index);
+    EXPECT_EQ(refined.frame.layers.get(), index);
     ASSERT_TRUE(refined.draw(s, {-790, -600, 0.3, 320, 240}));
     r = refined.draw(e, {-790, -600, 0.3, 320, 240});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->kind, RetainedKind::partial);
+    EXPECT_EQ(refined.frame.layers.get(), index);  // no longer shared: updated where it is
 }
 
 TEST(ShiftPixels, MovesRowsBothWays) {
