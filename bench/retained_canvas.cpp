@@ -192,3 +192,34 @@ void BM_CanvasZoomStepFitted(benchmark::State& state) {
 BENCHMARK(BM_CanvasZoomStepFitted)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The first preview of a zoom-out step on the fitted 100 k page: a quarter-scale pass of the wider view
+// through a frame of its own, after the refined frame drew the page at the fitted scale. Arg: the preview
+// frame starts empty (0) or from what the refined frame knows of the snapshot (1).
+void BM_CanvasFirstPreviewZoomOut(benchmark::State& state) {
+    const int count = 100000;
+    const PageDoc d = grid_of_squares(count);
+    const double side = std::sqrt(double(count)) * 20.0;
+    const double fit = std::min((1440.0 - 128) / side, (900.0 - 128) / side);
+    const auto snap = std::make_shared<const model::Document>(d.doc);
+    render::RenderOptions options;
+    options.lod = true;
+    auto view = [&](double zoom, double scale, std::uint32_t w, std::uint32_t h) {
+        return render::RenderView{side / 2 - 720 / zoom, side / 2 - 450 / zoom, scale, w, h};
+    };
+    render::RetainedFrame refined;
+    render::render_canvas_retained(refined, snap, d.page, view(fit, fit, 1440, 900), options);
+    const double out = fit / 1.25;
+    for (auto _ : state) {
+        render::RetainedFrame preview =
+            state.range(0) != 0 ? render::sharing_snapshot(refined) : render::RetainedFrame{};
+        auto r = render::render_canvas_retained(preview, snap, d.page, view(out, out / 4, 360, 225), options);
+        if (!r) state.SkipWithError("no preview");
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_CanvasFirstPreviewZoomOut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -683,6 +683,18 @@ std::optional<Repainted> repaint_retained(RetainedFrame& prev, const model::Docu
     return Repainted{std::move(pixmap), area, std::move(layers)};
 }
 
+RetainedFrame sharing_snapshot(const RetainedFrame& frame) {
+    RetainedFrame out;
+    if (frame.empty()) return out;
+    out.document = frame.document;
+    out.page = frame.page;
+    out.options = frame.options;
+    out.font_generation = frame.font_generation;
+    out.inputs = frame.inputs;
+    out.layers = frame.layers;
+    return out;
+}
+
 std::optional<RetainedResult> render_canvas_retained(RetainedFrame& frame,
                                                      std::shared_ptr<const model::Document> document,
                                                      model::NodeId page, const RenderView& view,

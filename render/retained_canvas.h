@@ -88,6 +88,11 @@ struct RetainedFrame {
     bool empty() const { return !document; }
 };
 
+// A frame without pixels that shares what `frame` worked out for its snapshot, its inputs and its index of
+// top layers (which hold at every scale): the first pass of another view of that snapshot through it, at
+// another scale, then costs no walk over the whole page.
+RetainedFrame sharing_snapshot(const RetainedFrame& frame);
+
 enum class RetainedKind { unchanged, partial, full };
 
 struct RetainedResult {

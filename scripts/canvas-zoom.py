@@ -2,9 +2,11 @@
 """A zoom step on a page fitted in the window: the refined image's latency (`canvas.refineLatencyMs`,
 from the request to the image on screen) after `view.zoomIn` and after `view.zoomOut`, on a page of 1 k
 rectangles and one of 100 k, an editor for each, the steps interleaved; and the longest interface frame
-(`frameMs`) seen while it refines. Prints medians and the ratio of the 100 k page to the 1 k page.
+(`frameMs`) seen while it refines. Prints medians, the longest step and the ratio of the 100 k page to
+the 1 k page. `--cpus 0,1` keeps the editors (and their displays) on those processors, as a loaded
+machine would: the first zoom out of a page is where a preview drawn before the refined image shows.
 
-    scripts/canvas-zoom.py build/release/apps/brendosta/brendosta [--runs 5]
+    scripts/canvas-zoom.py build/release/apps/brendosta/brendosta [--runs 5] [--cpus 0]
 """
 
 import argparse
@@ -38,7 +40,10 @@ def main():
     parser.add_argument("program")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sizes", default="1000,100000")
+    parser.add_argument("--cpus", help="processors the editors run on, as 0,1 (all when not given)")
     args = parser.parse_args()
+    if args.cpus:
+        os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
     sizes = [int(s) for s in args.sizes.split(",")]
     with editor_drive.editors_on_rectangles(args.program, sizes, "pelto-canvas-zoom-") as editors:
         for n in sizes:
@@ -59,8 +64,8 @@ def main():
         for n in sizes:
             for command in ("view.zoomIn", "view.zoomOut"):
                 v = results[(n, command)]
-                print("%7d layers %-12s refined after %.1f ms (runs %s)" % (
-                    n, command, statistics.median(v), " ".join("%.0f" % x for x in v)))
+                print("%7d layers %-12s refined after %.1f ms, longest %.0f ms (runs %s)" % (
+                    n, command, statistics.median(v), max(v), " ".join("%.0f" % x for x in v)))
             print("%7d layers longest interface frame while refining: %.1f ms (median of runs), %.1f ms (max)" % (
                 n, statistics.median(frames[n]), max(frames[n])))
         if len(sizes) == 2:

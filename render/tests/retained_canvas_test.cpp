@@ -473,6 +473,67 @@ TEST(RetainedCanvas, PlainLeavesDrawnFromTheIndexEqualAPlainRender) {
     EXPECT_EQ(c.frame.layers->leaves.size(), layers.size() + 1);
 }
 
+// A second canvas of the same snapshot (the preview at a quarter of the scale) starts from what the first
+// worked out: it draws through the same index and inputs, at every scale as a plain render, and an edit
+// drawn by one copies the index rather than changing the other's.
+TEST(RetainedCanvas, AFrameSharingASnapshotDrawsThroughItsIndexAndAnEditCopiesIt) {
+    EXPECT_TRUE(sharing_snapshot(RetainedFrame{}).empty());
+    Doc d;
+    d.node(d.page).kind = testing::page_with({1, 1, 1, 1});
+    std::mt19937 rng(31);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<model::NodeId> layers;
+    for (std::size_t i = 0; i < kIndexedFullRenderLayers + 300; ++i)
+        layers.push_back(d.rect(d.page, pick(-1500, 1500), pick(-1200, 1200), pick(1, 30), pick(1, 30),
+                                {solid(pick(0, 9) / 9.0f, 0.4f, 0.7f)}));
+    model::DropShadow shadow;
+    shadow.radius = 8;
+    shadow.offset = {12, 9};
+    d.node(layers[7]).effects = {model::Effect{shadow}};
+    d.node(layers[8]).strokes = {solid(0, 0, 0)};
+    d.node(layers[8]).stroke->weight = 6;
+    const Snapshot s = snap(d.doc);
+    Canvas refined, preview;
+    refined.page = preview.page = d.page;
+    refined.options.lod = preview.options.lod = true;
+    ASSERT_TRUE(refined.draw(s, {-300, -200, 0.6, 320, 240}));
+    // Held by the frames only, as the canvas holds them: an edit then copies only a shared index.
+    const TopLayerIndex* index = refined.frame.layers.get();
+    ASSERT_TRUE(index);
+    preview.frame = sharing_snapshot(refined.frame);
+    EXPECT_EQ(preview.frame.layers.get(), index);
+    EXPECT_EQ(preview.frame.inputs, refined.frame.inputs);
+    EXPECT_FALSE(preview.frame.pixmap.valid());
+    for (const RenderView& v : {RenderView{-1600, -1300, 0.1, 320, 240}, RenderView{-700, -500, 0.15, 80, 60},
+                                RenderView{-690, -500, 0.15, 80, 60}}) {
+        SCOPED_TRACE(::testing::Message() << "preview at " << v.scale << ", " << v.x);
+        ASSERT_TRUE(preview.draw(s, v));
+        EXPECT_EQ(preview.frame.layers.get(), index);
+    }
+    // The preview noted the plain leaves, zoomed out, in the shared index; the refined canvas draws from
+    // them.
+    EXPECT_EQ(index->leaves.size(), index->ids.size());
+    ASSERT_TRUE(refined.draw(s, {-800, -600, 0.3, 320, 240}));
+    EXPECT_EQ(refined.frame.layers.get(), index);
+    // An edit drawn by the preview gives it an index of its own; the refined canvas's still shows the old
+    // snapshot as it was, then takes the edit.
+    model::Document edited = d.doc;
+    model::node_mut(edited, layers[20])->fills = {solid(0, 1, 0)};
+    model::node_mut(edited, layers[30])->transform.e = -650;
+    model::node_mut(edited, layers[7])->transform.f = -480;
+    const Snapshot e = snap(edited);
+    auto r = preview.draw(e, {-690, -500, 0.15, 80, 60});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind, RetainedKind::partial);
+    EXPECT_NE(preview.frame.layers.get(), index);
+    EXPECT_EQ(refined.frame.layers.get(), index);
+    ASSERT_TRUE(refined.draw(s, {-790, -600, 0.3, 320, 240}));
+    r = refined.draw(e, {-790, -600, 0.3, 320, 240});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind, RetainedKind::partial);
+    EXPECT_EQ(refined.frame.layers.get(), index);  // no longer shared: updated where it is
+}
+
 TEST(ShiftPixels, MovesRowsBothWays) {
     Pixmap p(3, 3);
     for (std::uint32_t i = 0; i < 9; ++i)

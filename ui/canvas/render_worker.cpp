@@ -131,6 +131,10 @@ void worker_loop(std::shared_ptr<RenderWorker::Shared> shared, std::function<voi
             !last_image_serves(*state.last, job) && preview_pays(state)) {
             render::RenderView view{job.x, job.y, job.zoom * kPreviewScale, preview_side(job.width),
                                     preview_side(job.height)};
+            // The first preview of a snapshot starts from what its refined image worked out: a frame of its
+            // own would walk the whole page again for its index, about as long as the refined pass takes.
+            if (state.preview_cache.document != job.document && state.refined_cache.document == job.document)
+                state.preview_cache = render::sharing_snapshot(state.refined_cache);
             if (auto image = render_one(renderer, state.preview_cache, job, view, true)) {
                 state.last_preview_ms = image->render_ms;
                 send(std::move(*image));

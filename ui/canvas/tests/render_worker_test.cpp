@@ -166,6 +166,53 @@ TEST(RenderWorker, DrawsNoPreviewThatCostsAsMuchAsTheRefinedImage) {
     EXPECT_EQ(scales, (std::vector<double>{4.0, 0.5, 2.0, 1.0, 0.5, 0.0625, 0.25}));
 }
 
+// The first preview of a large page's snapshot is drawn through the index of its layers that the refined
+// image of that snapshot built, not through a new one: building one walks every layer of the page, and on
+// a page of 100 k layers made the first zoom out several times slower than the next.
+TEST(RenderWorker, APreviewDrawsThroughTheIndexOfItsSnapshotsRefinedImage) {
+    model::Document doc = model::new_document("Squares");
+    const model::NodeId page = model::add_page(doc, "Page");
+    for (std::size_t i = 0; i < render::kIndexedFullRenderLayers + 50; ++i)
+        ASSERT_TRUE(model::add_new_node(doc, page, model::Rectangle{}, "r", double(i % 50) * 20,
+                                        double(i / 50) * 20, 10, 10));
+    const auto snapshot = std::make_shared<const model::Document>(std::move(doc));
+    struct Pass {
+        bool preview;
+        const render::TopLayerIndex* before;
+        const render::TopLayerIndex* after;
+    };
+    std::mutex mutex;
+    std::vector<Pass> passes;
+    const PassRenderer drawn = retained_pass_renderer();
+    auto worker = RenderWorker::start(
+        {}, [&](render::RetainedFrame& cache, const RenderJob& j, const render::RenderView& view) {
+            const render::TopLayerIndex* before = cache.layers.get();
+            auto r = drawn(cache, j, view);
+            // Refined passes slow enough for a zoom out to be previewed.
+            if (view.scale == j.zoom) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            std::lock_guard lock(mutex);
+            passes.push_back({view.scale != j.zoom, before, cache.layers.get()});
+            return r;
+        });
+    for (double zoom : {0.4, 0.2, 0.1}) {
+        RenderJob j = job(1, zoom, 400, 300);
+        j.document = snapshot;
+        j.page = page;
+        j.options.lod = true;
+        worker->submit(std::move(j));
+        wait_done(*worker);
+    }
+    std::lock_guard lock(mutex);
+    ASSERT_GE(passes.size(), 3u);
+    const render::TopLayerIndex* index = passes[0].after;
+    ASSERT_TRUE(index);
+    EXPECT_FALSE(passes[0].preview);
+    ASSERT_TRUE(passes[1].preview);  // the zoom out
+    EXPECT_EQ(passes[1].before, index);
+    for (const Pass& p : passes)
+        EXPECT_EQ(p.after, index);
+}
+
 TEST(RenderWorker, AFailingPassLeavesTheWorkerDrawing) {
     FakeRenderer fake;
     fake.throw_next = true;
