@@ -6,14 +6,18 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "apps/brendosta-cli/file_ops.h"
 #include "apps/brendosta-cli/files.h"
 #include "model/node_geometry.h"
+#include "model/tree.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
+#include "text/layout_cache.h"
+#include "text/paragraph_layout.h"
 
 namespace brendosta::cli {
 namespace {
@@ -91,6 +95,20 @@ TextResult<void> encode_png_rows(render::RegionRows& rows, const model::Document
     return {};
 }
 
+// Every strip draws the texts from their kept layouts; the shaped paragraphs kept beside them serve only
+// a layout at another width, which an export never asks for, so they go once the layouts are made.
+void release_shaped_paragraphs(const model::Document& doc, std::span<const NodeId> ids) {
+    bool any = false;
+    for (NodeId top : ids)
+        for (NodeId id : model::node_and_descendants(doc, top))
+            if (const model::Node* n = doc.nodes.find(id);
+                n && std::holds_alternative<model::Text>(n->kind)) {
+                (void)text::layout_node_text(*n);
+                any = true;
+            }
+    if (any) text::clear_paragraph_cache();
+}
+
 }  // namespace
 
 TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const std::vector<NodeId>& ids) {
@@ -137,6 +155,7 @@ TextResult<void> export_layers_to_file(const LayerExport& request, const std::ve
     if (!painted) return tl::unexpected(std::move(painted.error()));
     auto rows = png_rows(request, *painted);
     if (!rows) return tl::unexpected(std::move(rows.error()));
+    release_shaped_paragraphs(*request.document, painted->ids);
     return write_output_streamed(path, [&](const engine::FileSink& sink) {
         return encode_png_rows(*rows, *request.document, [&](std::span<const std::uint8_t> made) {
             return sink(std::string_view(reinterpret_cast<const char*>(made.data()), made.size()));
