@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 
 #include <fmt/format.h>
@@ -96,16 +97,26 @@ TextResult<void> encode_png_rows(render::RegionRows& rows, const model::Document
 }
 
 // Every strip draws the texts from their kept layouts; the shaped paragraphs kept beside them serve only
-// a layout at another width, which an export never asks for, so they go once the layouts are made.
+// a layout at another width, which an export never asks for, so they go once the layouts are made (the
+// visible texts' here; one the drawing still lays out is shaped again and kept again).
 void release_shaped_paragraphs(const model::Document& doc, std::span<const NodeId> ids) {
     bool any = false;
-    for (NodeId top : ids)
-        for (NodeId id : model::node_and_descendants(doc, top))
-            if (const model::Node* n = doc.nodes.find(id);
-                n && std::holds_alternative<model::Text>(n->kind)) {
+    for (NodeId top : ids) {
+        // Pre-order: a hidden layer's descendants come after it, and are hidden with it.
+        std::unordered_set<NodeId> hidden;
+        for (NodeId id : model::node_and_descendants(doc, top)) {
+            const model::Node* n = doc.nodes.find(id);
+            if (!n) continue;
+            if (!n->visible || (id != top && n->parent && hidden.contains(*n->parent))) {
+                hidden.insert(id);
+                continue;
+            }
+            if (std::holds_alternative<model::Text>(n->kind)) {
                 (void)text::layout_node_text(*n);
                 any = true;
             }
+        }
+    }
     if (any) text::clear_paragraph_cache();
 }
 
