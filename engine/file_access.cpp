@@ -431,6 +431,30 @@ EngineResult<void> write_file_checked(std::string_view path, std::string_view by
     return {};
 }
 
+EngineResult<void> write_file_streamed_checked(
+    std::string_view path, const std::function<tl::expected<void, std::string>(const FileSink&)>& make) {
+    auto c = check_path_with_root(path, AccessMode::write);
+    if (!c) return tl::unexpected(c.error());
+    auto parent = open_parent_below_root(c->root, c->resolved);
+    if (!parent) return fail(os_failure(path, parent.error()));
+    auto writer = format::open_staging_writer_at(std::move(parent->folder), parent->name);
+    if (!writer) return fail(os_failure(path, writer.error()));
+    std::optional<platform::OsError> failed;
+    auto made = make([&](std::string_view bytes) {
+        if (failed) return false;
+        if (auto w = writer->write(bytes); !w) failed = w.error();
+        return !failed;
+    });
+    // The write's error comes first: a maker stopped by it answers only that it stopped.
+    if (failed) return fail(os_failure(path, *failed));
+    if (!made) {
+        writer->discard();
+        return fail(Message{std::move(made.error())});
+    }
+    if (auto done = writer->commit(); !done) return fail(os_failure(path, done.error()));
+    return {};
+}
+
 EngineResult<void> create_folder_checked(std::string_view path) {
     auto c = check_path_with_root(path, AccessMode::write);
     if (!c) return tl::unexpected(c.error());

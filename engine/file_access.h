@@ -88,6 +88,16 @@ EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, 
                                     const std::function<bool(std::string_view)>& take);
 EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes);
 EngineResult<void> create_folder_checked(std::string_view path);
+// Where a file made while it is written hands its bytes, in order; false once the write has failed, and
+// the maker then stops.
+using FileSink = std::function<bool(std::string_view bytes)>;
+// write_file_checked for a file made while it is written, never held whole: `make` hands its bytes to the
+// sink and answers its own error text when it fails. The file is replaced only once `make` is done, and on
+// any failure (the maker's, or the write's: "{path}: {system text}") no staging file stays and the old
+// file is as it was.
+EngineResult<void> write_file_streamed_checked(
+    std::string_view path, const std::function<tl::expected<void, std::string>(const FileSink&)>& make);
+
 EngineResult<platform::EntryInfo> metadata_checked(std::string_view path);
 bool path_exists_checked(std::string_view path);
 EngineResult<std::vector<std::string>> read_dir_checked(std::string_view path);

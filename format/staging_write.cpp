@@ -1,5 +1,6 @@
 #include "format/staging_write.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -168,11 +169,10 @@ struct Staged {
     platform::Fd fd;
 };
 
-// Creates, writes and syncs the staging file of `name`; `cleanup` keeps it registered for removal at a
-// terminating signal.
-tl::expected<std::string, platform::OsError> write_staging(
-    int folder, const std::string& name, std::string_view bytes,
-    std::unique_ptr<platform::TerminationCleanup>& cleanup) {
+// Creates the staging file of `name`, empty and with the mode of the file it will replace; `cleanup` keeps
+// it registered for removal at a terminating signal.
+tl::expected<Staged, platform::OsError> create_staging(
+    int folder, const std::string& name, std::unique_ptr<platform::TerminationCleanup>& cleanup) {
     // Keep the mode of the file being replaced; a new file gets the usual 0666 less the umask.
     std::optional<mode_t> old_mode;
     if (auto m = platform::regular_file_mode_at(folder, name)) old_mode = *m;
@@ -183,33 +183,43 @@ tl::expected<std::string, platform::OsError> write_staging(
     // What killed writers left goes first: nothing else would ever remove it.
     sweep_now_and_then(folder);
 
-    std::string staging;
-    platform::Fd fd;
+    Staged staged;
     // Registered before it exists, so a signal at any point after the creation removes it.
-    for (int attempt = 0; attempt < 3 && !fd.valid(); ++attempt) {
-        staging = staging_name(name, g_counter.fetch_add(1));
+    for (int attempt = 0; attempt < 3 && !staged.fd.valid(); ++attempt) {
+        staged.staging = staging_name(name, g_counter.fetch_add(1));
         cleanup.reset();
-        cleanup = std::make_unique<platform::TerminationCleanup>(folder, staging);
-        auto created = platform::create_exclusive_at(folder, staging, 0666);
+        cleanup = std::make_unique<platform::TerminationCleanup>(folder, staged.staging);
+        auto created = platform::create_exclusive_at(folder, staged.staging, 0666);
         if (created) {
-            fd = std::move(*created);
+            staged.fd = std::move(*created);
         } else if (created.error().code != EEXIST) {
             return tl::unexpected(created.error());
         }
     }
-    if (!fd.valid()) return tl::unexpected(platform::OsError{EEXIST, std::string(kNoFreeStagingName)});
+    if (!staged.fd.valid()) return tl::unexpected(platform::OsError{EEXIST, std::string(kNoFreeStagingName)});
+    if (old_mode) {
+        if (auto r = platform::set_mode(staged.fd.get(), *old_mode); !r) {
+            platform::unlink_quietly_at(folder, staged.staging);
+            return tl::unexpected(r.error());
+        }
+    }
+    return staged;
+}
 
+// Creates, writes and syncs the staging file of `name` (see create_staging).
+tl::expected<std::string, platform::OsError> write_staging(
+    int folder, const std::string& name, std::string_view bytes,
+    std::unique_ptr<platform::TerminationCleanup>& cleanup) {
+    auto staged = create_staging(folder, name, cleanup);
+    if (!staged) return tl::unexpected(staged.error());
     auto give_up = [&](platform::OsError e) -> tl::expected<std::string, platform::OsError> {
-        platform::unlink_quietly_at(folder, staging);
+        platform::unlink_quietly_at(folder, staged->staging);
         return tl::unexpected(std::move(e));
     };
-    if (old_mode) {
-        if (auto r = platform::set_mode(fd.get(), *old_mode); !r) return give_up(r.error());
-    }
-    if (auto r = platform::write_all(fd.get(), bytes); !r) return give_up(r.error());
+    if (auto r = platform::write_all(staged->fd.get(), bytes); !r) return give_up(r.error());
     // On disk before the rename, so a crash never leaves a renamed but empty file.
-    if (auto r = platform::sync(fd.get()); !r) return give_up(r.error());
-    return staging;
+    if (auto r = platform::sync(staged->fd.get()); !r) return give_up(r.error());
+    return std::move(staged->staging);
 }
 
 tl::expected<void, platform::OsError> rename_staging(int folder, const std::string& staging,
@@ -290,6 +300,109 @@ tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, 
     auto staging = write_staging(folder.get(), name, bytes, cleanup);
     if (!staging) return tl::unexpected(staging.error());
     return StagedFile(std::move(folder), std::move(*staging), name, std::move(cleanup));
+}
+
+namespace {
+// Pieces are gathered up to this size before they are written: an encoder hands over a few bytes at a time.
+constexpr std::size_t kWriterPiece = std::size_t{256} << 10;
+}  // namespace
+
+StagingWriter::StagingWriter(platform::Fd folder, platform::Fd file, std::string staging, std::string target,
+                             std::unique_ptr<platform::TerminationCleanup> cleanup)
+    : folder_(std::move(folder)),
+      file_(std::move(file)),
+      staging_(std::move(staging)),
+      target_(std::move(target)),
+      cleanup_(std::move(cleanup)) {}
+
+StagingWriter::StagingWriter(StagingWriter&& o) noexcept
+    : folder_(std::move(o.folder_)),
+      file_(std::move(o.file_)),
+      staging_(std::move(o.staging_)),
+      target_(std::move(o.target_)),
+      pending_(std::move(o.pending_)),
+      failed_(std::move(o.failed_)),
+      cleanup_(std::move(o.cleanup_)) {
+    o.staging_.clear();
+}
+
+StagingWriter& StagingWriter::operator=(StagingWriter&& o) noexcept {
+    if (this != &o) {
+        discard();
+        folder_ = std::move(o.folder_);
+        file_ = std::move(o.file_);
+        staging_ = std::move(o.staging_);
+        target_ = std::move(o.target_);
+        pending_ = std::move(o.pending_);
+        failed_ = std::move(o.failed_);
+        cleanup_ = std::move(o.cleanup_);
+        o.staging_.clear();
+    }
+    return *this;
+}
+
+StagingWriter::~StagingWriter() {
+    discard();
+}
+
+void StagingWriter::discard() {
+    file_ = platform::Fd();
+    if (!staging_.empty() && folder_.valid()) platform::unlink_quietly_at(folder_.get(), staging_);
+    staging_.clear();
+    pending_ = {};
+    cleanup_.reset();
+}
+
+tl::expected<void, platform::OsError> StagingWriter::give_up(platform::OsError error) {
+    discard();
+    failed_ = error;
+    return tl::unexpected(std::move(error));
+}
+
+tl::expected<void, platform::OsError> StagingWriter::flush() {
+    if (failed_) return tl::unexpected(*failed_);
+    if (!file_.valid()) return give_up(platform::os_error(EBADF));
+    if (platform::termination_started()) return give_up(platform::os_error(ECANCELED));
+    if (auto w = platform::write_all(file_.get(), pending_); !w) return give_up(w.error());
+    pending_.clear();
+    return {};
+}
+
+tl::expected<void, platform::OsError> StagingWriter::write(std::string_view bytes) {
+    if (failed_) return tl::unexpected(*failed_);
+    if (!file_.valid()) return give_up(platform::os_error(EBADF));
+    if (pending_.capacity() < kWriterPiece) pending_.reserve(kWriterPiece);
+    while (!bytes.empty()) {
+        const std::size_t take = std::min(bytes.size(), kWriterPiece - pending_.size());
+        pending_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (pending_.size() == kWriterPiece)
+            if (auto f = flush(); !f) return f;
+    }
+    return {};
+}
+
+tl::expected<void, platform::OsError> StagingWriter::commit() {
+    if (auto f = flush(); !f) return f;
+    // On disk before the rename, so a crash never leaves a renamed but partly written file.
+    if (auto synced = platform::sync(file_.get()); !synced) return give_up(synced.error());
+    file_ = platform::Fd();
+    pending_ = {};
+    const std::string staging = std::exchange(staging_, {});
+    auto renamed = rename_staging(folder_.get(), staging, target_);
+    cleanup_.reset();
+    // Once: a second commit finds nothing to rename.
+    failed_ = platform::os_error(EBADF);
+    return renamed;
+}
+
+tl::expected<StagingWriter, platform::OsError> open_staging_writer_at(platform::Fd folder,
+                                                                      const std::string& name) {
+    std::unique_ptr<platform::TerminationCleanup> cleanup;
+    auto staged = create_staging(folder.get(), name, cleanup);
+    if (!staged) return tl::unexpected(staged.error());
+    return StagingWriter(std::move(folder), std::move(staged->fd), std::move(staged->staging), name,
+                         std::move(cleanup));
 }
 
 tl::expected<void, platform::OsError> staging_path_next_to(const std::string& target,

@@ -55,6 +55,41 @@ class StagedFile {
 tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, const std::string& name,
                                                            std::string_view bytes);
 
+// A staging file filled a piece at a time, for a file made while it is written (an encoder's output), so
+// that the whole file is never held: the pieces are gathered into large writes, and commit() forces the
+// file to disk and renames it over its target. Dropped without commit(), or after any failure, the staging
+// file is removed and the target is as it was.
+class StagingWriter {
+  public:
+    StagingWriter(platform::Fd folder, platform::Fd file, std::string staging, std::string target,
+                  std::unique_ptr<platform::TerminationCleanup> cleanup);
+    StagingWriter(StagingWriter&&) noexcept;
+    StagingWriter& operator=(StagingWriter&&) noexcept;
+    ~StagingWriter();
+    // Appends the bytes; once a write has failed, every later call answers its error.
+    tl::expected<void, platform::OsError> write(std::string_view bytes);
+    // Writes what is gathered, syncs the file, renames it over the target and syncs the folder; once.
+    tl::expected<void, platform::OsError> commit();
+    void discard();
+    const std::string& staging_name() const { return staging_; }
+
+  private:
+    tl::expected<void, platform::OsError> flush();
+    // Removes the staging file and keeps the error for every later call.
+    tl::expected<void, platform::OsError> give_up(platform::OsError error);
+    platform::Fd folder_, file_;
+    std::string staging_, target_;
+    std::string pending_;
+    std::optional<platform::OsError> failed_;
+    // Declared last: the registration goes before the folder it names closes.
+    std::unique_ptr<platform::TerminationCleanup> cleanup_;
+};
+
+// The staging file next to `name` in `folder` (which the result keeps open), empty, the mode of the file
+// it will replace taken over; refused as staging_write_at refuses.
+tl::expected<StagingWriter, platform::OsError> open_staging_writer_at(platform::Fd folder,
+                                                                      const std::string& name);
+
 // A new folder under a staging name next to `name` in `folder`, filled file by file and then renamed to
 // `name`, which must not exist by then: a reader sees no folder or the whole one. Dropped without commit(),
 // it is removed with what was written into it; one a killed process left is removed by the sweep.

@@ -122,10 +122,11 @@ std::vector<std::pair<std::size_t, std::size_t>> glyph_bands(const text::TextLay
 }
 
 // The band's fills: each style's outline filled once with its paints (or the layer's), its colour glyphs
-// over it.
+// over it. Unless `keep` (the strokes want them), each outline is let go once it is in the rasteriser's
+// form: the two are never held with the fill's own cells.
 void fill_text_band(const DrawContext& c, Pixmap& dst, const model::Node& n, const text::TextLayout& layout,
-                    const geom::Affine& tt, const TextOutlines& outlines) {
-    const auto& groups = outlines.groups;
+                    const geom::Affine& tt, TextOutlines& outlines, bool keep) {
+    auto& groups = outlines.groups;
     const auto& colour = outlines.colour;
     std::set<unsigned> indices;
     for (const auto& [k, v] : groups)
@@ -138,9 +139,11 @@ void fill_text_band(const DrawContext& c, Pixmap& dst, const model::Node& n, con
             idx < layout.styles.size() && layout.styles[idx].fills && !layout.styles[idx].fills->empty()
                 ? *layout.styles[idx].fills
                 : n.fills;
-        if (auto it = groups.find(idx); it != groups.end())
-            if (auto rp = to_raster_path(it->second))
-                draw_paints(dst, *rp, paints, n.width, n.height, tt, false, c.time, *c.document);
+        if (auto it = groups.find(idx); it != groups.end()) {
+            auto rp = to_raster_path(it->second);
+            if (!keep) geom::Path().els.swap(it->second.els);
+            if (rp) draw_paints(dst, *rp, paints, n.width, n.height, tt, false, c.time, *c.document);
+        }
         for (const auto& cg : colour) {
             if (cg.style != idx) continue;
             if (const auto* img = std::get_if<ImageGlyph>(&cg.body)) {
@@ -221,8 +224,9 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
         std::optional<TextOutlines> outlines = band_outlines(b);
         if (!outlines) continue;
         any_group = any_group || !outlines->groups.empty();
-        fill_text_band(c, dst, n, layout, tt, *outlines);
-        if (bands.size() == 1) kept = std::move(*outlines);
+        const bool keep = stroked && bands.size() == 1;
+        fill_text_band(c, dst, n, layout, tt, *outlines, keep);
+        if (keep) kept = std::move(*outlines);
     }
 
     serve_inner_shadows(dst, request);

@@ -2,10 +2,12 @@
 // The console program's own file work: reads, folder creation and writes, all through the engine's
 // checked operations (which pass paths unchanged when no guard is installed on the thread).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "apps/brendosta-cli/cli_error.h"
+#include "engine/file_access.h"
 
 namespace brendosta::cli {
 
@@ -18,5 +20,10 @@ TextResult<void> create_folders(const std::string& path);
 // Replaces the file through the staging write, with or without a guard. The folder must exist: a missing
 // one is "{folder}: No such file or directory" and nothing is created.
 TextResult<void> write_output_file(const std::string& path, std::string_view bytes);
+// The same for a file made while it is written (engine::write_file_streamed_checked): `make` hands its
+// bytes to the sink, which answers false once the write failed. On any failure the old file stays whole;
+// the error is the maker's own or the write's, the write's named as above.
+TextResult<void> write_output_streamed(const std::string& path,
+                                       const std::function<TextResult<void>(const engine::FileSink&)>& make);
 
 }  // namespace brendosta::cli

@@ -82,6 +82,10 @@ TextResult<std::string> render_page_bytes(const model::Document& doc, model::Nod
 // The listed layers together over their painted area at the request's scale; raster formats only.
 TextResult<std::string> export_layers_to_bytes(const LayerExport& request,
                                                const std::vector<model::NodeId>& ids);
+// The same written to `path`; a PNG goes to the disk as it is encoded, never held whole, and the file is
+// replaced only when it is complete (refusals come before anything is written).
+TextResult<void> export_layers_to_file(const LayerExport& request, const std::vector<model::NodeId>& ids,
+                                       const std::string& path);
 // The chosen layers as PDF or SVG through the file module's export (print settings of the request).
 TextResult<std::string> export_vector_layers(const LayerExport& request,
                                              const std::vector<model::NodeId>& ids);

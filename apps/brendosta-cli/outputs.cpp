@@ -251,16 +251,15 @@ TextResult<void> run_export(Console& io, const std::string& file, const std::str
         print_notes(io.err, render::left_out_notes(doc, exported));
     }
     if (out_format) {
-        TextResult<std::string> bytes;
-        if (node) {
-            bytes = export_layers_to_bytes(request, {*node});
-        } else if (format == model::ExportFormat::pdf) {
-            bytes = export_pdf_page(doc, *page, options.print);
+        TextResult<void> written;
+        if (!node && format == model::ExportFormat::pdf) {
+            auto bytes = export_pdf_page(doc, *page, options.print);
+            if (!bytes) return text_error(std::move(bytes.error()));
+            written = write_output_file(out, *bytes);
         } else {
-            bytes = export_layers_to_bytes(request, top_level_ids(doc, *page));
+            written = export_layers_to_file(
+                request, node ? std::vector<NodeId>{*node} : top_level_ids(doc, *page), out);
         }
-        if (!bytes) return text_error(std::move(bytes.error()));
-        auto written = write_output_file(out, *bytes);
         if (!written) return written;
         io.out.write(out + "\n");
         return {};

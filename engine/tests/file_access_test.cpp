@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -169,6 +171,42 @@ TEST(FileAccess, GuardedWritesFoldersAndListings) {
     auto refused = write_file_checked(t.r + "/a.txt", "no");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text().rfind("automation path rejected: ", 0), 0u);
+}
+
+// A file made while it is written: the maker's bytes replace the file once it is done; a maker that fails
+// part way, or a path the guard refuses, leaves the old file and no staging file, with the maker's error
+// or the refusal.
+TEST(FileAccess, StreamedWritesReplaceTheFileOnlyWhenTheMakerSucceeds) {
+    Roots t;
+    install_access_guard(t.guard);
+    const std::string target = t.w + "/b.txt";
+    auto count = [&] { return std::distance(fs::directory_iterator(t.w), fs::directory_iterator()); };
+    const auto make_then = [](std::optional<std::string> error) {
+        return [error](const FileSink& sink) -> tl::expected<void, std::string> {
+            for (int i = 0; i < 300; ++i)
+                if (!sink(std::string(1000, char('a' + i % 26))))
+                    return tl::unexpected(std::string("stopped"));
+            if (error) return tl::unexpected(*error);
+            return {};
+        };
+    };
+    auto failed = write_file_streamed_checked(target, make_then("PNG encoding failed: no"));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().text(), "PNG encoding failed: no");
+    EXPECT_EQ(*read_file_checked(target), "write me");
+    EXPECT_EQ(count(), 1);
+
+    auto refused = write_file_streamed_checked(t.r + "/a.txt", make_then(std::nullopt));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text().rfind("automation path rejected: ", 0), 0u);
+    EXPECT_EQ(*read_file_checked(t.r + "/a.txt"), "read me");
+
+    ASSERT_TRUE(write_file_streamed_checked(target, make_then(std::nullopt)));
+    const std::string got = *read_file_checked(target);
+    ASSERT_EQ(got.size(), 300000u);
+    EXPECT_EQ(got.substr(0, 2), "aa");
+    EXPECT_EQ(got.substr(299999), "n");
+    EXPECT_EQ(count(), 1);
 }
 
 TEST(FileAccess, ALinkSwappedInAfterTheCheckCannotEscape) {

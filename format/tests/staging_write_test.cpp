@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +126,83 @@ TEST(StagingWrite, AStagedFileReplacesTheTargetOnlyWhenCommitted) {
     ASSERT_TRUE(staged->commit());
     EXPECT_FALSE(staged->commit());  // once
     EXPECT_EQ(slurp(dir.path / "plan.pelto"), "new");
+    EXPECT_EQ(count_entries(dir.path), 1u);
+}
+
+// Many small pieces and a few larger than the writer gathers at once make one file, which replaces the
+// target only at commit; dropped before it, the old file stays and no staging file is left.
+TEST(StagingWrite, AWriterReplacesTheTargetWithItsPiecesOnlyWhenCommitted) {
+    TempDir dir;
+    std::ofstream(dir.path / "image.png") << "old";
+    std::string whole;
+    for (int i = 0; i < 5000; ++i)
+        whole += std::to_string(i) + (i % 7 == 0 ? std::string(700 * (i % 3), 'x') : ",");
+    whole += std::string(std::size_t{600} << 10, 'y');  // one piece past the gathered size
+    {
+        auto folder = platform::open_folder(dir.path.string());
+        ASSERT_TRUE(folder);
+        auto writer = open_staging_writer_at(std::move(*folder), "image.png");
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->write(std::string_view(whole).substr(0, whole.size() / 2)));
+        EXPECT_EQ(count_entries(dir.path), 2u);
+        EXPECT_EQ(slurp(dir.path / "image.png"), "old");
+    }
+    EXPECT_EQ(count_entries(dir.path), 1u);
+    EXPECT_EQ(slurp(dir.path / "image.png"), "old");
+
+    ASSERT_EQ(::chmod((dir.path / "image.png").c_str(), 0640), 0);
+    auto folder = platform::open_folder(dir.path.string());
+    ASSERT_TRUE(folder);
+    auto writer = open_staging_writer_at(std::move(*folder), "image.png");
+    ASSERT_TRUE(writer);
+    for (std::size_t at = 0; at < whole.size();) {
+        const std::size_t n = std::min<std::size_t>(whole.size() - at, at % 3 == 0 ? 5 : 4093);
+        ASSERT_TRUE(writer->write(std::string_view(whole).substr(at, n)));
+        at += n;
+    }
+    EXPECT_EQ(slurp(dir.path / "image.png"), "old");
+    ASSERT_TRUE(writer->commit());
+    EXPECT_FALSE(writer->commit());  // once
+    EXPECT_FALSE(writer->write("more"));
+    EXPECT_TRUE(slurp(dir.path / "image.png") == whole);
+    EXPECT_EQ(count_entries(dir.path), 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path / "image.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A write the system refuses part way (here the file size limit) removes the staging file at once;
+// every later call answers the same error, and the old file stays whole.
+TEST(StagingWrite, AWriterWhoseWriteFailsLeavesTheOldFileAndNoStagingFile) {
+    TempDir dir;
+    std::ofstream(dir.path / "image.png") << "old";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit { rlim_t{1} << 20, rlim_t{1} << 20 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        auto folder = platform::open_folder(dir.path.string());
+        if (!folder) ::_exit(11);
+        auto writer = open_staging_writer_at(std::move(*folder), "image.png");
+        if (!writer) ::_exit(12);
+        const std::string piece(64 << 10, 'z');
+        std::optional<platform::OsError> failed;
+        for (int i = 0; i < 64 && !failed; ++i)
+            if (auto w = writer->write(piece); !w) failed = w.error();
+        if (!failed || failed->code != EFBIG) ::_exit(13);
+        if (count_entries(dir.path) != 1) ::_exit(14);  // gone before the writer is
+        auto again = writer->write("x");
+        if (again || again.error().code != EFBIG) ::_exit(15);
+        auto committed = writer->commit();
+        if (committed || committed.error().code != EFBIG) ::_exit(16);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(slurp(dir.path / "image.png"), "old");
     EXPECT_EQ(count_entries(dir.path), 1u);
 }
 

@@ -30,8 +30,9 @@ void append_png_chunk(std::vector<std::uint8_t>& out, const PngChunk& chunk);
 
 // Row y of straight RGBA: a pointer to its width × 4 bytes, which may be the scratch row it is given.
 using PngRows = std::function<const std::uint8_t*(std::uint32_t y, std::uint8_t* scratch)>;
-// Where an encoder's bytes go as they are made, in order.
-using PngBytes = std::function<void(std::span<const std::uint8_t> bytes)>;
+// Where an encoder's bytes go as they are made, in order; false stops the encoder with an error (the
+// output failed).
+using PngBytes = std::function<bool(std::span<const std::uint8_t> bytes)>;
 // encode_png_rows's bytes given to `out` as they are made: the file is not held by the encoder.
 tl::expected<void, std::string> encode_png_rows_to(const PngBytes& out, std::uint32_t width,
                                                    std::uint32_t height, const PngRows& rows,

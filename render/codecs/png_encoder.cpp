@@ -29,10 +29,12 @@ void write_fn(png_structp png, png_bytep data, png_size_t n) {
         if (s->header.size() < kHeaderBytes) return;
         append_png_chunk(s->header, *s->after_header);
         s->after_header = nullptr;
-        (*s->out)(s->header);
+        const bool taken = (*s->out)(s->header);
         s->header = {};
+        if (!taken) png_error(png, "the output took no more bytes");
     }
-    if (n > 0) (*s->out)(std::span<const std::uint8_t>(data, n));
+    if (n > 0 && !(*s->out)(std::span<const std::uint8_t>(data, n)))
+        png_error(png, "the output took no more bytes");
 }
 void flush_fn(png_structp) {}
 void error_fn(png_structp png, png_const_charp message) {
@@ -107,7 +109,10 @@ EncodeResult encode_png_rows(std::uint32_t width, std::uint32_t height, const Pn
                              const PngChunk* after_header) {
     std::vector<std::uint8_t> out;
     auto done = encode_png_rows_to(
-        [&](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); },
+        [&](std::span<const std::uint8_t> bytes) {
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return true;
+        },
         width, height, rows, icc, compression, after_header);
     if (!done) return tl::unexpected(std::move(done.error()));
     return out;

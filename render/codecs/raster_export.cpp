@@ -137,7 +137,7 @@ tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap&
     return tl::unexpected(std::string("SVG is not a pixel format"));
 }
 
-tl::expected<void, std::string> export_png_rows(const std::function<void(std::span<const std::uint8_t>)>& out,
+tl::expected<void, std::string> export_png_rows(const std::function<bool(std::span<const std::uint8_t>)>& out,
                                                 std::uint32_t width, std::uint32_t height,
                                                 const PremultipliedRows& rows, bool display_p3) {
     const std::optional<std::vector<std::uint8_t>> icc = icc_for(display_p3);

@@ -42,8 +42,8 @@ tl::expected<std::vector<std::uint8_t>, std::string> export_raster(const Pixmap&
 // Row y of a premultiplied image, asked for from the top down.
 using PremultipliedRows = std::function<const std::uint8_t*(std::uint32_t y)>;
 // export_raster's PNG of an image given a row at a time, its bytes given to `out` as they are made: neither
-// the image nor the file is held whole.
-tl::expected<void, std::string> export_png_rows(const std::function<void(std::span<const std::uint8_t>)>& out,
+// the image nor the file is held whole. `out` answers false to stop the encoder (its output failed).
+tl::expected<void, std::string> export_png_rows(const std::function<bool(std::span<const std::uint8_t>)>& out,
                                                 std::uint32_t width, std::uint32_t height,
                                                 const PremultipliedRows& rows, bool display_p3);
 

@@ -1,4 +1,10 @@
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -8,6 +14,8 @@
 #include "base/tests/allocation_watch.h"
 #include "model/tree.h"
 #include "render/codecs/image_decoder.h"
+#include "render/codecs/raster_export.h"
+#include "render/render.h"
 
 namespace brendosta::cli {
 namespace {
@@ -235,6 +243,86 @@ TEST(CliRaster, RenderTellsATextStrokeLeftOut) {
                 std::string::npos)
         << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.file("w.png")));
+}
+
+// A tall text layer (its image far past the size drawn whole, so it is drawn in strips), in words that
+// compress poorly enough for a file of several hundred kilobytes.
+model::Document tall_text() {
+    model::Document doc = new_document_with_page("Tall");
+    model::TextData t;
+    std::uint32_t seed = 7;
+    while (t.characters.size() < 16000) {
+        seed = seed * 1103515245u + 12345u;
+        for (unsigned i = 0, n = 1 + (seed >> 16) % 9; i < n; ++i)
+            t.characters += char('a' + (seed >> (i + 3)) % 26);
+        t.characters += (seed >> 4) % 11 == 0 ? ". " : " ";
+    }
+    t.style.font_size = 12;
+    t.auto_resize = model::TextAutoResize::none;  // wrapped at the box's width
+    auto words = model::add_new_node(doc, doc.pages.front(), model::Text{t}, "Words", 0, 0, 300, 9000);
+    model::node_mut(doc, *words)->fills = {solid(0.1f, 0.2f, 0.6f)};
+    doc.touched.clear();
+    return doc;
+}
+
+// A PNG export goes to its file as it is encoded: never the whole file in memory (the largest block is
+// far below the file's bound), and the file holds the bytes the whole image encodes to at once.
+TEST(CliRaster, APngExportIsWrittenAsItIsEncodedWithTheWholeImagesBytes) {
+    ScratchDir dir;
+    const model::Document doc = tall_text();
+    write_text(dir.file("t.pelto"), *native_document_bytes(doc));
+    // The fonts are found and read once a process: not by the export watched.
+    ASSERT_EQ(run({"export", dir.file("t.pelto"), "-o", dir.file("t.png")}).code, 0u);
+    testing::Run r;
+    const auto largest = brendosta::testing::largest_allocation_during([&] {
+        r = run({"export", dir.file("t.pelto"), "-o", dir.file("t.png")});
+    });
+    ASSERT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(r.out, dir.file("t.png") + "\n");
+    // The image is 300 × 9000: its filtered rows alone are 10.8 MB.
+    if (largest) EXPECT_LT(*largest, std::size_t{2} << 20);
+
+    const std::vector<NodeId> ids = doc.nodes.find(doc.pages.front())->children;
+    auto painted = render::painted_layers(doc, ids);
+    ASSERT_TRUE(painted);
+    auto pixmap = render::render_region(doc, painted->ids, painted->area, 1);
+    ASSERT_TRUE(pixmap);
+    ASSERT_EQ(pixmap->height, 9000u);
+    auto whole = render::export_raster(*pixmap, model::ExportFormat::png, false);
+    ASSERT_TRUE(whole) << whole.error();
+    const std::string file = read_text(dir.file("t.png"));
+    EXPECT_GT(file.size(), std::size_t{300} << 10);
+    EXPECT_TRUE(file == std::string(whole->begin(), whole->end())) << file.size() << " vs " << whole->size();
+}
+
+// A write that fails part way through the encoding (here the file size limit) stops it: the error names
+// the file, the old file stays whole and no staging file is left beside it.
+TEST(CliRaster, APngExportWhoseWriteFailsLeavesTheOldFile) {
+    ScratchDir dir;
+    write_text(dir.file("t.pelto"), *native_document_bytes(tall_text()));
+    write_text(dir.file("t.png"), "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit { rlim_t{64} << 10, rlim_t{64} << 10 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        auto r = run({"export", dir.file("t.pelto"), "-o", dir.file("t.png")});
+        if (r.code != 1) ::_exit(11);
+        if (r.err != "error: " + dir.file("t.png") + ": File too large\n") ::_exit(12);
+        if (!r.out.empty()) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(dir.file("t.png")), "old");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"t.pelto", "t.png"}));
 }
 
 TEST(CliRaster, EmptyPagesAndVectorFormatsFail) {
