@@ -98,23 +98,18 @@ struct PlainLayer {
     // The fills: `fill_count` solids of the list's `solids` from `first_fill` on.
     std::size_t first_fill = 0, fill_count = 0;
     PlainExtras extras;
-    std::size_t text = 0;            // a text's position in the list's `texts`
-    brendosta::json::Json children;  // null or an array of layers (objects or indexes)
+    std::unique_ptr<PlainText> text;  // of a text, in the block the map read it into
+    brendosta::json::Json children;   // null or an array of layers (objects or indexes)
 };
 // The REST-form type of a plain layer.
 std::string_view plain_kind_type(PlainKind kind);
 
-// The layers and, in one list rather than a block per layer, their fills.
+// The layers and, in one list rather than a block per layer, their fills. The list may hold layers the
+// tree never names (read ahead, then not taken): only the named ones are read.
 struct PlainLayerList {
     std::vector<PlainLayer> layers;
     std::vector<PlainSolid> solids;
-    // Each text stays in the block the map read it into, rather than a copy of it in the list.
-    std::vector<std::unique_ptr<PlainText>> texts;
     std::size_t size() const { return layers.size(); }
-    void reserve(std::size_t n) {
-        layers.reserve(n);
-        solids.reserve(n);
-    }
 };
 
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.
