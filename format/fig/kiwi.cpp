@@ -413,7 +413,7 @@ struct MessageDecoder {
                 KiwiBytes b;
                 b.bytes = model::json::KiwiList<std::uint8_t>(
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
-                    r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n));
+                    r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n), arena);
                 out.v = std::move(b);
             }
             r.pos += n;
