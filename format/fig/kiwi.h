@@ -141,7 +141,13 @@ class KiwiArena final : public std::pmr::memory_resource {
   public:
     // The main arena's first block (taken when first used, less what side arenas were given by then).
     explicit KiwiArena(std::size_t first_block);
+    ~KiwiArena() override;
+    KiwiArena(const KiwiArena&) = delete;
+    KiwiArena& operator=(const KiwiArena&) = delete;
     std::pmr::memory_resource& side(std::size_t first_block);
+    // Room for the first blocks of side arenas, `bytes` in all, taken at once on large pages: side() cuts
+    // each first block from it while it lasts, so a few large pages stand for many small ones.
+    void reserve_sides(std::size_t bytes);
 
   private:
     static constexpr std::size_t kMinBlock = std::size_t{1} << 12;
@@ -149,6 +155,9 @@ class KiwiArena final : public std::pmr::memory_resource {
     void do_deallocate(void*, std::size_t, std::size_t) override {}
     bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
     std::size_t first_block_;
+    // The side arenas' room (freed after them: they only borrow it).
+    std::byte* room_ = nullptr;
+    std::size_t room_size_ = 0, room_used_ = 0;
     std::optional<std::pmr::monotonic_buffer_resource> main_;
     std::mutex mutex_;
     std::deque<std::pmr::monotonic_buffer_resource> sides_;
