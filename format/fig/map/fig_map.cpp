@@ -692,6 +692,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     out.networks = std::move(ctx.networks);
     out.layers = ctx.layers;
     out.plain = std::move(ctx.plain);
+    out.plain_layers = ctx.plain_layers;
     out.names_images = ctx.names_images;
     return out;
 }

@@ -196,6 +196,7 @@ struct FigMapContext {
     rest::PlainLayerList plain;
     enum class PlainRead : std::uint8_t { none, read, taken };
     std::vector<PlainRead> plain_read;
+    std::uint64_t plain_layers = 0;  // placed
     const KiwiValue* plain_records = nullptr;
     bool names_images = false;  // a paint names an image
 };

@@ -2377,6 +2377,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     }
 
     ++ctx.layers;
+    ++ctx.plain_layers;
     {
         rest::PlainLayer& plain = ctx.plain.layers[index];
         plain.id = std::string(key);
