@@ -667,9 +667,9 @@ std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
     if (room_ != nullptr && cut <= room_size_ - room_used_) {
         std::byte* at = room_ + room_used_;
         room_used_ += cut;
-        return sides_.emplace_back(at, cut, std::pmr::new_delete_resource());
+        return sides_.emplace_back(at, cut, &spill_);
     }
-    return sides_.emplace_back(std::max(first_block, kMinBlock), std::pmr::new_delete_resource());
+    return sides_.emplace_back(std::max(first_block, kMinBlock), &spill_);
 }
 
 // --- Writing -----------------------------------------------------------------------------------------
