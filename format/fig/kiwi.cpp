@@ -660,9 +660,9 @@ std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
     std::lock_guard lock(mutex_);
     // The bytes decoded apart need no room here any more.
     first_block_ -= std::min(first_block_, first_block);
-    // Cut from the room while it lasts; otherwise, and for what a side arena takes beyond its first block,
-    // small pages: a message has dozens of side arenas, and on large pages the unused end of each one's
-    // last block would be resident all the same (tens of megabytes), for no time saved.
+    // The first block is cut from the room while it lasts. Otherwise, and for any further block, small
+    // pages: a message has dozens of side arenas, and on large pages of their own the unused end of each
+    // one's last block would be resident all the same (tens of megabytes).
     const std::size_t cut = (first_block + kRoomAlign - 1) & ~(kRoomAlign - 1);
     if (room_ != nullptr && cut <= room_size_ - room_used_) {
         std::byte* at = room_ + room_used_;
