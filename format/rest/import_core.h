@@ -104,12 +104,25 @@ struct PlainLayer {
 // The REST-form type of a plain layer.
 std::string_view plain_kind_type(PlainKind kind);
 
-// The layers and, in one list rather than a block per layer, their fills. The list may hold layers the
-// tree never names (read ahead, then not taken): only the named ones are read.
+// The layers, in blocks that can be made side by side (layer i is item i % kBlock of block i / kBlock;
+// every block but the last is full), and in one list rather than a block per layer, their fills. The
+// list may hold layers the tree never names (read ahead, then not taken): only the named ones are read.
 struct PlainLayerList {
-    std::vector<PlainLayer> layers;
+    static constexpr std::size_t kBlock = 8192;
+    std::vector<std::vector<PlainLayer>> blocks;
     std::vector<PlainSolid> solids;
-    std::size_t size() const { return layers.size(); }
+    PlainLayer& operator[](std::size_t i) { return blocks[i / kBlock][i % kBlock]; }
+    // The layer of the index, or null.
+    PlainLayer* find(std::size_t i) {
+        const std::size_t b = i / kBlock;
+        return b < blocks.size() && i % kBlock < blocks[b].size() ? &blocks[b][i % kBlock] : nullptr;
+    }
+    // Adds a layer after the others; its index.
+    std::size_t add(PlainLayer layer) {
+        if (blocks.empty() || blocks.back().size() == kBlock) blocks.emplace_back();
+        blocks.back().push_back(std::move(layer));
+        return (blocks.size() - 1) * kBlock + blocks.back().size() - 1;
+    }
 };
 
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.

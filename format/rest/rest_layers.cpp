@@ -1364,7 +1364,7 @@ const json& no_members() {
 // members the object would lack read as absent.
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
                      const ParentFrames& frames, int depth) {
-    PlainLayer& plain = state.plain.layers[index];
+    PlainLayer& plain = state.plain[index];
     model::NodeKind kind;
     std::string_view default_name;
     switch (plain.kind) {
@@ -1541,7 +1541,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
 
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
-    if (node.is_number_unsigned() && node.get<std::uint64_t>() < state.plain.layers.size()) {
+    if (node.is_number_unsigned() && state.plain.find(node.get<std::uint64_t>()) != nullptr) {
         if (depth > kMaxRestDepth) {
             push_import_note(state.notes,
                              fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));

@@ -156,8 +156,8 @@ base::ThreadPool& index_pool() {
     return fig_workers();
 }
 
-// Records (or children) a worker takes at a time.
-constexpr std::size_t kIndexBlock = 8192;
+// Records (or children) a worker takes at a time: the plain layers read ahead fill a block each.
+constexpr std::size_t kIndexBlock = rest::PlainLayerList::kBlock;
 
 // fn(begin, end) over 0..n in blocks of `block`: side by side on the pool when there are several
 // blocks, else here at once.
@@ -203,10 +203,13 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t kAhead = 8;
         std::vector<rest::PlainSolid>* solids = read_plain ? &block_solids[begin / kIndexBlock] : nullptr;
+        // The block's layers are made here, beside the other blocks'.
+        std::vector<rest::PlainLayer>* slots = read_plain ? &ctx.plain.blocks[begin / kIndexBlock] : nullptr;
+        if (slots) slots->resize(end - begin);
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
-            if (read_plain && read_fig_plain_layer(change, ctx.plain.layers[i], *solids))
+            if (read_plain && read_fig_plain_layer(change, (*slots)[i - begin], *solids))
                 ctx.plain_read[i] = FigMapContext::PlainRead::read;
             if (!fig_is_object(&change)) continue;
             const IndexedFields& f = fields[i] = indexed_fields(change);
@@ -239,8 +242,7 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             const std::size_t end = std::min(changes.size(), (b + 1) * kIndexBlock);
             if (base > 0)
                 for (std::size_t i = b * kIndexBlock; i < end; ++i)
-                    if (ctx.plain_read[i] == FigMapContext::PlainRead::read)
-                        ctx.plain.layers[i].first_fill += base;
+                    if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
             ctx.plain.solids.insert(ctx.plain.solids.end(), block_solids[b].begin(), block_solids[b].end());
             std::vector<rest::PlainSolid>().swap(block_solids[b]);
         }
@@ -659,7 +661,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     if (!changes) changes = &kNone;
     // The direct form's plain layers are read with the rest of each record.
     if (form == FigTreeForm::direct && !changes->empty()) {
-        ctx.plain.layers.resize(changes->size());
+        ctx.plain.blocks.resize((changes->size() + kIndexBlock - 1) / kIndexBlock);
         ctx.plain_read.resize(changes->size(), FigMapContext::PlainRead::none);
         ctx.plain_records = changes->data();
     }

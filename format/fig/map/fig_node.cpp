@@ -2372,14 +2372,13 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     } else {
         rest::PlainLayer read;
         if (!read_fig_plain_layer(record, read, ctx.plain.solids)) return std::nullopt;
-        index = ctx.plain.layers.size();
-        ctx.plain.layers.push_back(std::move(read));
+        index = ctx.plain.add(std::move(read));
     }
 
     ++ctx.layers;
     ++ctx.plain_layers;
     {
-        rest::PlainLayer& plain = ctx.plain.layers[index];
+        rest::PlainLayer& plain = ctx.plain[index];
         plain.id = std::string(key);
         plain.relative = placement * plain.relative;
         // As map_fig_text writes the style runs, which the import reads as it reads the object's.
@@ -2406,7 +2405,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
             children.push_back(std::move(*c));
         }
     }
-    ctx.plain.layers[index].children = std::move(children);
+    ctx.plain[index].children = std::move(children);
     return index;
 }
 
