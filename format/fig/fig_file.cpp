@@ -386,6 +386,12 @@ LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what) {
     return file;
 }
 
+void FigFile::drop_decoded_message() {
+    found_images.reset();
+    // The storage is reused without the destructor's walk, which would free nothing the arena does not.
+    if (arena) std::construct_at(&message);
+}
+
 const FigImages& FigFile::images() const {
     if (!found_images) collect_images(message, found_images.emplace());
     return *found_images;

@@ -57,6 +57,10 @@ struct FigFile {
     // once): a file whose paints name no image never walks it.
     const FigImages& images() const;
     mutable std::optional<FigImages> found_images;
+    // Ends the message as decoded without visiting its values (millions of them): each of its lists and
+    // texts lives in `arena`, which frees them all at once when it ends. Only for a message left as
+    // decode_fig_file made it; the images found are dropped with it.
+    void drop_decoded_message();
     std::optional<std::string> meta_file_name;  // a `file_name` with characters besides white space
     std::uint64_t size = 0;                     // the smaller of the input's and the canvas data's size
     std::uint64_t layer_budget = 200000;        // size / 32 within 200,000 to 2,000,000

@@ -328,6 +328,14 @@ struct MessageDecoder {
     // exact count: growing the message's own list would leave up to half of it unused.
     std::vector<std::vector<Entry>> scratch = std::vector<std::vector<Entry>>(kMaxKiwiDepth + 1);
     std::string fixed_text{};  // a text that was not valid UTF-8, mended
+    // When set, a walk that builds nothing adds here the arena bytes building would take (the lists
+    // and texts, as KiwiList and KiwiText lay them out; a text mended as UTF-8 may take more).
+    std::size_t* tally = nullptr;
+    int untallied = 0;  // inside members left out
+
+    void take(std::size_t bytes) {
+        if (tally != nullptr && untallied == 0) *tally += (bytes + 7) & ~std::size_t{7};
+    }
 
     // Build false walks the same bytes with the same checks and budget and builds nothing (`out` is
     // left alone), so it fails exactly where building would.
@@ -360,6 +368,7 @@ struct MessageDecoder {
                     }
                     out.v = std::move(object);
                 } else {
+                    take(16 + def.fields.size() * sizeof(Entry));
                     for (const auto& field : def.fields)
                         if (!this->field<false>(field, depth, out)) return false;
                 }
@@ -368,6 +377,7 @@ struct MessageDecoder {
             case DefinitionKind::Message: {
                 auto& gathered = scratch[static_cast<std::size_t>(depth)];
                 if constexpr (Build) gathered.clear();
+                std::size_t built = 0;
                 for (;;) {
                     std::uint32_t number = 0;
                     if (!r.u32(number)) return false;
@@ -384,9 +394,15 @@ struct MessageDecoder {
                         gathered.push_back(Entry{field.name, {}});
                         if (!this->field<true>(field, depth, gathered.back().value)) return false;
                     } else {
-                        if (!this->field<false>(field, depth, out)) return false;
+                        const bool left = left_out && (*left_out)[d][*f];
+                        if (left) ++untallied;
+                        const bool ok = this->field<false>(field, depth, out);
+                        if (left) --untallied;
+                        if (!ok) return false;
+                        if (!left) ++built;
                     }
                 }
+                if constexpr (!Build) take(16 + built * sizeof(Entry));
                 if constexpr (Build) {
                     out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
                                        std::make_move_iterator(gathered.end()), arena);
@@ -413,9 +429,10 @@ struct MessageDecoder {
                 KiwiBytes b;
                 b.bytes = model::json::KiwiList<std::uint8_t>(
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
-                    r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n));
+                    r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n), arena);
                 out.v = std::move(b);
             }
+            if constexpr (!Build) take(16 + n);
             r.pos += n;
             return true;
         }
@@ -429,6 +446,7 @@ struct MessageDecoder {
                 if (!value<true>(*f.type, depth, item)) return false;
             out.v = std::move(items);
         } else {
+            take(16 + std::size_t{n} * sizeof(KiwiValue));
             for (std::uint32_t i = 0; i < n; ++i)
                 if (!value<false>(*f.type, depth, out)) return false;
         }
@@ -436,22 +454,38 @@ struct MessageDecoder {
     }
 
     // A long list: one walk that builds nothing checks it all and finds where each block of items
-    // starts; then the blocks are built side by side, each into an arena of its own.
+    // starts and what it takes; then the blocks are built side by side, each into an arena of its own.
+    static constexpr std::size_t kSlack = 256;
     bool side_by_side(const KiwiFieldType& t, int depth, std::uint32_t n, KiwiValue& out) {
         const std::uint32_t block = std::max<std::uint32_t>(side->block, 1);
-        std::vector<std::size_t> starts;
+        std::vector<std::size_t> starts, needs;
         starts.reserve(n / block + 2);
+        needs.reserve(n / block + 1);
         KiwiValue unused;
+        std::size_t need = 0;
+        tally = &need;
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (i % block == 0) starts.push_back(r.pos);
-            if (!value<false>(t, depth, unused)) return false;
+            if (i % block == 0) {
+                if (i > 0) needs.push_back(std::exchange(need, 0));
+                starts.push_back(r.pos);
+            }
+            if (!value<false>(t, depth, unused)) {
+                tally = nullptr;
+                return false;
+            }
         }
+        tally = nullptr;
+        needs.push_back(need);
         starts.push_back(r.pos);
         const std::size_t blocks = starts.size() - 1;
-        // Decoded values take a few times the bytes they come from.
+        // Each block's arena starts with the room its values take, all of them cut from one block.
+        std::size_t room = 0;
+        for (std::size_t b = 0; b < blocks; ++b)
+            room += (needs[b] + kSlack + 63) & ~std::size_t{63};
+        side->arena.reserve_sides(room);
         std::vector<std::pmr::memory_resource*> arenas(blocks);
         for (std::size_t b = 0; b < blocks; ++b)
-            arenas[b] = &side->arena.side((starts[b + 1] - starts[b]) * 4);
+            arenas[b] = &side->arena.side(needs[b] + kSlack);
         KiwiArray items(n, arena);
         std::vector<std::string> errors(blocks);
         side->pool.parallel_for(blocks, [&](std::size_t b) {
@@ -511,7 +545,10 @@ struct MessageDecoder {
                     out.v = std::move(s);
                     return true;
                 } else {
-                    return r.skip_str();
+                    const std::size_t at = r.pos;
+                    if (!r.skip_str()) return false;
+                    if (r.pos - at > 1) take(16 + (r.pos - at));  // the text and its NUL
+                    return true;
                 }
             }
             case KiwiType::Int64: {
@@ -594,9 +631,25 @@ std::pmr::memory_resource* large_page_blocks() {
     return &blocks;
 }
 
+// Each side arena's first block starts on a line of its own.
+constexpr std::size_t kRoomAlign = 64;
+
 }  // namespace
 
 KiwiArena::KiwiArena(std::size_t first_block) : first_block_(first_block) {}
+
+KiwiArena::~KiwiArena() {
+    // The side arenas hand back what they took beyond their room before the room goes.
+    sides_.clear();
+    if (room_ != nullptr) large_page_blocks()->deallocate(room_, room_size_, kRoomAlign);
+}
+
+void KiwiArena::reserve_sides(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (room_ != nullptr || bytes == 0) return;
+    room_ = static_cast<std::byte*>(large_page_blocks()->allocate(bytes, kRoomAlign));
+    room_size_ = bytes;
+}
 
 void* KiwiArena::do_allocate(std::size_t bytes, std::size_t align) {
     if (!main_) main_.emplace(std::max(first_block_, kMinBlock), large_page_blocks());
@@ -607,9 +660,16 @@ std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
     std::lock_guard lock(mutex_);
     // The bytes decoded apart need no room here any more.
     first_block_ -= std::min(first_block_, first_block);
-    // Small pages: a message has dozens of side arenas, and on large pages the unused end of each
-    // one's last block would be resident all the same (tens of megabytes), for no time saved.
-    return sides_.emplace_back(std::max(first_block, kMinBlock), std::pmr::new_delete_resource());
+    // The first block is cut from the room while it lasts. Otherwise, and for any further block, small
+    // pages: a message has dozens of side arenas, and on large pages of their own the unused end of each
+    // one's last block would be resident all the same (tens of megabytes).
+    const std::size_t cut = (first_block + kRoomAlign - 1) & ~(kRoomAlign - 1);
+    if (room_ != nullptr && cut <= room_size_ - room_used_) {
+        std::byte* at = room_ + room_used_;
+        room_used_ += cut;
+        return sides_.emplace_back(at, cut, &spill_);
+    }
+    return sides_.emplace_back(std::max(first_block, kMinBlock), &spill_);
 }
 
 // --- Writing -----------------------------------------------------------------------------------------

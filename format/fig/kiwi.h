@@ -8,6 +8,7 @@
 // names are interned as a schema is read (see KiwiName); a decoded value's entries and enum values
 // borrow them, so decoding copies no name.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory_resource>
@@ -141,14 +142,38 @@ class KiwiArena final : public std::pmr::memory_resource {
   public:
     // The main arena's first block (taken when first used, less what side arenas were given by then).
     explicit KiwiArena(std::size_t first_block);
+    ~KiwiArena() override;
+    KiwiArena(const KiwiArena&) = delete;
+    KiwiArena& operator=(const KiwiArena&) = delete;
     std::pmr::memory_resource& side(std::size_t first_block);
+    // Room for the first blocks of side arenas, `bytes` in all, taken at once on large pages: side() cuts
+    // each first block from it while it lasts, so a few large pages stand for many small ones.
+    void reserve_sides(std::size_t bytes);
+    // Test seam: tests check that each block was built in the room its walk counted.
+    std::size_t side_spill() const { return spill_.taken.load(std::memory_order_relaxed); }
 
   private:
+    // The side arenas' further blocks, counted.
+    struct Spill final : std::pmr::memory_resource {
+        std::atomic<std::size_t> taken{0};
+        void* do_allocate(std::size_t bytes, std::size_t align) override {
+            taken.fetch_add(bytes, std::memory_order_relaxed);
+            return std::pmr::new_delete_resource()->allocate(bytes, align);
+        }
+        void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+            std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+        }
+        bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+    };
     static constexpr std::size_t kMinBlock = std::size_t{1} << 12;
     void* do_allocate(std::size_t bytes, std::size_t align) override;
     void do_deallocate(void*, std::size_t, std::size_t) override {}
     bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
     std::size_t first_block_;
+    // The side arenas' room (freed after them: they only borrow it).
+    std::byte* room_ = nullptr;
+    std::size_t room_size_ = 0, room_used_ = 0;
+    Spill spill_;
     std::optional<std::pmr::monotonic_buffer_resource> main_;
     std::mutex mutex_;
     std::deque<std::pmr::monotonic_buffer_resource> sides_;

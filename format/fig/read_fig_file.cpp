@@ -58,6 +58,7 @@ class Releaser {
             std::unique_ptr<FigFile> file = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
+            file->drop_decoded_message();
             file.reset();
             // The allocator would keep the pages for the threads that decoded the message.
             platform::return_freed_heap();

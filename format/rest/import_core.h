@@ -98,22 +98,30 @@ struct PlainLayer {
     // The fills: `fill_count` solids of the list's `solids` from `first_fill` on.
     std::size_t first_fill = 0, fill_count = 0;
     PlainExtras extras;
-    std::size_t text = 0;            // a text's position in the list's `texts`
-    brendosta::json::Json children;  // null or an array of layers (objects or indexes)
+    std::unique_ptr<PlainText> text;  // of a text, in the block the map read it into
+    brendosta::json::Json children;   // null or an array of layers (objects or indexes)
 };
 // The REST-form type of a plain layer.
 std::string_view plain_kind_type(PlainKind kind);
 
-// The layers and, in one list rather than a block per layer, their fills.
+// The layers, in blocks that can be made side by side (layer i is item i % kBlock of block i / kBlock;
+// every block but the last is full), and in one list rather than a block per layer, their fills. The
+// list may hold layers the tree never names (read ahead, then not taken): only the named ones are read.
 struct PlainLayerList {
-    std::vector<PlainLayer> layers;
+    static constexpr std::size_t kBlock = 8192;
+    std::vector<std::vector<PlainLayer>> blocks;
     std::vector<PlainSolid> solids;
-    // Each text stays in the block the map read it into, rather than a copy of it in the list.
-    std::vector<std::unique_ptr<PlainText>> texts;
-    std::size_t size() const { return layers.size(); }
-    void reserve(std::size_t n) {
-        layers.reserve(n);
-        solids.reserve(n);
+    PlainLayer& operator[](std::size_t i) { return blocks[i / kBlock][i % kBlock]; }
+    // The layer of the index, or null.
+    PlainLayer* find(std::size_t i) {
+        const std::size_t b = i / kBlock;
+        return b < blocks.size() && i % kBlock < blocks[b].size() ? &blocks[b][i % kBlock] : nullptr;
+    }
+    // Adds a layer after the others; its index.
+    std::size_t add(PlainLayer layer) {
+        if (blocks.empty() || blocks.back().size() == kBlock) blocks.emplace_back();
+        blocks.back().push_back(std::move(layer));
+        return (blocks.size() - 1) * kBlock + blocks.back().size() - 1;
     }
 };
 

@@ -1364,7 +1364,7 @@ const json& no_members() {
 // members the object would lack read as absent.
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
                      const ParentFrames& frames, int depth) {
-    PlainLayer& plain = state.plain.layers[index];
+    PlainLayer& plain = state.plain[index];
     model::NodeKind kind;
     std::string_view default_name;
     switch (plain.kind) {
@@ -1378,7 +1378,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
             break;
         case PlainKind::text: {
             // As map_rest_text reads the object, its text read ahead but for the cut and the runs.
-            PlainText& text = *state.plain.texts[plain.text];
+            PlainText& text = *plain.text;
             cut_rest_characters(state, text.data.characters);
             finish_rest_text(state, text.runs.is_object() ? text.runs : no_members(), text.data);
             kind = model::Text{std::move(text.data)};
@@ -1498,7 +1498,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     // holds without a block of its own.
     layer.child_layout.reset();
     if (plain.kind == PlainKind::text) {
-        const PlainText& text = *state.plain.texts[plain.text];
+        const PlainText& text = *plain.text;
         if (text.hug_width || text.hug_height) {
             model::ChildLayout sizing;
             if (text.hug_width) sizing.sizing_h = model::Sizing::hug;
@@ -1541,7 +1541,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
 
 void map_rest_node(RestImportState& state, const json& node, model::NodeId parent, const ParentFrames& frames,
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
-    if (node.is_number_unsigned() && node.get<std::uint64_t>() < state.plain.layers.size()) {
+    if (node.is_number_unsigned() && state.plain.find(node.get<std::uint64_t>()) != nullptr) {
         if (depth > kMaxRestDepth) {
             push_import_note(state.notes,
                              fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));

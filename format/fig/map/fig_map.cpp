@@ -156,8 +156,8 @@ base::ThreadPool& index_pool() {
     return fig_workers();
 }
 
-// Records (or children) a worker takes at a time.
-constexpr std::size_t kIndexBlock = 8192;
+// Records (or children) a worker takes at a time: the plain layers read ahead fill a block each.
+constexpr std::size_t kIndexBlock = rest::PlainLayerList::kBlock;
 
 // fn(begin, end) over 0..n in blocks of `block`: side by side on the pool when there are several
 // blocks, else here at once.
@@ -195,13 +195,22 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         FigGuid id;
         std::size_t at;
     };
+    // The fills of the plain layers each block reads, put in one list after the walk.
+    const bool read_plain = ctx.plain_records != nullptr;
+    std::vector<std::vector<rest::PlainSolid>> block_solids(
+        read_plain ? (changes.size() + kIndexBlock - 1) / kIndexBlock : 0);
     // Each change is read on its own, so blocks of them are read side by side.
     for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t kAhead = 8;
+        std::vector<rest::PlainSolid>* solids = read_plain ? &block_solids[begin / kIndexBlock] : nullptr;
+        // The block's layers are made here, beside the other blocks'.
+        std::vector<rest::PlainLayer>* slots = read_plain ? &ctx.plain.blocks[begin / kIndexBlock] : nullptr;
+        if (slots) slots->resize(end - begin);
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
-            if (ctx.plain_records) ctx.plain_reads[i] = read_fig_plain_layer(change);
+            if (read_plain && read_fig_plain_layer(change, (*slots)[i - begin], *solids))
+                ctx.plain_read[i] = FigMapContext::PlainRead::read;
             if (!fig_is_object(&change)) continue;
             const IndexedFields& f = fields[i] = indexed_fields(change);
             ids[i] = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
@@ -222,6 +231,22 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             }
         }
     });
+    // Each block's fills counted from the list's start.
+    if (read_plain) {
+        std::size_t total = 0;
+        for (const auto& b : block_solids)
+            total += b.size();
+        ctx.plain.solids.reserve(total);
+        for (std::size_t b = 0; b < block_solids.size(); ++b) {
+            const std::size_t base = ctx.plain.solids.size();
+            const std::size_t end = std::min(changes.size(), (b + 1) * kIndexBlock);
+            if (base > 0)
+                for (std::size_t i = b * kIndexBlock; i < end; ++i)
+                    if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
+            ctx.plain.solids.insert(ctx.plain.solids.end(), block_solids[b].begin(), block_solids[b].end());
+            std::vector<rest::PlainSolid>().swap(block_solids[b]);
+        }
+    }
     std::vector<Placed> order;
     order.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i)
@@ -636,7 +661,8 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     if (!changes) changes = &kNone;
     // The direct form's plain layers are read with the rest of each record.
     if (form == FigTreeForm::direct && !changes->empty()) {
-        ctx.plain_reads.resize(changes->size());
+        ctx.plain.blocks.resize((changes->size() + kIndexBlock - 1) / kIndexBlock);
+        ctx.plain_read.resize(changes->size(), FigMapContext::PlainRead::none);
         ctx.plain_records = changes->data();
     }
     index_nodes(ctx, *changes);
@@ -652,7 +678,6 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     tree["name"] = name;
     // Style nodes are read apart from the pages, as objects.
     ctx.direct = form == FigTreeForm::direct;
-    if (ctx.direct) ctx.plain.reserve(std::min<std::uint64_t>(ctx.nodes.size(), layer_budget));
     tree["document"] = map_fig_pages(ctx);
     ctx.direct = false;
     json defs = map_style_definitions(ctx);
@@ -669,6 +694,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     out.networks = std::move(ctx.networks);
     out.layers = ctx.layers;
     out.plain = std::move(ctx.plain);
+    out.plain_layers = ctx.plain_layers;
     out.names_images = ctx.names_images;
     return out;
 }

@@ -19,8 +19,9 @@ struct FigMapResult {
     std::vector<std::string> notes;
     brendosta::json::Json tree;
     rest::VectorNetworkList networks;
-    std::uint64_t layers = 0;    // layers the tree holds
-    rest::PlainLayerList plain;  // the layers the tree names by index (the direct form only)
+    std::uint64_t layers = 0;        // layers the tree holds
+    rest::PlainLayerList plain;      // the layers the tree names by index (the direct form only)
+    std::uint64_t plain_layers = 0;  // how many of `plain` the tree names
     // Whether a paint names an image. Without one, nothing the import reads views the message.
     bool names_images = false;
 };

@@ -146,23 +146,13 @@ class FigNodeTable {
     mutable std::vector<model::json::FigGuidTextKey> keys_;
 };
 
-// The values of a record that qualifies as a plain layer of the direct form (see map_fig_node), read
-// apart from the mapping so the index can read them side by side with the rest of the record.
-struct FigPlainRead {
-    rest::PlainKind kind = rest::PlainKind::frame;
-    std::optional<std::string_view> name;
-    std::optional<bool> visible, locked, mask_disabled;
-    std::optional<double> opacity;
-    std::optional<geom::Vec2> size;
-    geom::Affine transform;
-    // The fills in order: the first held here (most layers have one), the rest in `more_solids`.
-    std::optional<rest::PlainSolid> first_solid;
-    std::vector<rest::PlainSolid> more_solids;
-    rest::PlainExtras extras;
-    std::unique_ptr<rest::PlainText> text;  // of a text, until the map takes it
-};
-// None when the record does not qualify.
-std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record);
+// Reads a record that qualifies as a plain layer of the direct form (see map_fig_node) into `out`, apart
+// from the mapping so the index can read the records side by side: all but what its place gives (the
+// id, the children, and `relative`, which holds the record's own transform until the layer is placed).
+// Its fills are added to `solids`, `first_fill` counting from the list's start. False, with `out` and
+// `solids` as they were, when the record does not qualify.
+bool read_fig_plain_layer(const KiwiValue& record, rest::PlainLayer& out,
+                          std::vector<rest::PlainSolid>& solids);
 
 struct FigMapContext {
     FigNodeTable nodes;
@@ -200,9 +190,13 @@ struct FigMapContext {
     bool for_import = false;
     // Plain layers of pages go to `plain` as values, their index standing in the tree.
     bool direct = false;
+    // Of the direct form: the node changes from `plain_records` on are read ahead into the first
+    // `plain_read.size()` layers, layer i from record i, and `plain_read` says which of them qualified
+    // and which the tree has taken; layers placed again, or of other records, follow them.
     rest::PlainLayerList plain;
-    // The plain-layer reads of the node changes, one for each from `plain_records` on (none read: empty).
-    std::vector<std::optional<FigPlainRead>> plain_reads;
+    enum class PlainRead : std::uint8_t { none, read, taken };
+    std::vector<PlainRead> plain_read;
+    std::uint64_t plain_layers = 0;  // placed
     const KiwiValue* plain_records = nullptr;
     bool names_images = false;  // a paint names an image
 };

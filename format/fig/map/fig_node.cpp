@@ -2132,7 +2132,12 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
 
 }  // namespace
 
-std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
+namespace {
+
+// As read_fig_plain_layer, but for the fills' place in the list; false as soon as the record does not
+// qualify, with `read` and `solids` part written.
+bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
+                       std::vector<rest::PlainSolid>& solids) {
     using model::json::KiwiName;
     enum Member {
         guid,
@@ -2208,7 +2213,7 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
         return names;
     }();
     const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
-    if (!object) return std::nullopt;
+    if (!object) return false;
     std::array<const KiwiValue*, kMembers> at{};
     bool text_members = false;
     for (const model::json::KiwiField& f : *object) {
@@ -2216,16 +2221,14 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
         while (i < kMembers && !(f.name == kNames[i]))
             ++i;
         if (i == kMembers) {
-            if (std::find(kTextNames.begin(), kTextNames.end(), f.name) == kTextNames.end())
-                return std::nullopt;
+            if (std::find(kTextNames.begin(), kTextNames.end(), f.name) == kTextNames.end()) return false;
             text_members = true;
             continue;
         }
         if (!at[i]) at[i] = &f.value;
     }
     const auto fig_type = fig_text(at[type]);
-    if (!fig_type) return std::nullopt;
-    FigPlainRead read;
+    if (!fig_type) return false;
     if (*fig_type == "FRAME")
         read.kind = rest::PlainKind::frame;
     else if (*fig_type == "RECTANGLE" || *fig_type == "ROUNDED_RECTANGLE")
@@ -2235,8 +2238,8 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
     else if (*fig_type == "TEXT")
         read.kind = rest::PlainKind::text;
     else
-        return std::nullopt;
-    if (text_members && read.kind != rest::PlainKind::text) return std::nullopt;
+        return false;
+    if (text_members && read.kind != rest::PlainKind::text) return false;
     // The first entry of each name in `names`; false when the value is no object or has other names.
     auto read_only = [](const KiwiValue& v, std::span<const KiwiName> names,
                         std::span<const KiwiValue*> out) {
@@ -2260,9 +2263,8 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
             std::array<const KiwiValue*, 4> ch{};
             if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID" ||
                 (pm[paint_color] && !read_only(*pm[paint_color], kChannels, ch)))
-                return std::nullopt;
-            rest::PlainSolid& solid =
-                read.first_solid ? read.more_solids.emplace_back() : read.first_solid.emplace();
+                return false;
+            rest::PlainSolid& solid = solids.emplace_back();
             if (pm[paint_color]) {
                 solid.has_color = true;
                 solid.r = fig_number(ch[0]).value_or(0);
@@ -2276,21 +2278,24 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
         }
     }
     if (at[transform])
-        if (auto r = plain_transform(*at[transform])) read.transform = *r;
-    read.name = fig_text(at[name]);
+        if (auto r = plain_transform(*at[transform])) read.relative = *r;
+    if (auto n = fig_text(at[name])) read.name = std::string(*n);
     read.visible = fig_bool(at[visible]);
     read.locked = fig_bool(at[locked]);
     read.opacity = fig_number(at[opacity]);
     if (at[size]) read.size = plain_vector(*at[size]);
-    read.mask_disabled = fig_bool(at[mask_disabled]);
+    if (read.kind == rest::PlainKind::frame) {
+        const auto disabled = fig_bool(at[mask_disabled]);
+        read.clips = disabled ? !*disabled : true;
+    }
     // The texts the import reads of these must outlive the message (names do, strings of it do not).
     for (const KiwiValue* v : {at[blend_mode], at[stroke_align], at[stroke_join], at[stroke_cap]})
-        if (v && std::holds_alternative<model::json::KiwiStr>(v->v)) return std::nullopt;
+        if (v && std::holds_alternative<model::json::KiwiStr>(v->v)) return false;
     // An empty stroke list alone: the layer has no strokes either way. Path geometry is read only of
     // vectors, so these kinds leave it out.
     if (at[stroke_paints]) {
         const KiwiArray* strokes = fig_array(at[stroke_paints]);
-        if (!strokes || !strokes->empty()) return std::nullopt;
+        if (!strokes || !strokes->empty()) return false;
     }
     // As map_fig_layer_fields and map_paints_and_strokes write these members into the object.
     rest::PlainExtras& x = read.extras;
@@ -2324,7 +2329,23 @@ std::optional<FigPlainRead> read_fig_plain_layer(const KiwiValue& record) {
     }
     if (read.kind == rest::PlainKind::text)
         read.text = std::make_unique<rest::PlainText>(read_fig_plain_text(record));
-    return read;
+    return true;
+}
+
+}  // namespace
+
+bool read_fig_plain_layer(const KiwiValue& record, rest::PlainLayer& out,
+                          std::vector<rest::PlainSolid>& solids) {
+    const std::size_t first = solids.size();
+    rest::PlainLayer read;
+    if (!read_plain_values(record, read, solids)) {
+        solids.erase(solids.begin() + static_cast<std::ptrdiff_t>(first), solids.end());
+        return false;
+    }
+    read.first_fill = first;
+    read.fill_count = solids.size() - first;
+    out = std::move(read);
+    return true;
 }
 
 namespace {
@@ -2336,56 +2357,37 @@ namespace {
 std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_view key,
                                                const KiwiValue& record, const geom::Affine& placement,
                                                int depth) {
-    // Read by the index when the record is one of the node changes.
-    std::optional<FigPlainRead> here_read;
-    std::optional<FigPlainRead>* read = &here_read;
+    // Read by the index when the record is one of the node changes; read here when it is not, or when
+    // its layer was taken already (a record placed again).
+    using PlainRead = FigMapContext::PlainRead;
+    PlainRead* state = nullptr;
     if (ctx.plain_records && &record >= ctx.plain_records &&
-        &record < ctx.plain_records + ctx.plain_reads.size())
-        read = &ctx.plain_reads[static_cast<std::size_t>(&record - ctx.plain_records)];
-    else
-        here_read = read_fig_plain_layer(record);
-    if (!*read) return std::nullopt;
-    // A text is taken from its read; a record mapped again is read again.
-    if ((*read)->kind == rest::PlainKind::text && !(*read)->text) {
-        here_read = read_fig_plain_layer(record);
-        read = &here_read;
-        if (!*read) return std::nullopt;
+        &record < ctx.plain_records + ctx.plain_read.size())
+        state = &ctx.plain_read[static_cast<std::size_t>(&record - ctx.plain_records)];
+    if (state && *state == PlainRead::none) return std::nullopt;
+    std::size_t index = 0;
+    if (state && *state == PlainRead::read) {
+        index = static_cast<std::size_t>(state - ctx.plain_read.data());
+        *state = PlainRead::taken;
+    } else {
+        rest::PlainLayer read;
+        if (!read_fig_plain_layer(record, read, ctx.plain.solids)) return std::nullopt;
+        index = ctx.plain.add(std::move(read));
     }
-    FigPlainRead& values = **read;
-    std::vector<rest::PlainSolid>& solids = ctx.plain.solids;
-    const std::size_t first_fill = solids.size();
-    if (values.first_solid) solids.push_back(*values.first_solid);
-    solids.insert(solids.end(), values.more_solids.begin(), values.more_solids.end());
 
     ++ctx.layers;
-    // Placed before its children, so the import reads the list from front to back. The children add to
-    // the list: the layer is reached by its index.
-    const std::size_t index = ctx.plain.layers.size();
+    ++ctx.plain_layers;
     {
-        rest::PlainLayer& plain = ctx.plain.layers.emplace_back();
+        rest::PlainLayer& plain = ctx.plain[index];
         plain.id = std::string(key);
-        plain.kind = values.kind;
-        if (values.name) plain.name = std::string(*values.name);
-        plain.visible = values.visible;
-        plain.locked = values.locked;
-        plain.opacity = values.opacity;
-        plain.size = values.size;
-        plain.relative = placement * values.transform;
-        plain.first_fill = first_fill;
-        plain.fill_count = solids.size() - first_fill;
-        plain.extras = values.extras;
-        if (values.kind == rest::PlainKind::frame)
-            plain.clips = values.mask_disabled ? !*values.mask_disabled : true;
-        if (values.kind == rest::PlainKind::text) {
-            plain.text = ctx.plain.texts.size();
-            rest::PlainText& text = *ctx.plain.texts.emplace_back(std::move(values.text));
-            // As map_fig_text writes the style runs, which the import reads as it reads the object's.
+        plain.relative = placement * plain.relative;
+        // As map_fig_text writes the style runs, which the import reads as it reads the object's.
+        if (plain.kind == rest::PlainKind::text)
             if (const KiwiValue* data = kiwi_field(record, "textData"); fig_is_object(data)) {
                 json runs = json::object();
                 map_fig_style_runs(ctx, runs, LayerStack{&record}, *data);
-                if (!runs.empty()) text.runs = std::move(runs);
+                if (!runs.empty()) plain.text->runs = std::move(runs);
             }
-        }
     }
     const FigMapContext::ChildList& list = fig_children(ctx, key);
     const auto& keys = list.keys;
@@ -2403,7 +2405,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
             children.push_back(std::move(*c));
         }
     }
-    ctx.plain.layers[index].children = std::move(children);
+    ctx.plain[index].children = std::move(children);
     return index;
 }
 

@@ -127,6 +127,36 @@ TEST(FigFile, LongChangeListsReadBackAsWritten) {
     EXPECT_NE(std::get<KiwiObject>(read[19000].v).get_allocator().resource(), file->arena.get());
 }
 
+// A decoded message keeps every list, text and byte list in the file's arena, so it can end without its
+// values being visited one by one: the leak checker finds anything left outside.
+TEST(FigFile, ADecodedMessageEndsWithItsArena) {
+    KiwiValue message = sample_message();
+    auto& entries = std::get<KiwiObject>(message.v);
+    auto& changes = std::get<KiwiArray>(entries[2].value.v);
+    auto& blobs = std::get<KiwiArray>(entries[3].value.v);
+    for (std::uint64_t i = 0; i < 20000; ++i) {
+        changes.push_back(
+            object({{"guid", guid(2, i)},
+                    {"type", {KiwiStr{"RECTANGLE"}}},
+                    {"name", {KiwiStr{"a name longer than a short string " + std::to_string(i)}}}}));
+        blobs.push_back(object({{"bytes", {KiwiBytes{{std::uint8_t(i), 1, 2, 3, 4, 5, 6, 7, 8, 9}}}}}));
+    }
+    for (const FigDecode what : {FigDecode::whole, FigDecode::for_import}) {
+        auto file = decode_fig_file(fig_canvas(message, Packing::deflate), what);
+        ASSERT_TRUE(file) << error_of(file);
+        ASSERT_EQ(file->images().size(), 1u);
+        const auto& read = std::get<KiwiArray>(file->message.get("blobs")->v);
+        ASSERT_EQ(read.size(), 20002u);
+        const auto* bytes = std::get_if<KiwiBytes>(&read[19000].get("bytes")->v);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(bytes->bytes.size(), 10u);
+        EXPECT_NE(bytes->bytes.get_allocator().resource(), std::pmr::get_default_resource());
+        file->drop_decoded_message();
+        EXPECT_TRUE(std::holds_alternative<bool>(file->message.v));
+        EXPECT_FALSE(file->found_images.has_value());
+    }
+}
+
 TEST(FigFile, WriterOutputReadsBack) {
     const auto& schema = image_schema();
     const auto message = sample_message();

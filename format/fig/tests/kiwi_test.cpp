@@ -240,6 +240,81 @@ TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
         both(*bytes, budget, "budget " + std::to_string(budget));
 }
 
+// The walk before a side-by-side decode counts what each block takes, and the block is built in a room
+// of that size: every kind of value, empty and long lists and texts, members left out, large numbers.
+TEST(KiwiCodec, EachBlockIsBuiltInTheRoomItsWalkCounted) {
+    const auto schema = schema_of(
+        "enum E A=1 B=2\n"
+        "struct P float x, float y\n"
+        "message Item bool on=1, byte small=2, int i=3, uint u=4, float f=5, string s=6, int64 big=7, "
+        "uint64 huge=8, E e=9, P p=10, P[] ps=11, byte[] raw=12, Item[] kids=13, string note=14, "
+        "uint[] us=15\n"
+        "message M Item[] items=1, string tail=2\n");
+    const std::uint32_t m = *find_kiwi_definition(schema, "M");
+    auto item = [](std::uint64_t i, bool with_kids) {
+        std::vector<Entry> e{{"on", {i % 2 == 0}},
+                             {"small", {std::uint64_t{i % 256}}},
+                             {"i", {std::int64_t{i % 3 == 0 ? INT32_MIN : INT32_MAX}}},
+                             {"u", {std::uint64_t{UINT32_MAX - i}}},
+                             {"f", {i % 4 == 0 ? 0.0f : -3.25e38f}},
+                             {"s", {KiwiStr{i % 3 == 0 ? std::string() : std::string(i * 7 % 300, 'x')}}},
+                             {"big", {std::int64_t{i % 2 ? INT64_MIN : INT64_MAX}}},
+                             {"huge", {std::uint64_t{UINT64_MAX - i}}},
+                             {"e", {KiwiEnum{i % 2 ? "A" : "B"}}},
+                             {"p", object({{"x", {1.5f}}, {"y", {float(i)}}})},
+                             {"ps", {KiwiArray(i % 4, object({{"x", {0.0f}}, {"y", {2.0f}}}))}},
+                             {"raw", {KiwiBytes{model::json::KiwiList<std::uint8_t>(i * 13 % 97, 7)}}},
+                             {"note", {KiwiStr{"left out of the build"}}},
+                             {"us", {KiwiArray{}}}};
+        if (with_kids) e.push_back({"kids", {KiwiArray{}}});
+        return e;
+    };
+    KiwiArray items;
+    for (std::uint64_t i = 0; i < 50; ++i) {
+        auto e = item(i, i % 6 == 0);
+        if (i % 6 == 1) {
+            KiwiArray kids;
+            for (std::uint64_t k = 0; k < 3; ++k)
+                kids.push_back(object(item(i * 10 + k, false)));
+            e.push_back({"kids", {std::move(kids)}});
+        }
+        items.push_back(object(std::move(e)));
+    }
+    const auto bytes =
+        encode_kiwi_message(schema, m, object({{"items", {std::move(items)}}, {"tail", {KiwiStr{"end"}}}}));
+    ASSERT_TRUE(bytes) << bytes.error();
+    base::ThreadPool pool("kiwi-test", 4);
+    static const KiwiName kLeftOut[] = {"note"};
+    for (const bool leave_out : {false, true}) {
+        KiwiArena arena(64);
+        KiwiSideBySide side{pool, arena, 8, 5};
+        if (leave_out) side.left_out = kLeftOut;
+        auto decoded = decode_kiwi_message(schema, m, *bytes, 100000, side);
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(arena.side_spill(), 0u) << "left out: " << leave_out;
+        auto plain = decode(schema, "M", *bytes, 100000);
+        ASSERT_TRUE(plain);
+        if (!leave_out) EXPECT_EQ(*decoded, *plain);
+        const auto& list = std::get<KiwiArray>(decoded->get("items")->v);
+        ASSERT_EQ(list.size(), 50u);
+        EXPECT_EQ(list[7].get("note") == nullptr, leave_out);
+        EXPECT_EQ(std::get<std::uint64_t>(list[3].get("huge")->v), UINT64_MAX - 3);
+        EXPECT_EQ(std::get<std::int64_t>(list[3].get("big")->v), INT64_MIN);
+    }
+    // A text that is mended as UTF-8 grows, and its block takes a little more than it counted; the values
+    // are the same.
+    KiwiArray bad;
+    for (std::uint64_t i = 0; i < 20; ++i)
+        bad.push_back(object({{"s", {KiwiStr{std::string(40, '\xff')}}}}));
+    const auto mended = encode_kiwi_message(schema, m, object({{"items", {std::move(bad)}}}));
+    ASSERT_TRUE(mended) << mended.error();
+    KiwiArena arena(64);
+    auto decoded = decode_kiwi_message(schema, m, *mended, 100000, KiwiSideBySide{pool, arena, 8, 5});
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_GT(arena.side_spill(), 0u);
+    EXPECT_EQ(*decoded, *decode(schema, "M", *mended, 100000));
+}
+
 TEST(KiwiSchemaText, GrammarAndNumbers) {
     const auto s = schema_of(
         "\r\n"

@@ -399,7 +399,7 @@ struct Opened {
 
 Opened open_as(const KiwiValue& message, std::uint64_t budget, FigTreeForm form) {
     auto mapped = map_fig_document(message, "Design", budget, form);
-    Opened out{.map_notes = mapped.notes, .layers = mapped.layers, .plain = mapped.plain.size()};
+    Opened out{.map_notes = mapped.notes, .layers = mapped.layers, .plain = mapped.plain_layers};
     auto imported =
         rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {}, std::move(mapped.networks),
                                          budget, true, mapped.layers, std::move(mapped.plain));
