@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -120,16 +122,35 @@ void write_slow_page(const std::filesystem::path& path, int small) {
         << "\"background\":{\"r\":1.0,\"g\":1.0,\"b\":1.0,\"a\":1.0}}" << nodes.str() << "}}";
 }
 
+// A page of `small` squares in a temporary folder (removed with it), opened by an editor under control.
+struct SlowPageEditor {
+    std::filesystem::path folder;
+    ControlledEditor e;
+    SlowPageEditor() = default;
+    SlowPageEditor(SlowPageEditor&& o) noexcept : folder(std::exchange(o.folder, {})), e(std::move(o.e)) {}
+    ~SlowPageEditor() {
+        e = {};
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+};
+
+std::optional<SlowPageEditor> start_slow_page_editor(const char* name, const char* file, int small) {
+    std::string folder = (std::filesystem::temp_directory_path() / name).string();
+    if (!::mkdtemp(folder.data())) return std::nullopt;
+    SlowPageEditor out;
+    out.folder = folder;
+    write_slow_page(out.folder / file, small);
+    out.e = start_controlled_editor((out.folder / file).string());
+    return out;
+}
+
 // Edits are answered as soon as they ran, before the canvas has drawn them; a screenshot asked for right
 // after one still shows it, on a page that the canvas takes many frames to draw.
 TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    std::string folder = (std::filesystem::temp_directory_path() / "pelto-slow-page-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::filesystem::path file = std::filesystem::path(folder) / "slow.json";
-    write_slow_page(file, 8000);
-    auto e = start_controlled_editor(file.string());
-    ASSERT_TRUE(e);
+    auto page = start_slow_page_editor("pelto-slow-page-XXXXXX", "slow.json", 8000);
+    ASSERT_TRUE(page && page->e);
+    ControlledEditor& e = page->e;
     Connection& c = *e.control;
     EXPECT_TRUE(wait_until("the refined page", [&] {
         const json::Json state = c.call("ui.inspect", json::Json::object());
@@ -166,19 +187,15 @@ TEST(EditorControl, AScreenshotRightAfterAnEditShowsIt) {
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
-    std::filesystem::remove_all(folder);
 }
 
 // Edits sent back to back are answered as they run, between frames, and keep their order with the
 // reads between them, which may be answered on the connection's thread: each read sees the edit before it.
 TEST(EditorControl, EditsBackToBackKeepTheirOrderWithTheReadsBetweenThem) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    std::string folder = (std::filesystem::temp_directory_path() / "pelto-edit-burst-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::filesystem::path file = std::filesystem::path(folder) / "page.json";
-    write_slow_page(file, 200);
-    auto e = start_controlled_editor(file.string());
-    ASSERT_TRUE(e);
+    auto page = start_slow_page_editor("pelto-edit-burst-XXXXXX", "page.json", 200);
+    ASSERT_TRUE(page && page->e);
+    ControlledEditor& e = page->e;
     Connection& c = *e.control;
     for (int i = 0; i < 60; ++i) {
         const std::uint64_t id = 3 + static_cast<std::uint64_t>(i % 4);
@@ -195,7 +212,6 @@ TEST(EditorControl, EditsBackToBackKeepTheirOrderWithTheReadsBetweenThem) {
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
-    std::filesystem::remove_all(folder);
 }
 
 // Undo, redo, tool changes and new and closed files sent back to back are answered as soon as they ran,
@@ -203,12 +219,9 @@ TEST(EditorControl, EditsBackToBackKeepTheirOrderWithTheReadsBetweenThem) {
 // one's result.
 TEST(EditorControl, HistoryToolAndFileCommandsBackToBackWaitForNoFrame) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    std::string folder = (std::filesystem::temp_directory_path() / "pelto-history-burst-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::filesystem::path file = std::filesystem::path(folder) / "page.json";
-    write_slow_page(file, 200);
-    auto e = start_controlled_editor(file.string());
-    ASSERT_TRUE(e);
+    auto page = start_slow_page_editor("pelto-history-burst-XXXXXX", "page.json", 200);
+    ASSERT_TRUE(page && page->e);
+    ControlledEditor& e = page->e;
     Connection& c = *e.control;
     const json::Json set =
         c.call("engine.execute",
@@ -262,7 +275,6 @@ TEST(EditorControl, HistoryToolAndFileCommandsBackToBackWaitForNoFrame) {
     json::Json quit = c.call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(quit["ok"], true) << quit.dump();
     EXPECT_EQ(e.editor->wait_exit(30s), 0) << e.editor->stderr_text();
-    std::filesystem::remove_all(folder);
 }
 
 // The processes of process group `group` that still run (zombies, their files closed, do not count).

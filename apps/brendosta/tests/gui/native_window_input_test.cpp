@@ -209,6 +209,19 @@ TEST(NativeWindowInput, AFingerIsThePrimaryButtonAndItsHoldWakesTheWindow) {
     EXPECT_TRUE(frames.back().input.touch);
 }
 
+// Hooks whose main window draws four passes a frame apart, each noted as 'u' in `seen`, then closes.
+ui_support::AppHooks four_passes_noted(std::string& seen, int& passes) {
+    ui_support::AppHooks hooks;
+    hooks.ui_pass = [&seen, &passes](ui_support::WindowControl& window, std::optional<bool>) {
+        seen += 'u';
+        if (++passes >= 4)
+            window.request_close();
+        else
+            window.request_repaint_after(0.01);
+    };
+    return hooks;
+}
+
 // The application may lend its state while a frame is presented: the presenting hook brackets each
 // present, after the frame's pass and apart from the wait for events.
 TEST(NativeWindowLoop, ThePresentingHookBracketsEachPresentAfterItsPass) {
@@ -221,14 +234,7 @@ TEST(NativeWindowLoop, ThePresentingHookBracketsEachPresentAfterItsPass) {
     int passes = 0;
     ui_support::WindowOptions options;
     options.maximized = false;
-    ui_support::AppHooks hooks;
-    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
-        seen += 'u';
-        if (++passes >= 4)
-            window.request_close();
-        else
-            window.request_repaint_after(0.01);
-    };
+    ui_support::AppHooks hooks = four_passes_noted(seen, passes);
     hooks.presenting = [&](bool now) { seen += now ? '[' : ']'; };
     hooks.waiting = [&](bool now) { seen += now ? '(' : ')'; };
     auto ran = ui_support::run_native_window(options, std::move(hooks));
@@ -258,14 +264,7 @@ TEST(NativeWindowLoop, ThePresentingHookBracketsAnExtraWindowsPresentToo) {
     int passes = 0;
     ui_support::WindowOptions options;
     options.maximized = false;
-    ui_support::AppHooks hooks;
-    hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
-        seen += 'u';
-        if (++passes >= 4)
-            window.request_close();
-        else
-            window.request_repaint_after(0.01);
-    };
+    ui_support::AppHooks hooks = four_passes_noted(seen, passes);
     hooks.extra_windows = [] {
         ui_support::ExtraWindowSpec spec;
         spec.serial = 7;
