@@ -309,48 +309,13 @@ constexpr std::size_t kWriterPiece = std::size_t{256} << 10;
 
 StagingWriter::StagingWriter(platform::Fd folder, platform::Fd file, std::string staging, std::string target,
                              std::unique_ptr<platform::TerminationCleanup> cleanup)
-    : folder_(std::move(folder)),
-      file_(std::move(file)),
-      staging_(std::move(staging)),
-      target_(std::move(target)),
-      cleanup_(std::move(cleanup)) {}
-
-StagingWriter::StagingWriter(StagingWriter&& o) noexcept
-    : folder_(std::move(o.folder_)),
-      file_(std::move(o.file_)),
-      staging_(std::move(o.staging_)),
-      target_(std::move(o.target_)),
-      pending_(std::move(o.pending_)),
-      failed_(std::move(o.failed_)),
-      cleanup_(std::move(o.cleanup_)) {
-    o.staging_.clear();
-}
-
-StagingWriter& StagingWriter::operator=(StagingWriter&& o) noexcept {
-    if (this != &o) {
-        discard();
-        folder_ = std::move(o.folder_);
-        file_ = std::move(o.file_);
-        staging_ = std::move(o.staging_);
-        target_ = std::move(o.target_);
-        pending_ = std::move(o.pending_);
-        failed_ = std::move(o.failed_);
-        cleanup_ = std::move(o.cleanup_);
-        o.staging_.clear();
-    }
-    return *this;
-}
-
-StagingWriter::~StagingWriter() {
-    discard();
-}
+    : staged_(std::move(folder), std::move(staging), std::move(target), std::move(cleanup)),
+      file_(std::move(file)) {}
 
 void StagingWriter::discard() {
     file_ = platform::Fd();
-    if (!staging_.empty() && folder_.valid()) platform::unlink_quietly_at(folder_.get(), staging_);
-    staging_.clear();
+    staged_.discard();
     pending_ = {};
-    cleanup_.reset();
 }
 
 tl::expected<void, platform::OsError> StagingWriter::give_up(platform::OsError error) {
@@ -388,9 +353,7 @@ tl::expected<void, platform::OsError> StagingWriter::commit() {
     if (auto synced = platform::sync(file_.get()); !synced) return give_up(synced.error());
     file_ = platform::Fd();
     pending_ = {};
-    const std::string staging = std::exchange(staging_, {});
-    auto renamed = rename_staging(folder_.get(), staging, target_);
-    cleanup_.reset();
+    auto renamed = staged_.commit();
     // Once: a second commit finds nothing to rename.
     failed_ = platform::os_error(EBADF);
     return renamed;

@@ -63,26 +63,22 @@ class StagingWriter {
   public:
     StagingWriter(platform::Fd folder, platform::Fd file, std::string staging, std::string target,
                   std::unique_ptr<platform::TerminationCleanup> cleanup);
-    StagingWriter(StagingWriter&&) noexcept;
-    StagingWriter& operator=(StagingWriter&&) noexcept;
-    ~StagingWriter();
     // Appends the bytes; once a write has failed, every later call answers its error.
     tl::expected<void, platform::OsError> write(std::string_view bytes);
     // Writes what is gathered, syncs the file, renames it over the target and syncs the folder; once.
     tl::expected<void, platform::OsError> commit();
     void discard();
-    const std::string& staging_name() const { return staging_; }
+    const std::string& staging_name() const { return staged_.staging_name(); }
 
   private:
     tl::expected<void, platform::OsError> flush();
     // Removes the staging file and keeps the error for every later call.
     tl::expected<void, platform::OsError> give_up(platform::OsError error);
-    platform::Fd folder_, file_;
-    std::string staging_, target_;
+    // Declared before the file: a dropped writer closes the file before the staging name is removed.
+    StagedFile staged_;
+    platform::Fd file_;
     std::string pending_;
     std::optional<platform::OsError> failed_;
-    // Declared last: the registration goes before the folder it names closes.
-    std::unique_ptr<platform::TerminationCleanup> cleanup_;
 };
 
 // The staging file next to `name` in `folder` (which the result keeps open), empty, the mode of the file
