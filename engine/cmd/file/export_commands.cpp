@@ -414,23 +414,21 @@ EngineResult<std::uint64_t> export_item_to_file(const model::Document& doc,
     auto planned = plan_export(doc, ids, setting, scale);
     if (!planned) return fail(planned.error());
     std::optional<PngStrips> strips;
-    if (std::holds_alternative<RasterExport>(*planned) && setting.format == model::ExportFormat::png) {
-        const RasterExport& raster = std::get<RasterExport>(*planned);
-        strips = PngStrips::make(doc, raster.layers, raster.area, scale);
-        if (!strips) return fail(render_failed());
-    }
-    if (checked) checked();
     std::string whole;
     if (auto* bytes = std::get_if<std::string>(&*planned)) {
         whole = std::move(*bytes);
-    } else if (strips) {
-        // Each strip's bytes go to the staging file as the encoder makes them.
-        return strips->write(path);
+    } else if (setting.format == model::ExportFormat::png) {
+        strips = PngStrips::make(doc, std::get<RasterExport>(*planned).layers,
+                                 std::get<RasterExport>(*planned).area, scale);
+        if (!strips) return fail(render_failed());
     } else {
         auto bytes = whole_image_bytes(doc, std::get<RasterExport>(*planned), setting.format, scale);
         if (!bytes) return fail(bytes.error());
         whole = std::move(*bytes);
     }
+    if (checked) checked();
+    // Each strip's bytes go to the staging file as the encoder makes them.
+    if (strips) return strips->write(path);
     if (auto written = write_file_checked(path, whole); !written) return fail(written.error());
     return whole.size();
 }

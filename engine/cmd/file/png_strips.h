@@ -31,7 +31,7 @@ tl::expected<void, std::string> stream_png_rows(const FileSink& sink, std::uint3
 class PngStrips {
   public:
     // None where render::render_region would refuse the area at the scale (checked before any file is
-    // begun). The document and the layers' text layouts must outlive the strips.
+    // begun). The document must outlive the strips.
     static std::optional<PngStrips> make(const model::Document& doc, std::span<const model::NodeId> layers,
                                          const geom::Rect& area, double scale);
     std::uint32_t width() const { return rows_.width(); }
