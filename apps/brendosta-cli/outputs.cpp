@@ -20,6 +20,7 @@
 #include "apps/brendosta-cli/files.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "engine/cmd/file/png_strips.h"
 #include "engine/file_access.h"
 #include "model/tree.h"
 #include "platform/files.h"
@@ -308,9 +309,21 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
     print_notes(io.err, render::left_out_notes(doc, top_level_ids(doc, *page)));
     auto image = render_page_image(doc, *page, scale);
     if (!image) return text_error(std::move(image.error()));
-    auto bytes = raster_bytes(*image, doc, format);
-    if (!bytes) return text_error(std::move(bytes.error()));
-    auto written = write_output_file(out, *bytes);
+    TextResult<void> written;
+    if (format == model::ExportFormat::png) {
+        // The file goes to the disk as it is encoded: the image is held whole, the file is not.
+        written = write_output_streamed(out, [&](const engine::FileSink& sink) -> TextResult<void> {
+            auto done = engine::stream_png_rows(
+                sink, image->width, image->height, [&](std::uint32_t y) { return image->row(y); },
+                doc.color_profile == model::ColorProfile::displayP3);
+            if (!done) return text_error(std::move(done.error()));
+            return {};
+        });
+    } else {
+        auto bytes = raster_bytes(*image, doc, format);
+        if (!bytes) return text_error(std::move(bytes.error()));
+        written = write_output_file(out, *bytes);
+    }
     if (!written) return written;
     io.out.write(fmt::format("{} ({}×{})\n", out, image->width, image->height));
     return {};

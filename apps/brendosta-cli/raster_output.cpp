@@ -3,22 +3,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
-#include <unordered_set>
-#include <variant>
 
 #include <fmt/format.h>
 
 #include "apps/brendosta-cli/file_ops.h"
 #include "apps/brendosta-cli/files.h"
+#include "engine/cmd/file/png_strips.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
-#include "text/layout_cache.h"
-#include "text/paragraph_layout.h"
 
 namespace brendosta::cli {
 namespace {
@@ -81,43 +77,10 @@ TextResult<render::PaintedLayers> raster_layers(const LayerExport& request, cons
 }
 
 // The PNG's rows, a strip at a time into the encoder: a tall image is never held whole.
-TextResult<render::RegionRows> png_rows(const LayerExport& request, const render::PaintedLayers& painted) {
-    auto rows = render::RegionRows::make(*request.document, painted.ids, painted.area, request.scale);
-    if (!rows) return tl::unexpected(too_large().error());
-    return std::move(*rows);
-}
-
-TextResult<void> encode_png_rows(render::RegionRows& rows, const model::Document& doc,
-                                 const std::function<bool(std::span<const std::uint8_t>)>& out) {
-    auto done = render::export_png_rows(
-        out, rows.width(), rows.height(), [&](std::uint32_t y) { return rows.row(y); },
-        doc.color_profile == model::ColorProfile::displayP3);
-    if (!done) return text_error(std::move(done.error()));
-    return {};
-}
-
-// Every strip draws the texts from their kept layouts; the shaped paragraphs kept beside them serve only
-// a layout at another width, which an export never asks for, so they go once the layouts are made (the
-// visible texts' here; one the drawing still lays out is shaped again and kept again).
-void release_shaped_paragraphs(const model::Document& doc, std::span<const NodeId> ids) {
-    bool any = false;
-    for (NodeId top : ids) {
-        // Pre-order: a hidden layer's descendants come after it, and are hidden with it.
-        std::unordered_set<NodeId> hidden;
-        for (NodeId id : model::node_and_descendants(doc, top)) {
-            const model::Node* n = doc.nodes.find(id);
-            if (!n) continue;
-            if (!n->visible || (id != top && n->parent && hidden.contains(*n->parent))) {
-                hidden.insert(id);
-                continue;
-            }
-            if (std::holds_alternative<model::Text>(n->kind)) {
-                (void)text::layout_node_text(*n);
-                any = true;
-            }
-        }
-    }
-    if (any) text::clear_paragraph_cache();
+TextResult<engine::PngStrips> png_strips(const LayerExport& request, const render::PaintedLayers& painted) {
+    auto strips = engine::PngStrips::make(*request.document, painted.ids, painted.area, request.scale);
+    if (!strips) return tl::unexpected(too_large().error());
+    return std::move(*strips);
 }
 
 }  // namespace
@@ -134,19 +97,11 @@ TextResult<std::string> export_layers_to_bytes(const LayerExport& request, const
     if (!painted) return tl::unexpected(std::move(painted.error()));
     const model::Document& doc = *request.document;
     if (request.format == model::ExportFormat::png) {
-        auto rows = png_rows(request, *painted);
-        if (!rows) return tl::unexpected(std::move(rows.error()));
-        // Room for the file at its largest (zlib's bound over the filtered rows), up to a cap: the pages a
-        // small file leaves unused are never touched, and the file is not copied as it grows.
-        std::string bytes;
-        const std::uint64_t filtered = std::uint64_t{rows->height()} * (std::uint64_t{rows->width()} * 4 + 1);
-        bytes.reserve(std::min<std::uint64_t>(filtered + filtered / 1000 + 4096, std::uint64_t{256} << 20));
-        auto done = encode_png_rows(*rows, doc, [&](std::span<const std::uint8_t> made) {
-            bytes.append(made.begin(), made.end());
-            return true;
-        });
-        if (!done) return tl::unexpected(std::move(done.error()));
-        return bytes;
+        auto strips = png_strips(request, *painted);
+        if (!strips) return tl::unexpected(std::move(strips.error()));
+        auto bytes = strips->bytes();
+        if (!bytes) return text_error(std::move(bytes.error()));
+        return std::move(*bytes);
     }
     auto pixmap = render::render_region(doc, painted->ids, painted->area, request.scale);
     if (!pixmap) return tl::unexpected(too_large().error());
@@ -164,13 +119,12 @@ TextResult<void> export_layers_to_file(const LayerExport& request, const std::ve
     // the staging file as the encoder makes them, and the file is never held whole.
     auto painted = raster_layers(request, ids);
     if (!painted) return tl::unexpected(std::move(painted.error()));
-    auto rows = png_rows(request, *painted);
-    if (!rows) return tl::unexpected(std::move(rows.error()));
-    release_shaped_paragraphs(*request.document, painted->ids);
-    return write_output_streamed(path, [&](const engine::FileSink& sink) {
-        return encode_png_rows(*rows, *request.document, [&](std::span<const std::uint8_t> made) {
-            return sink(std::string_view(reinterpret_cast<const char*>(made.data()), made.size()));
-        });
+    auto strips = png_strips(request, *painted);
+    if (!strips) return tl::unexpected(std::move(strips.error()));
+    return write_output_streamed(path, [&](const engine::FileSink& sink) -> TextResult<void> {
+        auto done = strips->stream_to(sink);
+        if (!done) return text_error(std::move(done.error()));
+        return {};
     });
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -10,6 +12,7 @@
 #include "base/base64.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/fig_export_command.h"
+#include "engine/cmd/file/png_strips.h"
 #include "engine/document_open.h"
 #include "engine/file_access.h"
 #include "engine/file_bytes.h"
@@ -162,18 +165,21 @@ CommandResult file_export(Session& s, const json::Json& params) {
         const std::optional<double> number = given ? value_as_number(*given) : std::nullopt;
         scale = std::clamp(number.value_or(1.0), 0.01, model::kMaxExportScale);
     }
-    auto bytes = export_item(doc, ids, *setting, scale);
-    if (!bytes) return fail(bytes.error());
     json::Json out = json::Json::object();
-    out["format"] = format_name_json(setting->format);
-    add_left_out_warnings(out, doc, ids);
     if (!path) {
+        auto bytes = export_item(doc, ids, *setting, scale);
+        if (!bytes) return fail(bytes.error());
+        out["format"] = format_name_json(setting->format);
+        add_left_out_warnings(out, doc, ids);
         answer_file_data(out, std::move(*bytes));
         return out;
     }
-    if (auto written = write_file_checked(*path, *bytes); !written) return fail(written.error());
+    auto written = export_item_to_file(doc, ids, *setting, scale, *path);
+    if (!written) return fail(written.error());
+    out["format"] = format_name_json(setting->format);
+    add_left_out_warnings(out, doc, ids);
     out["path"] = *path;
-    out["bytes"] = json::json_uint(bytes->size());
+    out["bytes"] = json::json_uint(*written);
     return out;
 }
 
@@ -213,19 +219,23 @@ CommandResult file_export_layers(Session& s, const json::Json& params) {
     for (const ExportItem& item : plan) {
         const model::NodeId one[] = {item.id};
         const double scale = export_raster_scale(export_bounds(doc, one, item.setting), item.setting.size);
-        auto bytes = export_item(doc, one, item.setting, scale);
-        if (!bytes) return fail(bytes.error());
         json::Json entry = json::Json::object();
         entry["name"] = item.name;
         entry["id"] = json::json_uint(item.id);
-        entry["bytes"] = json::json_uint(bytes->size());
         if (dir) {
             const std::string file = fmt::format("{}/{}", *dir, item.name);
-            if (const std::size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0)
-                (void)create_folder_checked(std::string_view(file).substr(0, slash));
-            if (auto written = write_file_checked(file, *bytes); !written) return fail(written.error());
+            // The folders are made once the export has passed its checks.
+            auto written = export_item_to_file(doc, one, item.setting, scale, file, [&] {
+                if (const std::size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0)
+                    (void)create_folder_checked(std::string_view(file).substr(0, slash));
+            });
+            if (!written) return fail(written.error());
+            entry["bytes"] = json::json_uint(*written);
             entry["path"] = file;
         } else {
+            auto bytes = export_item(doc, one, item.setting, scale);
+            if (!bytes) return fail(bytes.error());
+            entry["bytes"] = json::json_uint(bytes->size());
             inline_bytes += bytes->size();
             if (inline_bytes > kMaxInlineExportBytes)
                 return invalid_params(command,
@@ -324,30 +334,103 @@ std::optional<geom::Rect> export_bounds(const model::Document& doc, std::span<co
     return area;
 }
 
-EngineResult<std::string> export_item(const model::Document& doc, std::span<const model::NodeId> ids,
-                                      const model::ExportSetting& setting, double scale) {
+namespace {
+
+// A raster export past every check, to be drawn: the layers over the area at the scale.
+struct RasterExport {
+    std::vector<model::NodeId> layers;
+    geom::Rect area;
+};
+
+// The file bytes of a vector export, or the raster export to draw; everything an export refuses is
+// refused here, before anything is drawn or a file is begun.
+EngineResult<std::variant<std::string, RasterExport>> plan_export(const model::Document& doc,
+                                                                  std::span<const model::NodeId> ids,
+                                                                  const model::ExportSetting& setting,
+                                                                  double scale) {
     if (ids.empty()) return fail(nothing_to_export_unavailable("file.export"));
     const bool any_slice =
         std::any_of(ids.begin(), ids.end(), [&](model::NodeId id) { return is_slice(doc, id); });
-    const std::vector<model::NodeId> layers = layers_to_draw(doc, ids, setting, any_slice);
+    std::vector<model::NodeId> layers = layers_to_draw(doc, ids, setting, any_slice);
     const std::optional<geom::Rect> area = export_bounds(doc, ids, setting);
     // The PDF driver checks the layers itself and names a missing one.
-    if (setting.format == model::ExportFormat::pdf)
-        return export_pdf_item(doc, ids, layers, setting, any_slice, area);
+    if (setting.format == model::ExportFormat::pdf) {
+        auto pdf = export_pdf_item(doc, ids, layers, setting, any_slice, area);
+        if (!pdf) return fail(pdf.error());
+        return std::move(*pdf);
+    }
     if (auto deep = model::check_export_depth(doc, layers))
         return fail(Message{svg::svg_export_error_text(svg::TooDeep{deep->root, deep->layer})});
     if (!area) return fail(nothing_to_export_unavailable("file.export"));
-    if (setting.format == model::ExportFormat::svg) return export_svg_item(doc, layers, setting, *area);
+    if (setting.format == model::ExportFormat::svg) {
+        auto svg = export_svg_item(doc, layers, setting, *area);
+        if (!svg) return fail(svg.error());
+        return std::move(*svg);
+    }
     // A size the encoder refuses is refused before anything is drawn.
     if (const auto size = render::region_pixel_size(*area, scale))
         if (auto refused = render::export_size_error(setting.format, size->width, size->height))
             return fail(Message{std::move(*refused)});
-    auto pixmap = render::render_region(doc, layers, *area, scale);
-    if (!pixmap) return fail(Message{"render failed (empty or too large)"});
+    return RasterExport{std::move(layers), *area};
+}
+
+Message render_failed() {
+    return Message{"render failed (empty or too large)"};
+}
+
+// JPEG and WebP: their encoders take the whole image.
+EngineResult<std::string> whole_image_bytes(const model::Document& doc, const RasterExport& raster,
+                                            model::ExportFormat format, double scale) {
+    auto pixmap = render::render_region(doc, raster.layers, raster.area, scale);
+    if (!pixmap) return fail(render_failed());
     auto encoded =
-        render::export_raster(*pixmap, setting.format, doc.color_profile == model::ColorProfile::displayP3);
+        render::export_raster(*pixmap, format, doc.color_profile == model::ColorProfile::displayP3);
     if (!encoded) return fail(Message{encoded.error()});
     return std::string(encoded->begin(), encoded->end());
+}
+
+}  // namespace
+
+EngineResult<std::string> export_item(const model::Document& doc, std::span<const model::NodeId> ids,
+                                      const model::ExportSetting& setting, double scale) {
+    auto planned = plan_export(doc, ids, setting, scale);
+    if (!planned) return fail(planned.error());
+    if (auto* bytes = std::get_if<std::string>(&*planned)) return std::move(*bytes);
+    const RasterExport& raster = std::get<RasterExport>(*planned);
+    if (setting.format != model::ExportFormat::png)
+        return whole_image_bytes(doc, raster, setting.format, scale);
+    // A PNG is drawn a strip at a time into the encoder: a tall image is never held whole.
+    auto strips = PngStrips::make(doc, raster.layers, raster.area, scale);
+    if (!strips) return fail(render_failed());
+    auto bytes = strips->bytes();
+    if (!bytes) return fail(Message{std::move(bytes.error())});
+    return std::move(*bytes);
+}
+
+EngineResult<std::uint64_t> export_item_to_file(const model::Document& doc,
+                                                std::span<const model::NodeId> ids,
+                                                const model::ExportSetting& setting, double scale,
+                                                std::string_view path, const std::function<void()>& checked) {
+    auto planned = plan_export(doc, ids, setting, scale);
+    if (!planned) return fail(planned.error());
+    std::optional<PngStrips> strips;
+    std::string whole;
+    if (auto* bytes = std::get_if<std::string>(&*planned)) {
+        whole = std::move(*bytes);
+    } else if (setting.format == model::ExportFormat::png) {
+        strips = PngStrips::make(doc, std::get<RasterExport>(*planned).layers,
+                                 std::get<RasterExport>(*planned).area, scale);
+        if (!strips) return fail(render_failed());
+    } else {
+        auto bytes = whole_image_bytes(doc, std::get<RasterExport>(*planned), setting.format, scale);
+        if (!bytes) return fail(bytes.error());
+        whole = std::move(*bytes);
+    }
+    if (checked) checked();
+    // Each strip's bytes go to the staging file as the encoder makes them.
+    if (strips) return strips->write(path);
+    if (auto written = write_file_checked(path, whole); !written) return fail(written.error());
+    return whole.size();
 }
 
 std::optional<render::Pixmap> render_layers_2x(const model::Document& doc,

@@ -1,10 +1,19 @@
 #include "engine/cmd/file/export_commands.h"
+
+#include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include "base/base64.h"
 #include "base/tests/allocation_watch.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/tests/file_fixture.h"
 #include "model/vector_network.h"
 #include "render/codecs/image_decode.h"
+#include "render/codecs/raster_export.h"
+#include "render/render.h"
 
 namespace brendosta::engine::testing {
 namespace {
@@ -180,6 +189,90 @@ TEST(FileExport, WebpOverItsSideIsRefusedBeforeRendering) {
     if (largest) EXPECT_LT(*largest, std::size_t{4} << 20);
     Json ok = run_ok(s, "file.export", Json{{"ids", {strip}}, {"format", "webp"}, {"size", "16383w"}});
     EXPECT_EQ(ok["format"], "webp");
+}
+
+// A page holding one tall text layer (300 × 9000: its image far past the size drawn whole, so it is
+// drawn in strips), in words that compress poorly enough for a file of several hundred kilobytes.
+model::Document tall_text() {
+    model::Document doc = named("Tall");
+    model::TextData t;
+    std::uint32_t seed = 7;
+    while (t.characters.size() < 16000) {
+        seed = seed * 1103515245u + 12345u;
+        for (unsigned i = 0, n = 1 + (seed >> 16) % 9; i < n; ++i)
+            t.characters += char('a' + (seed >> (i + 3)) % 26);
+        t.characters += (seed >> 4) % 11 == 0 ? ". " : " ";
+    }
+    t.style.font_size = 12;
+    t.auto_resize = model::TextAutoResize::none;  // wrapped at the box's width
+    auto words = model::add_new_node(doc, *doc.current_page, model::Text{t}, "Words", 0, 0, 300, 9000);
+    model::node_mut(doc, *words)->fills = {model::paint_solid(model::Color{0.1f, 0.2f, 0.6f, 1})};
+    doc.touched.clear();
+    return doc;
+}
+
+// A PNG export to a file goes to it as it is encoded, a strip at a time: neither the image nor the file
+// is ever held whole (the largest block is far below the image's bytes), and the file, like the bytes
+// answered without a path, holds what the whole image encodes to at once.
+TEST(FileExport, APngGoesToItsFileAsItIsEncodedWithTheWholeImagesBytes) {
+    Scratch t;
+    Session s = session_with_document(tall_text());
+    const model::Document& doc = *s.tabs[0].document;
+    const std::vector<NodeId> ids = model::node_by_id(doc, *doc.current_page)->children;
+    const auto area = export_bounds(doc, ids, model::ExportSetting{});
+    ASSERT_TRUE(area);
+    // The fonts are found and read once a process: not by the exports watched.
+    (void)run_ok(s, "file.export", Json{{"path", t.at("warm.png")}});
+    for (const double scale : {0.5, 1.0}) {
+        auto pixmap = render::render_region(doc, ids, *area, scale);
+        ASSERT_TRUE(pixmap);
+        ASSERT_EQ(pixmap->height, std::uint32_t(9000 * scale));
+        auto whole = render::export_raster(*pixmap, model::ExportFormat::png, false);
+        ASSERT_TRUE(whole) << whole.error();
+        const std::string expected(whole->begin(), whole->end());
+        pixmap.reset();
+
+        Json r;
+        const auto largest = brendosta::testing::largest_allocation_during([&] {
+            r = run_ok(s, "file.export", Json{{"path", t.at("t.png")}, {"scale", scale}});
+        });
+        // The image is 300 × 9000 at scale 1: its pixels alone are 10.8 MB. At 0.5 they fit the size
+        // drawn whole.
+        if (largest && scale == 1) EXPECT_LT(*largest, std::size_t{2} << 20);
+        const std::string file = slurp(t.at("t.png"));
+        EXPECT_GT(file.size(), std::size_t{100} << 10) << scale;
+        EXPECT_TRUE(file == expected) << scale << ": " << file.size() << " vs " << expected.size();
+        EXPECT_EQ(r["bytes"], file.size());
+        EXPECT_TRUE(data_of(run_ok(s, "file.export", Json{{"scale", scale}})) == expected) << scale;
+    }
+}
+
+// A write that fails part way through the encoding (here the file size limit) stops it: the error names
+// the file as a failed write does, the old file stays whole and no staging file is left beside it.
+TEST(FileExport, APngWhoseWriteFailsLeavesTheOldFile) {
+    Scratch t;
+    spill(t.at("t.png"), "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit { rlim_t{64} << 10, rlim_t{64} << 10 };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        Session s = session_with_document(tall_text());
+        auto r = execute_command(s, "file.export", Json{{"path", t.at("t.png")}});
+        if (r) ::_exit(11);
+        if (r.error().text() != t.at("t.png") + ": File too large") ::_exit(12);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(slurp(t.at("t.png")), "old");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(t.dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"t.png"}));
 }
 
 TEST(FileExport, HiddenLayersCountOnlyWhenNoGivenLayerIsVisible) {
