@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/tests/file_size_limit.h"
 #include "format/staging_write.h"
 
 namespace brendosta::format {
@@ -176,32 +176,24 @@ TEST(StagingWrite, AWriterReplacesTheTargetWithItsPiecesOnlyWhenCommitted) {
 TEST(StagingWrite, AWriterWhoseWriteFailsLeavesTheOldFileAndNoStagingFile) {
     TempDir dir;
     std::ofstream(dir.path / "image.png") << "old";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit { rlim_t{1} << 20, rlim_t{1} << 20 };
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    const int status = brendosta::testing::status_with_file_size_limit(1 << 20, [&] {
         auto folder = platform::open_folder(dir.path.string());
-        if (!folder) ::_exit(11);
+        if (!folder) return 11;
         auto writer = open_staging_writer_at(std::move(*folder), "image.png");
-        if (!writer) ::_exit(12);
+        if (!writer) return 12;
         const std::string piece(64 << 10, 'z');
         std::optional<platform::OsError> failed;
         for (int i = 0; i < 64 && !failed; ++i)
             if (auto w = writer->write(piece); !w) failed = w.error();
-        if (!failed || failed->code != EFBIG) ::_exit(13);
-        if (count_entries(dir.path) != 1) ::_exit(14);  // gone before the writer is
+        if (!failed || failed->code != EFBIG) return 13;
+        if (count_entries(dir.path) != 1) return 14;  // gone before the writer is
         auto again = writer->write("x");
-        if (again || again.error().code != EFBIG) ::_exit(15);
+        if (again || again.error().code != EFBIG) return 15;
         auto committed = writer->commit();
-        if (committed || committed.error().code != EFBIG) ::_exit(16);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (committed || committed.error().code != EFBIG) return 16;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(slurp(dir.path / "image.png"), "old");
     EXPECT_EQ(count_entries(dir.path), 1u);
 }

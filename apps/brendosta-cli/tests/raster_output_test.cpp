@@ -1,10 +1,5 @@
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -12,6 +7,8 @@
 #include "apps/brendosta-cli/files.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "base/tests/allocation_watch.h"
+#include "base/tests/file_size_limit.h"
+#include "model/tests/tall_text.h"
 #include "model/tree.h"
 #include "render/codecs/image_decoder.h"
 #include "render/codecs/raster_export.h"
@@ -245,22 +242,9 @@ TEST(CliRaster, RenderTellsATextStrokeLeftOut) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("w.png")));
 }
 
-// A tall text layer (its image far past the size drawn whole, so it is drawn in strips), in words that
-// compress poorly enough for a file of several hundred kilobytes.
 model::Document tall_text() {
     model::Document doc = new_document_with_page("Tall");
-    model::TextData t;
-    std::uint32_t seed = 7;
-    while (t.characters.size() < 16000) {
-        seed = seed * 1103515245u + 12345u;
-        for (unsigned i = 0, n = 1 + (seed >> 16) % 9; i < n; ++i)
-            t.characters += char('a' + (seed >> (i + 3)) % 26);
-        t.characters += (seed >> 4) % 11 == 0 ? ". " : " ";
-    }
-    t.style.font_size = 12;
-    t.auto_resize = model::TextAutoResize::none;  // wrapped at the box's width
-    auto words = model::add_new_node(doc, doc.pages.front(), model::Text{t}, "Words", 0, 0, 300, 9000);
-    model::node_mut(doc, *words)->fills = {solid(0.1f, 0.2f, 0.6f)};
+    model::testing::add_tall_text(doc, doc.pages.front());
     doc.touched.clear();
     return doc;
 }
@@ -301,22 +285,14 @@ TEST(CliRaster, APngExportWhoseWriteFailsLeavesTheOldFile) {
     ScratchDir dir;
     write_text(dir.file("t.pelto"), *native_document_bytes(tall_text()));
     write_text(dir.file("t.png"), "old");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit { rlim_t{64} << 10, rlim_t{64} << 10 };
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    const int status = brendosta::testing::status_with_file_size_limit(64 << 10, [&] {
         auto r = run({"export", dir.file("t.pelto"), "-o", dir.file("t.png")});
-        if (r.code != 1) ::_exit(11);
-        if (r.err != "error: " + dir.file("t.png") + ": File too large\n") ::_exit(12);
-        if (!r.out.empty()) ::_exit(13);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (r.code != 1) return 11;
+        if (r.err != "error: " + dir.file("t.png") + ": File too large\n") return 12;
+        if (!r.out.empty()) return 13;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(read_text(dir.file("t.png")), "old");
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))

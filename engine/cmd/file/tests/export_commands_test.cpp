@@ -1,15 +1,13 @@
 #include "engine/cmd/file/export_commands.h"
 
 #include <algorithm>
-#include <csignal>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "base/base64.h"
 #include "base/tests/allocation_watch.h"
+#include "base/tests/file_size_limit.h"
 #include "engine/cmd/file/export_plan.h"
 #include "engine/cmd/file/tests/file_fixture.h"
+#include "model/tests/tall_text.h"
 #include "model/vector_network.h"
 #include "render/codecs/image_decode.h"
 #include "render/codecs/raster_export.h"
@@ -191,22 +189,9 @@ TEST(FileExport, WebpOverItsSideIsRefusedBeforeRendering) {
     EXPECT_EQ(ok["format"], "webp");
 }
 
-// A page holding one tall text layer (300 × 9000: its image far past the size drawn whole, so it is
-// drawn in strips), in words that compress poorly enough for a file of several hundred kilobytes.
 model::Document tall_text() {
     model::Document doc = named("Tall");
-    model::TextData t;
-    std::uint32_t seed = 7;
-    while (t.characters.size() < 16000) {
-        seed = seed * 1103515245u + 12345u;
-        for (unsigned i = 0, n = 1 + (seed >> 16) % 9; i < n; ++i)
-            t.characters += char('a' + (seed >> (i + 3)) % 26);
-        t.characters += (seed >> 4) % 11 == 0 ? ". " : " ";
-    }
-    t.style.font_size = 12;
-    t.auto_resize = model::TextAutoResize::none;  // wrapped at the box's width
-    auto words = model::add_new_node(doc, *doc.current_page, model::Text{t}, "Words", 0, 0, 300, 9000);
-    model::node_mut(doc, *words)->fills = {model::paint_solid(model::Color{0.1f, 0.2f, 0.6f, 1})};
+    model::testing::add_tall_text(doc, *doc.current_page);
     doc.touched.clear();
     return doc;
 }
@@ -252,22 +237,14 @@ TEST(FileExport, APngGoesToItsFileAsItIsEncodedWithTheWholeImagesBytes) {
 TEST(FileExport, APngWhoseWriteFailsLeavesTheOldFile) {
     Scratch t;
     spill(t.at("t.png"), "old");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit { rlim_t{64} << 10, rlim_t{64} << 10 };
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    const int status = brendosta::testing::status_with_file_size_limit(64 << 10, [&] {
         Session s = session_with_document(tall_text());
         auto r = execute_command(s, "file.export", Json{{"path", t.at("t.png")}});
-        if (r) ::_exit(11);
-        if (r.error().text() != t.at("t.png") + ": File too large") ::_exit(12);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (r) return 11;
+        if (r.error().text() != t.at("t.png") + ": File too large") return 12;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(slurp(t.at("t.png")), "old");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(t.dir))
