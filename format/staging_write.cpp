@@ -431,20 +431,24 @@ tl::expected<StagedFolder, platform::OsError> stage_folder_at(platform::Fd folde
         return tl::unexpected(platform::os_error(EEXIST));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string staging = staging_name(name, g_counter.fetch_add(1));
+        // Registered before it exists, as a staging file is: a signal right after the mkdir (a reader may
+        // already see the folder) removes it with what it holds. A name taken by another is let go at once.
+        auto cleanup = std::make_unique<platform::TerminationCleanup>(
+            folder.get(), staging, platform::TerminationCleanup::Kind::staging_folder);
         if (::mkdirat(folder.get(), staging.c_str(), 0777) != 0) {
-            if (errno == EEXIST) continue;
-            return tl::unexpected(platform::last_os_error());
+            const platform::OsError error = platform::last_os_error();
+            cleanup.reset();
+            if (error.code == EEXIST) continue;
+            return tl::unexpected(error);
         }
         const int self =
             ::openat(folder.get(), staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (self < 0) {
             const platform::OsError error = platform::last_os_error();
+            cleanup.reset();
             (void)::unlinkat(folder.get(), staging.c_str(), AT_REMOVEDIR);
             return tl::unexpected(error);
         }
-        // Registered once it is ours: a signal from here on removes it with what it holds.
-        auto cleanup = std::make_unique<platform::TerminationCleanup>(
-            folder.get(), staging, platform::TerminationCleanup::Kind::staging_folder);
         return StagedFolder(std::move(folder), platform::Fd(self), std::move(staging), name,
                             std::move(cleanup));
     }

@@ -221,6 +221,15 @@ bool holds_staging_folder(const fs::path& folder) {
     return false;
 }
 
+// What `folder` holds, its staging folders' files too, for a failure's message.
+std::string listing(const fs::path& folder) {
+    std::string out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out += fs::relative(it->path(), folder, ec).string() + " ";
+    return out;
+}
+
 TEST(CliProcess, SignalDuringAFolderExportRemovesWhatItMade) {
     ScratchDir dir;
     write_text(dir.file("many.pelto"), many_frames_document());
@@ -251,7 +260,7 @@ TEST(CliProcess, SignalDuringAFolderExportRemovesWhatItMade) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << " status " << status << "\n"
                                              << read_text(p.err_path);
             EXPECT_EQ(WTERMSIG(status), sig);
-            EXPECT_FALSE(fs::exists(made)) << "signal " << sig;
+            EXPECT_FALSE(fs::exists(made)) << "signal " << sig << ", left: " << listing(made);
             EXPECT_TRUE(fs::is_empty(dir.path() / "fe")) << "signal " << sig;
         }
         EXPECT_TRUE(caught) << "never saw the staging folder for signal " << sig;
