@@ -414,11 +414,22 @@ tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::
     return format::stage_write_at(std::move(parent->folder), parent->name, bytes);
 }
 
-EngineResult<format::StagedFolder> stage_folder_checked(std::string_view path) {
+namespace {
+
+// The open folder that will hold `path`, once the guard lets it be written; failures name the path.
+EngineResult<ParentFolder> writable_parent_checked(std::string_view path) {
     auto c = check_path_with_root(path, AccessMode::write);
     if (!c) return tl::unexpected(c.error());
     auto parent = open_parent_below_root(c->root, c->resolved);
     if (!parent) return fail(os_failure(path, parent.error()));
+    return std::move(*parent);
+}
+
+}  // namespace
+
+EngineResult<format::StagedFolder> stage_folder_checked(std::string_view path) {
+    auto parent = writable_parent_checked(path);
+    if (!parent) return tl::unexpected(parent.error());
     auto staged = format::stage_folder_at(std::move(parent->folder), parent->name);
     if (!staged) return fail(os_failure(path, staged.error()));
     return std::move(*staged);
@@ -433,10 +444,8 @@ EngineResult<void> write_file_checked(std::string_view path, std::string_view by
 
 EngineResult<void> write_file_streamed_checked(
     std::string_view path, const std::function<tl::expected<void, std::string>(const FileSink&)>& make) {
-    auto c = check_path_with_root(path, AccessMode::write);
-    if (!c) return tl::unexpected(c.error());
-    auto parent = open_parent_below_root(c->root, c->resolved);
-    if (!parent) return fail(os_failure(path, parent.error()));
+    auto parent = writable_parent_checked(path);
+    if (!parent) return tl::unexpected(parent.error());
     auto writer = format::open_staging_writer_at(std::move(parent->folder), parent->name);
     if (!writer) return fail(os_failure(path, writer.error()));
     std::optional<platform::OsError> failed;
