@@ -327,30 +327,66 @@ base::ThreadPool& fig_workers() {
     return pool;
 }
 
-LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what) {
-    std::string_view canvas;
-    std::string canvas_storage;
-    FigFile file;
+namespace {
+
+// Never read by the map or the import: the text layout members, and of each line all but its type
+// and list start.
+std::span<const KiwiName> left_out_for_import() {
+    static const std::vector<KiwiName> kLeftOut = [] {
+        std::vector<KiwiName> names(std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
+        for (const char* line : {"styleId", "indentationLevel", "sourceDirectionality", "isFirstLineOfList"})
+            names.emplace_back(line);
+        return names;
+    }();
+    return kLeftOut;
+}
+
+}  // namespace
+
+namespace {
+
+// The canvas data of `.fig` data: the data itself, or its archive's `canvas.fig`, read into `storage`;
+// with `meta_name`, the archive's `meta.json` file name as well.
+LoadResult<std::string_view> fig_canvas(std::string_view data, std::string& storage,
+                                        std::optional<std::string>* meta_name) {
     if (starts_fig(data)) {
         if (data.size() > kMaxFigCanvasBytes) return fig_invalid("canvas.fig is too large");
-        canvas = data;  // read in place
-    } else {
-        auto zip = ZipReader::open(data);
-        if (!zip) return fig_invalid(zip.error());
-        auto entry = read_archive_entry(*zip, "canvas.fig", kMaxFigCanvasBytes);
-        if (!entry) return tl::unexpected(entry.error());
-        canvas_storage = std::move(*entry);
-        canvas = canvas_storage;
-        if (zip->find("meta.json") != nullptr)
-            if (auto meta = read_archive_entry(*zip, "meta.json", kMaxFigMetaBytes)) {
-                auto json = brendosta::json::Json::parse(*meta, nullptr, false);
-                if (json.is_object())
-                    if (auto it = json.find("file_name"); it != json.end() && it->is_string()) {
-                        const auto& name = it->get_ref<const std::string&>();
-                        if (!base::trim_white_space(name).empty()) file.meta_file_name = name;
-                    }
-            }
+        return data;  // read in place
     }
+    auto zip = ZipReader::open(data);
+    if (!zip) return fig_invalid(zip.error());
+    auto entry = read_archive_entry(*zip, "canvas.fig", kMaxFigCanvasBytes);
+    if (!entry) return tl::unexpected(entry.error());
+    storage = std::move(*entry);
+    if (meta_name && zip->find("meta.json") != nullptr)
+        if (auto meta = read_archive_entry(*zip, "meta.json", kMaxFigMetaBytes)) {
+            auto json = brendosta::json::Json::parse(*meta, nullptr, false);
+            if (json.is_object())
+                if (auto it = json.find("file_name"); it != json.end() && it->is_string()) {
+                    const auto& name = it->get_ref<const std::string&>();
+                    if (!base::trim_white_space(name).empty()) *meta_name = name;
+                }
+        }
+    return std::string_view(storage);
+}
+
+}  // namespace
+
+LoadResult<std::vector<std::uint8_t>> inflate_fig_message(std::string_view data) {
+    std::string storage;
+    auto canvas = fig_canvas(data, storage, nullptr);
+    if (!canvas) return tl::unexpected(canvas.error());
+    auto chunks = split_fig_canvas(*canvas);
+    if (!chunks) return tl::unexpected(chunks.error());
+    return inflate_fig_chunk((*chunks)[1]);
+}
+
+LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what, KiwiItemSink* node_changes) {
+    std::string canvas_storage;
+    FigFile file;
+    auto opened = fig_canvas(data, canvas_storage, &file.meta_file_name);
+    if (!opened) return tl::unexpected(opened.error());
+    const std::string_view canvas = *opened;
     auto chunks = split_fig_canvas(canvas);
     if (!chunks) return tl::unexpected(chunks.error());
     auto schema_bytes = inflate_fig_chunk((*chunks)[0]);
@@ -369,21 +405,35 @@ LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what) {
     // Decoded values take a few times the bytes they come from; the arena grows from there.
     file.arena = std::make_shared<KiwiArena>(
         std::clamp<std::size_t>(message_bytes.size() * 4, 1 << 16, std::size_t{1} << 28));
-    // Never read by the map or the import: the text layout members, and of each line all but its type
-    // and list start.
-    static const std::vector<KiwiName> kLeftOut = [] {
-        std::vector<KiwiName> names(std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
-        for (const char* line : {"styleId", "indentationLevel", "sourceDirectionality", "isFirstLineOfList"})
-            names.emplace_back(line);
-        return names;
-    }();
-    KiwiSideBySide side{fig_workers(), *file.arena};
-    if (what == FigDecode::for_import) side.left_out = kLeftOut;
+    KiwiSideBySide side{.pool = fig_workers(), .arena = *file.arena};
+    if (what == FigDecode::for_import) side.left_out = left_out_for_import();
+    if (node_changes != nullptr) {
+        const KiwiDefinition& message_def = file.schema.definitions[*root];
+        if (auto f = message_def.field_by_name("nodeChanges"))
+            if (const auto& type = message_def.fields[*f].type; type && type->type == KiwiType::Def) {
+                side.items = node_changes;
+                side.items_field = message_def.fields[*f].name;
+                file.node_change_definition = type->def;
+            }
+    }
     auto message = decode_kiwi_message(file.schema, *root, message_bytes, budget, side);
     if (!message) return fig_invalid(message.error());
     file.message = std::move(*message);
+    file.decode_for_import = what == FigDecode::for_import;
     file.layer_budget = std::clamp<std::uint64_t>(file.size / 32, 200000, 2000000);
     return file;
+}
+
+const KiwiValue* FigFile::decode_node_change(std::span<const std::uint8_t> bytes) const {
+    if (!node_change_definition || !arena) return nullptr;
+    const std::span<const KiwiName> left_out =
+        decode_for_import ? left_out_for_import() : std::span<const KiwiName>();
+    auto decoded = decode_kiwi_message(schema, *node_change_definition, bytes, kMaxFigValueBudget, arena.get(),
+                                       left_out);
+    if (!decoded) return nullptr;
+    // In the arena, as the rest of the message: it is freed with it, unvisited.
+    void* at = arena->allocate(sizeof(KiwiValue), alignof(KiwiValue));
+    return new (at) KiwiValue(std::move(*decoded));
 }
 
 void FigFile::drop_decoded_message() {

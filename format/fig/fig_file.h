@@ -61,6 +61,12 @@ struct FigFile {
     // texts lives in `arena`, which frees them all at once when it ends. Only for a message left as
     // decode_fig_file made it; the images found are dropped with it.
     void drop_decoded_message();
+    // With a sink for the node changes: how to decode one of them again (see decode_node_change).
+    std::optional<std::uint32_t> node_change_definition;
+    bool decode_for_import = false;
+    // The node change that `bytes` (a part of the inflated message) hold, decoded again as the message's
+    // decode built it, into the arena (not from two threads at once); null when it does not decode.
+    const KiwiValue* decode_node_change(std::span<const std::uint8_t> bytes) const;
     std::optional<std::string> meta_file_name;  // a `file_name` with characters besides white space
     std::uint64_t size = 0;                     // the smaller of the input's and the canvas data's size
     std::uint64_t layer_budget = 200000;        // size / 32 within 200,000 to 2,000,000
@@ -85,9 +91,15 @@ inline constexpr std::string_view kFigTextLayoutMembers[] = {"autoRename",
 // only the other tool's layout uses are left out).
 enum class FigDecode { whole, for_import };
 
+// The message of canvas data or of a `.fig` archive inflated again, as decode_fig_file inflated it.
+LoadResult<std::vector<std::uint8_t>> inflate_fig_message(std::string_view data);
+
 // Container, chunks, schema and message; every failure is ".fig file: {cause}" except those of reading
 // the `canvas.fig` entry, which pass on as the archive reports them. Both forms fail alike.
-LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what = FigDecode::whole);
+// With `node_changes`, the items of the message's `nodeChanges` go to it as they are decoded (and
+// the file keeps the message's bytes).
+LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what = FigDecode::whole,
+                                    KiwiItemSink* node_changes = nullptr);
 
 // Canvas data: "fig-kiwi", version 101, the schema and the message each as raw DEFLATE at level 6.
 LoadResult<std::string> write_fig_container(std::span<const std::uint8_t> schema,

@@ -1,10 +1,12 @@
 #include "format/fig/kiwi.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -439,6 +441,9 @@ struct MessageDecoder {
         if (budget < n) return r.fail("message: too many values");
         budget -= n;
         if constexpr (Build) {
+            if (side != nullptr && side->items != nullptr && depth == 0 && f.type->type == KiwiType::Def &&
+                f.name == side->items_field)
+                return to_sink(*f.type, depth, n, out);
             if (side != nullptr && f.type->type == KiwiType::Def && n >= side->min_items)
                 return side_by_side(*f.type, depth, n, out);
             KiwiArray items(n, arena);
@@ -499,6 +504,75 @@ struct MessageDecoder {
                 }
         });
         // The walk has checked every byte, so no block fails; if one did, its error is the first one's.
+        for (std::string& e : errors)
+            if (!e.empty()) return r.fail(std::move(e));
+        out.v = std::move(items);
+        return true;
+    }
+
+    // A list whose items go to the sink: found and checked by one walk as a long list is, then built
+    // block by block (side by side when there are several), each block into a stack arena, so that
+    // the memory of an item the sink stands in for goes to the next one.
+    bool to_sink(const KiwiFieldType& t, int depth, std::uint32_t n, KiwiValue& out) {
+        const std::uint32_t block = std::max<std::uint32_t>(side->block, 1);
+        std::vector<std::size_t> starts, needs;
+        starts.reserve(n / block + 2);
+        needs.reserve(n / block + 1);
+        KiwiValue unused;
+        std::size_t need = 0;
+        tally = &need;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (i % block == 0) {
+                if (i > 0) needs.push_back(std::exchange(need, 0));
+                starts.push_back(r.pos);
+            }
+            if (!value<false>(t, depth, unused)) {
+                tally = nullptr;
+                return false;
+            }
+        }
+        tally = nullptr;
+        needs.push_back(need);
+        starts.push_back(r.pos);
+        const std::size_t blocks = n == 0 ? 0 : starts.size() - 1;
+        KiwiItemSink& sink = *side->items;
+        sink.begin(n, blocks, block);
+        // What a block keeps is not known ahead: its arena starts small and grows.
+        constexpr std::size_t kFirstBlock = std::size_t{256} << 10;
+        std::vector<KiwiStackArena*> arenas(blocks);
+        for (std::size_t b = 0; b < blocks; ++b)
+            arenas[b] = &side->arena.stack_side(std::min(needs[b] + kSlack, kFirstBlock));
+        KiwiArray items(n, arena);
+        std::vector<std::string> errors(blocks);
+        const auto build = [&](std::size_t b) {
+            KiwiStackArena& own = *arenas[b];
+            MessageDecoder worker{schema, Reader{r.bytes, starts[b], {}}, UINT64_MAX, &own};
+            worker.left_out = left_out;
+            std::array<std::byte, 4096> first;
+            std::pmr::monotonic_buffer_resource scratch(first.data(), first.size());
+            const std::size_t end = std::min<std::size_t>(n, (b + 1) * std::size_t{block});
+            for (std::size_t i = b * std::size_t{block}; i < end; ++i) {
+                const KiwiStackArena::Mark mark = own.mark();
+                const std::size_t at = worker.r.pos;
+                if (!worker.value<true>(t, depth, items[i])) {
+                    errors[b] = std::move(worker.r.error);
+                    return;
+                }
+                KiwiValue stand_in;
+                if (!sink.keep(b, i, items[i], at, worker.r.pos - at, stand_in, scratch)) {
+                    // The item's memory is all the arena's: it is dropped without visiting its values.
+                    std::construct_at(&items[i]);
+                    own.rewind(mark);
+                    items[i] = copy_kiwi_value(stand_in, &own);
+                }
+                stand_in = KiwiValue{};
+                scratch.release();
+            }
+        };
+        if (blocks == 1)
+            build(0);
+        else
+            side->pool.parallel_for(blocks, build);
         for (std::string& e : errors)
             if (!e.empty()) return r.fail(std::move(e));
         out.v = std::move(items);
@@ -570,14 +644,33 @@ struct MessageDecoder {
     }
 };
 
+// Per definition, per field: whether messages leave the field out.
+std::vector<std::vector<bool>> left_out_fields(const KiwiSchema& schema, std::span<const KiwiName> names) {
+    std::vector<std::vector<bool>> left_out(schema.definitions.size());
+    for (std::size_t d = 0; d < schema.definitions.size(); ++d) {
+        const KiwiDefinition& def = schema.definitions[d];
+        if (def.kind != DefinitionKind::Message) continue;
+        left_out[d].resize(def.fields.size());
+        for (std::size_t f = 0; f < def.fields.size(); ++f)
+            left_out[d][f] = std::find(names.begin(), names.end(), def.fields[f].name) != names.end();
+    }
+    return left_out;
+}
+
 }  // namespace
 
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,
                                                          std::uint64_t value_budget,
-                                                         std::pmr::memory_resource* arena) {
+                                                         std::pmr::memory_resource* arena,
+                                                         std::span<const KiwiName> left_out) {
     MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget,
                        arena ? arena : std::pmr::get_default_resource()};
+    std::vector<std::vector<bool>> left;
+    if (!left_out.empty()) {
+        left = left_out_fields(schema, left_out);
+        dec.left_out = &left;
+    }
     KiwiValue out;
     if (!dec.definition<true>(definition, 0, out)) return failed(dec.r.error);
     return out;
@@ -590,20 +683,37 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
     MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget, &side.arena, &side};
     std::vector<std::vector<bool>> left_out;
     if (!side.left_out.empty()) {
-        left_out.resize(schema.definitions.size());
-        for (std::size_t d = 0; d < schema.definitions.size(); ++d) {
-            const KiwiDefinition& def = schema.definitions[d];
-            if (def.kind != DefinitionKind::Message) continue;
-            left_out[d].resize(def.fields.size());
-            for (std::size_t f = 0; f < def.fields.size(); ++f)
-                left_out[d][f] = std::find(side.left_out.begin(), side.left_out.end(), def.fields[f].name) !=
-                                 side.left_out.end();
-        }
+        left_out = left_out_fields(schema, side.left_out);
         dec.left_out = &left_out;
     }
     KiwiValue out;
     if (!dec.definition<true>(definition, 0, out)) return failed(dec.r.error);
     return out;
+}
+
+KiwiValue copy_kiwi_value(const KiwiValue& value, std::pmr::memory_resource* res) {
+    return std::visit(
+        [res](const auto& v) -> KiwiValue {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, KiwiStr>) {
+                return {KiwiStr{model::json::KiwiText(v.text.view(), res)}};
+            } else if constexpr (std::is_same_v<T, KiwiBytes>) {
+                return {KiwiBytes{model::json::KiwiList<std::uint8_t>(v.bytes.begin(), v.bytes.end(), res)}};
+            } else if constexpr (std::is_same_v<T, KiwiArray>) {
+                KiwiArray items(res, v.size());
+                for (const KiwiValue& item : v)
+                    items.push_back(copy_kiwi_value(item, res));
+                return {std::move(items)};
+            } else if constexpr (std::is_same_v<T, KiwiObject>) {
+                KiwiObject entries(res, v.size());
+                for (const Entry& e : v)
+                    entries.push_back(Entry{e.name, copy_kiwi_value(e.value, res)});
+                return {std::move(entries)};
+            } else {
+                return {v};
+            }
+        },
+        value.v);
 }
 
 namespace {
@@ -641,6 +751,7 @@ KiwiArena::KiwiArena(std::size_t first_block) : first_block_(first_block) {}
 KiwiArena::~KiwiArena() {
     // The side arenas hand back what they took beyond their room before the room goes.
     sides_.clear();
+    stack_sides_.clear();
     if (room_ != nullptr) large_page_blocks()->deallocate(room_, room_size_, kRoomAlign);
 }
 
@@ -654,6 +765,49 @@ void KiwiArena::reserve_sides(std::size_t bytes) {
 void* KiwiArena::do_allocate(std::size_t bytes, std::size_t align) {
     if (!main_) main_.emplace(std::max(first_block_, kMinBlock), large_page_blocks());
     return main_->allocate(bytes, align);
+}
+
+KiwiStackArena::~KiwiStackArena() {
+    for (const Block& b : blocks_)
+        upstream_->deallocate(b.p, b.size, alignof(std::max_align_t));
+}
+
+std::size_t KiwiStackArena::used_bytes() const {
+    std::size_t total = used_;
+    for (std::size_t b = 0; b < current_ && b < blocks_.size(); ++b)
+        total += blocks_[b].size;
+    return total;
+}
+
+void* KiwiStackArena::do_allocate(std::size_t bytes, std::size_t align) {
+    const auto fits = [&](const Block& b, std::size_t used) -> void* {
+        const std::size_t at = (used + align - 1) & ~(align - 1);
+        if (at > b.size || bytes > b.size - at) return nullptr;
+        used_ = at + bytes;
+        return b.p + at;
+    };
+    if (!blocks_.empty())
+        if (void* p = fits(blocks_[current_], used_)) return p;
+    // On to the next block: a kept one when it is large enough, else a new one before it.
+    const std::size_t next = blocks_.empty() ? 0 : current_ + 1;
+    if (next < blocks_.size())
+        if (void* p = fits(blocks_[next], 0)) {
+            current_ = next;
+            return p;
+        }
+    const std::size_t size = std::max(next_block_, bytes + align);
+    next_block_ = std::min(std::max(next_block_, size) * 2, kMaxGrowth);
+    Block b{static_cast<std::byte*>(upstream_->allocate(size, alignof(std::max_align_t))), size};
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(next), b);
+    current_ = next;
+    void* p = fits(blocks_[current_], 0);
+    return p;
+}
+
+KiwiStackArena& KiwiArena::stack_side(std::size_t first_block) {
+    std::lock_guard lock(mutex_);
+    first_block_ -= std::min(first_block_, first_block);
+    return stack_sides_.emplace_back(first_block, &spill_);
 }
 
 std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <memory_resource>
 #include <mutex>
@@ -130,11 +131,71 @@ inline constexpr int kMaxKiwiDepth = 64;
 tl::expected<KiwiSchema, std::string> decode_kiwi_schema(std::span<const std::uint8_t> bytes);
 std::optional<std::uint32_t> find_kiwi_definition(const KiwiSchema& schema, std::string_view name);
 // With an arena, the message's lists are allocated from it: it must outlive the value and every list
-// moved out of it (copies are allocated apart).
+// moved out of it (copies are allocated apart). Fields of messages named in `left_out` are checked and
+// counted against the budget but not built.
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,
                                                          std::uint64_t value_budget,
-                                                         std::pmr::memory_resource* arena = nullptr);
+                                                         std::pmr::memory_resource* arena = nullptr,
+                                                         std::span<const KiwiName> left_out = {});
+
+// A copy of the value whose lists and texts are allocated from `res`.
+KiwiValue copy_kiwi_value(const KiwiValue& value, std::pmr::memory_resource* res);
+
+// Told of each item of one list of a message as the decoder builds it (see KiwiSideBySide::items), so
+// that a long list need not be held whole as decoded.
+class KiwiItemSink {
+  public:
+    virtual ~KiwiItemSink() = default;
+    // Once, before any item: the list's length, and the blocks its items are built in (block b holds
+    // the items from b * block on).
+    virtual void begin(std::size_t items, std::size_t blocks, std::size_t block) = 0;
+    // Item `index` of block `block`, just built from the `size` bytes of the message at `offset`, on
+    // the thread that builds the block: a block's items come in order, blocks side by side. True keeps
+    // it as built. False keeps `stand_in` in its place, which the sink has built in `scratch` and which
+    // is copied into the message's arena; the memory the item took goes to the items after it.
+    virtual bool keep(std::size_t block, std::size_t index, const KiwiValue& item, std::size_t offset,
+                      std::size_t size, KiwiValue& stand_in, std::pmr::memory_resource& scratch) = 0;
+};
+
+// An arena whose allocations can be taken back from the last one on: rewind() to a mark() frees what
+// was handed out after it, for the next allocations. Its blocks come from `upstream` and go back when
+// it ends; nothing is freed alone. For one thread.
+class KiwiStackArena final : public std::pmr::memory_resource {
+  public:
+    KiwiStackArena(std::size_t first_block, std::pmr::memory_resource* upstream)
+        : next_block_(std::max(first_block, kMinBlock)), upstream_(upstream) {}
+    ~KiwiStackArena() override;
+    KiwiStackArena(const KiwiStackArena&) = delete;
+    KiwiStackArena& operator=(const KiwiStackArena&) = delete;
+    struct Mark {
+        std::size_t block = 0, used = 0;
+    };
+    Mark mark() const { return {current_, used_}; }
+    // The blocks after the mark's are kept for the next allocations.
+    void rewind(Mark m) {
+        current_ = m.block;
+        used_ = m.used;
+    }
+    // Bytes in use, the blocks' ends left unused included (for tests).
+    std::size_t used_bytes() const;
+
+  private:
+    static constexpr std::size_t kMinBlock = std::size_t{1} << 12;
+    static constexpr std::size_t kMaxGrowth = std::size_t{4} << 20;
+    struct Block {
+        std::byte* p;
+        std::size_t size;
+    };
+    void* do_allocate(std::size_t bytes, std::size_t align) override;
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+    std::vector<Block> blocks_;
+    std::size_t current_ = 0;  // the block being filled, when there are blocks
+    std::size_t used_ = 0;     // of it
+    std::size_t next_block_;
+    std::pmr::memory_resource* upstream_;
+};
 
 // Memory for a decoded message: one arena, and one more for each block of a list decoded side by
 // side; all are freed together when it ends. Only side() may be called from several threads.
@@ -146,6 +207,8 @@ class KiwiArena final : public std::pmr::memory_resource {
     KiwiArena(const KiwiArena&) = delete;
     KiwiArena& operator=(const KiwiArena&) = delete;
     std::pmr::memory_resource& side(std::size_t first_block);
+    // A side arena that can give back what it handed out last (see KiwiStackArena).
+    class KiwiStackArena& stack_side(std::size_t first_block);
     // Room for the first blocks of side arenas, `bytes` in all, taken at once on large pages: side() cuts
     // each first block from it while it lasts, so a few large pages stand for many small ones.
     void reserve_sides(std::size_t bytes);
@@ -177,6 +240,7 @@ class KiwiArena final : public std::pmr::memory_resource {
     std::optional<std::pmr::monotonic_buffer_resource> main_;
     std::mutex mutex_;
     std::deque<std::pmr::monotonic_buffer_resource> sides_;
+    std::deque<KiwiStackArena> stack_sides_;
 };
 
 // A list of a message with at least `min_items` items of a definition is decoded side by side on
@@ -189,6 +253,10 @@ struct KiwiSideBySide {
     std::uint32_t block = 4096;
     // Fields of messages with these names are checked and counted against the budget but not built.
     std::span<const KiwiName> left_out = {};
+    // The items of the root message's list field `items_field`, of any length, go to `items` as they
+    // are built.
+    KiwiItemSink* items = nullptr;
+    KiwiName items_field;
 };
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,

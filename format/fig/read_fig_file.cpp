@@ -120,10 +120,27 @@ rest::ImageSource fig_image_lookup(const ZipReader* archive, const FigFile& file
 }
 
 LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_view name) {
-    auto file = decode_fig_file(data, FigDecode::for_import);
+    // The plain layers are read as the node changes are decoded, and of most of them only a stand-in
+    // is kept: the whole records would take many times the document.
+    FigPlainReader reader;
+    auto file = decode_fig_file(data, FigDecode::for_import, &reader);
     if (!file) return tl::unexpected(file.error());
+    // A stand-in read whole after all is decoded again from the message, inflated again when first
+    // needed: most files need none, and the message's bytes are not kept for them.
+    const FigFile& decoded = *file;
+    std::optional<std::vector<std::uint8_t>> inflated;
+    reader.decode = [&decoded, &inflated, data](FigMessagePart part) -> const KiwiValue* {
+        if (!inflated) {
+            auto bytes = inflate_fig_message(data);
+            inflated.emplace(bytes ? std::move(*bytes) : std::vector<std::uint8_t>());
+        }
+        if (part.offset > inflated->size() || part.size > inflated->size() - part.offset) return nullptr;
+        return decoded.decode_node_change(std::span<const std::uint8_t>(*inflated).subspan(part.offset, part.size));
+    };
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
-    FigMapResult mapped = map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::direct);
+    FigMapResult mapped =
+        map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::direct, &reader);
+    inflated.reset();
     const std::uint64_t layer_budget = file->layer_budget;
     const bool release_aside = file->size >= kReleaseAsideBytes;
     bool released = false;

@@ -123,6 +123,21 @@ struct PlainLayerList {
         blocks.back().push_back(std::move(layer));
         return (blocks.size() - 1) * kBlock + blocks.back().size() - 1;
     }
+    // How many layers of each block the tree names, counted by the map as it names them; the import
+    // frees a block once it has read every one (see read()). Blocks not counted stay to the end.
+    std::vector<std::uint32_t> named;
+    void name(std::size_t i) {
+        const std::size_t b = i / kBlock;
+        if (named.size() <= b) named.resize(b + 1);
+        ++named[b];
+    }
+    // Layer i was read: its block goes when it was the last named one. True when a block went.
+    bool read(std::size_t i) {
+        const std::size_t b = i / kBlock;
+        if (b >= named.size() || named[b] == 0 || --named[b] > 0) return false;
+        std::vector<PlainLayer>().swap(blocks[b]);
+        return true;
+    }
 };
 
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.

@@ -22,6 +22,7 @@
 #include "model/node_geometry.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
+#include "platform/memory.h"
 
 namespace brendosta::format::rest {
 
@@ -1364,6 +1365,17 @@ const json& no_members() {
 // members the object would lack read as absent.
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
                      const ParentFrames& frames, int depth) {
+    // Each layer is read once: a block whose layers are all read is freed then, so the list and the
+    // document are not held whole at once.
+    struct Read {
+        PlainLayerList& plain;
+        std::size_t index;
+        ~Read() {
+            // The texts were made on the map's threads: their memory goes back to the system, not
+            // to heaps this thread never takes from.
+            if (plain.read(index)) platform::return_freed_heap();
+        }
+    } read{state.plain, index};
     PlainLayer& plain = state.plain[index];
     model::NodeKind kind;
     std::string_view default_name;

@@ -74,7 +74,7 @@ std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark 
     std::vector<std::pair<std::string, const KiwiValue*>> out;
     out.reserve(found.size());
     for (const auto& [key, e] : found)
-        out.emplace_back(model::json::fig_guid_text(e->guid), e->node);
+        out.emplace_back(model::json::fig_guid_text(e->guid), whole(e->node));
     return out;
 }
 
@@ -93,12 +93,75 @@ std::optional<std::pair<std::string, const KiwiValue*>> FigNodeTable::first_mark
             }
         }
     if (!first) return std::nullopt;
-    return std::pair{model::json::fig_guid_text(first->guid), first->node};
+    return std::pair{model::json::fig_guid_text(first->guid), whole(first->node)};
 }
 
-const KiwiValue* FigNodeTable::find(std::string_view id) const {
+const KiwiValue* FigNodeTable::find_as_decoded(std::string_view id) const {
     auto g = model::json::parse_fig_guid_text(id);
-    return g ? find(*g) : nullptr;
+    return g ? find_as_decoded(*g) : nullptr;
+}
+
+const KiwiValue* FigStandIns::decoded(const KiwiValue* record) const {
+    const auto i = static_cast<std::size_t>(record - first_);
+    std::lock_guard lock(mutex_);
+    if (decoded_.empty()) decoded_.resize(bytes_.size());
+    if (!decoded_[i]) {
+        const KiwiValue* whole = decode_ ? decode_(bytes_[i]) : nullptr;
+        decoded_[i] = whole ? whole : record;
+    }
+    return decoded_[i];
+}
+
+// The members of a plain layer's record that the index and the walks over records read of it; of a
+// text also what its runs are read from as it is placed (see map_fig_style_runs).
+static const model::json::KiwiName kStandInMembers[] = {"guid", "type", "parentIndex", "phase"};
+static const model::json::KiwiName kTextStandInMembers[] = {"fontSize", "textData"};
+static const model::json::KiwiName kTextDataStandInMembers[] = {"characterStyleIDs", "styleOverrideTable"};
+
+template <std::size_t N>
+bool named_in(const model::json::KiwiName (&names)[N], model::json::KiwiName name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+void FigPlainReader::begin(std::size_t items, std::size_t blocks, std::size_t block_size) {
+    block = block_size;
+    read.assign(items, Read::none);
+    solids.assign(blocks, {});
+    stand_in_bytes.assign(items, {});
+    plain.blocks.resize((items + rest::PlainLayerList::kBlock - 1) / rest::PlainLayerList::kBlock);
+    for (std::size_t b = 0; b < plain.blocks.size(); ++b)
+        plain.blocks[b].resize(std::min(items - b * rest::PlainLayerList::kBlock, rest::PlainLayerList::kBlock));
+}
+
+bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& item, std::size_t offset,
+                          std::size_t size, KiwiValue& stand_in, std::pmr::memory_resource& scratch) {
+    rest::PlainLayer& layer = plain[index];
+    if (!read_fig_plain_layer(item, layer, solids[b])) return true;
+    read[index] = Read::read;
+    const bool text = layer.kind == rest::PlainKind::text;
+    model::json::KiwiObject members(&scratch);
+    for (const model::json::KiwiField& f : std::get<model::json::KiwiObject>(item.v)) {
+        if (named_in(kStandInMembers, f.name) || (text && f.name == kTextStandInMembers[0])) {
+            members.push_back({f.name, copy_kiwi_value(f.value, &scratch)});
+        } else if (text && f.name == kTextStandInMembers[1]) {
+            KiwiValue data;
+            if (const auto* o = std::get_if<model::json::KiwiObject>(&f.value.v)) {
+                model::json::KiwiObject kept(&scratch);
+                for (const model::json::KiwiField& d : *o)
+                    if (named_in(kTextDataStandInMembers, d.name))
+                        kept.push_back({d.name, copy_kiwi_value(d.value, &scratch)});
+                data.v = std::move(kept);
+            } else {
+                data = copy_kiwi_value(f.value, &scratch);
+            }
+            members.push_back({f.name, std::move(data)});
+        }
+    }
+    // Bytes past the offsets' reach (not in a message the decode takes) are kept whole.
+    if (offset > UINT32_MAX || size > UINT32_MAX - offset || size == 0) return true;
+    stand_in.v = std::move(members);
+    stand_in_bytes[index] = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size)};
+    return false;
 }
 
 const KiwiValue& FigNodeTable::at(std::string_view id) const {
@@ -195,22 +258,12 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         FigGuid id;
         std::size_t at;
     };
-    // The fills of the plain layers each block reads, put in one list after the walk.
-    const bool read_plain = ctx.plain_records != nullptr;
-    std::vector<std::vector<rest::PlainSolid>> block_solids(
-        read_plain ? (changes.size() + kIndexBlock - 1) / kIndexBlock : 0);
     // Each change is read on its own, so blocks of them are read side by side.
     for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t kAhead = 8;
-        std::vector<rest::PlainSolid>* solids = read_plain ? &block_solids[begin / kIndexBlock] : nullptr;
-        // The block's layers are made here, beside the other blocks'.
-        std::vector<rest::PlainLayer>* slots = read_plain ? &ctx.plain.blocks[begin / kIndexBlock] : nullptr;
-        if (slots) slots->resize(end - begin);
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
-            if (read_plain && read_fig_plain_layer(change, (*slots)[i - begin], *solids))
-                ctx.plain_read[i] = FigMapContext::PlainRead::read;
             if (!fig_is_object(&change)) continue;
             const IndexedFields& f = fields[i] = indexed_fields(change);
             ids[i] = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
@@ -231,22 +284,6 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             }
         }
     });
-    // Each block's fills counted from the list's start.
-    if (read_plain) {
-        std::size_t total = 0;
-        for (const auto& b : block_solids)
-            total += b.size();
-        ctx.plain.solids.reserve(total);
-        for (std::size_t b = 0; b < block_solids.size(); ++b) {
-            const std::size_t base = ctx.plain.solids.size();
-            const std::size_t end = std::min(changes.size(), (b + 1) * kIndexBlock);
-            if (base > 0)
-                for (std::size_t i = b * kIndexBlock; i < end; ++i)
-                    if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
-            ctx.plain.solids.insert(ctx.plain.solids.end(), block_solids[b].begin(), block_solids[b].end());
-            std::vector<rest::PlainSolid>().swap(block_solids[b]);
-        }
-    }
     std::vector<Placed> order;
     order.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i)
@@ -457,7 +494,8 @@ GuidSet referenced_components(FigMapContext& ctx, const std::vector<std::string>
                  fmt::format("the component reference scan reached the {}-layer limit", ctx.layer_budget));
             break;
         }
-        const KiwiValue* node = ctx.nodes.find(key);
+        // Stand-ins keep the members read here of a plain layer; they have none of the others.
+        const KiwiValue* node = ctx.nodes.find_as_decoded(key);
         if (node == nullptr) continue;
         found.clear();
         if (const KiwiArray* defs = fig_array(kiwi_field(*node, "componentPropDefs")))
@@ -501,7 +539,7 @@ std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_ke
                                   ctx.layer_budget));
             break;
         }
-        const KiwiValue* node = ctx.nodes.find(w.key);
+        const KiwiValue* node = ctx.nodes.find_as_decoded(w.key);
         if (node == nullptr) continue;
         const KiwiValue* type = kiwi_field(*node, "type");
         const bool matches =
@@ -650,8 +688,40 @@ json map_fig_pages(FigMapContext& ctx) {
     return json{{"id", doc_id}, {"type", "DOCUMENT"}, {"children", std::move(page_list)}};
 }
 
+namespace {
+
+// The plain layers the decode read, in the context, their fills in one list.
+void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArray& changes) {
+    if (reader.read.size() != changes.size()) return;
+    ctx.plain = std::move(reader.plain);
+    ctx.plain_read.resize(changes.size(), FigMapContext::PlainRead::none);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (reader.read[i] == FigPlainReader::Read::read) ctx.plain_read[i] = FigMapContext::PlainRead::read;
+    ctx.plain_records = changes.data();
+    std::size_t total = 0;
+    for (const auto& b : reader.solids)
+        total += b.size();
+    ctx.plain.solids.reserve(total);
+    const std::size_t block = std::max<std::size_t>(reader.block, 1);
+    for (std::size_t b = 0; b < reader.solids.size(); ++b) {
+        const std::size_t base = ctx.plain.solids.size();
+        const std::size_t end = std::min(changes.size(), (b + 1) * block);
+        if (base > 0)
+            for (std::size_t i = b * block; i < end; ++i)
+                if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
+        ctx.plain.solids.insert(ctx.plain.solids.end(), reader.solids[b].begin(), reader.solids[b].end());
+        std::vector<rest::PlainSolid>().swap(reader.solids[b]);
+    }
+    if (!reader.stand_in_bytes.empty()) {
+        ctx.stand_ins.set(changes.data(), std::move(reader.stand_in_bytes), std::move(reader.decode));
+        ctx.nodes.use_stand_ins(&ctx.stand_ins);
+    }
+}
+
+}  // namespace
+
 FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::uint64_t layer_budget,
-                              FigTreeForm form) {
+                              FigTreeForm form, FigPlainReader* reader) {
     FigMapContext ctx;
     ctx.for_import = form != FigTreeForm::whole;
     ctx.layer_budget = layer_budget;
@@ -659,12 +729,8 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     static const KiwiArray kNone;
     const KiwiArray* changes = fig_array(kiwi_field(message, "nodeChanges"));
     if (!changes) changes = &kNone;
-    // The direct form's plain layers are read with the rest of each record.
-    if (form == FigTreeForm::direct && !changes->empty()) {
-        ctx.plain.blocks.resize((changes->size() + kIndexBlock - 1) / kIndexBlock);
-        ctx.plain_read.resize(changes->size(), FigMapContext::PlainRead::none);
-        ctx.plain_records = changes->data();
-    }
+    // The direct form's plain layers were read by the decode.
+    if (form == FigTreeForm::direct && reader && !changes->empty()) adopt_plain_reads(ctx, *reader, *changes);
     index_nodes(ctx, *changes);
     if (const KiwiArray* blobs = fig_array(kiwi_field(message, "blobs")))
         for (const KiwiValue& blob : *blobs) {

@@ -5,11 +5,15 @@
 // It never fails: what it cannot carry over becomes a note.
 
 #include <cstdint>
+#include <functional>
+#include <memory_resource>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "json/json_type.h"
 
+#include "format/fig/kiwi.h"
 #include "format/rest/import_core.h"
 #include "model/json/kiwi_value.h"
 
@@ -32,7 +36,40 @@ struct FigMapResult {
 // tree holding their index where their object would be. Only the import reads a direct tree.
 enum class FigTreeForm { whole, for_import, direct };
 
+// Bytes of the inflated message: `size` from `offset` (a message is at most 512 MiB).
+struct FigMessagePart {
+    std::uint32_t offset = 0, size = 0;
+    bool empty() const { return size == 0; }
+};
+using FigPartDecode = std::function<const model::json::KiwiValue*(FigMessagePart)>;
+
+// Reads the plain layers of the node changes (see FigTreeForm::direct) while the decoder builds them,
+// and has the decoder keep of each such frame, rectangle or ellipse only a stand-in with the members
+// the map's index reads of it: the rest is read already. The map has a stand-in decoded again whole,
+// through `decode`, only where it reads more of the record after all (an expansion of a main, a
+// connector's end, a layer placed twice).
+class FigPlainReader final : public KiwiItemSink {
+  public:
+    void begin(std::size_t items, std::size_t blocks, std::size_t block) override;
+    bool keep(std::size_t block, std::size_t index, const model::json::KiwiValue& item, std::size_t offset,
+              std::size_t size, model::json::KiwiValue& stand_in, std::pmr::memory_resource& scratch) override;
+
+    // What a node change's decode told: read as a plain layer or not, and of a stand-in where its
+    // bytes are in the message.
+    enum class Read : std::uint8_t { none, read };
+    rest::PlainLayerList plain;  // layer i read from node change i
+    std::vector<Read> read;
+    std::vector<std::vector<rest::PlainSolid>> solids;  // the fills read in each block of the decode
+    std::size_t block = 0;
+    std::vector<FigMessagePart> stand_in_bytes;  // empty for a record kept whole
+    // The node change of a part of the message decoded again whole; null when it does not decode.
+    FigPartDecode decode;
+};
+
+// `reader`: of the direct form, the node changes' plain layers read by the decode (and the message's
+// node changes are those it was told of).
 FigMapResult map_fig_document(const model::json::KiwiValue& message, std::string name,
-                              std::uint64_t layer_budget, FigTreeForm form = FigTreeForm::whole);
+                              std::uint64_t layer_budget, FigTreeForm form = FigTreeForm::whole,
+                              FigPlainReader* reader = nullptr);
 
 }  // namespace brendosta::format::fig

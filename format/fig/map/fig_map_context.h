@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -18,6 +20,7 @@
 
 #include "base/id_table.h"
 
+#include "format/fig/map/fig_map.h"
 #include "format/fig/map/fig_values.h"
 #include "format/rest/import_core.h"
 #include "geom/geom.h"
@@ -42,6 +45,39 @@ struct ComponentIndex {
 using FigNetworkKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, const KiwiValue*>;
 
 using model::json::FigGuid;
+
+// Node changes the decode kept as stand-ins (see FigPlainReader), each decoded again whole when first
+// asked for.
+class FigStandIns {
+  public:
+    using Decode = FigPartDecode;
+    // Record i of those from `first` on is a stand-in when bytes[i] is not empty.
+    void set(const KiwiValue* first, std::vector<FigMessagePart> bytes, Decode decode) {
+        first_ = first;
+        bytes_ = std::move(bytes);
+        decode_ = std::move(decode);
+        decoded_.clear();
+    }
+    bool is_stand_in(const KiwiValue* record) const { return !bytes_of(record).empty(); }
+    // The record as decoded whole: itself unless it is a stand-in; the stand-in when the decode fails.
+    const KiwiValue* whole(const KiwiValue* record) const {
+        if (bytes_.empty() || !is_stand_in(record)) return record;
+        return decoded(record);
+    }
+
+  private:
+    FigMessagePart bytes_of(const KiwiValue* record) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(record), from = reinterpret_cast<std::uintptr_t>(first_);
+        if (at < from || at >= from + bytes_.size() * sizeof(KiwiValue)) return {};
+        return bytes_[(at - from) / sizeof(KiwiValue)];
+    }
+    const KiwiValue* decoded(const KiwiValue* record) const;
+    const KiwiValue* first_ = nullptr;
+    std::vector<FigMessagePart> bytes_;
+    Decode decode_;
+    mutable std::vector<const KiwiValue*> decoded_;
+    mutable std::mutex mutex_;
+};
 
 // The file's live layers by guid, kept as numbers: a look-up by id text parses it, and a walk goes in
 // the order of the id texts (as a table keyed by the texts would), making each text as it goes.
@@ -90,8 +126,11 @@ class FigNodeTable {
         order_.reserve(n);
     }
 
-    // The record of the id; null for none.
-    const KiwiValue* find(const FigGuid& g) const {
+    // The record of the id, whole; null for none.
+    const KiwiValue* find(const FigGuid& g) const { return whole(find_as_decoded(g)); }
+    const KiwiValue* find(std::string_view id) const { return whole(find_as_decoded(id)); }
+    // The same, or the stand-in of it the decode kept: for readers of the members a stand-in keeps.
+    const KiwiValue* find_as_decoded(const FigGuid& g) const {
         if (const auto n = packed(g)) {
             const KiwiValue* const* found = small_.find(*n);
             return found ? *found : nullptr;
@@ -99,7 +138,12 @@ class FigNodeTable {
         auto it = by_guid_.find(g);
         return it == by_guid_.end() ? nullptr : it->second;
     }
-    const KiwiValue* find(std::string_view id) const;
+    const KiwiValue* find_as_decoded(std::string_view id) const;
+    // Where the table's stand-ins are found whole (they are stand-ins for none when unset).
+    void use_stand_ins(const FigStandIns* stand_ins) { stand_ins_ = stand_ins; }
+    const KiwiValue* whole(const KiwiValue* record) const {
+        return stand_ins_ && record ? stand_ins_->whole(record) : record;
+    }
     bool contains(std::string_view id) const { return find(id) != nullptr; }
     // The record of an id known to be present (std::out_of_range otherwise).
     const KiwiValue& at(std::string_view id) const;
@@ -108,9 +152,9 @@ class FigNodeTable {
     // (id text, record) in the order of the texts.
     class Walk {
       public:
-        explicit Walk(const Entry* at) : at_(at) {}
+        Walk(const Entry* at, const FigNodeTable* table) : at_(at), table_(table) {}
         std::pair<std::string, const KiwiValue*> operator*() const {
-            return {model::json::fig_guid_text(at_->guid), at_->node};
+            return {model::json::fig_guid_text(at_->guid), table_->whole(at_->node)};
         }
         Walk& operator++() {
             ++at_;
@@ -120,15 +164,16 @@ class FigNodeTable {
 
       private:
         const Entry* at_;
+        const FigNodeTable* table_;
     };
     struct Range {
-        const std::vector<Entry>* entries;
-        Walk begin() const { return Walk(entries->data()); }
-        Walk end() const { return Walk(entries->data() + entries->size()); }
+        const FigNodeTable* table;
+        Walk begin() const { return Walk(table->order_.data(), table); }
+        Walk end() const { return Walk(table->order_.data() + table->order_.size(), table); }
     };
     Range walk() const {
         put_in_order();
-        return Range{&order_};
+        return Range{this};
     }
 
   private:
@@ -138,6 +183,7 @@ class FigNodeTable {
         if (g.session > 0xFFFFFFFFu || g.local > 0xFFFFFFFFu) return std::nullopt;
         return g.session << 32 | g.local;
     }
+    const FigStandIns* stand_ins_ = nullptr;
     base::IdTable<const KiwiValue*> small_{256, 2, 2};
     std::unordered_map<FigGuid, const KiwiValue*, model::json::FigGuidHash> by_guid_;
     void put_in_order() const;
@@ -198,6 +244,7 @@ struct FigMapContext {
     std::vector<PlainRead> plain_read;
     std::uint64_t plain_layers = 0;  // placed
     const KiwiValue* plain_records = nullptr;
+    FigStandIns stand_ins;
     bool names_images = false;  // a paint names an image
 };
 

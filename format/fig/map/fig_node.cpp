@@ -2350,6 +2350,17 @@ bool read_fig_plain_layer(const KiwiValue& record, rest::PlainLayer& out,
 
 namespace {
 
+using PlainRead = FigMapContext::PlainRead;
+
+// What the index read of a node change as a plain layer; null for a record that is none.
+PlainRead* plain_state_of(FigMapContext& ctx, const KiwiValue* record) {
+    const auto at = reinterpret_cast<std::uintptr_t>(record),
+               from = reinterpret_cast<std::uintptr_t>(ctx.plain_records);
+    if (!ctx.plain_records || at < from || at >= from + ctx.plain_read.size() * sizeof(KiwiValue))
+        return nullptr;
+    return &ctx.plain_read[(at - from) / sizeof(KiwiValue)];
+}
+
 // A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
 // instance whose record has only the members read_fig_plain_layer knows, and whose paints are solid with
 // only theirs. The values are what its REST-form object would hold. Its index in `plain`; none, with
@@ -2359,11 +2370,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
                                                int depth) {
     // Read by the index when the record is one of the node changes; read here when it is not, or when
     // its layer was taken already (a record placed again).
-    using PlainRead = FigMapContext::PlainRead;
-    PlainRead* state = nullptr;
-    if (ctx.plain_records && &record >= ctx.plain_records &&
-        &record < ctx.plain_records + ctx.plain_read.size())
-        state = &ctx.plain_read[static_cast<std::size_t>(&record - ctx.plain_records)];
+    PlainRead* state = plain_state_of(ctx, &record);
     if (state && *state == PlainRead::none) return std::nullopt;
     std::size_t index = 0;
     if (state && *state == PlainRead::read) {
@@ -2371,17 +2378,19 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
         *state = PlainRead::taken;
     } else {
         rest::PlainLayer read;
-        if (!read_fig_plain_layer(record, read, ctx.plain.solids)) return std::nullopt;
+        if (!read_fig_plain_layer(*ctx.nodes.whole(&record), read, ctx.plain.solids)) return std::nullopt;
         index = ctx.plain.add(std::move(read));
     }
 
     ++ctx.layers;
     ++ctx.plain_layers;
+    ctx.plain.name(index);
     {
         rest::PlainLayer& plain = ctx.plain[index];
         plain.id = std::string(key);
         plain.relative = placement * plain.relative;
         // As map_fig_text writes the style runs, which the import reads as it reads the object's.
+        // A text's stand-in keeps what its runs are read from.
         if (plain.kind == rest::PlainKind::text)
             if (const KiwiValue* data = kiwi_field(record, "textData"); fig_is_object(data)) {
                 json runs = json::object();
@@ -2392,6 +2401,8 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     const FigMapContext::ChildList& list = fig_children(ctx, key);
     const auto& keys = list.keys;
     if (keys.empty()) return index;
+    // Children read only the auto layout members of their parent, which no plain layer has: the
+    // record's stand-in serves as well as the whole record.
     const LayerContext here{LayerStack{&record}};
     json children;
     for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -2425,13 +2436,15 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         return std::nullopt;
     }
     ++ctx.work;
-    const KiwiValue* found = record ? record : ctx.nodes.find(key);
+    const KiwiValue* found = record ? record : ctx.nodes.find_as_decoded(key);
     if (found == nullptr) {
         note(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
     if (ctx.direct && !instance && !filter)
         if (auto index = map_fig_plain_layer(ctx, key, *found, placement, depth)) return json(*index);
+    // Read whole from here on.
+    found = ctx.nodes.whole(found);
     LayerStack records{found};
     const std::vector<OverrideRef>* refs = nullptr;
     if (instance)
