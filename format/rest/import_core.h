@@ -135,9 +135,18 @@ struct PlainLayerList {
     bool read(std::size_t i) {
         const std::size_t b = i / kBlock;
         if (b >= named.size() || named[b] == 0 || --named[b] > 0) return false;
+        // Objects among the children stay: the import's later passes view what it read of them.
+        for (PlainLayer& layer : blocks[b])
+            if (layer.children.is_array())
+                for (const brendosta::json::Json& child : layer.children)
+                    if (!child.is_number_unsigned()) {
+                        kept_children.push_back(std::move(layer.children));
+                        break;
+                    }
         std::vector<PlainLayer>().swap(blocks[b]);
         return true;
     }
+    std::vector<brendosta::json::Json> kept_children;
 };
 
 // Hashes texts and the views of texts alike, so a look-up by a view builds no string.

@@ -155,6 +155,28 @@ TEST(KiwiCodec, ArraysOfEmptyStructsRoundTripWithinTheirCap) {
 
 // A long list decoded side by side gives what the plain decode gives, whatever the damage: the same
 // value, or the same error where the plain decode fails (cut short, bytes changed, budgets too small).
+// Stands in for every other item with its id alone, and notes where each item's bytes are.
+struct HalfStandIns final : KiwiItemSink {
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t blocks = 0;
+    void begin(std::size_t items, std::size_t block_count, std::size_t) override {
+        parts.assign(items, {});
+        blocks = block_count;
+    }
+    bool keep(std::size_t, std::size_t index, const KiwiValue& item, std::size_t offset, std::size_t size,
+              KiwiValue& stand_in, std::pmr::memory_resource& scratch) override {
+        parts[index] = {offset, size};
+        if (index % 2) return true;
+        stand_in.v = id_alone(item, &scratch).v;
+        return false;
+    }
+    static KiwiValue id_alone(const KiwiValue& item, std::pmr::memory_resource* res) {
+        KiwiObject members(res);
+        if (const KiwiValue* id = item.get("id")) members.push_back({"id", copy_kiwi_value(*id, res)});
+        return KiwiValue{std::move(members)};
+    }
+};
+
 TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
     const auto schema = schema_of(
         "enum E A=1 B=2\n"
@@ -205,8 +227,27 @@ TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
         KiwiSideBySide lean{pool, lean_arena, 8, 3};
         lean.left_out = kLeftOut;
         auto left = decode_kiwi_message(schema, m, b, budget, lean);
+        // Items told to a sink, in blocks and stood in for: the same failures, the same other values.
+        KiwiArena sink_arena(64);
+        HalfStandIns sink;
+        KiwiSideBySide told{pool, sink_arena, 8, 3};
+        told.items = &sink;
+        told.items_field = "items";
+        auto stood = decode_kiwi_message(schema, m, b, budget, told);
         ASSERT_EQ(plain.has_value(), side.has_value()) << what;
         ASSERT_EQ(plain.has_value(), left.has_value()) << what;
+        ASSERT_EQ(plain.has_value(), stood.has_value()) << what;
+        if (plain) {
+            KiwiValue expected = *plain;
+            if (auto* o = std::get_if<KiwiObject>(&expected.v))
+                for (Entry& f : *o)
+                    if (auto* list = std::get_if<KiwiArray>(&f.value.v); list && f.name == "items")
+                        for (std::size_t i = 0; i < list->size(); i += 2)
+                            (*list)[i] = HalfStandIns::id_alone((*list)[i], nullptr);
+            EXPECT_TRUE(expected == *stood || kiwi_debug_text(expected) == kiwi_debug_text(*stood)) << what;
+        } else {
+            EXPECT_EQ(plain.error(), stood.error()) << what;
+        }
         // As texts: a changed byte can make a NaN, which equals nothing.
         if (plain) {
             EXPECT_TRUE(*plain == *side || kiwi_debug_text(*plain) == kiwi_debug_text(*side)) << what;
@@ -226,6 +267,28 @@ TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
     ASSERT_EQ(list.size(), 40u);
     EXPECT_NE(std::get<KiwiObject>(list[20].v).get_allocator().resource(), &arena);
     EXPECT_EQ(std::get<KiwiStr>(list[3].get("name")->v).text, "bad \xef\xbf\xbd text");
+    // A sink is told of each item with its own bytes, which decode to it alone; an item stood in for
+    // leaves only its stand-in, in blocks side by side.
+    KiwiArena sink_arena(64);
+    HalfStandIns sink;
+    KiwiSideBySide told{pool, sink_arena, 8, 3};
+    told.items = &sink;
+    told.items_field = "items";
+    auto stood = decode_kiwi_message(schema, m, *bytes, 1000, told);
+    ASSERT_TRUE(stood) << stood.error();
+    EXPECT_EQ(sink.blocks, 14u);
+    const auto& stood_list = std::get<KiwiArray>(stood->get("items")->v);
+    ASSERT_EQ(stood_list.size(), 40u);
+    const std::uint32_t item_def = *find_kiwi_definition(schema, "Item");
+    for (std::size_t i = 0; i < 40; ++i) {
+        const auto [offset, size] = sink.parts[i];
+        ASSERT_LE(offset + size, bytes->size()) << i;
+        auto alone = decode_kiwi_message(schema, item_def, std::span(*bytes).subspan(offset, size), 1000);
+        ASSERT_TRUE(alone) << i;
+        EXPECT_EQ(*alone, list[i]) << i;
+        EXPECT_EQ(stood_list[i], i % 2 ? list[i] : HalfStandIns::id_alone(list[i], nullptr)) << i;
+    }
+    EXPECT_EQ(*stood->get("tail"), *whole->get("tail"));
 
     for (std::size_t cut = 0; cut < bytes->size(); ++cut)
         both(Bytes(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(cut)), 1000,
@@ -238,6 +301,29 @@ TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
         }
     for (std::uint64_t budget = 0; budget < 200; ++budget)
         both(*bytes, budget, "budget " + std::to_string(budget));
+}
+
+// What a stack arena handed out after a mark is handed out again after a rewind, across blocks too, and
+// what came before the mark stays as it was.
+TEST(KiwiStackArena, MemoryAfterAMarkIsHandedOutAgainAfterARewind) {
+    KiwiArena owner(64);
+    KiwiStackArena& arena = owner.stack_side(4096);
+    auto* before = static_cast<char*>(arena.allocate(100, 8));
+    std::fill(before, before + 100, 'a');
+    const KiwiStackArena::Mark mark = arena.mark();
+    void* first = arena.allocate(64, 8);
+    arena.allocate(20000, 8);  // past the first block
+    const std::size_t used = arena.used_bytes();
+    arena.rewind(mark);
+    EXPECT_LT(arena.used_bytes(), used);
+    EXPECT_EQ(arena.allocate(64, 8), first);
+    arena.allocate(20000, 8);
+    const std::size_t taken = owner.side_spill();
+    arena.rewind(mark);
+    arena.allocate(64, 8);
+    arena.allocate(20000, 8);
+    EXPECT_EQ(owner.side_spill(), taken);  // the kept block serves again
+    EXPECT_TRUE(std::all_of(before, before + 100, [](char c) { return c == 'a'; }));
 }
 
 // The walk before a side-by-side decode counts what each block takes, and the block is built in a room

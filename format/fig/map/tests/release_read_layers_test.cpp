@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <set>
 
 #include "format/fig/export/fig_export.h"
 #include "format/fig/fig_file.h"
@@ -725,28 +726,90 @@ TEST(FigDirectRoute, TextRecordsReadAsTheTreeRoute) {
     }
 }
 
-// A whole open (which takes the direct route) against the tree route, files of random layers.
+// A whole open (which takes the direct route) makes the tree route's document and notes.
+void expect_open_equals_the_tree_route(const std::string& bytes, const std::string& label) {
+    auto opened = read_fig_file(bytes, "Design");
+    auto decoded = decode_fig_file(bytes);
+    ASSERT_TRUE(opened && decoded) << label;
+    auto mapped = map_fig_document(decoded->message, "Design", decoded->layer_budget, FigTreeForm::for_import);
+    auto imported = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {},
+                                                     std::move(mapped.networks), decoded->layer_budget, true);
+    ASSERT_TRUE(imported) << label;
+    std::vector<std::string> notes = mapped.notes;
+    for (std::string n : imported->notes)
+        if (auto adapted = rest::adapt_note_for_fig(std::move(n))) notes.push_back(std::move(*adapted));
+    EXPECT_EQ(opened->notes, notes) << label;
+    EXPECT_EQ(write_native_document(opened->document, std::nullopt),
+              write_native_document(imported->document, std::nullopt))
+        << label;
+    EXPECT_EQ(opened->document.touched.to_vector(), imported->document.touched.to_vector()) << label;
+}
+
+// Files of random layers.
 TEST(FigDirectRoute, OpenEqualsTheTreeRoute) {
     std::mt19937 rng(6363);
-    for (int i = 0; i < 30; ++i) {
-        const std::string bytes = random_layers(rng, true).file();
-        auto opened = read_fig_file(bytes, "Design");
-        auto decoded = decode_fig_file(bytes);
-        ASSERT_TRUE(opened && decoded) << i;
-        auto mapped =
-            map_fig_document(decoded->message, "Design", decoded->layer_budget, FigTreeForm::for_import);
-        auto imported = rest::import_rest_file_releasing(
-            std::move(mapped.tree), nullptr, {}, std::move(mapped.networks), decoded->layer_budget, true);
-        ASSERT_TRUE(imported) << i;
-        std::vector<std::string> notes = mapped.notes;
-        for (std::string n : imported->notes)
-            if (auto adapted = rest::adapt_note_for_fig(std::move(n))) notes.push_back(std::move(*adapted));
-        EXPECT_EQ(opened->notes, notes) << i;
-        EXPECT_EQ(write_native_document(opened->document, std::nullopt),
-                  write_native_document(imported->document, std::nullopt))
-            << i;
-        EXPECT_EQ(opened->document.touched.to_vector(), imported->document.touched.to_vector()) << i;
+    for (int i = 0; i < 30; ++i)
+        expect_open_equals_the_tree_route(random_layers(rng, true).file(), std::to_string(i));
+}
+
+// The decode keeps a stand-in of each plain layer's record; the open reads a stand-in whole where the
+// map needs more of it (a main's layers in an instance), and makes the tree route's document.
+TEST(FigDirectRoute, PlainRecordsAreKeptAsStandInsAndReadWholeWhereNeeded) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    b.add(30, "SYMBOL", 1, "a", {{"name", str("Button")}, {"size", vec(80, 30)}});
+    b.add(31, "RECTANGLE", 30, "a",
+          {{"name", str("Inner")}, {"size", vec(70, 20)}, {"fillPaints", arr({solid(0, 0.5f, 1)})}});
+    b.add(20, "INSTANCE", 1, "b", {{"size", vec(80, 30)}, {"symbolData", obj({{"symbolID", guid(1, 30)}})}});
+    b.add(10, "FRAME", 1, "c", {{"name", str("Plain")}, {"size", vec(50, 50)}});
+    b.add(11, "RECTANGLE", 10, "a", {{"size", vec(5, 5)}, {"fillPaints", arr({solid(1, 0, 0)})}});
+    b.add(12, "VECTOR", 10, "b", {{"size", vec(5, 5)}});
+    // A text whose second and third characters take a larger, red style.
+    b.add(13, "TEXT", 1, "d",
+          {{"fontSize", num(12)},
+           {"textData",
+            obj({{"characters", str("abc")},
+                 {"characterStyleIDs", arr({uint(0), uint(1), uint(1)})},
+                 {"styleOverrideTable",
+                  arr({obj({{"styleID", uint(1)}, {"fontSize", num(20)}, {"fillPaints", arr({solid(1, 0, 0)})}})})}})}});
+    const std::string bytes = b.file();
+
+    FigPlainReader reader;
+    auto decoded = decode_fig_file(bytes, FigDecode::for_import, &reader);
+    ASSERT_TRUE(decoded);
+    const auto& changes = std::get<KiwiArray>(decoded->message.get("nodeChanges")->v);
+    ASSERT_EQ(changes.size(), b.changes.size());
+    const std::set<std::string> kept = {"guid", "type", "parentIndex", "phase", "fontSize", "textData"};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const auto local = std::get<std::uint64_t>(b.changes[i].get("guid")->get("localID")->v);
+        const bool plain = local == 10 || local == 11 || local == 13 || local == 31;
+        EXPECT_EQ(reader.read[i] == FigPlainReader::Read::read, plain) << local;
+        EXPECT_EQ(!reader.stand_in_bytes[i].empty(), plain) << local;
+        if (!plain) {
+            EXPECT_EQ(changes[i], b.changes[i]) << local;
+            continue;
+        }
+        for (const auto& f : std::get<KiwiObject>(changes[i].v))
+            EXPECT_TRUE(kept.contains(f.name.str())) << local << " keeps " << f.name.str();
+        if (local == 13) {
+            std::set<std::string> data;
+            for (const auto& f : std::get<KiwiObject>(changes[i].get("textData")->v))
+                data.insert(f.name.str());
+            EXPECT_EQ(data, (std::set<std::string>{"characterStyleIDs", "styleOverrideTable"}));
+        } else {
+            EXPECT_EQ(changes[i].get("textData"), nullptr) << local;
+        }
     }
+
+    expect_open_equals_the_tree_route(bytes, "stand-ins");
+    auto opened = read_fig_file(bytes, "Design");
+    ASSERT_TRUE(opened);
+    // The instance shows the main's rectangle, read from its record whole.
+    std::size_t inner = 0;
+    for (const auto& [id, node] : opened->document.nodes)
+        if (node.name == "Inner") ++inner;
+    EXPECT_EQ(inner, 2u);
 }
 
 // A file of a megabyte or more whose paints name no image has its message freed while the document is
