@@ -413,6 +413,8 @@ LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what, KiwiI
             if (const auto& type = message_def.fields[*f].type; type && type->type == KiwiType::Def) {
                 side.items = node_changes;
                 side.items_field = message_def.fields[*f].name;
+                // Blocks begin as the walk finds them: small ones keep every worker busy.
+                side.block = 1024;
                 file.node_change_definition = type->def;
             }
     }

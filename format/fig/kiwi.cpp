@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -510,69 +511,83 @@ struct MessageDecoder {
         return true;
     }
 
-    // A list whose items go to the sink: found and checked by one walk as a long list is, then built
-    // block by block (side by side when there are several), each block into a stack arena, so that
-    // the memory of an item the sink stands in for goes to the next one.
+    // A list whose items go to the sink, in blocks: one walk checks the list as a long list's does and
+    // finds where each block starts, and each block is built as soon as its start is found, beside the
+    // walk and each other, into a stack arena of its own, so that the memory of an item the sink stands
+    // in for goes to the next one.
     bool to_sink(const KiwiFieldType& t, int depth, std::uint32_t n, KiwiValue& out) {
-        const std::uint32_t block = std::max<std::uint32_t>(side->block, 1);
-        std::vector<std::size_t> starts, needs;
-        starts.reserve(n / block + 2);
-        needs.reserve(n / block + 1);
-        KiwiValue unused;
-        std::size_t need = 0;
-        tally = &need;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (i % block == 0) {
-                if (i > 0) needs.push_back(std::exchange(need, 0));
-                starts.push_back(r.pos);
-            }
-            if (!value<false>(t, depth, unused)) {
-                tally = nullptr;
-                return false;
-            }
-        }
-        tally = nullptr;
-        needs.push_back(need);
-        starts.push_back(r.pos);
-        const std::size_t blocks = n == 0 ? 0 : starts.size() - 1;
+        const std::size_t block = std::max<std::uint32_t>(side->block, 1);
+        const std::size_t blocks = (std::size_t{n} + block - 1) / block;
         KiwiItemSink& sink = *side->items;
         sink.begin(n, blocks, block);
-        // What a block keeps is not known ahead: its arena starts small and grows.
-        constexpr std::size_t kFirstBlock = std::size_t{256} << 10;
-        std::vector<KiwiStackArena*> arenas(blocks);
-        for (std::size_t b = 0; b < blocks; ++b)
-            arenas[b] = &side->arena.stack_side(std::min(needs[b] + kSlack, kFirstBlock));
         KiwiArray items(n, arena);
+        std::vector<std::size_t> starts(blocks);
+        std::mutex mutex;
+        std::condition_variable found;
+        std::size_t known = 0;  // blocks whose start was found
+        bool walked = false, walk_failed = false;
         std::vector<std::string> errors(blocks);
+        const auto walk = [&] {
+            KiwiValue unused;
+            bool ok = true;
+            for (std::uint32_t i = 0; i < n && ok; ++i) {
+                if (i % block == 0) {
+                    std::lock_guard lock(mutex);
+                    starts[i / block] = r.pos;
+                    known = i / block + 1;
+                    found.notify_all();
+                }
+                ok = value<false>(t, depth, unused);
+            }
+            std::lock_guard lock(mutex);
+            walked = true;
+            walk_failed = !ok;
+            found.notify_all();
+        };
+        // What a block keeps is not known ahead: its arena starts small and grows.
+        constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
         const auto build = [&](std::size_t b) {
-            KiwiStackArena& own = *arenas[b];
-            MessageDecoder worker{schema, Reader{r.bytes, starts[b], {}}, UINT64_MAX, &own};
+            std::size_t start = 0;
+            {
+                std::unique_lock lock(mutex);
+                found.wait(lock, [&] { return known > b || walked; });
+                if (known <= b || walk_failed) return;
+                start = starts[b];
+            }
+            KiwiStackArena& own = side->arena.stack_side(kFirstBlock);
+            MessageDecoder worker{schema, Reader{r.bytes, start, {}}, UINT64_MAX, &own};
             worker.left_out = left_out;
             std::array<std::byte, 4096> first;
             std::pmr::monotonic_buffer_resource scratch(first.data(), first.size());
-            const std::size_t end = std::min<std::size_t>(n, (b + 1) * std::size_t{block});
-            for (std::size_t i = b * std::size_t{block}; i < end; ++i) {
+            const std::size_t end = std::min<std::size_t>(n, (b + 1) * block);
+            // The item's memory and the stand-in's are all arenas': each is dropped without visiting
+            // its values.
+            KiwiValue stand_in;
+            for (std::size_t i = b * block; i < end; ++i) {
                 const KiwiStackArena::Mark mark = own.mark();
                 const std::size_t at = worker.r.pos;
                 if (!worker.value<true>(t, depth, items[i])) {
                     errors[b] = std::move(worker.r.error);
                     return;
                 }
-                KiwiValue stand_in;
                 if (!sink.keep(b, i, items[i], at, worker.r.pos - at, stand_in, scratch)) {
-                    // The item's memory is all the arena's: it is dropped without visiting its values.
                     std::construct_at(&items[i]);
                     own.rewind(mark);
                     items[i] = copy_kiwi_value(stand_in, &own);
+                    std::construct_at(&stand_in);
                 }
-                stand_in = KiwiValue{};
                 scratch.release();
             }
         };
-        if (blocks == 1)
-            build(0);
-        else
-            side->pool.parallel_for(blocks, build);
+        // The walk is the first index, so it is taken first, and a block's build waits only for it.
+        side->pool.parallel_for(blocks + 1, [&](std::size_t i) {
+            if (i == 0)
+                walk();
+            else
+                build(i - 1);
+        });
+        if (walk_failed) return false;
+        // The walk has checked every byte, so no block fails; if one did, its error is the first one's.
         for (std::string& e : errors)
             if (!e.empty()) return r.fail(std::move(e));
         out.v = std::move(items);

@@ -131,10 +131,10 @@ struct PlainLayerList {
         if (named.size() <= b) named.resize(b + 1);
         ++named[b];
     }
-    // Layer i was read: its block goes when it was the last named one. True when a block went.
-    bool read(std::size_t i) {
+    // Layer i was read: its block goes when it was the last named one.
+    void read(std::size_t i) {
         const std::size_t b = i / kBlock;
-        if (b >= named.size() || named[b] == 0 || --named[b] > 0) return false;
+        if (b >= named.size() || named[b] == 0 || --named[b] > 0) return;
         // Objects among the children stay: the import's later passes view what it read of them.
         for (PlainLayer& layer : blocks[b])
             if (layer.children.is_array())
@@ -144,7 +144,6 @@ struct PlainLayerList {
                         break;
                     }
         std::vector<PlainLayer>().swap(blocks[b]);
-        return true;
     }
     std::vector<brendosta::json::Json> kept_children;
 };

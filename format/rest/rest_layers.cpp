@@ -22,7 +22,6 @@
 #include "model/node_geometry.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
-#include "platform/memory.h"
 
 namespace brendosta::format::rest {
 
@@ -1370,11 +1369,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     struct Read {
         PlainLayerList& plain;
         std::size_t index;
-        ~Read() {
-            // The texts were made on the map's threads: their memory goes back to the system, not
-            // to heaps this thread never takes from.
-            if (plain.read(index)) platform::return_freed_heap();
-        }
+        ~Read() { plain.read(index); }
     } read{state.plain, index};
     PlainLayer& plain = state.plain[index];
     model::NodeKind kind;

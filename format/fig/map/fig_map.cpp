@@ -138,6 +138,8 @@ bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& ite
     rest::PlainLayer& layer = plain[index];
     if (!read_fig_plain_layer(item, layer, solids[b])) return true;
     read[index] = Read::read;
+    // Bytes past the offsets' reach (not of a message the decode takes) are kept whole.
+    if (offset > UINT32_MAX || size > UINT32_MAX - offset || size == 0) return true;
     const bool text = layer.kind == rest::PlainKind::text;
     model::json::KiwiObject members(&scratch);
     for (const model::json::KiwiField& f : std::get<model::json::KiwiObject>(item.v)) {
@@ -157,8 +159,6 @@ bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& ite
             members.push_back({f.name, std::move(data)});
         }
     }
-    // Bytes past the offsets' reach (not in a message the decode takes) are kept whole.
-    if (offset > UINT32_MAX || size > UINT32_MAX - offset || size == 0) return true;
     stand_in.v = std::move(members);
     stand_in_bytes[index] = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size)};
     return false;
