@@ -402,5 +402,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(direct_imported.has_value() && direct_imported->notes == imported->notes &&
                    saved(direct_imported->document) == saved(imported->document),
                "the direct route makes the same document");
+    // Written as a file (where the built-in schema takes it), the open, which reads the plain layers as
+    // the node changes are decoded and keeps stand-ins of their records, makes what the tree route
+    // makes of the same file.
+    static const fig::KiwiSchema schema = *fig::parse_schema_text(fig::fig_schema_text());
+    static const std::uint32_t root = *fig::find_kiwi_definition(schema, "Message");
+    if (auto encoded = fig::encode_kiwi_message(schema, root, message))
+        if (auto file = fig::write_fig_container(fig::encode_kiwi_schema(schema), *encoded)) {
+            auto opened = fig::read_fig_file(*file, "fuzz");
+            auto decoded = fig::decode_fig_file(*file);
+            FUZZ_CHECK(opened.has_value() && decoded.has_value(), "a file written opens");
+            auto tree = fig::map_fig_document(decoded->message, "fuzz", decoded->layer_budget,
+                                              fig::FigTreeForm::for_import);
+            auto tree_imported = rest::import_rest_file_releasing(
+                std::move(tree.tree), nullptr, {}, std::move(tree.networks), decoded->layer_budget, true);
+            FUZZ_CHECK(tree_imported.has_value() && saved(opened->document) == saved(tree_imported->document),
+                       "the open of a file makes what the tree route makes");
+        }
     return 0;
 }

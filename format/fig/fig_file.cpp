@@ -410,7 +410,8 @@ LoadResult<FigFile> decode_fig_file(std::string_view data, FigDecode what, KiwiI
     if (node_changes != nullptr) {
         const KiwiDefinition& message_def = file.schema.definitions[*root];
         if (auto f = message_def.field_by_name("nodeChanges"))
-            if (const auto& type = message_def.fields[*f].type; type && type->type == KiwiType::Def) {
+            if (const auto& type = message_def.fields[*f].type;
+                type && type->type == KiwiType::Def && message_def.fields[*f].is_array) {
                 side.items = node_changes;
                 side.items_field = message_def.fields[*f].name;
                 // Blocks begin as the walk finds them: small ones keep every worker busy.

@@ -335,6 +335,7 @@ struct MessageDecoder {
     // and texts, as KiwiList and KiwiText lay them out; a text mended as UTF-8 may take more).
     std::size_t* tally = nullptr;
     int untallied = 0;  // inside members left out
+    bool told = false;  // the sink was told of its list
 
     void take(std::size_t bytes) {
         if (tally != nullptr && untallied == 0) *tally += (bytes + 7) & ~std::size_t{7};
@@ -442,9 +443,12 @@ struct MessageDecoder {
         if (budget < n) return r.fail("message: too many values");
         budget -= n;
         if constexpr (Build) {
-            if (side != nullptr && side->items != nullptr && depth == 0 && f.type->type == KiwiType::Def &&
-                f.name == side->items_field)
+            // The sink is told of the first such list only: the one a look-up by the name finds.
+            if (side != nullptr && side->items != nullptr && !told && depth == 0 &&
+                f.type->type == KiwiType::Def && f.name == side->items_field) {
+                told = true;
                 return to_sink(*f.type, depth, n, out);
+            }
             if (side != nullptr && f.type->type == KiwiType::Def && n >= side->min_items)
                 return side_by_side(*f.type, depth, n, out);
             KiwiArray items(n, arena);

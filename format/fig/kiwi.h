@@ -253,8 +253,8 @@ struct KiwiSideBySide {
     std::uint32_t block = 4096;
     // Fields of messages with these names are checked and counted against the budget but not built.
     std::span<const KiwiName> left_out = {};
-    // The items of the root message's list field `items_field`, of any length, go to `items` as they
-    // are built.
+    // The items of the root message's first list named `items_field` (of definitions, of any length)
+    // go to `items` as they are built.
     KiwiItemSink* items = nullptr;
     KiwiName items_field;
 };
