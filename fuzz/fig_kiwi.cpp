@@ -40,7 +40,8 @@ std::optional<KiwiField> list_of_definitions(const KiwiSchema& schema, std::uint
     if (def.kind != DefinitionKind::Message) return std::nullopt;
     for (const KiwiField& f : def.fields)
         if (f.is_array && f.type && f.type->type == KiwiType::Def &&
-            std::count_if(def.fields.begin(), def.fields.end(), [&](const KiwiField& o) { return o.name == f.name; }) == 1)
+            std::count_if(def.fields.begin(), def.fields.end(),
+                          [&](const KiwiField& o) { return o.name == f.name; }) == 1)
             return f;
     return std::nullopt;
 }
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     FUZZ_CHECK(i % 2 == 0 || kiwi_debug_text(a[i]) == kiwi_debug_text(b[i]),
                                "an item kept is as decoded");
                     const auto [offset, bytes] = sink.parts[i];
-                    FUZZ_CHECK(offset <= message.size() && bytes <= message.size() - offset, "an item's bytes");
+                    FUZZ_CHECK(offset <= message.size() && bytes <= message.size() - offset,
+                               "an item's bytes");
                     auto alone = decode_kiwi_message(*schema, list->type->def, message.subspan(offset, bytes),
                                                      1u << 30);
                     FUZZ_CHECK(alone && kiwi_debug_text(*alone) == kiwi_debug_text(a[i]),

@@ -431,8 +431,8 @@ const KiwiValue* FigFile::decode_node_change(std::span<const std::uint8_t> bytes
     if (!node_change_definition || !arena) return nullptr;
     const std::span<const KiwiName> left_out =
         decode_for_import ? left_out_for_import() : std::span<const KiwiName>();
-    auto decoded = decode_kiwi_message(schema, *node_change_definition, bytes, kMaxFigValueBudget, arena.get(),
-                                       left_out);
+    auto decoded = decode_kiwi_message(schema, *node_change_definition, bytes, kMaxFigValueBudget,
+                                       arena.get(), left_out);
     if (!decoded) return nullptr;
     // In the arena, as the rest of the message: it is freed with it, unvisited.
     void* at = arena->allocate(sizeof(KiwiValue), alignof(KiwiValue));

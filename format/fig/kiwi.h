@@ -8,9 +8,9 @@
 // names are interned as a schema is read (see KiwiName); a decoded value's entries and enum values
 // borrow them, so decoding copies no name.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <algorithm>
 #include <deque>
 #include <memory_resource>
 #include <mutex>

@@ -135,7 +135,8 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
             inflated.emplace(bytes ? std::move(*bytes) : std::vector<std::uint8_t>());
         }
         if (part.offset > inflated->size() || part.size > inflated->size() - part.offset) return nullptr;
-        return decoded.decode_node_change(std::span<const std::uint8_t>(*inflated).subspan(part.offset, part.size));
+        return decoded.decode_node_change(
+            std::span<const std::uint8_t>(*inflated).subspan(part.offset, part.size));
     };
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
     FigMapResult mapped =

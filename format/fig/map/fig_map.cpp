@@ -130,7 +130,8 @@ void FigPlainReader::begin(std::size_t items, std::size_t blocks, std::size_t bl
     stand_in_bytes.assign(items, {});
     plain.blocks.resize((items + rest::PlainLayerList::kBlock - 1) / rest::PlainLayerList::kBlock);
     for (std::size_t b = 0; b < plain.blocks.size(); ++b)
-        plain.blocks[b].resize(std::min(items - b * rest::PlainLayerList::kBlock, rest::PlainLayerList::kBlock));
+        plain.blocks[b].resize(
+            std::min(items - b * rest::PlainLayerList::kBlock, rest::PlainLayerList::kBlock));
 }
 
 bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& item, std::size_t offset,

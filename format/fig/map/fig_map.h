@@ -44,15 +44,16 @@ struct FigMessagePart {
 using FigPartDecode = std::function<const model::json::KiwiValue*(FigMessagePart)>;
 
 // Reads the plain layers of the node changes (see FigTreeForm::direct) while the decoder builds them,
-// and has the decoder keep of each such frame, rectangle or ellipse only a stand-in with the members
-// the map's index reads of it: the rest is read already. The map has a stand-in decoded again whole,
-// through `decode`, only where it reads more of the record after all (an expansion of a main, a
-// connector's end, a layer placed twice).
+// and has the decoder keep of each such record only a stand-in with the members the map's index reads
+// of it (and of a text what its style runs are read from as it is placed): the rest is read already.
+// The map has a stand-in decoded again whole, through `decode`, only where it reads more of the record
+// after all (an expansion of a main, a connector's end, a layer placed twice).
 class FigPlainReader final : public KiwiItemSink {
   public:
     void begin(std::size_t items, std::size_t blocks, std::size_t block) override;
     bool keep(std::size_t block, std::size_t index, const model::json::KiwiValue& item, std::size_t offset,
-              std::size_t size, model::json::KiwiValue& stand_in, std::pmr::memory_resource& scratch) override;
+              std::size_t size, model::json::KiwiValue& stand_in,
+              std::pmr::memory_resource& scratch) override;
 
     // What a node change's decode told: read as a plain layer or not, and of a stand-in where its
     // bytes are in the message.

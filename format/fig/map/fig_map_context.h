@@ -2,8 +2,8 @@
 // The state one run of the `.fig` map shares between the page walk and the node mapping.
 
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,7 +67,8 @@ class FigStandIns {
 
   private:
     FigMessagePart bytes_of(const KiwiValue* record) const {
-        const auto at = reinterpret_cast<std::uintptr_t>(record), from = reinterpret_cast<std::uintptr_t>(first_);
+        const auto at = reinterpret_cast<std::uintptr_t>(record),
+                   from = reinterpret_cast<std::uintptr_t>(first_);
         if (at < from || at >= from + bytes_.size() * sizeof(KiwiValue)) return {};
         return bytes_[(at - from) / sizeof(KiwiValue)];
     }

@@ -731,7 +731,8 @@ void expect_open_equals_the_tree_route(const std::string& bytes, const std::stri
     auto opened = read_fig_file(bytes, "Design");
     auto decoded = decode_fig_file(bytes);
     ASSERT_TRUE(opened && decoded) << label;
-    auto mapped = map_fig_document(decoded->message, "Design", decoded->layer_budget, FigTreeForm::for_import);
+    auto mapped =
+        map_fig_document(decoded->message, "Design", decoded->layer_budget, FigTreeForm::for_import);
     auto imported = rest::import_rest_file_releasing(std::move(mapped.tree), nullptr, {},
                                                      std::move(mapped.networks), decoded->layer_budget, true);
     ASSERT_TRUE(imported) << label;
@@ -768,11 +769,11 @@ TEST(FigDirectRoute, PlainRecordsAreKeptAsStandInsAndReadWholeWhereNeeded) {
     // A text whose second and third characters take a larger, red style.
     b.add(13, "TEXT", 1, "d",
           {{"fontSize", num(12)},
-           {"textData",
-            obj({{"characters", str("abc")},
-                 {"characterStyleIDs", arr({uint(0), uint(1), uint(1)})},
-                 {"styleOverrideTable",
-                  arr({obj({{"styleID", uint(1)}, {"fontSize", num(20)}, {"fillPaints", arr({solid(1, 0, 0)})}})})}})}});
+           {"textData", obj({{"characters", str("abc")},
+                             {"characterStyleIDs", arr({uint(0), uint(1), uint(1)})},
+                             {"styleOverrideTable", arr({obj({{"styleID", uint(1)},
+                                                              {"fontSize", num(20)},
+                                                              {"fillPaints", arr({solid(1, 0, 0)})}})})}})}});
     const std::string bytes = b.file();
 
     FigPlainReader reader;
