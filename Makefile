@@ -63,7 +63,7 @@ run-tests:
 # The test executables whose code or tests run threads, built with ThreadSanitizer (build/tsan) and run
 # whole: a data race, a lock-order inversion or a thread left running fails the run.
 TSAN_DIR := build/tsan
-TSAN_MODULES := base model text render engine mcp collab-net
+TSAN_MODULES := base model text format render engine mcp collab-net
 EMPTY :=
 SPACE := $(EMPTY) $(EMPTY)
 TSAN_PATTERN := ^($(subst $(SPACE),|,$(TSAN_MODULES)))\.
