@@ -243,7 +243,12 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     using model::json::fig_guid_text;
     using model::json::read_fig_guid_numbers;
     std::vector<std::optional<FigGuid>> ids(changes.size());
-    std::vector<IndexedFields> fields(changes.size());
+    // The fields the last steps read, of the few changes that have them, block by block.
+    struct Later {
+        std::size_t at;
+        const KiwiValue *prop_defs, *key, *version;
+    };
+    std::vector<std::vector<Later>> later((changes.size() + kIndexBlock - 1) / kIndexBlock);
     // What the later steps read of a change's fields.
     struct Gathered {
         std::optional<FigGuid> parent;  // the guid of an object `parentIndex`
@@ -266,7 +271,9 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
             if (!fig_is_object(&change)) continue;
-            const IndexedFields& f = fields[i] = indexed_fields(change);
+            const IndexedFields f = indexed_fields(change);
+            if (f.prop_defs || f.key)
+                later[begin / kIndexBlock].push_back({i, f.prop_defs, f.key, f.version});
             ids[i] = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
             if (!ids[i]) continue;
             text_keys[i] = model::json::fig_guid_text_key(*ids[i]);
@@ -309,11 +316,11 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         if (ctx.nodes.add(*ids[i], &changes[i], gathered[i].marks)) added.push_back(text_keys[i]);
     }
     ctx.nodes.sort(added);
+    std::vector<Placed>().swap(order);
+    std::vector<model::json::FigGuidTextKey>().swap(added);
     struct Child {
         std::string_view position;
-        FigGuid id;
-        model::json::FigGuidTextKey order;
-        const KiwiValue* node;  // live, so the one its id finds
+        std::size_t at;  // the change: live, so the one its id finds
     };
     std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
     // Siblings mostly follow each other: the last parent's list is found without hashing.
@@ -327,9 +334,15 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
                 last_list = &lists[*pid];
                 last_parent = *pid;
             }
-            last_list->push_back({gathered[i].position, *ids[i], text_keys[i], &changes[i]});
+            last_list->push_back({gathered[i].position, i});
         }
-        if (const KiwiArray* defs = fig_array(fields[i].prop_defs))
+    }
+    std::vector<Gathered>().swap(gathered);
+    for (const std::vector<Later>& block : later)
+        for (const Later& l : block) {
+            if (!ids[l.at] || !live[l.at]) continue;
+            const KiwiArray* defs = fig_array(l.prop_defs);
+            if (!defs) continue;
             for (const KiwiValue& def : *defs) {
                 if (!fig_is_object(&def)) continue;
                 const KiwiValue* def_id = kiwi_field(def, "id");
@@ -344,16 +357,17 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
                     if (auto pid = read_fig_guid(*p)) ctx.prop_parents.insert_or_assign(*did, *pid);
                 }
             }
-    }
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (!ids[i]) continue;
-        auto key = fig_text(fields[i].key);
-        if (!key || key->empty() || key->size() > 256) continue;
-        auto version = fig_text(fields[i].version);
-        const std::string v =
-            version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
-        ctx.assets[std::string(*key)].emplace(v, fig_guid_text(*ids[i]));
-    }
+        }
+    for (const std::vector<Later>& block : later)
+        for (const Later& l : block) {
+            if (!ids[l.at]) continue;
+            auto key = fig_text(l.key);
+            if (!key || key->empty() || key->size() > 256) continue;
+            auto version = fig_text(l.version);
+            const std::string v =
+                version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
+            ctx.assets[std::string(*key)].emplace(v, fig_guid_text(*ids[l.at]));
+        }
     // Each parent's list is ordered on its own, so the lists of a large file are ordered side by side.
     std::vector<std::pair<FigGuid, std::vector<Child>*>> parents;
     parents.reserve(lists.size());
@@ -371,9 +385,9 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         for (std::size_t p = begin; p < end; ++p) {
             std::vector<Child>& list = *parents[p].second;
             // By position, then id text.
-            const auto by_position = [](const Child& a, const Child& b) {
+            const auto by_position = [&](const Child& a, const Child& b) {
                 if (a.position != b.position) return a.position < b.position;
-                return a.order < b.order;
+                return text_keys[a.at] < text_keys[b.at];
             };
             if (!std::is_sorted(list.begin(), list.end(), by_position))
                 std::stable_sort(list.begin(), list.end(), by_position);
@@ -381,9 +395,9 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             children.keys.reserve(list.size());
             children.nodes.reserve(list.size());
             for (std::size_t k = 0; k < list.size(); ++k)
-                if (k == 0 || !(list[k - 1].id == list[k].id)) {
-                    children.keys.push_back(fig_guid_text(list[k].id));
-                    children.nodes.push_back(list[k].node);
+                if (k == 0 || !(*ids[list[k - 1].at] == *ids[list[k].at])) {
+                    children.keys.push_back(fig_guid_text(*ids[list[k].at]));
+                    children.nodes.push_back(&changes[list[k].at]);
                 }
         }
     });
