@@ -28,11 +28,19 @@ constexpr std::uint64_t kBandingPixels = 300000;
 // stays a small part of it.
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{96} << 20;
-// Rows of an export drawn at a time: what a strip holds beside its pixmap (the outlines and cells of the
-// text lines near it) grows with it, and every strip walks the layers again and draws the text lines
-// reaching into it from either side. An image whose whole pixmap is small is drawn in one strip.
+// Rows of an export drawn at a time: at least kRegionStripRows, and as many more as keep the strip within
+// kRegionStripBytes. Every strip walks the layers again and draws the text lines reaching into it from
+// either side, so a strip a few text lines high would draw each line several times; what a strip holds
+// beside its pixmap (the outlines and cells of the lines near it) grows with it. An image whose whole
+// pixmap is small is drawn in one strip.
 constexpr std::uint32_t kRegionStripRows = 64;
+constexpr std::uint64_t kRegionStripBytes = std::uint64_t{256} << 10;
 constexpr std::uint64_t kRegionWholeBytes = std::uint64_t{8} << 20;
+
+std::uint32_t region_strip_rows(std::uint32_t width) {
+    return std::max<std::uint32_t>(kRegionStripRows,
+                                   std::uint32_t(kRegionStripBytes / (std::uint64_t{width} * 4)));
+}
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -176,8 +184,9 @@ std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span
     if (!size) return std::nullopt;
     const RenderView view{rect.x0, rect.y0, region_scale(scale), size->width, size->height};
     if (strip_rows == 0)
-        strip_rows = std::uint64_t{size->width} * size->height * 4 <= kRegionWholeBytes ? size->height
-                                                                                        : kRegionStripRows;
+        strip_rows = std::uint64_t{size->width} * size->height * 4 <= kRegionWholeBytes
+                         ? size->height
+                         : region_strip_rows(size->width);
     if (!draws_in_row_windows(doc, ids)) strip_rows = size->height;
     return RegionRows(std::make_unique<State>(doc, ids, view, std::min(strip_rows, size->height)));
 }
@@ -265,13 +274,11 @@ struct BandPlace {
 // `top_layers`: when given, the only children of the page drawn, in that order. `shared`: the outlines
 // of very large layers, built once for all bands of the render; `band`: where the view lies in it.
 // `leaves`: empty, or one per top layer given (null where the document's layer is drawn).
-Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
-                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
-                 SceneGeometry* shared = nullptr, std::optional<BandPlace> band = std::nullopt,
-                 std::span<const FlatLeaf* const> leaves = {}) {
-    Pixmap p(clamp_side(view.width), clamp_side(view.height));
-    std::optional<BandRowsScope> band_rows;
-    if (band) band_rows.emplace(p, band->top, band->rows);
+// The page drawn into `p`: the view's pixmap, or a window of its rows. `caches`: kept from window to
+// window, when given.
+void paint_page(Pixmap& p, const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
+                SceneGeometry* shared, std::span<const FlatLeaf* const> leaves, DrawCaches* caches = nullptr) {
     const model::NodeRecord page = model::node_by_id(doc, page_id);
     std::optional<model::Color> bg = options.background;
     if (!bg && page)
@@ -284,6 +291,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     }
     Pass pass(doc, view.scale);
     DrawContext& c = pass.context;
+    if (caches) c.caches = caches;
     c.scene_geometry = shared;
     pass.outline_ids = sorted(options.outline_ids);
     pass.excluded_ids = sorted(options.excluded_ids);
@@ -294,7 +302,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     c.dark_background = dark;
     c.outline_mode = options.outlines;
     c.lod = !options.outlines && options.lod && view.scale <= 0.5;
-    if (!page) return p;
+    if (!page) return;
     const geom::Affine vt = view_transform(view);
     if (options.focus_node && *options.focus_node != page_id) {
         model::NodeRecord cur = model::node_by_id(doc, *options.focus_node);
@@ -305,7 +313,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
         }
         if (cur && cur->id == page_id && focus) {
             draw_node(c, p, *focus, vt * parent_placement(doc, *focus), 0);
-            return p;
+            return;
         }
     }
     // The page's own children are each drawn once: looked up straight in the document, not through the
@@ -326,6 +334,16 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     } else {
         draw_all(page->children);
     }
+}
+
+Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
+                 SceneGeometry* shared = nullptr, std::optional<BandPlace> band = std::nullopt,
+                 std::span<const FlatLeaf* const> leaves = {}) {
+    Pixmap p(clamp_side(view.width), clamp_side(view.height));
+    std::optional<BandRowsScope> band_rows;
+    if (band) band_rows.emplace(p, band->top, band->rows);
+    paint_page(p, doc, page_id, view, options, top_layers, shared, leaves);
     return p;
 }
 
@@ -456,6 +474,69 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
 }
 
 }  // namespace
+
+struct SceneRows::State {
+    const model::Document& doc;
+    model::NodeId page;
+    RenderView view;  // clamped
+    std::uint32_t strip_rows = 0;
+    DrawCaches caches;
+    Pixmap strip;
+    std::uint32_t top = 0;
+    bool drawn = false;
+    State(const model::Document& d, model::NodeId p, const RenderView& v) : doc(d), page(p), view(v) {}
+};
+
+SceneRows::SceneRows(const model::Document& doc, model::NodeId page, const RenderView& view) {
+    RenderView whole = view;
+    whole.width = clamp_side(view.width);
+    whole.height = clamp_side(view.height);
+    state_ = std::make_unique<State>(doc, page, whole);
+    // Strips are row windows of the whole view, drawn as RegionRows draws them, by one pass; a page whose
+    // pixmap is small, or with layers a window cannot draw exactly, is drawn whole by render_scene.
+    const model::Node* n = doc.nodes.find(page);
+    const std::vector<model::NodeId> top = n ? n->children.to_vector() : std::vector<model::NodeId>{};
+    const bool large = std::uint64_t{whole.width} * whole.height * 4 > kRegionWholeBytes;
+    state_->strip_rows = large && draws_in_row_windows(doc, top)
+                             ? std::min(whole.height, region_strip_rows(whole.width))
+                             : whole.height;
+}
+
+SceneRows::SceneRows(SceneRows&&) noexcept = default;
+SceneRows& SceneRows::operator=(SceneRows&&) noexcept = default;
+SceneRows::~SceneRows() = default;
+
+std::uint32_t SceneRows::width() const {
+    return state_->view.width;
+}
+
+std::uint32_t SceneRows::height() const {
+    return state_->view.height;
+}
+
+bool SceneRows::in_strips() const {
+    return state_->strip_rows < state_->view.height;
+}
+
+const std::uint8_t* SceneRows::row(std::uint32_t y) {
+    State& s = *state_;
+    if (s.drawn && y >= s.top && y < s.top + s.strip.height) return s.strip.row(y - s.top);
+    s.drawn = true;
+    if (!in_strips()) {
+        s.top = 0;
+        s.strip = render_scene(s.doc, s.page, s.view, {});
+        return s.strip.row(y);
+    }
+    s.top = y / s.strip_rows * s.strip_rows;
+    const std::uint32_t rows = std::min(s.strip_rows, s.view.height - s.top);
+    if (s.strip.height != rows)
+        s.strip = Pixmap(s.view.width, rows);
+    else
+        std::fill(s.strip.data.begin(), s.strip.data.end(), std::uint8_t{0});
+    const RowWindowScope window(s.strip, s.top, s.view.height);
+    paint_page(s.strip, s.doc, s.page, s.view, {}, nullptr, nullptr, {}, &s.caches);
+    return s.strip.row(y - s.top);
+}
 
 Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
                     const RenderOptions& options, base::ThreadPool& pool) {
