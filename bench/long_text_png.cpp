@@ -20,18 +20,31 @@ namespace {
 
 using namespace brendosta;
 
-constexpr const char* kWords[] = {
-    "lorem",     "ipsum",     "dolor",     "sit",        "amet",      "consectetur", "adipiscing",
-    "elit",      "sed",       "do",        "eiusmod",    "tempor",    "incididunt",  "ut",
-    "labore",    "et",        "dolore",    "magna",      "aliqua",    "enim",        "ad",
-    "minim",     "veniam",    "quis",      "nostrud",    "exercitation", "ullamco",  "laboris",
-    "nisi",      "aliquip",   "ex",        "ea",         "commodo",   "consequat",   "duis",
-    "aute",      "irure",     "in",        "reprehenderit", "voluptate", "velit",    "esse",
-    "cillum",    "eu",        "fugiat",    "nulla",      "pariatur",  "excepteur",   "sint",
-    "occaecat",  "cupidatat", "non",       "proident",   "sunt",      "culpa",       "qui",
-    "officia",   "deserunt",  "mollit",    "anim",       "id",        "est",         "laborum",
-    "curabitur", "pretium",   "tincidunt", "lacus",      "nunc",      "viverra",     "imperdiet",
-    "faucibus",  "praesent",  "ligula"};
+constexpr const char* kWords[] = {"lorem",      "ipsum",        "dolor",
+                                  "sit",        "amet",         "consectetur",
+                                  "adipiscing", "elit",         "sed",
+                                  "do",         "eiusmod",      "tempor",
+                                  "incididunt", "ut",           "labore",
+                                  "et",         "dolore",       "magna",
+                                  "aliqua",     "enim",         "ad",
+                                  "minim",      "veniam",       "quis",
+                                  "nostrud",    "exercitation", "ullamco",
+                                  "laboris",    "nisi",         "aliquip",
+                                  "ex",         "ea",           "commodo",
+                                  "consequat",  "duis",         "aute",
+                                  "irure",      "in",           "reprehenderit",
+                                  "voluptate",  "velit",        "esse",
+                                  "cillum",     "eu",           "fugiat",
+                                  "nulla",      "pariatur",     "excepteur",
+                                  "sint",       "occaecat",     "cupidatat",
+                                  "non",        "proident",     "sunt",
+                                  "culpa",      "qui",          "officia",
+                                  "deserunt",   "mollit",       "anim",
+                                  "id",         "est",          "laborum",
+                                  "curabitur",  "pretium",      "tincidunt",
+                                  "lacus",      "nunc",         "viverra",
+                                  "imperdiet",  "faucibus",     "praesent",
+                                  "ligula"};
 
 // Sentences of seven to ten words, one paragraph, exactly `chars` characters.
 std::string latin_text(std::size_t chars) {
@@ -92,7 +105,14 @@ void BM_LongTextRows(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_LongTextRows)->Arg(0)->Arg(64)->Arg(256)->Arg(512)->Arg(1024)->Arg(1 << 30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextRows)
+    ->Arg(0)
+    ->Arg(64)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(1 << 30)
+    ->Unit(benchmark::kMillisecond);
 
 // The PNG file's bytes: 0 through engine::PngStrips, 1 the whole image drawn, then encoded.
 void BM_LongTextPng(benchmark::State& state) {
@@ -109,8 +129,9 @@ void BM_LongTextPng(benchmark::State& state) {
             if (!strips->encode(count)) state.SkipWithError("encode failed");
         } else {
             auto whole = render::render_region(doc, d.layers, d.area, 1);
-            if (!render::export_png_rows(count, whole->width, whole->height,
-                                         [&](std::uint32_t y) { return whole->row(y); }, false))
+            if (!render::export_png_rows(
+                    count, whole->width, whole->height, [&](std::uint32_t y) { return whole->row(y); },
+                    false))
                 state.SkipWithError("encode failed");
         }
     }
@@ -137,8 +158,8 @@ void BM_LongTextPagePng(benchmark::State& state) {
             if (!strips.encode(count)) state.SkipWithError("encode failed");
         } else {
             const render::Pixmap whole = render::render_scene(doc, page, view, {});
-            if (!render::export_png_rows(count, whole.width, whole.height,
-                                         [&](std::uint32_t y) { return whole.row(y); }, false))
+            if (!render::export_png_rows(
+                    count, whole.width, whole.height, [&](std::uint32_t y) { return whole.row(y); }, false))
                 state.SkipWithError("encode failed");
         }
     }

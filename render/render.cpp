@@ -165,9 +165,18 @@ std::optional<Pixmap> render_region(const model::Document& doc, std::span<const 
     return p;
 }
 
+namespace {
+
+void paint_page(Pixmap& p, const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
+                SceneGeometry* shared, std::span<const FlatLeaf* const> leaves, DrawCaches* caches);
+
+}  // namespace
+
 struct RegionRows::State {
     const model::Document& doc;
     std::vector<model::NodeId> ids;
+    std::optional<model::NodeId> page;  // a page's image, its background too, instead of the layers
     RenderView view;
     std::uint32_t strip_rows;
     Pass pass;
@@ -191,6 +200,21 @@ std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span
     return RegionRows(std::make_unique<State>(doc, ids, view, std::min(strip_rows, size->height)));
 }
 
+RegionRows RegionRows::page(const model::Document& doc, model::NodeId page, const RenderView& view) {
+    RenderView whole = view;
+    whole.width = clamp_side(view.width);
+    whole.height = clamp_side(view.height);
+    const model::Node* n = doc.nodes.find(page);
+    const std::vector<model::NodeId> top = n ? n->children.to_vector() : std::vector<model::NodeId>{};
+    const bool large = std::uint64_t{whole.width} * whole.height * 4 > kRegionWholeBytes;
+    const std::uint32_t rows = large && draws_in_row_windows(doc, top)
+                                   ? std::min(whole.height, region_strip_rows(whole.width))
+                                   : whole.height;
+    auto state = std::make_unique<State>(doc, std::span<const model::NodeId>{}, whole, rows);
+    state->page = page;
+    return RegionRows(std::move(state));
+}
+
 RegionRows::RegionRows(std::unique_ptr<State> state) : state_(std::move(state)) {}
 RegionRows::RegionRows(RegionRows&&) noexcept = default;
 RegionRows& RegionRows::operator=(RegionRows&&) noexcept = default;
@@ -211,6 +235,13 @@ bool RegionRows::in_strips() const {
 const std::uint8_t* RegionRows::row(std::uint32_t y) {
     State& s = *state_;
     if (!s.drawn || y < s.top || y >= s.top + s.strip.height) {
+        s.drawn = true;
+        if (s.page && !in_strips()) {
+            // As before strips: the whole page by render_scene's bands.
+            s.top = 0;
+            s.strip = render_scene(s.doc, *s.page, s.view, {});
+            return s.strip.row(y);
+        }
         s.top = y / s.strip_rows * s.strip_rows;
         // One pixmap for every strip: cleared, not made again.
         const std::uint32_t rows = std::min(s.strip_rows, s.view.height - s.top);
@@ -218,13 +249,12 @@ const std::uint8_t* RegionRows::row(std::uint32_t y) {
             s.strip = Pixmap(s.view.width, rows);
         else
             std::fill(s.strip.data.begin(), s.strip.data.end(), std::uint8_t{0});
-        if (in_strips()) {
-            const RowWindowScope window(s.strip, s.top, s.view.height);
+        std::optional<RowWindowScope> window;
+        if (in_strips()) window.emplace(s.strip, s.top, s.view.height);
+        if (s.page)
+            paint_page(s.strip, s.doc, *s.page, s.view, {}, nullptr, nullptr, {}, &s.pass.caches);
+        else
             draw_listed(s.pass, s.doc, s.ids, s.view, s.strip);
-        } else {
-            draw_listed(s.pass, s.doc, s.ids, s.view, s.strip);
-        }
-        s.drawn = true;
     }
     return s.strip.row(y - s.top);
 }
@@ -278,7 +308,7 @@ struct BandPlace {
 // window, when given.
 void paint_page(Pixmap& p, const model::Document& doc, model::NodeId page_id, const RenderView& view,
                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
-                SceneGeometry* shared, std::span<const FlatLeaf* const> leaves, DrawCaches* caches = nullptr) {
+                SceneGeometry* shared, std::span<const FlatLeaf* const> leaves, DrawCaches* caches) {
     const model::NodeRecord page = model::node_by_id(doc, page_id);
     std::optional<model::Color> bg = options.background;
     if (!bg && page)
@@ -343,7 +373,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     Pixmap p(clamp_side(view.width), clamp_side(view.height));
     std::optional<BandRowsScope> band_rows;
     if (band) band_rows.emplace(p, band->top, band->rows);
-    paint_page(p, doc, page_id, view, options, top_layers, shared, leaves);
+    paint_page(p, doc, page_id, view, options, top_layers, shared, leaves, nullptr);
     return p;
 }
 
@@ -474,69 +504,6 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
 }
 
 }  // namespace
-
-struct SceneRows::State {
-    const model::Document& doc;
-    model::NodeId page;
-    RenderView view;  // clamped
-    std::uint32_t strip_rows = 0;
-    DrawCaches caches;
-    Pixmap strip;
-    std::uint32_t top = 0;
-    bool drawn = false;
-    State(const model::Document& d, model::NodeId p, const RenderView& v) : doc(d), page(p), view(v) {}
-};
-
-SceneRows::SceneRows(const model::Document& doc, model::NodeId page, const RenderView& view) {
-    RenderView whole = view;
-    whole.width = clamp_side(view.width);
-    whole.height = clamp_side(view.height);
-    state_ = std::make_unique<State>(doc, page, whole);
-    // Strips are row windows of the whole view, drawn as RegionRows draws them, by one pass; a page whose
-    // pixmap is small, or with layers a window cannot draw exactly, is drawn whole by render_scene.
-    const model::Node* n = doc.nodes.find(page);
-    const std::vector<model::NodeId> top = n ? n->children.to_vector() : std::vector<model::NodeId>{};
-    const bool large = std::uint64_t{whole.width} * whole.height * 4 > kRegionWholeBytes;
-    state_->strip_rows = large && draws_in_row_windows(doc, top)
-                             ? std::min(whole.height, region_strip_rows(whole.width))
-                             : whole.height;
-}
-
-SceneRows::SceneRows(SceneRows&&) noexcept = default;
-SceneRows& SceneRows::operator=(SceneRows&&) noexcept = default;
-SceneRows::~SceneRows() = default;
-
-std::uint32_t SceneRows::width() const {
-    return state_->view.width;
-}
-
-std::uint32_t SceneRows::height() const {
-    return state_->view.height;
-}
-
-bool SceneRows::in_strips() const {
-    return state_->strip_rows < state_->view.height;
-}
-
-const std::uint8_t* SceneRows::row(std::uint32_t y) {
-    State& s = *state_;
-    if (s.drawn && y >= s.top && y < s.top + s.strip.height) return s.strip.row(y - s.top);
-    s.drawn = true;
-    if (!in_strips()) {
-        s.top = 0;
-        s.strip = render_scene(s.doc, s.page, s.view, {});
-        return s.strip.row(y);
-    }
-    s.top = y / s.strip_rows * s.strip_rows;
-    const std::uint32_t rows = std::min(s.strip_rows, s.view.height - s.top);
-    if (s.strip.height != rows)
-        s.strip = Pixmap(s.view.width, rows);
-    else
-        std::fill(s.strip.data.begin(), s.strip.data.end(), std::uint8_t{0});
-    const RowWindowScope window(s.strip, s.top, s.view.height);
-    paint_page(s.strip, s.doc, s.page, s.view, {}, nullptr, nullptr, {}, &s.caches);
-    return s.strip.row(y - s.top);
-}
 
 Pixmap render_scene(const model::Document& doc, model::NodeId page, const RenderView& view,
                     const RenderOptions& options, base::ThreadPool& pool) {

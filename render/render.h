@@ -63,6 +63,9 @@ class RegionRows {
     // None where render_region would refuse. `strip_rows` 0: the renderer's choice.
     static std::optional<RegionRows> make(const model::Document& doc, std::span<const model::NodeId> ids,
                                           const geom::Rect& rect, double scale, std::uint32_t strip_rows = 0);
+    // The page's image in the view (its background and every layer, no options). In strips, the bytes of
+    // render_page; a page drawn whole is drawn by render_scene.
+    static RegionRows page(const model::Document& doc, model::NodeId page, const RenderView& view);
     RegionRows(RegionRows&&) noexcept;
     RegionRows& operator=(RegionRows&&) noexcept;
     ~RegionRows();
@@ -75,26 +78,6 @@ class RegionRows {
   private:
     struct State;
     explicit RegionRows(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
-};
-// A page's image (its background and every layer, no options) a strip of rows at a time, for a reader
-// that takes it from the top down. A large page whose layers a row window draws exactly (as RegionRows
-// decides) is drawn in windows of the whole view: render_page's bytes without the whole pixmap. Any other
-// is drawn whole once, by render_scene.
-class SceneRows {
-  public:
-    SceneRows(const model::Document& doc, model::NodeId page, const RenderView& view);
-    SceneRows(SceneRows&&) noexcept;
-    SceneRows& operator=(SceneRows&&) noexcept;
-    ~SceneRows();
-    std::uint32_t width() const;
-    std::uint32_t height() const;
-    bool in_strips() const;
-    // Row y (below height()) as premultiplied RGBA; valid until the next call.
-    const std::uint8_t* row(std::uint32_t y);
-
-  private:
-    struct State;
     std::unique_ptr<State> state_;
 };
 // The pixel size `render_region` draws for the area at the scale; none where it would refuse.

@@ -68,9 +68,10 @@ class InkRecorder {
         : lines_(layout.lines), ink_(ink), from_(from) {
         if (!ink_) return;
         // The first line not wholly before the glyphs made.
-        line_ = std::size_t(std::partition_point(lines_.begin(), lines_.end(),
-                                                 [&](const text::LayoutLine& l) { return l.glyph_end <= from; }) -
-                            lines_.begin());
+        line_ =
+            std::size_t(std::partition_point(lines_.begin(), lines_.end(),
+                                             [&](const text::LayoutLine& l) { return l.glyph_end <= from; }) -
+                        lines_.begin());
     }
     void glyph(std::size_t i, const geom::Path* outline) {
         if (!ink_) return;

@@ -520,7 +520,7 @@ TEST(RegionRows, ALongTextsStripsGiveTheWholeImage) {
 // A page drawn a strip at a time is the whole page's image drawn in one pass, its background and every
 // layer: a long text at scales whose strip edges cut its lines. A shadow, which a window cannot draw
 // exactly, and a small page are drawn whole, by render_scene.
-TEST(SceneRows, StripsGiveTheScenesBytes) {
+TEST(RegionRows, APagesStripsGiveItsWholeImage) {
     struct Case {
         const char* name;
         RenderView view;
@@ -552,7 +552,7 @@ TEST(SceneRows, StripsGiveTheScenesBytes) {
         // A page drawn whole is render_scene's, as before strips; the strips are the one pass's image.
         const Pixmap whole =
             c.in_strips ? render_page(d.doc, d.page, c.view, {}) : render_scene(d.doc, d.page, c.view, {});
-        SceneRows rows(d.doc, d.page, c.view);
+        RegionRows rows = RegionRows::page(d.doc, d.page, c.view);
         ASSERT_EQ(rows.width(), whole.width);
         ASSERT_EQ(rows.height(), whole.height);
         EXPECT_EQ(rows.in_strips(), c.in_strips);

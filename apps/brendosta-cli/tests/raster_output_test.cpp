@@ -290,8 +290,9 @@ TEST(CliRaster, APngRenderIsDrawnInStripsWithTheWholePagesBytes) {
     write_text(dir.file("t.pelto"), *native_document_bytes(doc));
     ASSERT_EQ(run({"render", dir.file("t.pelto"), "-o", dir.file("t.png")}).code, 0u);
     testing::Run r;
-    const auto largest = brendosta::testing::largest_allocation_during(
-        [&] { r = run({"render", dir.file("t.pelto"), "-o", dir.file("t.png")}); });
+    const auto largest = brendosta::testing::largest_allocation_during([&] {
+        r = run({"render", dir.file("t.pelto"), "-o", dir.file("t.png")});
+    });
     ASSERT_EQ(r.code, 0u) << r.err;
     EXPECT_EQ(r.out, dir.file("t.png") + " (300×9000)\n");
     // The page's image is 300 × 9000: 10.8 MB.

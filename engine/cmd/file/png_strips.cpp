@@ -49,7 +49,7 @@ tl::expected<void, std::string> stream_png_rows(const FileSink& sink, std::uint3
         width, height, rows, display_p3);
 }
 
-PngStrips::PngStrips(const model::Document& doc, std::vector<model::NodeId> layers, Rows rows)
+PngStrips::PngStrips(const model::Document& doc, std::vector<model::NodeId> layers, render::RegionRows rows)
     : doc_(&doc), layers_(std::move(layers)), rows_(std::move(rows)) {}
 
 std::optional<PngStrips> PngStrips::make(const model::Document& doc, std::span<const model::NodeId> layers,
@@ -62,25 +62,13 @@ std::optional<PngStrips> PngStrips::make(const model::Document& doc, std::span<c
 PngStrips PngStrips::page(const model::Document& doc, model::NodeId page, const render::RenderView& view) {
     const model::Node* n = doc.nodes.find(page);
     return PngStrips(doc, n ? n->children.to_vector() : std::vector<model::NodeId>{},
-                     render::SceneRows(doc, page, view));
-}
-
-std::uint32_t PngStrips::width() const {
-    return std::visit([](const auto& rows) { return rows.width(); }, rows_);
-}
-
-std::uint32_t PngStrips::height() const {
-    return std::visit([](const auto& rows) { return rows.height(); }, rows_);
-}
-
-const std::uint8_t* PngStrips::row(std::uint32_t y) {
-    return std::visit([y](auto& rows) { return rows.row(y); }, rows_);
+                     render::RegionRows::page(doc, page, view));
 }
 
 tl::expected<void, std::string> PngStrips::encode(
     const std::function<bool(std::span<const std::uint8_t>)>& out) {
     return render::export_png_rows(
-        out, width(), height(), [&](std::uint32_t y) { return row(y); },
+        out, rows_.width(), rows_.height(), [&](std::uint32_t y) { return rows_.row(y); },
         doc_->color_profile == model::ColorProfile::displayP3);
 }
 
@@ -101,7 +89,7 @@ tl::expected<std::string, std::string> PngStrips::bytes() {
 tl::expected<void, std::string> PngStrips::stream_to(const FileSink& sink) {
     release_shaped_paragraphs(*doc_, layers_);
     return stream_png_rows(
-        sink, width(), height(), [&](std::uint32_t y) { return row(y); },
+        sink, rows_.width(), rows_.height(), [&](std::uint32_t y) { return rows_.row(y); },
         doc_->color_profile == model::ColorProfile::displayP3);
 }
 

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -35,10 +34,10 @@ class PngStrips {
     // begun). The document must outlive the strips.
     static std::optional<PngStrips> make(const model::Document& doc, std::span<const model::NodeId> layers,
                                          const geom::Rect& area, double scale);
-    // The page as render::render_scene draws it in the view (its background, every layer).
+    // The page's image in the view, its background and every layer (render::RegionRows::page).
     static PngStrips page(const model::Document& doc, model::NodeId page, const render::RenderView& view);
-    std::uint32_t width() const;
-    std::uint32_t height() const;
+    std::uint32_t width() const { return rows_.width(); }
+    std::uint32_t height() const { return rows_.height(); }
     // The file's bytes to `out` as the encoder makes them; `out` answers false to stop it. The encoder's
     // error text.
     tl::expected<void, std::string> encode(const std::function<bool(std::span<const std::uint8_t>)>& out);
@@ -51,12 +50,10 @@ class PngStrips {
     EngineResult<std::uint64_t> write(std::string_view path);
 
   private:
-    using Rows = std::variant<render::RegionRows, render::SceneRows>;
-    PngStrips(const model::Document& doc, std::vector<model::NodeId> layers, Rows rows);
-    const std::uint8_t* row(std::uint32_t y);
+    PngStrips(const model::Document& doc, std::vector<model::NodeId> layers, render::RegionRows rows);
     const model::Document* doc_;
     std::vector<model::NodeId> layers_;
-    Rows rows_;
+    render::RegionRows rows_;
 };
 
 }  // namespace brendosta::engine
