@@ -183,9 +183,55 @@ struct RegionRows::State {
     Pixmap strip;
     std::uint32_t top = 0;
     bool drawn = false;
+    // A page's strips are drawn a turn at a time on a few threads of their own, each thread a run of
+    // strips with one pass: the turn's strips, and the index of its first.
+    std::unique_ptr<base::ThreadPool> pool;
+    std::vector<Pixmap> turn;
+    std::size_t turn_first = 0;
     State(const model::Document& d, std::span<const model::NodeId> i, const RenderView& v, std::uint32_t rows)
         : doc(d), ids(i.begin(), i.end()), view(v), strip_rows(rows), pass(d, v.scale) {}
 };
+
+namespace {
+
+// A page's strips: threads drawing side by side (few, as each holds the outlines and cells of the text
+// lines near its strip, and every thread's heap keeps what it frees), and the strips each draws in turn.
+constexpr std::size_t kPageStripThreads = 4;
+constexpr std::size_t kPageStripsAThread = 4;
+
+const std::uint8_t* page_strip_row(RegionRows::State& s, std::uint32_t y) {
+    const std::size_t k = y / s.strip_rows;
+    if (k < s.turn_first || k - s.turn_first >= s.turn.size()) {
+        s.turn.clear();
+        if (!s.pool)
+            s.pool = std::make_unique<base::ThreadPool>(
+                "brendosta-strips", kPageStripThreads,
+                [](std::string_view name) { platform::set_current_thread_name(name); });
+        const std::uint32_t w = s.view.width, h = s.view.height;
+        const std::size_t strips = (h + s.strip_rows - 1) / s.strip_rows;
+        const std::size_t count = std::min(kPageStripThreads * kPageStripsAThread, strips - k);
+        std::vector<Pixmap> turn(count);
+        const std::uint64_t scope = left_out_scope();
+        (void)s.pool->parallel_map((count + kPageStripsAThread - 1) / kPageStripsAThread, [&](std::size_t i) {
+            const LeftOutScope told_for(scope);
+            DrawCaches caches;  // the lines' ink, from strip to strip of the run
+            for (std::size_t j = i * kPageStripsAThread; j < std::min(count, (i + 1) * kPageStripsAThread);
+                 ++j) {
+                const std::uint32_t top = std::uint32_t(k + j) * s.strip_rows;
+                Pixmap p(w, std::min(s.strip_rows, h - top));
+                const RowWindowScope window(p, top, h);
+                paint_page(p, s.doc, *s.page, s.view, {}, nullptr, nullptr, {}, &caches);
+                turn[j] = std::move(p);
+            }
+            return true;
+        });
+        s.turn = std::move(turn);
+        s.turn_first = k;
+    }
+    return s.turn[k - s.turn_first].row(y - std::uint32_t(k) * s.strip_rows);
+}
+
+}  // namespace
 
 std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span<const model::NodeId> ids,
                                            const geom::Rect& rect, double scale, std::uint32_t strip_rows) {
@@ -234,9 +280,10 @@ bool RegionRows::in_strips() const {
 
 const std::uint8_t* RegionRows::row(std::uint32_t y) {
     State& s = *state_;
+    if (s.page && in_strips()) return page_strip_row(s, y);
     if (!s.drawn || y < s.top || y >= s.top + s.strip.height) {
         s.drawn = true;
-        if (s.page && !in_strips()) {
+        if (s.page) {
             // As before strips: the whole page by render_scene's bands.
             s.top = 0;
             s.strip = render_scene(s.doc, *s.page, s.view, {});
@@ -249,12 +296,12 @@ const std::uint8_t* RegionRows::row(std::uint32_t y) {
             s.strip = Pixmap(s.view.width, rows);
         else
             std::fill(s.strip.data.begin(), s.strip.data.end(), std::uint8_t{0});
-        std::optional<RowWindowScope> window;
-        if (in_strips()) window.emplace(s.strip, s.top, s.view.height);
-        if (s.page)
-            paint_page(s.strip, s.doc, *s.page, s.view, {}, nullptr, nullptr, {}, &s.pass.caches);
-        else
+        if (in_strips()) {
+            const RowWindowScope window(s.strip, s.top, s.view.height);
             draw_listed(s.pass, s.doc, s.ids, s.view, s.strip);
+        } else {
+            draw_listed(s.pass, s.doc, s.ids, s.view, s.strip);
+        }
     }
     return s.strip.row(y - s.top);
 }

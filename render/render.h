@@ -75,8 +75,9 @@ class RegionRows {
     // Row y (below height()) as premultiplied RGBA; valid until the next call.
     const std::uint8_t* row(std::uint32_t y);
 
-  private:
     struct State;
+
+  private:
     explicit RegionRows(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

@@ -295,8 +295,9 @@ TEST(CliRaster, APngRenderIsDrawnInStripsWithTheWholePagesBytes) {
     });
     ASSERT_EQ(r.code, 0u) << r.err;
     EXPECT_EQ(r.out, dir.file("t.png") + " (300×9000)\n");
-    // The page's image is 300 × 9000: 10.8 MB.
-    if (largest) EXPECT_LT(*largest, std::size_t{2} << 20);
+    // The page's image is 300 × 9000: 10.8 MB. (A strip drawn first on its thread lays out more lines
+    // than it keeps, and the rasteriser's list of their cells may pass 2 MiB.)
+    if (largest) EXPECT_LT(*largest, std::size_t{4} << 20);
 
     const auto view = render_view_for(doc, doc.pages.front(), 1);
     ASSERT_TRUE(view);
