@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,10 @@ BENCHMARK(BM_LongTextRows)
     ->Arg(1 << 30)
     ->Unit(benchmark::kMillisecond);
 
-// The PNG file's bytes: 0 through engine::PngStrips, 1 the whole image drawn, then encoded.
-void BM_LongTextPng(benchmark::State& state) {
-    LongText& d = long_text();
-    const model::Document& doc = *d.session.tabs[0].document;
+// The PNG file's bytes of each iteration: 0 through the strips made by `strips`, 1 the image `whole` draws
+// at once, then encoded.
+void png_bytes(benchmark::State& state, const std::function<engine::PngStrips()>& strips,
+               const std::function<render::Pixmap()>& whole) {
     std::uint64_t bytes = 0;
     auto count = [&](std::span<const std::uint8_t> made) {
         bytes += made.size();
@@ -125,45 +126,37 @@ void BM_LongTextPng(benchmark::State& state) {
     };
     for (auto _ : state) {
         if (state.range(0) == 0) {
-            auto strips = engine::PngStrips::make(doc, d.layers, d.area, 1);
-            if (!strips->encode(count)) state.SkipWithError("encode failed");
+            if (!strips().encode(count)) state.SkipWithError("encode failed");
         } else {
-            auto whole = render::render_region(doc, d.layers, d.area, 1);
+            const render::Pixmap image = whole();
             if (!render::export_png_rows(
-                    count, whole->width, whole->height, [&](std::uint32_t y) { return whole->row(y); },
-                    false))
+                    count, image.width, image.height, [&](std::uint32_t y) { return image.row(y); }, false))
                 state.SkipWithError("encode failed");
         }
     }
     state.counters["bytes"] = double(bytes) / double(state.iterations());
 }
+
+// The layer's PNG, what exports write.
+void BM_LongTextPng(benchmark::State& state) {
+    LongText& d = long_text();
+    const model::Document& doc = *d.session.tabs[0].document;
+    png_bytes(
+        state, [&] { return *engine::PngStrips::make(doc, d.layers, d.area, 1); },
+        [&] { return *render::render_region(doc, d.layers, d.area, 1); });
+}
 BENCHMARK(BM_LongTextPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The page's PNG (its background too, what `render` writes): 0 through engine::PngStrips, 1 drawn whole by
-// render_scene's bands, then encoded.
+// The page's PNG, its background too, what `render` writes; drawn whole by render_scene's bands.
 void BM_LongTextPagePng(benchmark::State& state) {
     LongText& d = long_text();
     const model::Document& doc = *d.session.tabs[0].document;
     const model::NodeId page = d.session.tabs[0].page;
     const auto size = render::region_pixel_size(d.area, 1);
     const render::RenderView view{d.area.x0, d.area.y0, 1, size->width, size->height};
-    std::uint64_t bytes = 0;
-    auto count = [&](std::span<const std::uint8_t> made) {
-        bytes += made.size();
-        return true;
-    };
-    for (auto _ : state) {
-        if (state.range(0) == 0) {
-            auto strips = engine::PngStrips::page(doc, page, view);
-            if (!strips.encode(count)) state.SkipWithError("encode failed");
-        } else {
-            const render::Pixmap whole = render::render_scene(doc, page, view, {});
-            if (!render::export_png_rows(
-                    count, whole.width, whole.height, [&](std::uint32_t y) { return whole.row(y); }, false))
-                state.SkipWithError("encode failed");
-        }
-    }
-    state.counters["bytes"] = double(bytes) / double(state.iterations());
+    png_bytes(
+        state, [&] { return engine::PngStrips::page(doc, page, view); },
+        [&] { return render::render_scene(doc, page, view, {}); });
 }
 BENCHMARK(BM_LongTextPagePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

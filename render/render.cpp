@@ -186,6 +186,7 @@ struct RegionRows::State {
     // A page's strips are drawn a turn at a time on a few threads of their own, each thread a run of
     // strips with one pass: the turn's strips, and the index of its first.
     std::unique_ptr<base::ThreadPool> pool;
+    SceneGeometry shared;  // the outlines of very large layers, built once for every strip
     std::vector<Pixmap> turn;
     std::size_t turn_first = 0;
     State(const model::Document& d, std::span<const model::NodeId> i, const RenderView& v, std::uint32_t rows)
@@ -220,7 +221,7 @@ const std::uint8_t* page_strip_row(RegionRows::State& s, std::uint32_t y) {
                 const std::uint32_t top = std::uint32_t(k + j) * s.strip_rows;
                 Pixmap p(w, std::min(s.strip_rows, h - top));
                 const RowWindowScope window(p, top, h);
-                paint_page(p, s.doc, *s.page, s.view, {}, nullptr, nullptr, {}, &caches);
+                paint_page(p, s.doc, *s.page, s.view, {}, nullptr, &s.shared, {}, &caches);
                 turn[j] = std::move(p);
             }
             return true;

@@ -518,18 +518,21 @@ TEST(RegionRows, ALongTextsStripsGiveTheWholeImage) {
 }
 
 // A page drawn a strip at a time is the whole page's image drawn in one pass, its background and every
-// layer: a long text at scales whose strip edges cut its lines. A shadow, which a window cannot draw
-// exactly, and a small page are drawn whole, by render_scene.
+// layer: a long text at scales whose strip edges cut its lines, and a vector of many segments whose
+// outline the strips share. A shadow, which a window cannot draw exactly, and a small page are drawn
+// whole, by render_scene.
 TEST(RegionRows, APagesStripsGiveItsWholeImage) {
     struct Case {
         const char* name;
         RenderView view;
         bool shadow;
         bool in_strips;
+        bool vector = false;
     };
     const Case cases[] = {
         {"long text", {0, 0, 1, 600, 4000}, false, true},
         {"scaled and offset", {-3.5, 11.25, 1.3, 600, 5200}, false, true},
+        {"a vector of many segments", {0, 0, 1, 600, 4000}, false, true, true},
         {"with a shadow", {0, 0, 1, 600, 4000}, true, false},
         {"small", {0, 0, 0.2, 120, 800}, false, false},
     };
@@ -543,6 +546,14 @@ TEST(RegionRows, APagesStripsGiveItsWholeImage) {
         t.style.font_size = 11;
         t.auto_resize = model::TextAutoResize::none;
         d.add(d.page, model::Text{t}, 0, 0, 400, 4000, {solid(0.1f, 0.1f, 0.2f)});
+        if (c.vector) {
+            std::vector<geom::Point> zigzag;
+            for (int i = 0; i < 5000; ++i)
+                zigzag.push_back({300 + (i % 2 ? 250.0 : 20.0) + 10 * std::sin(i * 0.01), 3900.0 * i / 4999});
+            model::Vector v;
+            v.network = model::vector_network_from_points(zigzag, true);
+            d.add(d.page, v, 0, 0, 600, 3900, {solid(0.7f, 0.2f, 0.1f, 0.6f)});
+        }
         if (c.shadow) {
             const model::NodeId r = d.rect(d.page, 40, 100, 100, 900, {solid(0, 0.5f, 1, 0.5f)});
             model::Effect e;
