@@ -3,6 +3,7 @@
 // view, outlined, straight onto the target or into an isolated layer pixmap) and the painting of fills,
 // children, masks, clips, strokes and text.
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -89,10 +90,19 @@ struct LocalBounds {
     std::uint32_t height = 0;
 };
 
+// A long text drawn a window of rows at a time: each line's ink, top and bottom in layout space, once
+// its outlines have been made (NaN before; top past bottom for a line with no ink), so that the later
+// windows of the pass make only the lines whose ink reaches them.
+struct TextLineInk {
+    std::shared_ptr<const void> layout;  // the layout the lines are of
+    std::vector<std::array<double, 2>> lines;
+};
+
 // Per-pass memo caches; the document does not change while a pass runs.
 struct DrawCaches {
     std::unordered_map<model::NodeId, model::NodeRecord> lookups;
     std::unordered_map<BoundsKey, LocalBounds, BoundsKeyHash> bounds;
+    std::unordered_map<model::NodeId, TextLineInk> text_ink;
     SimplicityCache simplicity;
     std::uint64_t document_lookups = 0;  // misses that asked the document
 };

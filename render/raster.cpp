@@ -194,6 +194,8 @@ class Rasterizer {
         scan_y_ = cells_.min_y();
         return true;
     }
+    // Rows are swept one by one, each from its own cells: rows above `y` can be passed over.
+    void skip_to(int y) { scan_y_ = std::max(scan_y_, y); }
     template <class Scanline>
     bool sweep_scanline(Scanline& sl) {
         for (;;) {
@@ -427,9 +429,11 @@ struct WindowSink final : SpanSink {
 };
 
 // `margin`: how far outside the box paths are clipped; `clip_y0`, `clip_y1`: the rows they are clipped at
-// when not the box's rows grown by the margin.
+// when not the box's rows grown by the margin; `kept`: the only rows the sink takes, when not all.
 void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, unsigned limit,
-           SpanSink& sink, int margin = kClipMargin, std::optional<std::pair<int, int>> clip_rows = {}) {
+           SpanSink& sink, int margin = kClipMargin, std::optional<std::pair<int, int>> clip_rows = {},
+           std::optional<std::pair<int, int>> kept = {}) {
+    if (kept && (y1 <= kept->first || y0 >= kept->second)) return;
     std::unique_ptr<Rasterizer> own;
     Rasterizer* ras = &thread_rasterizer();
     if (limit != kCellBlockLimit) {
@@ -444,8 +448,20 @@ void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, 
     ras->filling_rule(rule == FillRule::evenodd ? agg::fill_even_odd : agg::fill_non_zero);
     tl_cells_seen = 0;
     const unsigned cap = limit * 4096u;
+    // A contour wholly above or below the rows kept makes no cell in them: it is left out.
+    auto misses_kept = [&](const std::vector<geom::Point>& c) {
+        if (!kept) return false;
+        const double top = kept->first - 1, bottom = kept->second + 1;
+        bool above = true, below = true;
+        for (const geom::Point& p : c) {
+            above = above && p.y < top;
+            below = below && p.y > bottom;
+            if (!above && !below) return false;
+        }
+        return true;
+    };
     for (const auto& c : dp.contours) {
-        if (c.size() < 2) continue;
+        if (c.size() < 2 || misses_kept(c)) continue;
         ras->move_to_d(c[0].x, c[0].y);
         for (std::size_t i = 1; i < c.size() && tl_cells_seen < cap; ++i)
             ras->line_to_d(c[i].x, c[i].y);
@@ -457,16 +473,23 @@ void sweep(const DevicePath& dp, FillRule rule, int x0, int y0, int x1, int y1, 
         const int mid = y0 + (y1 - y0) / 2;
         ras->reset();
         // Strips clip at their own edges: a margin would keep rows of cells a thin strip cannot shed.
-        sweep(dp, rule, x0, y0, x1, mid, limit, sink, 0);
-        sweep(dp, rule, x0, mid, x1, y1, limit, sink, 0);
+        sweep(dp, rule, x0, y0, x1, mid, limit, sink, 0, {}, kept);
+        sweep(dp, rule, x0, mid, x1, y1, limit, sink, 0, {}, kept);
         return;
     }
     if (!ras->rewind_scanlines()) return;
+    if (kept) {
+        y0 = std::max(y0, kept->first);
+        y1 = std::min(y1, kept->second);
+        if (y0 >= y1) return;
+        ras->skip_to(y0);
+    }
     agg::scanline_p8 sl;
     sl.reset(x0 - margin, x1 + margin);
     while (ras->sweep_scanline(sl)) {
         const int y = sl.y();
-        if (y < y0 || y >= y1) continue;
+        if (y >= y1) break;
+        if (y < y0) continue;
         auto span = sl.begin();
         for (unsigned n = sl.num_spans(); n > 0; --n, ++span) {
             int x = span->x;
@@ -879,7 +902,9 @@ void fill_window(Pixmap& dst, const RasterPath& path, const Shader& shader, Fill
     const int top = tl_window.top, end = top + int(dst.height);
     const std::uint32_t whole_h = std::uint32_t(tl_window.height);
     const geom::Affine m = narrow(transform);
-    const geom::Rect view{0, 0, double(dst.width), double(whole_h)};
+    // Flattened for the window's rows: what lies wholly above or below them is cut short as a whole
+    // fill cuts short what lies off the image, and the rows of the window keep the very same edges.
+    const geom::Rect view{0, double(top), double(dst.width), double(end)};
     const DevicePath dp = to_device(path, m, view);
     if (!dp.ok) return;
     const auto box = device_box(dp, dst.width, whole_h);
@@ -902,7 +927,8 @@ void fill_window(Pixmap& dst, const RasterPath& path, const Shader& shader, Fill
     StripCompositor comp(dst, shader, m, pixman_op(blend), box->x0, box->x1, top);
     if (!comp.valid()) return;
     WindowSink sink(comp, top, end);
-    sweep(dp, rule, box->x0, box->y0, box->x1, box->y1, cell_block_limit, sink);
+    sweep(dp, rule, box->x0, box->y0, box->x1, box->y1, cell_block_limit, sink, kClipMargin, {},
+          std::pair{top, end});
     comp.finish();
 }
 
@@ -970,6 +996,10 @@ DeviceRows device_rows(const Pixmap& dst) {
     if (tl_window.data != nullptr && tl_window.data == dst.data.data())
         return {double(tl_window.top), double(tl_window.top) + dst.height};
     return {0, double(dst.height)};
+}
+
+bool in_row_window(const Pixmap& dst) {
+    return tl_window.data != nullptr && tl_window.data == dst.data.data();
 }
 
 void fill_path(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,

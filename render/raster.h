@@ -123,6 +123,8 @@ struct DeviceRows {
     double bottom = 0;
 };
 DeviceRows device_rows(const Pixmap& dst);
+// Whether the pixmap stands for a window of rows of a whole image (a RowWindowScope's).
+bool in_row_window(const Pixmap& dst);
 
 // The transform is narrowed to 32-bit floats, as every fill takes it. Non-finite transforms draw nothing.
 void fill_path(Pixmap& dst, const RasterPath& path, const Shader& shader, FillRule rule,

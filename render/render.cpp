@@ -28,11 +28,19 @@ constexpr std::uint64_t kBandingPixels = 300000;
 // stays a small part of it.
 constexpr std::uint64_t kMaxBandBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kMaxBandBytesInFlight = std::uint64_t{96} << 20;
-// Rows of an export drawn at a time: what a strip holds beside its pixmap (the outlines and cells of the
-// text lines near it) grows with it, and every strip walks the layers again and draws the text lines
-// reaching into it from either side. An image whose whole pixmap is small is drawn in one strip.
+// Rows of an export drawn at a time: at least kRegionStripRows, and as many more as keep the strip within
+// kRegionStripBytes. Every strip walks the layers again and draws the text lines reaching into it from
+// either side, so a strip a few text lines high would draw each line several times; what a strip holds
+// beside its pixmap (the outlines and cells of the lines near it) grows with it. An image whose whole
+// pixmap is small is drawn in one strip.
 constexpr std::uint32_t kRegionStripRows = 64;
+constexpr std::uint64_t kRegionStripBytes = std::uint64_t{256} << 10;
 constexpr std::uint64_t kRegionWholeBytes = std::uint64_t{8} << 20;
+
+std::uint32_t region_strip_rows(std::uint32_t width) {
+    return std::max<std::uint32_t>(kRegionStripRows,
+                                   std::uint32_t(kRegionStripBytes / (std::uint64_t{width} * 4)));
+}
 
 std::uint32_t clamp_side(std::uint32_t v) {
     return std::clamp<std::uint32_t>(v, 1, kMaxPixmapSide);
@@ -157,18 +165,74 @@ std::optional<Pixmap> render_region(const model::Document& doc, std::span<const 
     return p;
 }
 
+namespace {
+
+void paint_page(Pixmap& p, const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
+                SceneGeometry* shared, std::span<const FlatLeaf* const> leaves, DrawCaches* caches);
+
+}  // namespace
+
 struct RegionRows::State {
     const model::Document& doc;
     std::vector<model::NodeId> ids;
+    std::optional<model::NodeId> page;  // a page's image, its background too, instead of the layers
     RenderView view;
     std::uint32_t strip_rows;
     Pass pass;
     Pixmap strip;
     std::uint32_t top = 0;
     bool drawn = false;
+    // A page's strips are drawn a turn at a time on a few threads of their own, each thread a run of
+    // strips with one pass: the turn's strips, and the index of its first.
+    std::unique_ptr<base::ThreadPool> pool;
+    SceneGeometry shared;  // the outlines of very large layers, built once for every strip
+    std::vector<Pixmap> turn;
+    std::size_t turn_first = 0;
     State(const model::Document& d, std::span<const model::NodeId> i, const RenderView& v, std::uint32_t rows)
         : doc(d), ids(i.begin(), i.end()), view(v), strip_rows(rows), pass(d, v.scale) {}
 };
+
+namespace {
+
+// A page's strips: threads drawing side by side (few, as each holds the outlines and cells of the text
+// lines near its strip, and every thread's heap keeps what it frees), and the strips each draws in turn.
+constexpr std::size_t kPageStripThreads = 4;
+constexpr std::size_t kPageStripsAThread = 4;
+
+const std::uint8_t* page_strip_row(RegionRows::State& s, std::uint32_t y) {
+    const std::size_t k = y / s.strip_rows;
+    if (k < s.turn_first || k - s.turn_first >= s.turn.size()) {
+        s.turn.clear();
+        if (!s.pool)
+            s.pool = std::make_unique<base::ThreadPool>(
+                "brendosta-strips", kPageStripThreads,
+                [](std::string_view name) { platform::set_current_thread_name(name); });
+        const std::uint32_t w = s.view.width, h = s.view.height;
+        const std::size_t strips = (h + s.strip_rows - 1) / s.strip_rows;
+        const std::size_t count = std::min(kPageStripThreads * kPageStripsAThread, strips - k);
+        std::vector<Pixmap> turn(count);
+        const std::uint64_t scope = left_out_scope();
+        (void)s.pool->parallel_map((count + kPageStripsAThread - 1) / kPageStripsAThread, [&](std::size_t i) {
+            const LeftOutScope told_for(scope);
+            DrawCaches caches;  // the lines' ink, from strip to strip of the run
+            for (std::size_t j = i * kPageStripsAThread; j < std::min(count, (i + 1) * kPageStripsAThread);
+                 ++j) {
+                const std::uint32_t top = std::uint32_t(k + j) * s.strip_rows;
+                Pixmap p(w, std::min(s.strip_rows, h - top));
+                const RowWindowScope window(p, top, h);
+                paint_page(p, s.doc, *s.page, s.view, {}, nullptr, &s.shared, {}, &caches);
+                turn[j] = std::move(p);
+            }
+            return true;
+        });
+        s.turn = std::move(turn);
+        s.turn_first = k;
+    }
+    return s.turn[k - s.turn_first].row(y - std::uint32_t(k) * s.strip_rows);
+}
+
+}  // namespace
 
 std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span<const model::NodeId> ids,
                                            const geom::Rect& rect, double scale, std::uint32_t strip_rows) {
@@ -176,10 +240,26 @@ std::optional<RegionRows> RegionRows::make(const model::Document& doc, std::span
     if (!size) return std::nullopt;
     const RenderView view{rect.x0, rect.y0, region_scale(scale), size->width, size->height};
     if (strip_rows == 0)
-        strip_rows = std::uint64_t{size->width} * size->height * 4 <= kRegionWholeBytes ? size->height
-                                                                                        : kRegionStripRows;
+        strip_rows = std::uint64_t{size->width} * size->height * 4 <= kRegionWholeBytes
+                         ? size->height
+                         : region_strip_rows(size->width);
     if (!draws_in_row_windows(doc, ids)) strip_rows = size->height;
     return RegionRows(std::make_unique<State>(doc, ids, view, std::min(strip_rows, size->height)));
+}
+
+RegionRows RegionRows::page(const model::Document& doc, model::NodeId page, const RenderView& view) {
+    RenderView whole = view;
+    whole.width = clamp_side(view.width);
+    whole.height = clamp_side(view.height);
+    const model::Node* n = doc.nodes.find(page);
+    const std::vector<model::NodeId> top = n ? n->children.to_vector() : std::vector<model::NodeId>{};
+    const bool large = std::uint64_t{whole.width} * whole.height * 4 > kRegionWholeBytes;
+    const std::uint32_t rows = large && draws_in_row_windows(doc, top)
+                                   ? std::min(whole.height, region_strip_rows(whole.width))
+                                   : whole.height;
+    auto state = std::make_unique<State>(doc, std::span<const model::NodeId>{}, whole, rows);
+    state->page = page;
+    return RegionRows(std::move(state));
 }
 
 RegionRows::RegionRows(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -201,7 +281,15 @@ bool RegionRows::in_strips() const {
 
 const std::uint8_t* RegionRows::row(std::uint32_t y) {
     State& s = *state_;
+    if (s.page && in_strips()) return page_strip_row(s, y);
     if (!s.drawn || y < s.top || y >= s.top + s.strip.height) {
+        s.drawn = true;
+        if (s.page) {
+            // As before strips: the whole page by render_scene's bands.
+            s.top = 0;
+            s.strip = render_scene(s.doc, *s.page, s.view, {});
+            return s.strip.row(y);
+        }
         s.top = y / s.strip_rows * s.strip_rows;
         // One pixmap for every strip: cleared, not made again.
         const std::uint32_t rows = std::min(s.strip_rows, s.view.height - s.top);
@@ -215,7 +303,6 @@ const std::uint8_t* RegionRows::row(std::uint32_t y) {
         } else {
             draw_listed(s.pass, s.doc, s.ids, s.view, s.strip);
         }
-        s.drawn = true;
     }
     return s.strip.row(y - s.top);
 }
@@ -265,13 +352,11 @@ struct BandPlace {
 // `top_layers`: when given, the only children of the page drawn, in that order. `shared`: the outlines
 // of very large layers, built once for all bands of the render; `band`: where the view lies in it.
 // `leaves`: empty, or one per top layer given (null where the document's layer is drawn).
-Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
-                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
-                 SceneGeometry* shared = nullptr, std::optional<BandPlace> band = std::nullopt,
-                 std::span<const FlatLeaf* const> leaves = {}) {
-    Pixmap p(clamp_side(view.width), clamp_side(view.height));
-    std::optional<BandRowsScope> band_rows;
-    if (band) band_rows.emplace(p, band->top, band->rows);
+// The page drawn into `p`: the view's pixmap, or a window of its rows. `caches`: kept from window to
+// window, when given.
+void paint_page(Pixmap& p, const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
+                SceneGeometry* shared, std::span<const FlatLeaf* const> leaves, DrawCaches* caches) {
     const model::NodeRecord page = model::node_by_id(doc, page_id);
     std::optional<model::Color> bg = options.background;
     if (!bg && page)
@@ -284,6 +369,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     }
     Pass pass(doc, view.scale);
     DrawContext& c = pass.context;
+    if (caches) c.caches = caches;
     c.scene_geometry = shared;
     pass.outline_ids = sorted(options.outline_ids);
     pass.excluded_ids = sorted(options.excluded_ids);
@@ -294,7 +380,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     c.dark_background = dark;
     c.outline_mode = options.outlines;
     c.lod = !options.outlines && options.lod && view.scale <= 0.5;
-    if (!page) return p;
+    if (!page) return;
     const geom::Affine vt = view_transform(view);
     if (options.focus_node && *options.focus_node != page_id) {
         model::NodeRecord cur = model::node_by_id(doc, *options.focus_node);
@@ -305,7 +391,7 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
         }
         if (cur && cur->id == page_id && focus) {
             draw_node(c, p, *focus, vt * parent_placement(doc, *focus), 0);
-            return p;
+            return;
         }
     }
     // The page's own children are each drawn once: looked up straight in the document, not through the
@@ -326,6 +412,16 @@ Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const Render
     } else {
         draw_all(page->children);
     }
+}
+
+Pixmap draw_page(const model::Document& doc, model::NodeId page_id, const RenderView& view,
+                 const RenderOptions& options, const std::span<const model::NodeId>* top_layers,
+                 SceneGeometry* shared = nullptr, std::optional<BandPlace> band = std::nullopt,
+                 std::span<const FlatLeaf* const> leaves = {}) {
+    Pixmap p(clamp_side(view.width), clamp_side(view.height));
+    std::optional<BandRowsScope> band_rows;
+    if (band) band_rows.emplace(p, band->top, band->rows);
+    paint_page(p, doc, page_id, view, options, top_layers, shared, leaves, nullptr);
     return p;
 }
 

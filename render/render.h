@@ -63,6 +63,9 @@ class RegionRows {
     // None where render_region would refuse. `strip_rows` 0: the renderer's choice.
     static std::optional<RegionRows> make(const model::Document& doc, std::span<const model::NodeId> ids,
                                           const geom::Rect& rect, double scale, std::uint32_t strip_rows = 0);
+    // The page's image in the view (its background and every layer, no options). In strips, the bytes of
+    // render_page; a page drawn whole is drawn by render_scene.
+    static RegionRows page(const model::Document& doc, model::NodeId page, const RenderView& view);
     RegionRows(RegionRows&&) noexcept;
     RegionRows& operator=(RegionRows&&) noexcept;
     ~RegionRows();
@@ -72,8 +75,9 @@ class RegionRows {
     // Row y (below height()) as premultiplied RGBA; valid until the next call.
     const std::uint8_t* row(std::uint32_t y);
 
-  private:
     struct State;
+
+  private:
     explicit RegionRows(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

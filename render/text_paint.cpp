@@ -2,6 +2,8 @@
 // run's paints (or the layer's), colour glyphs drawn in their own colours over their run, and the
 // layer's strokes around every run's outline.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -58,12 +60,74 @@ struct TextOutlines {
     std::vector<ColourGlyph> colour;
 };
 
-// Of the glyphs [from, to), with the decorations when asked.
+// The ink of the lines whose glyphs are being made, into `ink` (one entry a line of the layout) for each
+// line wholly among them; a line with a colour glyph is left unknown.
+class InkRecorder {
+  public:
+    InkRecorder(const text::TextLayout& layout, std::size_t from, std::vector<std::array<double, 2>>* ink)
+        : lines_(layout.lines), ink_(ink), from_(from) {
+        if (!ink_) return;
+        // The first line not wholly before the glyphs made.
+        line_ =
+            std::size_t(std::partition_point(lines_.begin(), lines_.end(),
+                                             [&](const text::LayoutLine& l) { return l.glyph_end <= from; }) -
+                        lines_.begin());
+    }
+    void glyph(std::size_t i, const geom::Path* outline) {
+        if (!ink_) return;
+        end(i);
+        if (line_ >= lines_.size() || i < lines_[line_].glyph_start) return;
+        if (!outline) {
+            unknown_ = true;
+            return;
+        }
+        for (const geom::PathEl& el : outline->els)
+            std::visit(
+                [&](const auto& e) {
+                    using E = std::decay_t<decltype(e)>;
+                    if constexpr (std::is_same_v<E, geom::CubicTo>) {
+                        add(e.c1.y);
+                        add(e.c2.y);
+                    } else if constexpr (std::is_same_v<E, geom::QuadTo>) {
+                        add(e.c.y);
+                    }
+                    if constexpr (!std::is_same_v<E, geom::ClosePath>) add(e.p.y);
+                },
+                el);
+    }
+    // Every line ending by glyph `to` is finished.
+    void end(std::size_t to) {
+        if (!ink_) return;
+        while (line_ < lines_.size() && lines_[line_].glyph_end <= to) {
+            if (!unknown_ && line_ < ink_->size() && lines_[line_].glyph_start >= from_)
+                (*ink_)[line_] = {top_, bottom_};
+            ++line_;
+            top_ = INFINITY;
+            bottom_ = -INFINITY;
+            unknown_ = false;
+        }
+    }
+
+  private:
+    void add(double y) {
+        top_ = std::min(top_, y);
+        bottom_ = std::max(bottom_, y);
+    }
+    std::span<const text::LayoutLine> lines_;
+    std::vector<std::array<double, 2>>* ink_;
+    std::size_t from_;
+    std::size_t line_ = 0;
+    double top_ = INFINITY, bottom_ = -INFINITY;
+    bool unknown_ = false;
+};
+
+// Of the glyphs [from, to), with the decorations when asked; each whole line's ink into `ink`, if given.
 TextOutlines text_outlines(const text::TextLayout& layout, double s, std::size_t from, std::size_t to,
-                           bool decorations) {
+                           bool decorations, std::vector<std::array<double, 2>>* ink = nullptr) {
     TextOutlines out;
     auto& groups = out.groups;
     auto& colour = out.colour;
+    InkRecorder recorder(layout, from, ink);
     for (std::size_t i = from; i < to; ++i) {
         const text::LayoutGlyph& g = layout.glyphs[i];
         const geom::Affine& transform = layout.transform_of(i);
@@ -83,13 +147,16 @@ TextOutlines text_outlines(const text::TextLayout& layout, double s, std::size_t
                         if (auto pm = glyph_pixmap(*bitmap->image))
                             colour.push_back({g.style, ImageGlyph{*pm, bitmap->transform}});
                 }
+                recorder.glyph(i, nullptr);
                 continue;
             }
         }
         geom::Path p = text::glyph_outline_path(g, g.glyph_id, transform);
+        recorder.glyph(i, &p);
         auto& group = groups[g.style];
         group.els.insert(group.els.end(), p.els.begin(), p.els.end());
     }
+    recorder.end(to);
     if (decorations)
         for (const auto& d : layout.decorations) {
             geom::Path p = text::decoration_path(d);
@@ -192,18 +259,40 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
     const double margin = 2 * largest_font_size(n) + 2;
     const double slack = 18;  // past the rasteriser's own clip margin
     const DeviceRows rows = device_rows(dst);
+    // In a window of the output the lines' ink is kept for the pass once made: then a line is made only
+    // when its ink reaches the window's rows (a row and a little past the narrowed transform's error).
+    constexpr double kInkSlack = 2;
+    std::vector<std::array<double, 2>>* ink = nullptr;
+    if (bands.size() > 1 && c.caches && in_row_window(dst)) {
+        TextLineInk& kept_ink = c.caches->text_ink[n.id];
+        if (kept_ink.layout != laid->layout) {
+            kept_ink.layout = laid->layout;
+            kept_ink.lines.assign(layout.lines.size(), {NAN, NAN});
+        }
+        ink = &kept_ink.lines;
+    }
     auto band_glyphs = [&](std::size_t b) -> std::optional<std::pair<std::size_t, std::size_t>> {
         const auto whole = bands[b];
         if (bands.size() == 1 || stroked || tt.b != 0 || !layout.glyph_transforms.empty()) return whole;
         std::size_t from = whole.second, to = whole.first, in_lines = 0;
-        for (const text::LayoutLine& line : layout.lines) {
+        for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+            const text::LayoutLine& line = layout.lines[li];
             if (line.glyph_start < whole.first || line.glyph_end > whole.second ||
                 line.glyph_start >= line.glyph_end)
                 continue;
             in_lines += line.glyph_end - line.glyph_start;
-            const double y0 = tt.d * (line.top - margin) + tt.f;
-            const double y1 = tt.d * (line.top + line.height + margin) + tt.f;
-            if (std::max(y0, y1) < rows.top - slack || std::min(y0, y1) > rows.bottom + slack) continue;
+            if (!ink || std::isnan((*ink)[li][0])) {
+                const double y0 = tt.d * (line.top - margin) + tt.f;
+                const double y1 = tt.d * (line.top + line.height + margin) + tt.f;
+                if (std::max(y0, y1) < rows.top - slack || std::min(y0, y1) > rows.bottom + slack) continue;
+            }
+            if (ink && !std::isnan((*ink)[li][0])) {
+                const auto [top, bottom] = (*ink)[li];
+                if (top > bottom) continue;  // no ink
+                const double y0 = tt.d * top + tt.f, y1 = tt.d * bottom + tt.f;
+                if (std::max(y0, y1) < rows.top - kInkSlack || std::min(y0, y1) > rows.bottom + kInkSlack)
+                    continue;
+            }
             from = std::min(from, std::size_t(line.glyph_start));
             to = std::max(to, std::size_t(line.glyph_end));
         }
@@ -215,7 +304,7 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
     auto band_outlines = [&](std::size_t b) -> std::optional<TextOutlines> {
         const auto glyphs = band_glyphs(b);
         if (!glyphs) return std::nullopt;
-        return text_outlines(layout, s, glyphs->first, glyphs->second, b + 1 == bands.size());
+        return text_outlines(layout, s, glyphs->first, glyphs->second, b + 1 == bands.size(), ink);
     };
     // One band's outlines serve the strokes too; each of several is made again for them.
     std::optional<TextOutlines> kept;

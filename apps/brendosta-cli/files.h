@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "model/export_settings.h"
 #include "render/pixmap.h"
+#include "render/render.h"
 
 namespace brendosta::cli {
 
@@ -70,6 +71,8 @@ struct LayerExport {
 // The export setting a layer export runs with.
 model::ExportSetting export_setting_for(const LayerExport& request);
 
+// The view a render of the page at the scale draws (see render_size_for).
+TextResult<render::RenderView> render_view_for(const model::Document& doc, model::NodeId page, double scale);
 // The page's content at the scale (see render_size_for) over the page's background.
 TextResult<render::Pixmap> render_page_image(const model::Document& doc, model::NodeId page, double scale);
 // PNG, JPEG or WebP bytes of a rendered image, labelled with the document's colour profile; a vector

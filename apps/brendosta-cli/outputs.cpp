@@ -307,25 +307,32 @@ TextResult<void> run_render(Console& io, const std::string& file, const std::str
         if (auto refused = render::export_size_error(format, size->width, size->height))
             return text_error(std::move(*refused));
     print_notes(io.err, render::left_out_notes(doc, top_level_ids(doc, *page)));
-    auto image = render_page_image(doc, *page, scale);
-    if (!image) return text_error(std::move(image.error()));
     TextResult<void> written;
+    std::uint32_t width = 0, height = 0;
     if (format == model::ExportFormat::png) {
-        // The file goes to the disk as it is encoded: the image is held whole, the file is not.
+        // Drawn a strip at a time, and each strip's bytes go to the disk as they are encoded: neither
+        // the image nor the file is held whole.
+        auto view = render_view_for(doc, *page, scale);
+        if (!view) return text_error(std::move(view.error()));
+        engine::PngStrips strips = engine::PngStrips::page(doc, *page, *view);
+        width = strips.width();
+        height = strips.height();
         written = write_output_streamed(out, [&](const engine::FileSink& sink) -> TextResult<void> {
-            auto done = engine::stream_png_rows(
-                sink, image->width, image->height, [&](std::uint32_t y) { return image->row(y); },
-                doc.color_profile == model::ColorProfile::displayP3);
+            auto done = strips.stream_to(sink);
             if (!done) return text_error(std::move(done.error()));
             return {};
         });
     } else {
+        auto image = render_page_image(doc, *page, scale);
+        if (!image) return text_error(std::move(image.error()));
+        width = image->width;
+        height = image->height;
         auto bytes = raster_bytes(*image, doc, format);
         if (!bytes) return text_error(std::move(bytes.error()));
         written = write_output_file(out, *bytes);
     }
     if (!written) return written;
-    io.out.write(fmt::format("{} ({}×{})\n", out, image->width, image->height));
+    io.out.write(fmt::format("{} ({}×{})\n", out, width, height));
     return {};
 }
 

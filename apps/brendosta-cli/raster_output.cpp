@@ -35,13 +35,18 @@ TextResult<std::string> raster_bytes(const render::Pixmap& pixmap, const model::
     return std::string(bytes->begin(), bytes->end());
 }
 
-TextResult<render::Pixmap> render_page_image(const model::Document& doc, NodeId page, double scale) {
+TextResult<render::RenderView> render_view_for(const model::Document& doc, NodeId page, double scale) {
     auto size = render_size_for(doc, page, scale);
     if (!size) return text_error(std::move(size.error()));
     auto bounds = model::children_page_bounds(doc, page);
     if (!bounds) return text_error("the page is empty: nothing to render");
-    const render::RenderView view{bounds->x0, bounds->y0, size->scale, size->width, size->height};
-    render::Pixmap pixmap = render::render_scene(doc, page, view, render::RenderOptions{});
+    return render::RenderView{bounds->x0, bounds->y0, size->scale, size->width, size->height};
+}
+
+TextResult<render::Pixmap> render_page_image(const model::Document& doc, NodeId page, double scale) {
+    auto view = render_view_for(doc, page, scale);
+    if (!view) return text_error(std::move(view.error()));
+    render::Pixmap pixmap = render::render_scene(doc, page, *view, render::RenderOptions{});
     if (!pixmap.valid()) return text_error("render failed");
     return pixmap;
 }

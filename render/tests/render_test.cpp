@@ -474,6 +474,106 @@ TEST(RegionRows, EveryStripHeightGivesTheWholeImage) {
     }
 }
 
+// A text of several bands of lines drawn in strips: a strip makes only the lines whose ink it has seen
+// reach it, and the glyphs cut by its edges give the whole image's bytes, at scales that put the edges at
+// every place in a line, with two sizes of type and a decoration through every line.
+TEST(RegionRows, ALongTextsStripsGiveTheWholeImage) {
+    Doc d;
+    model::TextData t;
+    for (int i = 0; i < 120; ++i)
+        t.characters += "Lorem ipsum dolor sit amet, quis nostrud. ";
+    t.style.font_size = 11;
+    t.style.decoration = model::TextDecoration::underline;
+    model::StyleRun large{t.characters.size() / 3, t.characters.size() / 2, t.style};
+    large.style.font_size = 23;
+    t.runs.push_back(large);
+    t.auto_resize = model::TextAutoResize::none;  // wrapped at the box's width
+    d.add(d.page, model::Text{t}, 0.3, 0.25, 330, 1300, {solid(0.1f, 0.1f, 0.2f)});
+    const std::vector<model::NodeId> ids = d.node(d.page).children;
+    const auto painted = painted_layers(d.doc, ids);
+    ASSERT_TRUE(painted);
+    for (const double scale : {0.45, 1.0, 2.3}) {
+        SCOPED_TRACE(scale);
+        const auto whole = render_region(d.doc, painted->ids, painted->area, scale);
+        ASSERT_TRUE(whole);
+        for (const std::uint32_t strip : {13u, 97u}) {
+            SCOPED_TRACE(strip);
+            auto rows = RegionRows::make(d.doc, painted->ids, painted->area, scale, strip);
+            ASSERT_TRUE(rows);
+            ASSERT_EQ(rows->height(), whole->height);
+            EXPECT_TRUE(rows->in_strips());
+            std::uint32_t differing = 0, inked = 0;
+            for (std::uint32_t y = 0; y < whole->height; ++y) {
+                if (std::memcmp(rows->row(y), whole->row(y), whole->stride()) != 0) ++differing;
+                for (std::uint32_t x = 0; x < whole->width; ++x)
+                    if (whole->pixel(x, y)[3] != 0) {
+                        ++inked;
+                        break;
+                    }
+            }
+            EXPECT_EQ(differing, 0u);
+            EXPECT_GT(inked, whole->height / 3);
+        }
+    }
+}
+
+// A page drawn a strip at a time is the whole page's image drawn in one pass, its background and every
+// layer: a long text at scales whose strip edges cut its lines, and a vector of many segments whose
+// outline the strips share. A shadow, which a window cannot draw exactly, and a small page are drawn
+// whole, by render_scene.
+TEST(RegionRows, APagesStripsGiveItsWholeImage) {
+    struct Case {
+        const char* name;
+        RenderView view;
+        bool shadow;
+        bool in_strips;
+        bool vector = false;
+    };
+    const Case cases[] = {
+        {"long text", {0, 0, 1, 600, 4000}, false, true},
+        {"scaled and offset", {-3.5, 11.25, 1.3, 600, 5200}, false, true},
+        {"a vector of many segments", {0, 0, 1, 600, 4000}, false, true, true},
+        {"with a shadow", {0, 0, 1, 600, 4000}, true, false},
+        {"small", {0, 0, 0.2, 120, 800}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        d.node(d.page).kind = testing::page_with({0.95f, 0.9f, 0.8f, 1});
+        model::TextData t;
+        for (int i = 0; i < 600; ++i)
+            t.characters += "Lorem ipsum dolor sit amet. ";
+        t.style.font_size = 11;
+        t.auto_resize = model::TextAutoResize::none;
+        d.add(d.page, model::Text{t}, 0, 0, 400, 4000, {solid(0.1f, 0.1f, 0.2f)});
+        if (c.vector) {
+            std::vector<geom::Point> zigzag;
+            for (int i = 0; i < 5000; ++i)
+                zigzag.push_back({300 + (i % 2 ? 250.0 : 20.0) + 10 * std::sin(i * 0.01), 3900.0 * i / 4999});
+            model::Vector v;
+            v.network = model::vector_network_from_points(zigzag, true);
+            d.add(d.page, v, 0, 0, 600, 3900, {solid(0.7f, 0.2f, 0.1f, 0.6f)});
+        }
+        if (c.shadow) {
+            const model::NodeId r = d.rect(d.page, 40, 100, 100, 900, {solid(0, 0.5f, 1, 0.5f)});
+            model::Effect e;
+            e.kind = model::DropShadow{{.color = {0, 0, 0, 1}, .offset = {0, 30}, .radius = 12}};
+            d.node(r).effects.push_back(e);
+        }
+        // A page drawn whole is render_scene's, as before strips; the strips are the one pass's image.
+        const Pixmap whole =
+            c.in_strips ? render_page(d.doc, d.page, c.view, {}) : render_scene(d.doc, d.page, c.view, {});
+        RegionRows rows = RegionRows::page(d.doc, d.page, c.view);
+        ASSERT_EQ(rows.width(), whole.width);
+        ASSERT_EQ(rows.height(), whole.height);
+        EXPECT_EQ(rows.in_strips(), c.in_strips);
+        std::uint32_t differing = 0;
+        for (std::uint32_t y = 0; y < whole.height; ++y)
+            if (std::memcmp(rows.row(y), whole.row(y), whole.stride()) != 0) ++differing;
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 // The renderer's own strip height: an image whose whole pixmap is small is drawn at once (strips would
 // each draw again the text lines around them); a large one in strips, the whole image's size at any scale.
 TEST(RegionRows, OnlyALargeImageIsDrawnInStrips) {

@@ -279,6 +279,36 @@ TEST(CliRaster, APngExportIsWrittenAsItIsEncodedWithTheWholeImagesBytes) {
     EXPECT_TRUE(file == std::string(whole->begin(), whole->end())) << file.size() << " vs " << whole->size();
 }
 
+// A PNG render is drawn a strip at a time and goes to its file as it is encoded: neither the page's image
+// nor the file is ever held whole, and the file holds the bytes the whole page, drawn in one pass and
+// encoded at once, gives.
+TEST(CliRaster, APngRenderIsDrawnInStripsWithTheWholePagesBytes) {
+    ScratchDir dir;
+    model::Document doc = tall_text();
+    model::node_mut(doc, doc.pages.front())->kind = model::Page{model::Color{0.95f, 0.9f, 0.8f, 1}};
+    doc.touched.clear();
+    write_text(dir.file("t.pelto"), *native_document_bytes(doc));
+    ASSERT_EQ(run({"render", dir.file("t.pelto"), "-o", dir.file("t.png")}).code, 0u);
+    testing::Run r;
+    const auto largest = brendosta::testing::largest_allocation_during([&] {
+        r = run({"render", dir.file("t.pelto"), "-o", dir.file("t.png")});
+    });
+    ASSERT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(r.out, dir.file("t.png") + " (300×9000)\n");
+    // The page's image is 300 × 9000: 10.8 MB. (A strip drawn first on its thread lays out more lines
+    // than it keeps, and the rasteriser's list of their cells may pass 2 MiB.)
+    if (largest) EXPECT_LT(*largest, std::size_t{4} << 20);
+
+    const auto view = render_view_for(doc, doc.pages.front(), 1);
+    ASSERT_TRUE(view);
+    const render::Pixmap pixmap = render::render_page(doc, doc.pages.front(), *view, {});
+    ASSERT_EQ(pixmap.height, 9000u);
+    auto whole = render::export_raster(pixmap, model::ExportFormat::png, false);
+    ASSERT_TRUE(whole) << whole.error();
+    const std::string file = read_text(dir.file("t.png"));
+    EXPECT_TRUE(file == std::string(whole->begin(), whole->end())) << file.size() << " vs " << whole->size();
+}
+
 // A write that fails part way through the encoding (here the file size limit) stops it: the error names
 // the file, the old file stays whole and no staging file is left beside it.
 TEST(CliRaster, APngExportWhoseWriteFailsLeavesTheOldFile) {

@@ -59,6 +59,12 @@ std::optional<PngStrips> PngStrips::make(const model::Document& doc, std::span<c
     return PngStrips(doc, std::vector<model::NodeId>(layers.begin(), layers.end()), std::move(*rows));
 }
 
+PngStrips PngStrips::page(const model::Document& doc, model::NodeId page, const render::RenderView& view) {
+    const model::Node* n = doc.nodes.find(page);
+    return PngStrips(doc, n ? n->children.to_vector() : std::vector<model::NodeId>{},
+                     render::RegionRows::page(doc, page, view));
+}
+
 tl::expected<void, std::string> PngStrips::encode(
     const std::function<bool(std::span<const std::uint8_t>)>& out) {
     return render::export_png_rows(

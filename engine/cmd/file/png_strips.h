@@ -34,6 +34,8 @@ class PngStrips {
     // begun). The document must outlive the strips.
     static std::optional<PngStrips> make(const model::Document& doc, std::span<const model::NodeId> layers,
                                          const geom::Rect& area, double scale);
+    // The page's image in the view, its background and every layer (render::RegionRows::page).
+    static PngStrips page(const model::Document& doc, model::NodeId page, const render::RenderView& view);
     std::uint32_t width() const { return rows_.width(); }
     std::uint32_t height() const { return rows_.height(); }
     // The file's bytes to `out` as the encoder makes them; `out` answers false to stop it. The encoder's
