@@ -102,7 +102,7 @@ const KiwiValue* FigNodeTable::find_as_decoded(std::string_view id) const {
 }
 
 const KiwiValue* FigStandIns::decoded(const KiwiValue* record) const {
-    const auto i = static_cast<std::size_t>(record - first_);
+    const std::size_t i = *fig_record_place(first_, bytes_.size(), record);
     std::lock_guard lock(mutex_);
     if (decoded_.empty()) decoded_.resize(bytes_.size());
     if (!decoded_[i]) {
@@ -709,9 +709,7 @@ namespace {
 void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArray& changes) {
     if (reader.read.size() != changes.size()) return;
     ctx.plain = std::move(reader.plain);
-    ctx.plain_read.resize(changes.size(), FigMapContext::PlainRead::none);
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        if (reader.read[i] == FigPlainReader::Read::read) ctx.plain_read[i] = FigMapContext::PlainRead::read;
+    ctx.plain_read = std::move(reader.read);
     ctx.plain_records = changes.data();
     std::size_t total = 0;
     for (const auto& b : reader.solids)

@@ -43,6 +43,10 @@ struct FigMessagePart {
 };
 using FigPartDecode = std::function<const model::json::KiwiValue*(FigMessagePart)>;
 
+// What was read of a node change as a plain layer: nothing (it is none), its layer, or that layer
+// taken by the tree.
+enum class FigPlainRead : std::uint8_t { none, read, taken };
+
 // Reads the plain layers of the node changes (see FigTreeForm::direct) while the decoder builds them,
 // and has the decoder keep of each such record only a stand-in with the members the map's index reads
 // of it (and of a text what its style runs are read from as it is placed): the rest is read already.
@@ -57,7 +61,7 @@ class FigPlainReader final : public KiwiItemSink {
 
     // What a node change's decode told: read as a plain layer or not, and of a stand-in where its
     // bytes are in the message.
-    enum class Read : std::uint8_t { none, read };
+    using Read = FigPlainRead;   // none or read
     rest::PlainLayerList plain;  // layer i read from node change i
     std::vector<Read> read;
     std::vector<std::vector<rest::PlainSolid>> solids;  // the fills read in each block of the decode

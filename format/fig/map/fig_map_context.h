@@ -46,6 +46,14 @@ using FigNetworkKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, co
 
 using model::json::FigGuid;
 
+// The place of `record` among the `count` records from `first`; none for a record not among them.
+inline std::optional<std::size_t> fig_record_place(const KiwiValue* first, std::size_t count,
+                                                   const KiwiValue* record) {
+    const auto at = reinterpret_cast<std::uintptr_t>(record), from = reinterpret_cast<std::uintptr_t>(first);
+    if (!first || at < from || at >= from + count * sizeof(KiwiValue)) return std::nullopt;
+    return (at - from) / sizeof(KiwiValue);
+}
+
 // Node changes the decode kept as stand-ins (see FigPlainReader), each decoded again whole when first
 // asked for.
 class FigStandIns {
@@ -67,10 +75,8 @@ class FigStandIns {
 
   private:
     FigMessagePart bytes_of(const KiwiValue* record) const {
-        const auto at = reinterpret_cast<std::uintptr_t>(record),
-                   from = reinterpret_cast<std::uintptr_t>(first_);
-        if (at < from || at >= from + bytes_.size() * sizeof(KiwiValue)) return {};
-        return bytes_[(at - from) / sizeof(KiwiValue)];
+        const auto i = fig_record_place(first_, bytes_.size(), record);
+        return i ? bytes_[*i] : FigMessagePart{};
     }
     const KiwiValue* decoded(const KiwiValue* record) const;
     const KiwiValue* first_ = nullptr;
@@ -241,7 +247,7 @@ struct FigMapContext {
     // `plain_read.size()` layers, layer i from record i, and `plain_read` says which of them qualified
     // and which the tree has taken; layers placed again, or of other records, follow them.
     rest::PlainLayerList plain;
-    enum class PlainRead : std::uint8_t { none, read, taken };
+    using PlainRead = FigPlainRead;
     std::vector<PlainRead> plain_read;
     std::uint64_t plain_layers = 0;  // placed
     const KiwiValue* plain_records = nullptr;

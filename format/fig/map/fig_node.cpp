@@ -2354,11 +2354,8 @@ using PlainRead = FigMapContext::PlainRead;
 
 // What the index read of a node change as a plain layer; null for a record that is none.
 PlainRead* plain_state_of(FigMapContext& ctx, const KiwiValue* record) {
-    const auto at = reinterpret_cast<std::uintptr_t>(record),
-               from = reinterpret_cast<std::uintptr_t>(ctx.plain_records);
-    if (!ctx.plain_records || at < from || at >= from + ctx.plain_read.size() * sizeof(KiwiValue))
-        return nullptr;
-    return &ctx.plain_read[(at - from) / sizeof(KiwiValue)];
+    const auto i = fig_record_place(ctx.plain_records, ctx.plain_read.size(), record);
+    return i ? &ctx.plain_read[*i] : nullptr;
 }
 
 // A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
