@@ -222,15 +222,54 @@ std::string component_type_name(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// Names a generated file would shadow: what the language's prelude or standard library puts in scope,
+// and what the generated code itself uses from its framework. A component of such a name would hide
+// them from the module it is pasted into (a Leptos `fn Some` hides `Option::Some`).
+constexpr std::string_view kLeptosShadowed[] = {
+    "Action",   "AsMut",         "AsRef",        "Await",     "Box",        "Children",   "ChildrenFn",
+    "Clone",    "Copy",          "Debug",        "Default",   "Drop",       "Effect",     "Eq",
+    "Err",      "ErrorBoundary", "Extend",       "Fn",        "FnMut",      "FnOnce",     "For",
+    "From",     "Into",          "IntoIterator", "IntoView",  "Iterator",   "Memo",       "None",
+    "Ok",       "Option",        "Ord",          "PartialEq", "PartialOrd", "Portal",     "Provider",
+    "Resource", "Result",        "Send",         "Show",      "Signal",     "Sized",      "Some",
+    "String",   "Suspense",      "Sync",         "ToOwned",   "ToString",   "Transition", "Vec"};
+constexpr std::string_view kReactShadowed[] = {
+    "Array", "Audio",   "Date",   "Document", "Element", "Error",   "Event",   "Fragment", "Function",
+    "JSON",  "Map",     "Math",   "Node",     "Number",  "Object",  "Option",  "Promise",  "Proxy",
+    "React", "Reflect", "RegExp", "Set",      "Symbol",  "WeakMap", "WeakSet", "Window"};
+constexpr std::string_view kComposeShadowed[] = {
+    "Annotation", "Any",       "Array", "Byte",  "Char",   "Comparable", "Double",    "Dp",    "Enum",
+    "Error",      "Exception", "Float", "Int",   "Lazy",   "List",       "Long",      "Map",   "Nothing",
+    "Pair",       "Result",    "Set",   "Short", "Spacer", "TextStyle",  "Throwable", "Triple"};
+
+template <std::size_t N>
+std::string unshadowed(const std::string_view (&names)[N], std::string_view type_name) {
+    if (std::find(std::begin(names), std::end(names), type_name) != std::end(names))
+        return std::string(type_name) + "Component";
+    return std::string(type_name);
+}
+
+}  // namespace
+
 std::string leptos_type_name(std::string_view type_name) {
     if (type_name == "Self") return "SelfComponent";
-    return std::string(type_name);
+    return unshadowed(kLeptosShadowed, type_name);
 }
 
 std::string swift_type_name(std::string_view type_name) {
     if (type_name == "Self" || type_name == "Any" || type_name == "Type" || type_name == "Protocol")
         return std::string(type_name) + "Component";
     return std::string(type_name);
+}
+
+std::string react_type_name(std::string_view type_name) {
+    return unshadowed(kReactShadowed, type_name);
+}
+
+std::string compose_type_name(std::string_view type_name) {
+    return unshadowed(kComposeShadowed, type_name);
 }
 
 std::string leptos_enum_type_name(std::string_view type_name, std::string_view enum_type) {

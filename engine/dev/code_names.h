@@ -32,10 +32,15 @@ std::string pascal_type_name(std::string_view name);
 // pascal_type_name, with "Component" appended to a name the target languages reserve ("View").
 std::string component_type_name(std::string_view name);
 bool is_reserved_type_name(std::string_view name);
-// "Self" becomes "SelfComponent" (a Rust keyword); any other name is unchanged.
+// "Self" becomes "SelfComponent" (a Rust keyword); a name of Rust's prelude or of what the file uses
+// from Leptos ("Some", "Vec", "Show") gets "Component" appended; others are unchanged.
 std::string leptos_type_name(std::string_view type_name);
 // "Self", "Any", "Type" and "Protocol" (Swift keywords) get "Component" appended; others are unchanged.
 std::string swift_type_name(std::string_view type_name);
+// "Component" appended to "React" and the standard global names of JavaScript and the page ("Map").
+std::string react_type_name(std::string_view type_name);
+// "Component" appended to Kotlin's default imports and the Compose names the code uses ("Int", "Spacer").
+std::string compose_type_name(std::string_view type_name);
 // The Leptos enumeration of a variant property: the component's Leptos name and the property's
 // enumeration type, with "Variant" appended when that would be the props structure's name.
 std::string leptos_enum_type_name(std::string_view type_name, std::string_view enum_type);

@@ -238,11 +238,11 @@ std::string prop_value_literal(const model::Document& doc, const ComponentCodeMo
                 case CodeLanguage::Leptos:
                     return name ? "|| view! { <" + leptos_type_name(*name) + " /> }" : "|| ()";
                 case CodeLanguage::SwiftUI:
-                    return name ? "AnyView(" + *name + "())" : "AnyView(EmptyView())";
+                    return name ? "AnyView(" + swift_type_name(*name) + "())" : "AnyView(EmptyView())";
                 case CodeLanguage::Compose:
-                    return name ? "{ " + *name + "() }" : "{}";
+                    return name ? "{ " + compose_type_name(*name) + "() }" : "{}";
                 default:
-                    return name ? "<" + *name + " />" : "null";
+                    return name ? "<" + react_type_name(*name) + " />" : "null";
             }
         }
         case CodePropKind::variant:

@@ -11,9 +11,10 @@ namespace brendosta::engine {
 
 std::string react_component_definition(const model::Document& doc, const ComponentCodeModel& model) {
     const ComponentMarkup m = component_markup_and_styles(doc, model, CodeLanguage::React);
+    const std::string name = react_type_name(model.type_name);
     std::string out = "import \"./" + m.root_class + ".css\";\n\n";
     if (!model.props.empty()) {
-        out += "export interface " + model.type_name + "Props {\n";
+        out += "export interface " + name + "Props {\n";
         for (const CodeProp& p : model.props) {
             std::string type;
             switch (p.kind) {
@@ -34,12 +35,12 @@ std::string react_component_definition(const model::Document& doc, const Compone
             }
             out += "  " + p.param + "?: " + type + ";\n";
         }
-        out += "}\n\nexport function " + model.type_name + "({\n";
+        out += "}\n\nexport function " + name + "({\n";
         for (const std::string& e : react_prop_destructuring(doc, model))
             out += "  " + e + ",\n";
-        out += "}: " + model.type_name + "Props) {\n";
+        out += "}: " + name + "Props) {\n";
     } else {
-        out += "export function " + model.type_name + "() {\n";
+        out += "export function " + name + "() {\n";
     }
     out += "  return (\n" + m.markup + "  );\n}\n\n/* " + m.root_class + ".css */\n" + m.css;
     return out;
@@ -145,7 +146,7 @@ std::string compose_component_definition(const model::Document& doc, const Compo
             cases += (cases.empty() ? "" : ", ") + c;
         out += "enum class " + model.type_name + p.enum_type + " { " + cases + " }\n\n";
     }
-    out += "@Composable\nfun " + model.type_name + "(";
+    out += "@Composable\nfun " + compose_type_name(model.type_name) + "(";
     if (!model.props.empty()) {
         out += "\n";
         for (const CodeProp& p : model.props) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/dev/layer_css.h"
 #include "model/export_settings.h"
 
 namespace brendosta::engine {
@@ -109,6 +110,8 @@ bool is_icon_layer(const model::Document& doc, model::NodeId id, std::size_t dep
                 vector_shape = true;
                 return true;
             } else if constexpr (std::is_same_v<K, model::Rectangle> || std::is_same_v<K, model::Ellipse>) {
+                // An arc or a ring is a vector shape: code hands it over as a picture.
+                if (is_ellipse_arc(*n)) vector_shape = true;
                 return true;
             } else if constexpr (std::is_same_v<K, model::Frame> || std::is_same_v<K, model::Group> ||
                                  std::is_same_v<K, model::Component> || std::is_same_v<K, model::Instance>) {

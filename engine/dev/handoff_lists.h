@@ -28,7 +28,7 @@ std::vector<ReadyForDevEntry> ready_for_dev_nodes(const model::Document& doc, De
                                                   std::optional<model::NodeId> page = std::nullopt);
 
 // Solid and gradient paints only, and shapes all the way down (16 levels at most); `vector_shape` is set
-// when a path-like shape was met, which plain rectangles and ellipses are not.
+// when a path-like shape was met, which plain rectangles and whole ellipses are not.
 bool is_icon_layer(const model::Document& doc, model::NodeId id, std::size_t depth, bool& vector_shape);
 std::vector<AssetEntry> collect_layer_assets(const model::Document& doc, std::span<const model::NodeId> ids);
 

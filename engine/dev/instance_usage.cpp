@@ -145,7 +145,7 @@ std::optional<std::string> instance_usage(const model::Document& doc, model::Nod
     std::string out = ind;
     if (language == CodeLanguage::React || language == CodeLanguage::Leptos) {
         const bool lep = language == CodeLanguage::Leptos;
-        out += "<" + (lep ? leptos_type_name(model->type_name) : model->type_name);
+        out += "<" + (lep ? leptos_type_name(model->type_name) : react_type_name(model->type_name));
         for (const Argument& a : args) {
             out += " " + (lep ? snake_identifier(a.param) : a.param) + "=";
             out += a.bare ? a.value : "{" + a.value + "}";
@@ -153,7 +153,9 @@ std::optional<std::string> instance_usage(const model::Document& doc, model::Nod
         out += " />\n";
         return out;
     }
-    out += (language == CodeLanguage::SwiftUI ? swift_type_name(model->type_name) : model->type_name) + "(";
+    out += (language == CodeLanguage::SwiftUI ? swift_type_name(model->type_name)
+                                              : compose_type_name(model->type_name)) +
+           "(";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i > 0) out += ", ";
         out += args[i].param + (language == CodeLanguage::SwiftUI ? ": " : " = ") + args[i].value;

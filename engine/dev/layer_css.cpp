@@ -79,6 +79,18 @@ std::string gradient_css(const model::Gradient& g, double w, double h) {
     }
 }
 
+// A dashed stroke as dashes; dots where every dash is shorter than the weight and round caps make each
+// a dot.
+std::string_view border_style(const model::StrokeProps& s) {
+    if (std::none_of(s.dashes.begin(), s.dashes.end(), [](double d) { return std::isfinite(d) && d > 0; }))
+        return "solid";
+    bool short_dashes = true;
+    for (std::size_t i = 0; i < s.dashes.size(); i += 2)
+        if (!(s.dashes[i] < s.weight)) short_dashes = false;
+    const bool round = s.cap_start == model::StrokeCap::round || s.cap_end == model::StrokeCap::round;
+    return short_dashes && round ? "dotted" : "dashed";
+}
+
 std::optional<std::string> length_text(const model::LineHeight& v) {
     if (const auto* p = std::get_if<model::LineHeightPixels>(&v)) return px(p->value);
     if (const auto* p = std::get_if<model::LineHeightPercent>(&v)) return number_text(p->value) + "%";
@@ -161,6 +173,15 @@ void typography(std::string& out, const model::Document& doc, const model::Node&
 }
 
 }  // namespace
+
+bool is_ellipse_arc(const model::Node& layer) {
+    const auto* e = std::get_if<model::Ellipse>(&layer.kind);
+    if (!e) return false;
+    // No sweep at all stays the disc it has always been written as.
+    const double sweep = std::isfinite(e->sweep) ? std::abs(e->sweep) : 0;
+    const bool part = sweep > 1e-9 && sweep < 2 * std::numbers::pi - 1e-6;
+    return part || (std::isfinite(e->inner) && e->inner > 0);
+}
 
 std::string css_value_with_variable(const model::Document& doc, const model::Node& layer,
                                     std::span<const std::string_view> keys, std::string literal,
@@ -260,7 +281,10 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
             // Spread children share out the free room, whatever the gap says; wrapped lines are apart
             // by the cross gap. CSS writes the row gap first.
             const bool column = l.mode == model::LayoutMode::vertical;
-            const std::string main = l.main_align == model::MainAlign::spaceBetween
+            // Where the box hugs its children the browser has no room to share out: the design's gap
+            // is what keeps them apart.
+            const bool main_hugs = column ? omit_height : omit_width;
+            const std::string main = l.main_align == model::MainAlign::spaceBetween && !main_hugs
                                          ? std::string("0px")
                                          : with_var(doc, layer, {"gap"}, px(l.gap), props);
             const std::string cross =
@@ -287,7 +311,8 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
     if (for_page && layer.clip && !layer.children.empty()) append_css_declaration(out, "overflow", "hidden");
     const auto& r = layer.corners.radii;
     if (model::is_kind<model::Ellipse>(layer.kind)) {
-        append_css_declaration(out, "border-radius", "50%");
+        // An arc or a ring is handed over as a picture, as vector layers are: its box takes no disc.
+        if (!is_ellipse_arc(layer)) append_css_declaration(out, "border-radius", "50%");
     } else if (r[0] == r[1] && r[1] == r[2] && r[2] == r[3]) {
         if (r[0] > 0)
             append_css_declaration(out, "border-radius",
@@ -335,6 +360,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                 break;
             }
         if (solid) {
+            const std::string style = " " + std::string(border_style(*layer.stroke)) + " ";
             const std::string colour =
                 with_var(doc, layer, {"stroke"},
                          model::color_to_css(with_opacity(
@@ -346,22 +372,21 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
                     "strokeTopWeight", "strokeRightWeight", "strokeBottomWeight", "strokeLeftWeight"};
                 for (std::size_t i = 0; i < 4; ++i)
                     if ((*sides)[i] > 0)
-                        append_css_declaration(out, "border-" + std::string(kSides[i]),
-                                               with_var(doc, layer, {kSideKeys[i]}, px((*sides)[i]), props) +
-                                                   " solid " + colour);
+                        append_css_declaration(
+                            out, "border-" + std::string(kSides[i]),
+                            with_var(doc, layer, {kSideKeys[i]}, px((*sides)[i]), props) + style + colour);
             } else if (for_page && layer.stroke->align != model::StrokeAlign::inside) {
                 // A stroke outside the box, or centred on its edge, takes no room: an outline, not a border.
                 const double weight = layer.stroke->weight;
                 append_css_declaration(
                     out, "outline",
-                    with_var(doc, layer, {"strokeWeight"}, px(weight), props) + " solid " + colour);
+                    with_var(doc, layer, {"strokeWeight"}, px(weight), props) + style + colour);
                 if (layer.stroke->align == model::StrokeAlign::center)
                     append_css_declaration(out, "outline-offset", px(-weight / 2));
             } else {
                 append_css_declaration(
                     out, "border",
-                    with_var(doc, layer, {"strokeWeight"}, px(layer.stroke->weight), props) + " solid " +
-                        colour);
+                    with_var(doc, layer, {"strokeWeight"}, px(layer.stroke->weight), props) + style + colour);
             }
         }
     }

@@ -40,6 +40,10 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
 // ones as fr (never below zero, as the design shares out only the free room), hugging ones as auto.
 std::string css_grid_templates(const model::Document& doc, const model::Node& layer);
 
+// An ellipse that is an arc (a sweep short of a whole turn) or a ring (an inner radius): not a disc, so
+// code hands it over as a picture, as it does vector layers.
+bool is_ellipse_arc(const model::Node& layer);
+
 // Each corner as "{n}px" through its own key, then "cornerRadius".
 std::array<std::string, 4> corner_radius_css(const std::array<double, 4>& radii, const model::Document& doc,
                                              const model::Node& layer, CssCustomProperties& properties);

@@ -217,7 +217,7 @@ void swiftui_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::
         out += ind + "RoundedRectangle(cornerRadius: " + number_text(radius) + ")\n";
         if (auto c = first_fill_color(n.fills)) mods.push_back(".fill(" + swiftui_color(*c) + ")");
         mods.push_back(".frame(" + size + ")");
-    } else if (model::is_kind<model::Ellipse>(n.kind)) {
+    } else if (model::is_kind<model::Ellipse>(n.kind) && !is_ellipse_arc(n)) {
         out += ind + "Ellipse()\n";
         if (auto c = first_fill_color(n.fills)) mods.push_back(".fill(" + swiftui_color(*c) + ")");
         mods.push_back(".frame(" + size + ")");
@@ -329,7 +329,7 @@ void compose_layer_code(const LayerCodeContext& ctx, const model::Node& n, std::
         out += ind + "}\n";
     } else if (model::is_kind<model::Rectangle>(n.kind)) {
         out += ind + "Box(modifier = " + compose_modifiers(n, shape, false) + ")\n";
-    } else if (model::is_kind<model::Ellipse>(n.kind)) {
+    } else if (model::is_kind<model::Ellipse>(n.kind) && !is_ellipse_arc(n)) {
         out += ind + "Box(modifier = " + compose_modifiers(n, "CircleShape", false) + ")\n";
     } else if (const auto* t = std::get_if<model::Text>(&n.kind)) {
         const CodeProp* p = referenced(ctx, n, "characters");

@@ -6,6 +6,7 @@
 #include "engine/dev/code_names.h"
 #include "engine/dev/component_code.h"
 #include "engine/dev/component_definitions.h"
+#include "engine/dev/handoff_lists.h"
 #include "engine/dev/instance_usage.h"
 #include "engine/dev/layer_code.h"
 #include "engine/dev/layer_css.h"
@@ -416,6 +417,164 @@ TEST(LayerMarkup, StrokesOutsideAsOutlines) {
         EXPECT_NE(html.find(c.page), std::string::npos) << html;
         EXPECT_NE(layer_code(d.doc, r, CodeLanguage::Css).find("border: 4px solid #000000;\n"),
                   std::string::npos);
+    }
+}
+
+// Space-between spreads the free room; where the box hugs its children there is none, and only the gap
+// keeps them apart.
+TEST(LayerMarkup, SpaceBetweenWritesTheGapWhereTheMainAxisHugs) {
+    const struct {
+        model::LayoutMode mode;
+        model::Sizing main;
+        const char* gap;
+    } cases[] = {
+        {model::LayoutMode::vertical, model::Sizing::hug, "  gap: 24px 0px;\n"},
+        {model::LayoutMode::vertical, model::Sizing::fixed, "  gap: 0px 0px;\n"},
+        {model::LayoutMode::vertical, model::Sizing::fill, "  gap: 0px 0px;\n"},
+        {model::LayoutMode::horizontal, model::Sizing::hug, "  gap: 0px 24px;\n"},
+        {model::LayoutMode::horizontal, model::Sizing::fixed, "  gap: 0px 0px;\n"},
+        {model::LayoutMode::horizontal, model::Sizing::fill, "  gap: 0px 0px;\n"},
+    };
+    for (const auto& c : cases) {
+        Doc d;
+        const auto outer = d.add(model::Frame{}, "Outer", 400, 400);
+        d.node(outer).layout = model::AutoLayout{};
+        const auto f = d.add(model::Frame{}, "Card", 100, 84, outer);
+        model::AutoLayout l;
+        l.mode = c.mode;
+        l.gap = 24;
+        l.main_align = model::MainAlign::spaceBetween;
+        l.padding = {10, 10, 10, 10};
+        d.node(f).layout = l;
+        auto& cl = *d.node(f).child_layout;
+        (c.mode == model::LayoutMode::vertical ? cl.sizing_v : cl.sizing_h) = c.main;
+        for (int i = 0; i < 2; ++i)
+            d.add(model::Rectangle{}, "Box", 20, 20, f);
+        const std::string html = layer_code(d.doc, outer, CodeLanguage::Html);
+        const auto rule = html.find(".card {");
+        ASSERT_NE(rule, std::string::npos) << html;
+        const std::string card = html.substr(rule, html.find('}', rule) - rule);
+        EXPECT_NE(card.find(c.gap), std::string::npos) << int(c.mode) << " " << int(c.main) << "\n" << card;
+        EXPECT_NE(card.find("justify-content: space-between;"), std::string::npos) << card;
+    }
+}
+
+// Dashes stay dashes: dots where each dash is shorter than the weight and caps are round.
+TEST(LayerMarkup, DashedStrokesAsDashedBorders) {
+    const struct {
+        std::vector<double> dashes;
+        model::StrokeCap cap;
+        model::StrokeAlign align;
+        const char* page;
+        const char* own;
+    } cases[] = {
+        {{6, 6},
+         model::StrokeCap::none,
+         model::StrokeAlign::inside,
+         "  border: 1.5px dashed #000000;\n",
+         "border: 1.5px dashed #000000;\n"},
+        {{6, 6},
+         model::StrokeCap::none,
+         model::StrokeAlign::outside,
+         "  outline: 1.5px dashed #000000;\n",
+         "border: 1.5px dashed #000000;\n"},
+        {{1, 3},
+         model::StrokeCap::round,
+         model::StrokeAlign::inside,
+         "  border: 1.5px dotted #000000;\n",
+         "border: 1.5px dotted #000000;\n"},
+        {{1, 3},
+         model::StrokeCap::none,
+         model::StrokeAlign::inside,
+         "  border: 1.5px dashed #000000;\n",
+         "border: 1.5px dashed #000000;\n"},
+        {{0, 0},
+         model::StrokeCap::none,
+         model::StrokeAlign::inside,
+         "  border: 1.5px solid #000000;\n",
+         "border: 1.5px solid #000000;\n"},
+    };
+    for (const auto& c : cases) {
+        Doc d;
+        const auto r = d.add(model::Rectangle{}, "Box", 40, 40);
+        d.node(r).fills.clear();
+        d.node(r).strokes = {model::paint_solid({0, 0, 0, 1})};
+        model::StrokeProps sp;
+        sp.weight = 1.5;
+        sp.align = c.align;
+        sp.dashes = c.dashes;
+        sp.cap_start = sp.cap_end = c.cap;
+        d.node(r).stroke = sp;
+        const std::string html = layer_code(d.doc, r, CodeLanguage::Html);
+        EXPECT_NE(html.find(c.page), std::string::npos) << html;
+        const std::string css = layer_code(d.doc, r, CodeLanguage::Css);
+        EXPECT_NE(css.find(c.own), std::string::npos) << css;
+    }
+}
+
+// An arc or a ring is a picture to hand over, never a disc; a whole ellipse stays one.
+TEST(LayerCode, EllipseArcsAreHandedOverAsPictures) {
+    constexpr double kTurn = 6.283185307179586;
+    const struct {
+        model::Ellipse kind;
+        bool disc;
+    } cases[] = {
+        {{0, kTurn, 0}, true},        {{0, 0, 0}, true},
+        {{0, kTurn * 0.4, 0}, false}, {{1, -kTurn * 0.3, 0.68}, false},
+        {{0, kTurn, 0.5}, false},
+    };
+    for (const auto& c : cases) {
+        Doc d;
+        const auto f = d.add(model::Frame{}, "Chart", 64, 64);
+        const auto e = d.add(c.kind, "Slice", 24, 24, f);
+        d.node(e).fills = {model::paint_solid({0.2f, 0.4f, 0.8f, 1})};
+        const std::string html = layer_code(d.doc, f, CodeLanguage::Html);
+        EXPECT_EQ(html.find("border-radius: 50%") != std::string::npos, c.disc) << html;
+        const LayerCodeContext ctx{&d.doc, std::nullopt, nullptr, 0};
+        std::string swift, compose;
+        swiftui_layer_with_visibility(ctx, e, 0, swift);
+        compose_layer_with_visibility(ctx, e, 0, compose);
+        EXPECT_EQ(swift.starts_with("Ellipse()"), c.disc) << swift;
+        EXPECT_EQ(compose.find("CircleShape") != std::string::npos, c.disc) << compose;
+        if (!c.disc) {
+            EXPECT_NE(swift.find("export as an image asset"), std::string::npos) << swift;
+            const std::vector<model::NodeId> ids = {f};
+            const auto assets = collect_layer_assets(d.doc, ids);
+            ASSERT_EQ(assets.size(), 1u);
+            EXPECT_EQ(assets[0].kind, AssetKind::icon);
+        }
+    }
+}
+
+// A component named after what the language's prelude or the file's framework gives keeps that name
+// usable: Leptos' `fn Some` would hide `Option::Some`.
+TEST(ComponentDefinitions, NamesThatShadowNothing) {
+    const struct {
+        const char* name;
+        CodeLanguage language;
+        const char* definition;
+        const char* usage;
+    } cases[] = {
+        {"Some", CodeLanguage::Leptos, "pub fn SomeComponent(", "<SomeComponent />"},
+        {"Vec", CodeLanguage::Leptos, "pub fn VecComponent(", "<VecComponent />"},
+        {"Show", CodeLanguage::Leptos, "pub fn ShowComponent(", "<ShowComponent />"},
+        {"Button", CodeLanguage::Leptos, "pub fn Button(", "<Button />"},
+        {"React", CodeLanguage::React, "export function ReactComponent(", "<ReactComponent />"},
+        {"Map", CodeLanguage::React, "export function MapComponent(", "<MapComponent />"},
+        {"Some", CodeLanguage::React, "export function Some(", "<Some />"},
+        {"Int", CodeLanguage::Compose, "fun IntComponent(", "IntComponent()"},
+        {"Spacer", CodeLanguage::Compose, "fun SpacerComponent(", "SpacerComponent()"},
+    };
+    for (const auto& c : cases) {
+        Doc d;
+        const auto comp = d.add(model::Component{}, c.name, 10, 10);
+        const auto inst = *model::add_new_node(d.doc, d.page, model::Instance{comp}, "I", 0, 0, 10, 10);
+        const auto m = *component_code_model(d.doc, comp);
+        const std::string def = component_definition(d.doc, m, c.language);
+        EXPECT_NE(def.find(c.definition), std::string::npos) << c.name << "\n" << def;
+        const auto usage = instance_usage(d.doc, inst, c.language, 0, UsageHost{});
+        ASSERT_TRUE(usage) << c.name;
+        EXPECT_NE(usage->find(c.usage), std::string::npos) << c.name << "\n" << *usage;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "base/tests/tool_run.h"
 #include "engine/dev/layer_code.h"
+#include "engine/dev/layer_css.h"
 #include "engine/templates/templates.h"
 #include "layout/auto_layout.h"
 #include "layout/text_measure.h"
@@ -88,7 +89,8 @@ struct TempDir {
 
 struct BrowserPage {
     std::optional<render::Pixmap> shot;
-    std::string outside;  // the classes of elements past the frame's box, as the page's script found them
+    std::string outside;      // the classes of elements past the frame's box, as the page's script found them
+    double root_height = -1;  // the height the browser gave the frame's element
 };
 
 // Finds the elements the browser placed past the frame's box (W × H). Elements the design places
@@ -110,6 +112,7 @@ window.addEventListener('load', () => {
     if (!skip) bad.push(e.className);
   }
   document.body.setAttribute('data-outside', bad.join(' '));
+  if (root) document.body.setAttribute('data-root-height', root.getBoundingClientRect().height);
 });
 )js";
 
@@ -145,6 +148,9 @@ BrowserPage browser_page(const std::string& browser, const std::string& code, in
         out.outside = r.out.substr(at + key.size(), r.out.find('"', at + key.size()) - at - key.size());
     else
         out.outside = "(the page's script did not run)";
+    const std::string height_key = "data-root-height=\"";
+    if (const auto at = r.out.find(height_key); at != std::string::npos)
+        out.root_height = std::strtod(r.out.c_str() + at + height_key.size(), nullptr);
     std::ifstream shot(dir.path + "/shot.png", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(shot)), std::istreambuf_iterator<char>());
     out.shot = render::decode_image_bytes(
@@ -155,11 +161,11 @@ BrowserPage browser_page(const std::string& browser, const std::string& code, in
 bool is_vector_layer(const model::Node& n) {
     return model::is_kind<model::Vector>(n.kind) || model::is_kind<model::Star>(n.kind) ||
            model::is_kind<model::Polygon>(n.kind) || model::is_kind<model::Line>(n.kind) ||
-           model::is_kind<model::BooleanOp>(n.kind);
+           model::is_kind<model::BooleanOp>(n.kind) || is_ellipse_arc(n);
 }
 
 // The mean difference of the two pictures over white, in levels of 0..255 per channel, outside the
-// boxes of the frame's vector layers.
+// boxes of the frame's vector layers and arcs (both handed over as pictures).
 double mean_difference(const model::Document& doc, model::NodeId frame, const geom::Rect& area,
                        const render::Pixmap& ours, const render::Pixmap& browser) {
     const std::uint32_t w = std::min(ours.width, browser.width), h = std::min(ours.height, browser.height);
@@ -199,7 +205,7 @@ struct FrameCase {
     model::NodeId frame;
 };
 
-// Every frame within 4 levels of our export and with nothing outside its box; the differences printed.
+// Every frame within 3 levels of our export and with nothing outside its box; the differences printed.
 void expect_pages_match(const std::vector<FrameCase>& frames) {
     const auto browser = chromium();
     ASSERT_TRUE(browser);
@@ -221,7 +227,7 @@ void expect_pages_match(const std::vector<FrameCase>& frames) {
         }
         const double d = mean_difference(*f.doc, f.frame, area, *ours, *page.shot);
         report[i] = f.label + ": mean difference " + std::to_string(d);
-        if (d > 4) report[i] += " (over 4)";
+        if (d > 3) report[i] += " (over 3)";
         if (!page.outside.empty()) report[i] += "; outside the frame: " + page.outside;
     };
     // A few browsers at a time: each is a process of its own.
@@ -237,7 +243,7 @@ void expect_pages_match(const std::vector<FrameCase>& frames) {
         r.get();
     for (const std::string& line : report) {
         std::cout << line << "\n";
-        EXPECT_EQ(line.find("over 4"), std::string::npos) << line;
+        EXPECT_EQ(line.find("over 3"), std::string::npos) << line;
         EXPECT_EQ(line.find("outside"), std::string::npos) << line;
         EXPECT_EQ(line.find("no picture"), std::string::npos) << line;
     }
@@ -265,8 +271,8 @@ TEST(PageLayout, StarterTemplateFramesInChromium) {
     expect_pages_match(frames);
 }
 
-// Nested auto layouts with padding, strokes inside and outside, wrap, space-between, and a grid of 3 × 2
-// with a cell spanning two columns.
+// Nested auto layouts with padding, strokes inside and outside, a dashed stroke, an arc, wrap,
+// space-between, and a grid of 3 × 2 with a cell spanning two columns.
 TEST(PageLayout, HandMadeFramesInChromium) {
     if (!chromium()) GTEST_SKIP() << "chromium missing (scripts/install-deps.sh)";
     model::Document doc = model::new_document("D");
@@ -293,7 +299,7 @@ TEST(PageLayout, HandMadeFramesInChromium) {
         n.stroke = sp;
     };
 
-    const model::NodeId stack = add(page, model::Frame{}, 360, 400, {1, 1, 1, 1});
+    const model::NodeId stack = add(page, model::Frame{}, 360, 520, {1, 1, 1, 1});
     auto_layout(stack, model::LayoutMode::vertical, 16, 24);
     const model::NodeId bar = add(stack, model::Frame{}, 312, 64, {0.9f, 0.92f, 1, 1});
     auto_layout(bar, model::LayoutMode::horizontal, 8, 12);
@@ -310,6 +316,11 @@ TEST(PageLayout, HandMadeFramesInChromium) {
     const model::NodeId outlined = add(stack, model::Frame{}, 200, 60, {1, 0.9f, 0.8f, 1});
     stroke(outlined, 4, model::StrokeAlign::outside);
     model::node_mut(doc, outlined)->corners.radii = {8, 8, 8, 8};
+    const model::NodeId dashed = add(stack, model::Rectangle{}, 120, 40, {1, 1, 1, 1});
+    stroke(dashed, 2, model::StrokeAlign::inside);
+    model::node_mut(doc, dashed)->stroke->dashes = {6, 6};
+    // A ring's slice: a picture in the hand-over, left out of the comparison as vector layers are.
+    add(stack, model::Ellipse{0.5, 4, 0.6}, 60, 60, {0.9f, 0.4f, 0.1f, 1});
 
     const model::NodeId grid = add(page, model::Frame{}, 330, 220, {1, 1, 1, 1});
     model::node_mut(doc, grid)->transform = geom::Affine::translate(500, 0);
@@ -333,6 +344,30 @@ TEST(PageLayout, HandMadeFramesInChromium) {
     for (model::NodeId id : {bar, wrap, stack, grid})
         layout::run_auto_layout(doc, id, measure);
     expect_pages_match({{"nested stacks", &doc, stack}, {"grid", &doc, grid}});
+}
+
+// A hugging stack with space-between: the design keeps the gap between its children, so must the page
+// (two 20-px boxes, padding 10 and gap 24 are 84 px tall).
+TEST(PageLayout, SpaceBetweenThatHugsKeepsItsGapInChromium) {
+    const auto browser = chromium();
+    if (!browser) GTEST_SKIP() << "chromium missing (scripts/install-deps.sh)";
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    const model::NodeId card = *model::add_new_node(doc, page, model::Frame{}, "Card", 0, 0, 100, 10);
+    model::AutoLayout l;
+    l.mode = model::LayoutMode::vertical;
+    l.gap = 24;
+    l.main_align = model::MainAlign::spaceBetween;
+    l.padding = {10, 10, 10, 10};
+    model::node_mut(doc, card)->layout = l;
+    model::node_mut(doc, card)->child_layout->sizing_v = model::Sizing::hug;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(model::add_new_node(doc, card, model::Rectangle{}, "Box", 0, 0, 20, 20));
+    const layout::NoTextMeasure measure;
+    layout::run_auto_layout(doc, card, measure);
+    ASSERT_EQ(doc.nodes.find(card)->height, 84);
+    const BrowserPage shot = browser_page(*browser, layer_code(doc, card, CodeLanguage::Html), 100, 84, "");
+    EXPECT_EQ(shot.root_height, 84) << layer_code(doc, card, CodeLanguage::Html);
 }
 
 }  // namespace
