@@ -123,12 +123,12 @@ void BM_HarfBuzzInOurFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_HarfBuzzInOurFonts)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// The stages of a CJK cache miss one at a time, each on the same input every time: itemisation, shaping
+// The stages of a CJK or Arabic cache miss one at a time, each on the same input every time: itemisation, shaping
 // of the runs (the shaper's own work included) and everything after shaping; then the two largest parts
 // of the last apart: cutting the items into lines, and placing the glyphs of those lines.
 void BM_LayoutStage(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
-    const model::TextData t = paragraph(1);
+    const model::TextData t = paragraph(static_cast<int>(state.range(1)));
     const Itemisation items = itemise_text(t, store());
     std::vector<ShapedItem> shaped;
     shape_runs_into(items, t, shaped);
@@ -158,9 +158,9 @@ void BM_LayoutStage(benchmark::State& state) {
             }
         }
     }
-    state.SetLabel(kStageNames[state.range(0)]);
+    state.SetLabel(std::string(kStageNames[state.range(0)]) + " " + kKindNames[state.range(1)]);
 }
-BENCHMARK(BM_LayoutStage)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutStage)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}})->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutHit(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
