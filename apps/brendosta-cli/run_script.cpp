@@ -1,5 +1,7 @@
 #include "apps/brendosta-cli/run_script.h"
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include "apps/brendosta-cli/file_ops.h"
@@ -35,6 +37,14 @@ json::Json failure_line(const std::vector<RunStep>& steps, const StepFailure& f)
                       {"ok", false},
                       {"rolledBack", true},
                       {"step", json::json_uint(f.step)}};
+}
+
+// Both names lead to one file (a file that is not there yet is the same only by its name).
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::absolute(a, ec).lexically_normal() ==
+           std::filesystem::absolute(b, ec).lexically_normal();
 }
 
 engine::Session starting_session(const engine::CommandRegistry* registry) {
@@ -135,6 +145,10 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
     // What the input file holds beside its document, written back by an --out to a .pelto file.
     std::vector<format::VersionEntry> versions;
     std::vector<format::BranchEntry> branches;
+    // The input's tab and the file's size and time as the open read them, so that an --out over the
+    // input does not write over what another program put there meanwhile.
+    std::uint64_t in_tab = 0;
+    std::optional<engine::DiskState> in_stamp;
     if (in) {
         session.registry = registry;
         install_live_link(session);
@@ -159,6 +173,10 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
             branches = std::move(file->branches);
             session.tabs.push_back(engine::new_tab_from_document(std::move(file->document), *in));
             session.active = session.tabs.size() - 1;
+        }
+        if (auto t = engine::current_tab(session)) {
+            in_tab = (*t)->id;
+            in_stamp = (*t)->on_disk;
         }
     } else {
         session = starting_session(registry);
@@ -192,6 +210,14 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         auto tab = engine::current_tab(session);
         if (!tab) return text_error(tab.error().text());
         const engine::DocumentTab& t = **tab;
+        if (in && same_file(*in, *out)) {
+            // A step's own save of the input moves the stamp along with it.
+            if (const engine::DocumentTab* it = engine::tab_by_id(session, in_tab); it && it->path == *in)
+                in_stamp = it->on_disk;
+            const auto now = engine::disk_state(*out);
+            if (in_stamp && now && *now != *in_stamp)
+                return text_error(fmt::format("{} changed on disk since it was opened", *out));
+        }
         TextResult<void> written = output_extension(*out) == "pelto" ? [&]() -> TextResult<void> {
             if (versions.empty() && branches.empty()) {
                 // The tab keeps what the input held beside its document and what the steps added

@@ -178,6 +178,41 @@ TEST(CliProcess, PrintOptionsOnANonPdfExportAreToldOnce) {
     EXPECT_EQ(pdf.err.find("PDF exports only"), std::string::npos) << pdf.err;
 }
 
+// Another program writes the input while the script runs (a step's export stands in for it): neither
+// `--out` over the input nor a `file.save` step writes over that file.
+TEST(CliProcess, InputChangedDuringARunIsNotOverwritten) {
+    struct Case {
+        const char* name;
+        std::string last_step;  // after the export over the input
+        bool out;               // --out names the input
+    };
+    const std::vector<Case> cases{{"--out", "", true},
+                                  {"file.save", R"(,{"command":"file.save","params":{}})", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string f = dir.file("f.pelto");
+        write_text(f, *native_document_bytes(testing::small_document()));
+        write_text(dir.file("s.json"), R"([{"command":"file.export","params":{"format":"svg","path":")" + f +
+                                           R"("}})" + c.last_step + "]");
+        std::vector<std::string> args{"run", dir.file("s.json"), "--in", f};
+        if (c.out) args.insert(args.end(), {"--out", f});
+        Finished r = run_cli(dir, args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(f + " changed on disk since it was opened\n"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
+        EXPECT_TRUE(read_text(f).starts_with("<svg")) << "the other program's file was replaced";
+    }
+    // Written by the run's own step, the input may be written again.
+    ScratchDir dir;
+    const std::string f = dir.file("f.pelto");
+    write_text(f, *native_document_bytes(testing::small_document()));
+    write_text(dir.file("s.json"), R"([{"command":"file.save","params":{}}])");
+    Finished r = run_cli(dir, {"run", dir.file("s.json"), "--in", f, "--out", f});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 // Root may write any file, so the refusal it meets is that of a file without any write bit; a normal
 // user is refused by the system's own check, which the program asks.
 TEST(CliProcess, ReadOnlyTargetIsNotReplaced) {
