@@ -106,7 +106,8 @@ TextResult<std::vector<RunStep>> parse_script_steps(std::string_view text) {
 
 tl::expected<std::vector<json::Json>, StepFailure> run_steps_as_batch(engine::Session& s,
                                                                       const std::vector<RunStep>& steps,
-                                                                      std::string_view label) {
+                                                                      std::string_view label,
+                                                                      std::vector<std::string>* notes) {
     if (s.tabs.empty() || s.active >= s.tabs.size())
         return tl::unexpected(StepFailure{0, engine::NoOpenDocument{}});
     // Whole tabs are kept, so a failure puts back every piece of per-tab state a command may change.
@@ -115,6 +116,10 @@ tl::expected<std::vector<json::Json>, StepFailure> run_steps_as_batch(engine::Se
     std::vector<json::Json> results;
     results.reserve(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (notes)
+            for (const std::string& w :
+                 engine::unknown_parameter_warnings(s, steps[i].command, steps[i].params))
+                notes->push_back(fmt::format("step {}: {}", i, w));
         auto r = engine::run_batch_step(s, results, i, steps[i].command, steps[i].params);
         if (!r) {
             s.tabs = before;
@@ -183,16 +188,19 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
     }
 
     // Keys a step's command does not take are told, never refused.
-    for (std::size_t i = 0; i < steps->size(); ++i)
-        for (const std::string& w :
-             engine::unknown_parameter_warnings(session, (*steps)[i].command, (*steps)[i].params))
-            io.err.write(fmt::format("note: step {}: {}\n", i, w));
-    auto results = run_steps_as_batch(session, *steps, fmt::format("run {}", script));
+    std::vector<std::string> notes;
+    auto results = run_steps_as_batch(session, *steps, fmt::format("run {}", script), &notes);
+    for (const std::string& note : notes)
+        io.err.write(fmt::format("note: {}\n", note));
+    // On one terminal the notes (the input's repairs first) come before the step lines, and the lines
+    // before the error that follows them.
+    io.err.flush();
     if (!results) {
         const StepFailure& f = results.error();
         io.out.write(json::json_to_compact_text(failure_line(*steps, f)));
         io.out.write("\n");
-        io.err.write(fmt::format("error: step {} ({}) failed: {}\n", f.step,
+        io.out.flush();
+        io.err.write(fmt::format("error: step {} of {} (`{}`): {}\n", f.step + 1, steps->size(),
                                  f.step < steps->size() ? (*steps)[f.step].command : std::string(),
                                  f.error.text()));
         io.err.write("the script's document changes were rolled back\n");

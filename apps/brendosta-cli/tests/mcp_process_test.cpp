@@ -189,6 +189,19 @@ TEST(CliMcpProcess, UnknownToolArgumentsComeBackAsWarnings) {
     EXPECT_FALSE(tool_answer(replies[3]).contains("warnings"));
 }
 
+TEST(CliMcpProcess, AFailingBatchNamesItsStep) {
+    const std::vector<json::Json> replies = mcp_replies(
+        {R"("method":"tools/call","params":{"name":"batch","arguments":{"commands":[)"
+         R"({"command":"node.create","params":{"type":"rectangle"}},)"
+         R"({"command":"node.set","params":{"id":99999,"props":{"name":"x"}}},{"command":"select.none"}]}})"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0]["result"]["isError"].get<bool>()) << replies[0];
+    EXPECT_NE(replies[0]["result"]["content"][0]["text"].get<std::string>().find(
+                  "step 2 of 3 (`node.set`): no such node 99999"),
+              std::string::npos)
+        << replies[0];
+}
+
 // A client that maps each schema to one JSON type keeps every argument: each property has a type, or an
 // anyOf of typed schemas.
 TEST(CliMcpProcess, EveryToolPropertyHasAType) {
