@@ -175,6 +175,24 @@ TEST(CliProcess, AJoinByLinkIsNotToldItsKeyIsUnknown) {
     EXPECT_EQ(ran.err.find("has no parameter"), std::string::npos) << ran.err;
 }
 
+// What a path is, where it is the reason for a refusal: a file where a folder belongs, a FIFO where a
+// file belongs (which is never waited on). An output name that agrees with --format is taken.
+TEST(CliProcess, AWrongKindOfPathIsNamedSo) {
+    ScratchDir dir;
+    write_text(dir.file("plan.pelto"), *native_document_bytes(testing::small_document()));
+    Finished publish =
+        run_cli(dir, {"plugin", "publish", dir.file("plan.pelto"), "--server", "ws://127.0.0.1:1/"});
+    EXPECT_EQ(publish.code, 1);
+    EXPECT_EQ(publish.err, "error: " + dir.file("plan.pelto") + " is not a folder\n");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    Finished info = run_cli(dir, {"info", dir.file("pipe")});
+    EXPECT_EQ(info.code, 1);
+    EXPECT_NE(info.err.find(dir.file("pipe") + " is not a regular file\n"), std::string::npos) << info.err;
+    Finished jpeg =
+        run_cli(dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.jpeg"), "--format", "jpg"});
+    EXPECT_EQ(jpeg.code, 0) << jpeg.err;
+}
+
 TEST(CliProcess, FolderGivenForAFileIsNamedSo) {
     ScratchDir dir;
     fs::create_directories(dir.path() / "examples");
