@@ -364,9 +364,13 @@ constexpr std::string_view kProbeSource = R"(
 IMPORT("call") int call(const char* id, int id_len, const char* params, int params_len);
 IMPORT("reply_read") int reply_read(char* dst, int capacity);
 IMPORT("set_output") void set_output(const char* text, int len);
+IMPORT("log") void log_line(const char* text, int len);
 static char reply[65536];
 __attribute__((export_name("brendosta_run"))) int brendosta_run(int input_len) {
     (void)input_len;
+    static const char tabs[] = "doc.list";
+    call(tabs, sizeof tabs - 1, "{}", 2);
+    log_line(reply, reply_read(reply, sizeof reply));
     static const char id[] = "frame.create";
     static const char params[] = "{\"widht\":5}";
     call(id, sizeof id - 1, params, sizeof params - 1);
@@ -396,8 +400,14 @@ TEST(CliProcess, PluginParameterMisspellingsAreTold) {
     write_text(dir.file("try.json"), R"([{"command":"plugin.import","params":{"path":")" + plugin.string() +
                                          R"("}},{"command":"plugin.run","params":{"id":"test.probe",)"
                                          R"("params":{"lable":"y"}}}])");
-    Finished r = run_cli(dir, {"run", dir.file("try.json")});
+    write_text(dir.file("plan.pelto"), *native_document_bytes(testing::small_document()));
+    Finished r = run_cli(dir, {"run", dir.file("try.json"), "--in", dir.file("plan.pelto")});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
+    // The open file's tab by its name and kind: where it lies is none of the plug-in's business.
+    const std::string ran = r.out.substr(r.out.find(R"({"command":"plugin.run")"));
+    EXPECT_NE(ran.find(R"(\"kind\":\"file\")"), std::string::npos) << ran;
+    EXPECT_EQ(ran.find(dir.path().string()), std::string::npos) << ran;
+    EXPECT_EQ(ran.find(R"(\"path\")"), std::string::npos) << ran;
     EXPECT_NE(r.err.find("note: step 1: test.probe `probe` has no parameter `lable` (it takes label)\n"),
               std::string::npos)
         << r.err;

@@ -251,6 +251,10 @@ int EnginePluginHost::run_call(std::string_view id, const json::Json& params, js
     }
     frame.commit(id);
     if (!unknown.empty()) add_warnings(*result, CallWarnings{std::move(unknown), {}});
+    // A plug-in sees nothing of the machine: the tabs' names and kinds, not the folders their files are in.
+    if (id == "doc.list" && result->is_array())
+        for (json::Json& tab : *result)
+            if (tab.is_object()) tab.erase("path");
     // Swapped in: the result lets go of the last call's value as it goes.
     held_reply_.swap(*result);
     held = true;
