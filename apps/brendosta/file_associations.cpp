@@ -175,11 +175,8 @@ std::string with_mimeapps_default(std::string_view text, std::string_view mime, 
     return out;
 }
 
-namespace {
-
-// The program an Exec value starts: its first word, unquoted as desktop entries quote it (the entry's
-// own escapes first, then the quotes' and %%).
-std::string exec_program(std::string_view value) {
+// The entry's own escapes first, then the quotes' and %%.
+std::string desktop_exec_program(std::string_view value) {
     std::string exec;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == '\\') ++i;
@@ -194,6 +191,8 @@ std::string exec_program(std::string_view value) {
     }
     return out;
 }
+
+namespace {
 
 bool lists_type(std::string_view types, std::string_view mime) {
     for (std::string_view rest = types; !rest.empty();) {
@@ -217,7 +216,7 @@ bool registered_machine_wide(const AssociationSetup& setup) {
         if (!exec || !types || !lists_type(*types, kNativeMimeType) || !lists_type(*types, kSchemeMimeType))
             continue;
         // The same program, however its path or the arguments after it are written.
-        const std::string program = exec_program(*exec);
+        const std::string program = desktop_exec_program(*exec);
         std::error_code ec;
         if (program == setup.program || std::filesystem::equivalent(program, setup.program, ec)) return true;
     }

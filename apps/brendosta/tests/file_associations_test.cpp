@@ -154,6 +154,19 @@ TEST(FileAssociations, AnInstallWritesNothingPerUser) {
     EXPECT_FALSE(registered_machine_wide(h.setup));
 }
 
+// The program an entry starts is read back from the Exec value this program writes, however its path
+// is quoted; an unquoted value is its first word.
+TEST(FileAssociations, TheExecValueGivesBackItsProgram) {
+    for (const std::string program :
+         {"/opt/pelto/bin/brendosta", "/opt/my \"pelto\"/b`r`$x", "/a\\b\\\\c", "/100% sure/brendosta"}) {
+        auto exec = desktop_exec_line(program);
+        ASSERT_TRUE(exec) << program;
+        EXPECT_EQ(desktop_exec_program(*exec), program) << *exec;
+    }
+    EXPECT_EQ(desktop_exec_program("brendosta %u"), "brendosta");
+    EXPECT_EQ(desktop_exec_program("\"/unterminated"), "/unterminated");
+}
+
 TEST(FileAssociations, MimeappsEditsKeepEveryOtherLine) {
     struct Case {
         std::string text, value, want;
