@@ -177,7 +177,12 @@ EngineResult<std::vector<json::Json>> run_batch(Session& s, std::string_view lab
         for (std::size_t i = 0; i < steps.size(); ++i) {
             auto r = run_batch_step(s, results, i, steps[i].command, steps[i].params, steps[i].file);
             if (!r) {
-                failure = std::move(r.error());
+                // Which of many steps failed is told; a wait for the server stays one, to be tried again.
+                failure =
+                    r.error().is<WaitingForServer>()
+                        ? std::move(r.error())
+                        : EngineError(Message{fmt::format("step {} of {} (`{}`): {}", i + 1, steps.size(),
+                                                          steps[i].command, r.error().text())});
                 break;
             }
             results.push_back(std::move(*r));

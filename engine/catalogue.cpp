@@ -1388,19 +1388,20 @@ constexpr CatalogueEntry kCatalogue[] = {
      "file was in ends)",
      false, 38},
     {"collab.share", "Share with a join code",
-     "{via?: \"online\" (default: the open file is kept on the server in Preferences, `pref.publishServer`, "
-     "and the server hands out the codes) | \"local\" (this app hosts it for people on the same network; no "
-     "server), access?: \"edit\" (default) | \"view\" (online only: which code `code` is), server? (online: "
-     "another server's address, with ?key=… when it needs its key), name? (online: the file's name there), "
-     "port?, bind?: \"lan\" (default) | \"local\" (this machine only) | an IP address (local)} → the open "
-     "file's session as `collab.peers` gives it: `code` is what others type to join (`collab.join {code}`, "
-     "the Join field), `link` an invite link. Local: at once, the code carries the host's IPv4 address, port "
+     "{via?: \"online\" (default: the open file is kept on the server in Preferences, "
+     "`pref.publishServer`, and the server hands out the codes) | \"local\" (this app hosts it for people "
+     "on the same network; no server), access?: \"edit\" (default) | \"view\" (online only: which code "
+     "`code` is), server? (online: another server's address, with ?key=… when it needs its key), key? "
+     "(online: that server's key, in place of ?key=…), name? (online: the file's name there), port?, "
+     "bind?: \"lan\" (default) | \"local\" (this machine only) | an IP address (local)} → the open file's "
+     "session as `collab.peers` gives it: `code` is what others type to join (`collab.join {code}`, the "
+     "Join field), `link` an invite link. Local: at once, the code carries the host's IPv4 address, port "
      "and secret (K7M2Q-…, 20 symbols). Online: status \"connecting\" first; once live `code` is the "
      "server's (K7M-2QX-9TD) and `share` is {via, access, shared, editCode, viewCode, editLink, viewLink}: "
      "links made for others (the file's own links in `published` stay yours); `code` stays null when the "
-     "server is older than join codes (give `share.editLink` / `share.viewLink` instead). Called again while "
-     "shared: only switches which code `code` is (`access`). Called after `collab.stop` on a file that is "
-     "still on the server: new links and codes for that same file (nothing is published twice). "
+     "server is older than join codes (give `share.editLink` / `share.viewLink` instead). Called again "
+     "while shared: only switches which code `code` is (`access`). Called after `collab.stop` on a file "
+     "that is still on the server: new links and codes for that same file (nothing is published twice). "
      "`collab.stop` stops sharing",
      false, 38},
     {"collab.stop", "Stop live session",
@@ -1412,10 +1413,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      "`collab.manageFile {action: \"remove\"}` with its owner token takes it off the server)",
      false, 38},
     {"collab.join", "Join live session",
-     "{code: a join code (K7M-2QX-9TD from a server, asked at the server in Preferences; a longer one for "
-     "the local network; spaces, dashes and case don't matter, O reads as 0 and I or L as 1) | link: "
-     "pelto://join?host=…&file=…&token=…, pelto://join?server=ws(s)://…&file=…&token=… or "
-     "ws(s)://host:port/?file=…&token=… (a session an app hosts, or a server's share link; a code here works "
+     "{code (a join code: K7M-2QX-9TD from a server, asked at the server in Preferences; a longer one for "
+     "the local network; spaces, dashes and case don't matter, O reads as 0 and I or L as 1) | link "
+     "(pelto://join?host=…&file=…&token=…, pelto://join?server=ws(s)://…&file=…&token=… or "
+     "ws(s)://host:port/?file=…&token=…: a session an app hosts, or a server's share link; a code here works "
      "too)} → the new session: {session, status: \"connecting\", …}; its file opens in a tab of its own "
      "(other files' sessions go on) and `collab.peers` tells when it's live (`sessions` lists it until then, "
      "and if it fails)",
@@ -1438,11 +1439,13 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"collab.manageFile", "Manage published file",
      "{file (its id), server?, owner? (the server's address and the owner token you got when you published "
      "the file without the key; each defaults to what is recorded for one of your online files, see "
-     "`collab.files`), action: links | createLink {access?: view (default) | edit, label?} | revoke {link (a "
-     "link's id)} | share (others get new links and join codes) | unshare (the links and codes others got "
-     "are revoked; the file stays yours on the server) | rename {name} | remove (the file is deleted from "
-     "the server and leaves your online files)} → {links: [{id, access, label, created}]} | {id, access, "
-     "link (a new share link, shown once)} | {shared, code, viewCode, editLink, viewLink} | {done}",
+     "`collab.files`), action: links | createLink (with access?, label?) | revoke (with link) | share "
+     "(others get new links and join codes) | unshare (the links and codes others got are revoked; the "
+     "file stays yours on the server) | rename (with name) | remove (the file is deleted from the server "
+     "and leaves your online files), access? (createLink: view (default) | edit), label? (createLink), "
+     "link? (revoke: a link's id), name? (rename: the new name)} → {links: [{id, access, label, created}]} "
+     "| {id, access, link (a new share link, shown once)} | {shared, code, viewCode, editLink, viewLink} | "
+     "{done}",
      false, 38},
     {"collab.report", "Report file to server operator",
      "{reason (a few words, at most 500 characters)} → {sent}: the file you joined on a server is reported "

@@ -319,7 +319,9 @@ EngineResult<platform::Fd> open_file_to_read(std::string_view path, std::uint64_
     auto info = platform::stat_fd(fd->get());
     if (!info) return fail(os_failure(path, info.error()));
     if (info->is_folder) return fail(Message{fmt::format("{} is a folder", path)});
-    if (!info->is_file || info->size > limit) return not_a_file_of_at_most(path, limit);
+    // A FIFO, device or socket: its kind is the reason, whatever its size.
+    if (!info->is_file) return fail(Message{fmt::format("{} is not a regular file", path)});
+    if (info->size > limit) return not_a_file_of_at_most(path, limit);
     return std::move(*fd);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/catalogue.h"
 #include "engine/registry.h"
+#include "engine/session.h"
 
 namespace brendosta::engine {
 namespace {
@@ -114,6 +115,35 @@ bool takes(const std::vector<std::string>& names, std::string_view key) {
     return key == "id" && std::find(names.begin(), names.end(), "ids") != names.end();
 }
 
+// `plugin.run`'s `params` are the installed plug-in's command's own: checked against its manifest.
+void add_plugin_param_warnings(const Session& s, const json::Json& params, std::vector<std::string>& out) {
+    const auto id = params.find("id");
+    const auto given = params.find("params");
+    if (id == params.end() || !id->is_string() || given == params.end() || !given->is_object()) return;
+    const auto wanted = params.find("command");
+    const bool any =
+        wanted == params.end() || !wanted->is_string() || wanted->get_ref<const std::string&>().empty();
+    for (const plugin::InstalledPlugin& p : s.plugins) {
+        if (p.manifest.id != id->get_ref<const std::string&>()) continue;
+        for (const plugin::PluginCommand& c : p.manifest.commands) {
+            if (!any && c.id != wanted->get_ref<const std::string&>()) continue;
+            std::vector<std::string> names;
+            for (const plugin::Param& param : c.params)
+                names.push_back(param.name);
+            for (const auto& [key, value] : given->items()) {
+                (void)value;
+                if (std::find(names.begin(), names.end(), key) != names.end()) continue;
+                out.push_back(names.empty() ? fmt::format("{} `{}` has no parameter `{}` (it takes none)",
+                                                          p.manifest.id, c.id, key)
+                                            : fmt::format("{} `{}` has no parameter `{}` (it takes {})",
+                                                          p.manifest.id, c.id, key, fmt::join(names, ", ")));
+            }
+            return;
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 bool describes_parameter_object(std::string_view description) {
@@ -145,6 +175,7 @@ std::vector<std::string> unknown_parameter_warnings(const Session& s, std::strin
                                          : fmt::format("{} has no parameter `{}` (it takes {})", id, key,
                                                        fmt::join(names, ", ")));
     }
+    if (id == "plugin.run") add_plugin_param_warnings(s, params, warnings);
     return warnings;
 }
 

@@ -1,6 +1,9 @@
 #include "mcp/catalogue.h"
 
+#include <map>
 #include <string>
+
+#include <fmt/format.h>
 
 namespace brendosta::mcp {
 namespace {
@@ -150,6 +153,11 @@ std::vector<Json> build_tool_table() {
                  {"name", string_property("Layer name")},
                  {"text", string_property("Characters, for type text")},
                  {"path", string_property("SVG path data, for type vector (e.g. \"M0 0 L100 0 L50 80 Z\")")},
+                 {"points", Json{{"type", "array"},
+                                 {"items", Json{{"type", "array"}, {"items", Json{{"type", "number"}}}}},
+                                 {"description", "For type vector, in place of `path`: [[x, y], ...]"}}},
+                 {"closed", boolean_property("For type vector with `points`: close the path")},
+                 {"select", boolean_property("Select the new layer (default true)")},
                  {"props",
                   described_object("Any set_properties keys applied at creation, e.g. "
                                    "{\"fill\":\"#3366FF\",\"cornerRadius\":12,\"fontSize\":24,\"layout\":"
@@ -240,7 +248,7 @@ std::vector<Json> build_tool_table() {
                   string_property("Instead of `scale`: `2x`, or a width or height in pixels like `512w` / "
                                   "`512h`")},
                  {"path", string_property("Output file path")},
-                 {"bleed", Json{{"type", Json::array({"number", "string"})},
+                 {"bleed", Json{{"anyOf", Json::array({Json{{"type", "number"}}, Json{{"type", "string"}}})},
                                 {"description",
                                  "PDF: bleed around each page, in points or as a length like `3mm` or "
                                  "`0.125in`"}}},
@@ -291,7 +299,8 @@ std::vector<Json> build_tool_table() {
         "document. Returns the new document's summary.",
         object_schema(Json{{"path", string_property("File path")},
                            {"variables",
-                            Json{{"description",
+                            Json{{"anyOf", Json::array({Json{{"type", "string"}}, Json{{"type", "object"}}})},
+                                 {"description",
                                   "REST API file JSON only: the local variables JSON (`GET "
                                   "/v1/files/:key/variables/local`) as a path or the JSON object. Default: "
                                   "`<name>.variables.json` or `variables.json` next to the file."}}}},
@@ -340,6 +349,7 @@ std::vector<Json> build_tool_table() {
                  {"shift", boolean_property("Shift held")},
                  {"alt", boolean_property("Alt/Option held")},
                  {"cmd", boolean_property("Cmd (macOS) / Ctrl held")},
+                 {"ctrl", boolean_property("Ctrl held (macOS: the Control key)")},
                  {"pressure", number_property("Pen pressure 0-1 (the Pencil records it as the stroke's width "
                                               "profile; a drag starts with it)")},
                  {"pressureTo", number_property("Pen pressure 0-1 at a drag's end (interpolated along it)")}},
@@ -358,7 +368,8 @@ std::vector<Json> build_tool_table() {
                                          "ArrowLeft\u2026")},
                  {"shift", boolean_property("Shift")},
                  {"alt", boolean_property("Alt/Option")},
-                 {"cmd", boolean_property("Cmd/Ctrl")}},
+                 {"cmd", boolean_property("Cmd/Ctrl")},
+                 {"ctrl", boolean_property("Ctrl (macOS: the Control key)")}},
             {"key"}),
         false));
     t.push_back(
@@ -378,6 +389,33 @@ std::vector<Json> build_tool_table() {
                             "title, files) when attached to the app; headless reports the session status.",
                             object_schema(Json::object(), {}), true));
     return t;
+}
+
+std::vector<std::string> unknown_argument_warnings(std::string_view tool, const Json& arguments) {
+    // The schemas are fixed: their property names are read once.
+    static const std::map<std::string, std::vector<std::string>, std::less<>> names = [] {
+        std::map<std::string, std::vector<std::string>, std::less<>> out;
+        for (const Json& t : build_tool_table()) {
+            std::vector<std::string>& list = out[t.at("name").get<std::string>()];
+            for (const auto& [key, value] : t.at("inputSchema").at("properties").items()) {
+                (void)value;
+                list.push_back(key);
+            }
+        }
+        return out;
+    }();
+    std::vector<std::string> warnings;
+    const auto known = names.find(tool);
+    if (known == names.end() || !arguments.is_object()) return warnings;
+    for (const auto& [key, value] : arguments.items()) {
+        (void)value;
+        if (std::find(known->second.begin(), known->second.end(), key) != known->second.end()) continue;
+        warnings.push_back(known->second.empty()
+                               ? fmt::format("{} has no argument `{}` (it takes none)", tool, key)
+                               : fmt::format("{} has no argument `{}` (it takes {})", tool, key,
+                                             fmt::join(known->second, ", ")));
+    }
+    return warnings;
 }
 
 }  // namespace brendosta::mcp

@@ -2,6 +2,7 @@
 // The tool catalogue that `tools/list` returns: name, title, description, input schema and annotations
 // of each of the eighteen tools. It only advertises; every tool checks its own arguments.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,9 @@
 namespace brendosta::mcp {
 
 std::vector<json::Json> build_tool_table();
+// "{tool} has no argument `{key}` (it takes {names})" for each key of the arguments that the tool's
+// schema does not list, in the order of the keys: told, never refused.
+std::vector<std::string> unknown_argument_warnings(std::string_view tool, const json::Json& arguments);
 
 json::Json object_schema(json::Json properties, std::vector<std::string_view> required);
 json::Json string_property(std::string_view description);

@@ -7,6 +7,7 @@
 
 #include "engine/params/params.h"
 #include "json/print.h"
+#include "mcp/catalogue.h"
 #include "mcp/tools.h"
 #include "model/document.h"
 
@@ -64,8 +65,9 @@ ToolResult call_tool(ControlBackend& backend, std::string_view name, const Json&
     for (const auto& route : kRoutes) {
         if (route.name != name) continue;
         auto outcome = route.handler(backend, args);
-        if (!outcome) return error_result(std::move(outcome.error()));
-        return std::move(*outcome);
+        ToolResult result = outcome ? std::move(*outcome) : error_result(std::move(outcome.error()));
+        add_tool_warnings(result, unknown_argument_warnings(name, args));
+        return result;
     }
     return error_result(fmt::format("unknown tool `{}`", name));
 }

@@ -10,6 +10,7 @@
 #include "engine/params/params.h"
 #include "json/indent.h"
 #include "json/print.h"
+#include "json/text_reader.h"
 
 namespace brendosta::mcp {
 
@@ -83,6 +84,32 @@ void inline_encoded(ToolResult& result) {
     whole.append(text, result.encoded_offset);
     text = std::move(whole);
     result.encoded.reset();
+}
+
+void add_tool_warnings(ToolResult& result, std::vector<std::string> warnings) {
+    if (warnings.empty()) return;
+    Json list = Json::array();
+    for (std::string& w : warnings)
+        list.push_back(std::move(w));
+    if (!result.encoded && !result.is_error && result.content.size() == 1) {
+        Json& item = result.content.front();
+        auto text = item.find("text");
+        if (text != item.end() && text->is_string()) {
+            auto value = json::json_value_from_text(text->get_ref<const std::string&>());
+            if (value && value->is_object()) {
+                Json& told = (*value)["warnings"];
+                if (!told.is_array()) told = Json::array();
+                for (Json& w : list)
+                    told.push_back(std::move(w));
+                *text = json::json_to_pretty_text(*value, "  ");
+                return;
+            }
+        }
+    }
+    Json item = Json::object();
+    item["type"] = "text";
+    item["text"] = json::json_to_pretty_text(Json{{"warnings", std::move(list)}}, "  ");
+    result.content.push_back(std::move(item));
 }
 
 Json tool_result_to_json(ToolResult result, EncodedPart* part) {

@@ -45,6 +45,9 @@ ToolResult encoded_file_result(EncodedFile file, std::size_t size, std::string_v
                                const Json* warnings);
 // The encoding written into its text: the result as one value.
 void inline_encoded(ToolResult& result);
+// Warnings of the call: a result that is one JSON object takes them in its `warnings` (kept after those it
+// has); any other gets a text item of its own, `{"warnings": [...]}`.
+void add_tool_warnings(ToolResult& result, std::vector<std::string> warnings);
 // The result as the `tools/call` answer. With `part`, bytes kept apart stay apart and `part` says where
 // they go (the pointer relative to the answer); without, they are written into their text.
 Json tool_result_to_json(ToolResult result, EncodedPart* part = nullptr);

@@ -167,6 +167,12 @@ tl::expected<void, PluginError> check_plugin_module(std::span<const std::uint8_t
                                                     const PluginLimits& limits) {
     auto m = load_plugin_module(bytes, limits.module_bytes);
     if (!m) return tl::unexpected(std::move(m.error()));
+    // A memory that could never be set up is refused now, not at the first run.
+    constexpr std::uint64_t kPage = 65536;
+    if (!m->memories.empty() && m->memories.front().initial > limits.memory_bytes / kPage)
+        return tl::unexpected(invalid(
+            fmt::format("it starts with {} pages (64 KiB each) of memory, more than the limit of {} MiB",
+                        m->memories.front().initial, limits.memory_bytes >> 20)));
     return {};
 }
 

@@ -237,7 +237,7 @@ Check validate_param(Param& p) {
 namespace {
 
 Check check_manifest(Manifest& m) {
-    if (auto r = check_identifier(m.id, "id", 128); !r) return r;
+    if (auto r = check_identifier(m.id, "id", kMaxPluginIdChars); !r) return r;
     if (auto r = check_text(m.name, "name", 64); !r) return r;
     if (m.name.empty()) return Fail(std::string("`name` is empty"));
     if (auto r = check_text(m.version, "version", 32); !r) return r;

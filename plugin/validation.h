@@ -17,6 +17,8 @@
 namespace brendosta::plugin {
 
 inline constexpr std::size_t kMaxManifestBytes = 262144;
+// A plug-in's id: 1 to this many ASCII letters, digits, `.`, `-` or `_`.
+inline constexpr std::size_t kMaxPluginIdChars = 64;
 inline constexpr std::size_t kMaxPanelBytes = 65536;
 inline constexpr std::size_t kMaxWidgetBytes = 4194304;
 // The plug-in API this program runs.

@@ -15,9 +15,13 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STRING = r'"(?:[^"\\]|\\.)*"'
+# A row's description is its literal, or the catalogue's: `catalogue_entry("collab.join")->params`.
+FROM_CATALOGUE = r'catalogue_entry\(\s*"[^"]+"\s*\)\s*->\s*params'
 ROW = re.compile(
     r'\{\s*"([a-z][A-Za-z0-9]*(?:\.[A-Za-z0-9]+)+)"\s*,\s*(' + STRING + r')\s*,\s*((?:' + STRING +
-    r'\s*)+),\s*([^,{}]+?|\[[^\]]*\]\s*\([^)]*\)\s*(?:->\s*\w+\s*)?\{)\s*[,}]', re.S)
+    r'\s*)+|' + FROM_CATALOGUE + r'),\s*([^,{}]+?|\[[^\]]*\]\s*\([^)]*\)\s*(?:->\s*\w+\s*)?\{)\s*[,}]', re.S)
+CATALOGUE_ROW = re.compile(r'\{\s*"([a-z][A-Za-z0-9]*(?:\.[A-Za-z0-9]+)+)"\s*,\s*' + STRING + r'\s*,\s*((?:' +
+                           STRING + r'\s*)+),', re.S)
 # A call handing the parameters on, and the key that follows them: `text_param(params, "name")`.
 KEY_AFTER = r'(?<![\w.>])\*?{p}\s*,\s*"([A-Za-z_][A-Za-z0-9_]*)"'
 KEY_MEMBER = r'(?<![\w.>]){p}\s*(?:\.|->)\s*(?:contains|find|value|at|count)\s*\(\s*"([A-Za-z_][A-Za-z0-9_]*)"'
@@ -232,13 +236,22 @@ def keys_read(body, p, path, defs, seen, depth=0):
 def main():
     sources = load_sources()
     defs = index_functions(sources)
+    catalogue = {m.group(1): unquote(m.group(2))
+                 for m in CATALOGUE_ROW.finditer(sources.get(os.path.join('engine', 'catalogue.cpp'), ''))}
     missing = []
     rows = 0
     for path, text in sorted(sources.items()):
         if not path.startswith('engine/cmd/'):
             continue
         for m in ROW.finditer(text):
-            command, description, handler = m.group(1), unquote(m.group(3)), m.group(4).strip()
+            command, handler = m.group(1), m.group(4).strip()
+            if re.fullmatch(FROM_CATALOGUE, m.group(3).strip()):
+                if command not in catalogue:
+                    missing.append(f'{path}: {command} takes its description from the catalogue, which has none')
+                    continue
+                description = catalogue[command]
+            else:
+                description = unquote(m.group(3))
             names = described_names(description)
             if names is None:
                 continue  # not checked by the front ends either

@@ -10,12 +10,14 @@
 
 #include "apps/brendosta-cli/catalogue_listing.h"
 #include "apps/brendosta-cli/confinement.h"
+#include "apps/brendosta-cli/files.h"
 #include "apps/brendosta-cli/info.h"
 #include "apps/brendosta-cli/mcp_front.h"
 #include "apps/brendosta-cli/outputs.h"
 #include "apps/brendosta-cli/perf.h"
 #include "apps/brendosta-cli/plugin_publish.h"
 #include "apps/brendosta-cli/run_script.h"
+#include "base/ascii.h"
 #include "platform/std_streams.h"
 #include "platform/termination_cleanup.h"
 #include "platform/threads.h"
@@ -46,9 +48,9 @@ indexed the first time text is laid out, as in the app.
 
 Files: .pelto (native), .json (Pelto or REST API file JSON), .fig (best effort; `info` lists what
 wasn't imported), .svg, .png/.jpg/.webp/.gif/.bmp (open as an image layer). `export` writes one file
-per top-level frame into the <out> directory, or one file when <out> has an image extension or --node
-is given (`fig`, or an <out> ending in .fig: the whole file as .fig, experimental; other apps may
-not open every file); PDFs take print options (a bleed like 3mm or 0.125in,
+per top-level frame into the <out> directory, or one file when <out> has an image extension (with
+--node and another <out>, the folder holds that one layer's file; `fig`, or an <out> ending in .fig:
+the whole file as .fig, experimental; other apps may not open every file); PDFs take print options (a bleed like 3mm or 0.125in,
 crop and bleed marks, CMYK colour). `run` executes a JSON array (or JSON lines) of
 {"command": id, "params": {...}} in a headless session and prints one JSON result line per step.
 `plugin publish` sends a plugin folder (brendosta-plugin.json, its module, an optional assets/ folder)
@@ -106,6 +108,19 @@ ExitResult run_export_cmd(std::span<const std::string> rest, CliContext& ctx) {
     if (!out) return usage_error("export needs -o <out>");
     ExportOptions options;
     options.format = option_value(*p, "format");
+    if (options.format) {
+        // An unknown format, or one an output's image name contradicts, is a mistake in the command line.
+        const std::string format = base::ascii_lowered(*options.format);
+        const auto image = image_format_from_extension(format);
+        if (!image && format != "fig")
+            return usage_error(
+                fmt::format("unknown --format `{}` (png|jpg|svg|webp|pdf|fig)", *options.format));
+        const std::string ext = output_extension(*out);
+        const auto named = image_format_from_extension(ext);
+        if ((named || ext == "fig") && (named != image || (ext == "fig") != (format == "fig")))
+            return usage_error(
+                fmt::format("-o `{}` names a .{} file, but --format is {}", *out, ext, format));
+    }
     auto scale = parse_scale(*p);
     if (!scale) return tl::unexpected(scale.error());
     options.page = option_value(*p, "page");

@@ -1,6 +1,7 @@
 #include "apps/brendosta-cli/plugin_publish.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -67,6 +68,10 @@ ExitResult publish_plugin(Console& io, const std::string& folder, const std::str
     if (!engine::find_command(session, kPublishCommand))
         return failed_error(
             "plug-in publishing is not built yet: the engine has no `plugin.directory.publish` command");
+    // A plug-in is published from its folder; a file given in its place is named so.
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        return failed_error(fmt::format("{} is not a folder", folder));
     json::Json params{{"path", folder}, {"server", publish_request_address(server, env_key)}};
     auto result = engine::execute_command(session, kPublishCommand, params);
     if (!result) return failed_error(result.error().text());

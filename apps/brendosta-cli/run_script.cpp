@@ -1,5 +1,7 @@
 #include "apps/brendosta-cli/run_script.h"
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include "apps/brendosta-cli/file_ops.h"
@@ -35,6 +37,14 @@ json::Json failure_line(const std::vector<RunStep>& steps, const StepFailure& f)
                       {"ok", false},
                       {"rolledBack", true},
                       {"step", json::json_uint(f.step)}};
+}
+
+// Both names lead to one file (a file that is not there yet is the same only by its name).
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::absolute(a, ec).lexically_normal() ==
+           std::filesystem::absolute(b, ec).lexically_normal();
 }
 
 engine::Session starting_session(const engine::CommandRegistry* registry) {
@@ -96,7 +106,8 @@ TextResult<std::vector<RunStep>> parse_script_steps(std::string_view text) {
 
 tl::expected<std::vector<json::Json>, StepFailure> run_steps_as_batch(engine::Session& s,
                                                                       const std::vector<RunStep>& steps,
-                                                                      std::string_view label) {
+                                                                      std::string_view label,
+                                                                      std::vector<std::string>* notes) {
     if (s.tabs.empty() || s.active >= s.tabs.size())
         return tl::unexpected(StepFailure{0, engine::NoOpenDocument{}});
     // Whole tabs are kept, so a failure puts back every piece of per-tab state a command may change.
@@ -105,6 +116,10 @@ tl::expected<std::vector<json::Json>, StepFailure> run_steps_as_batch(engine::Se
     std::vector<json::Json> results;
     results.reserve(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (notes)
+            for (const std::string& w :
+                 engine::unknown_parameter_warnings(s, steps[i].command, steps[i].params))
+                notes->push_back(fmt::format("step {}: {}", i, w));
         auto r = engine::run_batch_step(s, results, i, steps[i].command, steps[i].params);
         if (!r) {
             s.tabs = before;
@@ -135,6 +150,10 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
     // What the input file holds beside its document, written back by an --out to a .pelto file.
     std::vector<format::VersionEntry> versions;
     std::vector<format::BranchEntry> branches;
+    // The input's tab and the file's size and time as the open read them, so that an --out over the
+    // input does not write over what another program put there meanwhile.
+    std::uint64_t in_tab = 0;
+    std::optional<engine::DiskState> in_stamp;
     if (in) {
         session.registry = registry;
         install_live_link(session);
@@ -160,21 +179,28 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
             session.tabs.push_back(engine::new_tab_from_document(std::move(file->document), *in));
             session.active = session.tabs.size() - 1;
         }
+        if (auto t = engine::current_tab(session)) {
+            in_tab = (*t)->id;
+            in_stamp = (*t)->on_disk;
+        }
     } else {
         session = starting_session(registry);
     }
 
     // Keys a step's command does not take are told, never refused.
-    for (std::size_t i = 0; i < steps->size(); ++i)
-        for (const std::string& w :
-             engine::unknown_parameter_warnings(session, (*steps)[i].command, (*steps)[i].params))
-            io.err.write(fmt::format("note: step {}: {}\n", i, w));
-    auto results = run_steps_as_batch(session, *steps, fmt::format("run {}", script));
+    std::vector<std::string> notes;
+    auto results = run_steps_as_batch(session, *steps, fmt::format("run {}", script), &notes);
+    for (const std::string& note : notes)
+        io.err.write(fmt::format("note: {}\n", note));
+    // On one terminal the notes (the input's repairs first) come before the step lines, and the lines
+    // before the error that follows them.
+    io.err.flush();
     if (!results) {
         const StepFailure& f = results.error();
         io.out.write(json::json_to_compact_text(failure_line(*steps, f)));
         io.out.write("\n");
-        io.err.write(fmt::format("error: step {} ({}) failed: {}\n", f.step,
+        io.out.flush();
+        io.err.write(fmt::format("error: step {} of {} (`{}`): {}\n", f.step + 1, steps->size(),
                                  f.step < steps->size() ? (*steps)[f.step].command : std::string(),
                                  f.error.text()));
         io.err.write("the script's document changes were rolled back\n");
@@ -192,6 +218,14 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         auto tab = engine::current_tab(session);
         if (!tab) return text_error(tab.error().text());
         const engine::DocumentTab& t = **tab;
+        if (in && same_file(*in, *out)) {
+            // A step's own save of the input moves the stamp along with it.
+            if (const engine::DocumentTab* it = engine::tab_by_id(session, in_tab); it && it->path == *in)
+                in_stamp = it->on_disk;
+            const auto now = engine::disk_state(*out);
+            if (in_stamp && now && *now != *in_stamp)
+                return text_error(fmt::format("{} changed on disk since it was opened", *out));
+        }
         TextResult<void> written = output_extension(*out) == "pelto" ? [&]() -> TextResult<void> {
             if (versions.empty() && branches.empty()) {
                 // The tab keeps what the input held beside its document and what the steps added

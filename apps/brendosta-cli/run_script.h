@@ -35,10 +35,11 @@ struct StepFailure {
     engine::EngineError error;
 };
 // The script as one undoable unit over every open tab: the results, or the failed step with every tab
-// as it was before the first step.
-tl::expected<std::vector<json::Json>, StepFailure> run_steps_as_batch(engine::Session& session,
-                                                                      const std::vector<RunStep>& steps,
-                                                                      std::string_view label);
+// as it was before the first step. With `notes`, each step's unknown parameters as "step {n}: {warning}",
+// read just before the step runs (a plug-in a step imports is known to the steps after it).
+tl::expected<std::vector<json::Json>, StepFailure> run_steps_as_batch(
+    engine::Session& session, const std::vector<RunStep>& steps, std::string_view label,
+    std::vector<std::string>* notes = nullptr);
 
 // The exit status (0, or 1 after a failed step, whose report is printed), or an error text.
 TextResult<int> run_script(Console& io, const std::string& script, const std::optional<std::string>& in,

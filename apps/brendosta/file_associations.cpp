@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include "apps/brendosta/invite_registrar.h"
@@ -173,19 +175,50 @@ std::string with_mimeapps_default(std::string_view text, std::string_view mime, 
     return out;
 }
 
+// The entry's own escapes first, then the quotes' and %%.
+std::string desktop_exec_program(std::string_view value) {
+    std::string exec;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == '\\') ++i;
+        exec += value[i];
+    }
+    if (!exec.starts_with('"')) return exec.substr(0, exec.find(' '));
+    std::string out;
+    for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+        if ((exec[i] == '\\' || (exec[i] == '%' && exec.compare(i, 2, "%%") == 0)) && i + 1 < exec.size())
+            ++i;
+        out += exec[i];
+    }
+    return out;
+}
+
+namespace {
+
+bool lists_type(std::string_view types, std::string_view mime) {
+    for (std::string_view rest = types; !rest.empty();) {
+        const std::size_t semi = rest.find(';');
+        if (trim(rest.substr(0, semi)) == mime) return true;
+        if (semi == std::string_view::npos) break;
+        rest.remove_prefix(semi + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool registered_machine_wide(const AssociationSetup& setup) {
     for (const std::string& dir : setup.data_dirs) {
         auto entry =
             platform::read_small_file(dir + "/applications/" + std::string(kAssociationEntry), kReadLimit);
         if (!entry) continue;
         auto exec = entry_value(*entry, "Exec");
-        auto ours = desktop_exec_line(setup.program);
-        if (!exec || !ours) continue;
-        // The same program, however the arguments after it are written.
-        const std::string quoted = ours->substr(0, ours->rfind(' '));
-        if (exec->starts_with(quoted + " ") || *exec == quoted || exec->starts_with(setup.program + " ") ||
-            *exec == setup.program)
-            return true;
+        auto types = entry_value(*entry, "MimeType");
+        if (!exec || !types || !lists_type(*types, kNativeMimeType) || !lists_type(*types, kSchemeMimeType))
+            continue;
+        // The same program, however its path or the arguments after it are written.
+        const std::string program = desktop_exec_program(*exec);
+        std::error_code ec;
+        if (program == setup.program || std::filesystem::equivalent(program, setup.program, ec)) return true;
     }
     return false;
 }

@@ -44,7 +44,10 @@ std::optional<std::string> association_desktop_entry(std::string_view program,
                                                      std::optional<std::string_view> icon = std::nullopt);
 std::string native_mime_package();
 
-// A machine-wide pelto.desktop whose Exec starts this program: then nothing per-user is written.
+// The program an entry's Exec value starts: its first word, unquoted as desktop_exec_line quotes it.
+std::string desktop_exec_program(std::string_view exec);
+// A machine-wide pelto.desktop whose Exec starts this program (the same file, however its path is written)
+// and whose MimeType lists application/x-pelto and x-scheme-handler/pelto: then nothing per-user is written.
 bool registered_machine_wide(const AssociationSetup& setup);
 // Writes what is stale; true when anything was written.
 tl::expected<bool, std::string> register_file_associations(const AssociationSetup& setup);

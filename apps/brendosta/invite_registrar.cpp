@@ -111,6 +111,8 @@ bool DesktopLinkRegistrar::is_registered() {
     const std::optional<std::string> wanted = desktop_exec_line(a.program);
     const std::string list = read_small(a.config_home + "/mimeapps.list").value_or("");
     const std::optional<std::string> entry = mimeapps_default(list, kSchemeMimeType);
+    // An install's machine-wide entry opens the links unless the user chose another default.
+    if (registered_machine_wide(a) && (!entry || *entry == kAssociationEntry)) return true;
     if (!wanted || !entry || !plain_entry_name(*entry)) return false;
     const std::optional<std::string> text = read_small(a.data_home + "/applications/" + *entry);
     const std::optional<std::string> exec = text ? desktop_exec(*text) : std::nullopt;
@@ -134,6 +136,19 @@ tl::expected<void, std::string> DesktopLinkRegistrar::register_invite_scheme(boo
         return {};
     }
     a.invite_links = true;
+    if (registered_machine_wide(a)) {
+        // The install's entry serves: only a default the user gave to another program is taken back.
+        if (is_registered()) return {};
+        const std::string path = a.config_home + "/mimeapps.list";
+        const std::string list = read_small(path).value_or("");
+        if (auto made = platform::make_folders(a.config_home); !made)
+            return tl::unexpected(fmt::format("couldn't make {}: {}", a.config_home, made.error().message));
+        if (auto w = format::staging_path_next_to(
+                path, with_mimeapps_default(list, kSchemeMimeType, kAssociationEntry));
+            !w)
+            return tl::unexpected(fmt::format("couldn't write {}: {}", path, w.error().message));
+        return {};
+    }
     auto done = register_file_associations(a);
     if (!done) return tl::unexpected(done.error());
     return {};

@@ -124,7 +124,8 @@ EngineResult<SharedLibrary> load_library(LibraryCache& cache, std::string_view t
     auto stamp = platform::file_stamp(*resolved);
     if (!stamp) return failed(fmt::format("{}: {}", path, stamp.error().message));
     const platform::EntryInfo* info = &stamp->entry;
-    if (!info->is_file) return failed(fmt::format("{} is not a file", path));
+    if (!info->is_file)
+        return failed(fmt::format("{} is not a {}file", path, info->is_folder ? "" : "regular "));
     if (info->size > limit)
         return fail(Message{
             fmt::format("{} is too large to use as a library (the limit is {} MB)", path, limit / 1048576)});
@@ -162,7 +163,7 @@ std::vector<LibraryFileRead> library_files_to_read(const LibraryCache& cache,
         } else if (!stamp) {
             read.result = fmt::format("{}: {}", *path, stamp.error().message);
         } else if (!stamp->entry.is_file) {
-            read.result = fmt::format("{} is not a file", *path);
+            read.result = fmt::format("{} is not a {}file", *path, stamp->entry.is_folder ? "" : "regular ");
         } else if (stamp->entry.size > limit) {
             continue;
         } else {

@@ -94,7 +94,8 @@ TEST(Batch, FirstFailureRollsEverythingBack) {
     auto r = execute_command(s, "command.batch", batch);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text(),
-              "invalid parameters for `command.batch`: step 1: `$step` 5 must be an earlier step (0 to 0)");
+              "step 2 of 2 (`test.setX`): invalid parameters for `command.batch`: step 1: `$step` 5 must be "
+              "an earlier step (0 to 0)");
     EXPECT_EQ(s.tabs[0].document, start);
     EXPECT_TRUE(s.tabs[0].history.undo.empty());
 }

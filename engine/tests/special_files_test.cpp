@@ -93,7 +93,7 @@ TEST(SpecialFiles, EveryReaderRefusesAFifo) {
         const std::string& fifo = c.id == "plugin.import" ? plugin_pipe : pipe;
         auto r = run_against_fifo(s, c.id, c.params, fifo);
         ASSERT_FALSE(r);
-        EXPECT_NE(r.error().text().find("not a file"), std::string::npos) << r.error().text();
+        EXPECT_NE(r.error().text().find(" is not a regular file"), std::string::npos) << r.error().text();
     }
 }
 

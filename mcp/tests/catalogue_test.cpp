@@ -42,8 +42,10 @@ TEST(McpCatalogue, ShapesOfTheSpecialProperties) {
                     {"description", "Parent frame/group/component id (default: the current page)"}}));
     EXPECT_EQ(create["index"]["minimum"], 0);
     const Json& exp = table[8]["inputSchema"]["properties"];
-    EXPECT_EQ(exp["bleed"]["type"], Json::array({"number", "string"}));
-    EXPECT_EQ(table[10]["inputSchema"]["properties"]["variables"].size(), 1u);
+    // One type each, or an anyOf of typed schemas, for clients that keep one type per property.
+    EXPECT_EQ(exp["bleed"]["anyOf"], Json::array({Json{{"type", "number"}}, Json{{"type", "string"}}}));
+    EXPECT_EQ(table[10]["inputSchema"]["properties"]["variables"]["anyOf"],
+              Json::array({Json{{"type", "string"}}, Json{{"type", "object"}}}));
     EXPECT_FALSE(table[9]["inputSchema"]["properties"]["window"].contains("type"));
     EXPECT_EQ(json::json_to_compact_text(table[12]["inputSchema"]), R"({"properties":{},"type":"object"})");
     const std::string type_text = json::json_to_compact_text(table[16]);

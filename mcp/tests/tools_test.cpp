@@ -225,8 +225,13 @@ TEST(McpLayerTools, CreateNodeForwardsItsKeysAndReportsTheLayer) {
     EXPECT_EQ(fill["kind"], "linear");
     EXPECT_EQ(fill["stops"][1]["position"], 1);
     EXPECT_EQ(b.calls[1].second, (Json{{"depth", 0}, {"id", 9}}));
+    // `fills` is no argument of the tool (it belongs in `props`): told, not passed on.
     EXPECT_EQ(*json::json_value_from_text(text_of(r)),
-              (Json{{"id", 9}, {"node", {{"id", 9}, {"type", "RECTANGLE"}}}}));
+              (Json{{"id", 9},
+                    {"node", {{"id", 9}, {"type", "RECTANGLE"}}},
+                    {"warnings", Json::array({"create_node has no argument `fills` (it takes closed, height, "
+                                              "index, name, parent, path, points, props, select, text, type, "
+                                              "width, x, y)"})}}));
 }
 
 TEST(McpLayerTools, SetPropertiesReportsAtMostTwentySelectedLayers) {

@@ -73,6 +73,10 @@ TEST(SandboxLoad, RefusesWhatIsNoPlugin) {
         {"wrong_sig", "not a valid plugin module: `pelto.log` is imported with the wrong signature"},
         {"no_memory", "not a valid plugin module: it doesn't export its `memory`"},
         {"no_param", "not a valid plugin module: it doesn't export `brendosta_run(input_len: i32) -> i32`"},
+        {"bigmem",
+         "not a valid plugin module: it starts with 1025 pages (64 KiB each) of memory, more than the limit "
+         "of 64 MiB"},
+        {"grow", "ok"},
         {"echo", "ok"},
         {"upper", "ok"},
     };

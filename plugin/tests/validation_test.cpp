@@ -22,13 +22,14 @@ TEST(ValidateManifest, Messages) {
         std::string text;
         std::string want;
     };
-    const std::string long_id(129, 'a');
+    const std::string long_id(65, 'a');
     const Case cases[] = {
         {R"({"id":")" + long_id + R"(","name":"A","main":"m.wasm"})",
          "manifest: id `" + std::string(40, 'a') +
-             "\u2026` must be 1\u2013128 letters, digits, `.`, `-` or `_`"},
+             "\u2026` must be 1\u201364 letters, digits, `.`, `-` or `_`"},
+        {R"({"id":")" + std::string(64, 'a') + R"(","name":"A","main":"m.wasm"})", "ok"},
         {R"({"id":"a b","name":"A","main":"m.wasm"})",
-         "manifest: id `a b` must be 1\u2013128 letters, digits, `.`, `-` or `_`"},
+         "manifest: id `a b` must be 1\u201364 letters, digits, `.`, `-` or `_`"},
         {R"({"id":"a","name":"   ","main":"m.wasm"})", "manifest: `name` is empty"},
         {R"({"id":"a","name":"a\tb","main":"m.wasm"})", "manifest: name contains control characters"},
         {R"({"id":"a","name":"\tab\t","main":"m.wasm"})", "ok"},

@@ -38,12 +38,18 @@ CHECKS = [
     (r'commands --json > commands\.json',
      lambda d, out: any(c.get('id') == 'file.open' for c in json.load(open(os.path.join(d, 'commands.json')))),
      'commands.json lists the commands'),
+    (r'\| brendosta-cli mcp',
+     lambda d, out: 'create_node has no argument `widht`' in open(os.path.join(d, 'replies.jsonl')).read().splitlines()[1],
+     'the second reply holds the warning of the misspelled argument'),
     (r'add-square/try\.json',
      lambda d, out: '"plugin":"example.add-square"' in out and '"logs":["created"]' in out and '"output":{"id":' in out,
      'the run prints the plug-in\'s result with its log and output'),
 ]
 
 NEEDS = {'clang --target=wasm32': ['clang', 'wasm-ld']}
+
+# The documents whose shell examples a reader tries: each must hold at least one.
+TRIED = ['docs/cli.md', 'docs/mcp.md', 'docs/plugins.md']
 
 
 def blocks(path):
@@ -98,12 +104,14 @@ def main():
     ran = 0
     seen = set()
     skipped = []
+    tried = {}
     for doc in docs:
         with tempfile.TemporaryDirectory(prefix='pelto-docs-') as work:
             prepare(work, root, cli)
             env = dict(os.environ, PATH=os.path.dirname(cli) + os.pathsep + os.environ.get('PATH', ''),
                        HOME=work, PAGER='cat')
             for block in blocks(doc):
+                tried[os.path.relpath(doc, root)] = tried.get(os.path.relpath(doc, root), 0) + 1
                 missing = [tool for key, tools in NEEDS.items() if key in block for tool in tools
                            if shutil.which(tool) is None]
                 name = f'{os.path.relpath(doc, root)}: {block.strip().splitlines()[0]}'
@@ -135,6 +143,7 @@ def main():
     # A check whose example left the docs checks nothing.
     failures += [f'no example holds `{needle}` any more' for needle, _, _ in CHECKS
                  if needle not in seen and not any(re.search(needle, c) for b in skipped for c in commands(b)) and not failures]
+    failures += [f'{doc} holds no shell example' for doc in TRIED if not tried.get(doc)]
     for f in failures:
         print('FAIL', f)
     print(f'{ran} shell blocks run, {len(failures)} failed')

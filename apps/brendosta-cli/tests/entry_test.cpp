@@ -16,7 +16,10 @@ using testing::run;
 using testing::usage_error_text;
 
 TEST(CliEntry, UsageTextIsTheFixedText) {
-    EXPECT_EQ(kUsageText.size(), 2774u);
+    EXPECT_EQ(kUsageText.size(), 2826u);
+    // `export --node` into a name without an image extension writes a folder, as docs/cli.md says.
+    EXPECT_NE(kUsageText.find("with\n--node and another <out>, the folder holds that one layer's file"),
+              std::string_view::npos);
     EXPECT_TRUE(kUsageText.starts_with("Pelto-cli — Pelto without a window\n\nUSAGE:\n"));
     EXPECT_TRUE(kUsageText.ends_with("See docs/cli.md and docs/mcp.md."));
 }
@@ -51,6 +54,14 @@ TEST(CliEntry, UsageErrorsPrintTheUsageAndExit2) {
         {{"export", "f", "-o", "x", "--page", "--no-system-fonts"}, "`--page` needs a value"},
         {{"export", "f", "-o", "out.png", "--bleed", "3 furlongs"},
          "--bleed takes points or a length like 3mm or 0.125in (up to 2in), got `3 furlongs`"},
+        {{"export", "f", "-o", "x.png", "--format", "tiff"},
+         "unknown --format `tiff` (png|jpg|svg|webp|pdf|fig)"},
+        {{"export", "f", "-o", "x.svg", "--format", "png"},
+         "-o `x.svg` names a .svg file, but --format is png"},
+        {{"export", "f", "-o", "x.fig", "--format", "PDF"},
+         "-o `x.fig` names a .fig file, but --format is pdf"},
+        {{"export", "f", "-o", "x.png", "--format", "fig"},
+         "-o `x.png` names a .png file, but --format is fig"},
         {{"convert", "a"}, "convert <in> <out>"},
         {{"render", "a"}, "render needs -o <out.png>"},
         {{"render", "-o", "x.png"}, "expected: render <file> -o <out.png>"},

@@ -237,10 +237,13 @@ TEST(CliFiles, ExportAndRenderCheckTheirOptionsBeforeWhatIsNotBuilt) {
     };
     const std::string a = dir.file("a.pelto");
     const Case cases[] = {
+        // An unknown format is a mistake in the command line, found before the file is read.
         {{"export", a, "-o", dir.file("o.png"), "--page", "Nope", "--format", "bmp"},
-         "error: no page named `Nope` (pages: Page 1)\n"},
+         testing::usage_error_text("unknown --format `bmp` (png|jpg|svg|webp|pdf|fig)")},
         {{"export", a, "-o", dir.file("o.png"), "--format", "bmp", "--node", "zzz"},
-         "error: unknown --format `bmp` (png|jpg|svg|webp|pdf|fig)\n"},
+         testing::usage_error_text("unknown --format `bmp` (png|jpg|svg|webp|pdf|fig)")},
+        {{"export", a, "-o", dir.file("o.png"), "--page", "Nope", "--format", "png"},
+         "error: no page named `Nope` (pages: Page 1)\n"},
         {{"export", a, "-o", dir.file("o.png"), "--node", "zzz"}, "error: no layer with id or name `zzz`\n"},
         {{"render", a, "-o", dir.file("o.bmp"), "--page", "Nope"},
          "error: no page named `Nope` (pages: Page 1)\n"},

@@ -136,5 +136,90 @@ TEST(CliMcpProcess, UnknownParametersComeBackAsWarnings) {
     EXPECT_TRUE(answer->contains("templates"));
 }
 
+std::vector<json::Json> mcp_replies(const std::vector<std::string>& requests) {
+    std::string input =
+        R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+        "\n";
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        input += R"({"jsonrpc":"2.0","id":)" + std::to_string(i + 1) + "," + requests[i] + "}\n";
+    const ProcessRun r = run_cli_process("mcp --no-system-fonts", input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<json::Json> replies;
+    for (std::string line; std::getline(lines, line);)
+        if (auto v = json::json_value_from_text(line)) replies.push_back(std::move(*v));
+    EXPECT_EQ(replies.size(), requests.size() + 1) << r.out;
+    replies.erase(replies.begin());
+    return replies;
+}
+
+// The first text item of a tool result as JSON.
+json::Json tool_answer(const json::Json& reply) {
+    auto v = json::json_value_from_text(reply["result"]["content"][0]["text"].get<std::string>());
+    return v ? *v : json::Json();
+}
+
+// A tool's own misspelled argument is told beside the result, and the call runs as without it.
+TEST(CliMcpProcess, UnknownToolArgumentsComeBackAsWarnings) {
+    const std::vector<json::Json> replies = mcp_replies(
+        {R"("method":"tools/call","params":{"name":"create_node","arguments":{"type":"frame","widht":300}})",
+         R"("method":"tools/call","params":{"name":"export","arguments":{"formt":"svg"}})",
+         R"("method":"tools/call","params":{"name":"undo","arguments":{"steps":2}})",
+         R"("method":"tools/call","params":{"name":"create_node","arguments":{"type":"rectangle","width":5}})"});
+    ASSERT_EQ(replies.size(), 4u);
+    const json::Json created = tool_answer(replies[0]);
+    EXPECT_EQ(created["warnings"],
+              json::Json::array(
+                  {"create_node has no argument `widht` (it takes closed, height, index, name, parent, "
+                   "path, points, props, select, text, type, width, x, y)"}))
+        << created;
+    EXPECT_EQ(created["node"]["width"], 100) << created;
+    // An export answers with an image and a caption: the warning is an item of its own.
+    const json::Json& exported = replies[1]["result"]["content"];
+    ASSERT_TRUE(exported.is_array());
+    auto last = json::json_value_from_text(exported.back()["text"].get<std::string>());
+    ASSERT_TRUE(last) << exported.back();
+    ASSERT_TRUE(last->contains("warnings")) << exported.back();
+    EXPECT_NE((*last)["warnings"][0].get<std::string>().find("export has no argument `formt`"),
+              std::string::npos);
+    EXPECT_NE(replies[2]["result"]["content"].back()["text"].get<std::string>().find(
+                  "undo has no argument `steps` (it takes none)"),
+              std::string::npos)
+        << replies[2];
+    EXPECT_FALSE(tool_answer(replies[3]).contains("warnings"));
+}
+
+TEST(CliMcpProcess, AFailingBatchNamesItsStep) {
+    const std::vector<json::Json> replies = mcp_replies(
+        {R"("method":"tools/call","params":{"name":"batch","arguments":{"commands":[)"
+         R"({"command":"node.create","params":{"type":"rectangle"}},)"
+         R"({"command":"node.set","params":{"id":99999,"props":{"name":"x"}}},{"command":"select.none"}]}})"});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0]["result"]["isError"].get<bool>()) << replies[0];
+    EXPECT_NE(replies[0]["result"]["content"][0]["text"].get<std::string>().find(
+                  "step 2 of 3 (`node.set`): no such node 99999"),
+              std::string::npos)
+        << replies[0];
+}
+
+// A client that maps each schema to one JSON type keeps every argument: each property has a type, or an
+// anyOf of typed schemas.
+TEST(CliMcpProcess, EveryToolPropertyHasAType) {
+    const std::vector<json::Json> replies = mcp_replies({R"("method":"tools/list")"});
+    ASSERT_EQ(replies.size(), 1u);
+    const json::Json& tools = replies[0]["result"]["tools"];
+    ASSERT_EQ(tools.size(), 18u);
+    for (const json::Json& tool : tools)
+        for (const auto& [key, schema] : tool["inputSchema"]["properties"].items()) {
+            const std::string where = tool["name"].get<std::string>() + "." + key;
+            if (schema.contains("anyOf")) {
+                for (const json::Json& one : schema["anyOf"])
+                    EXPECT_TRUE(one.contains("type") && one["type"].is_string()) << where;
+            } else {
+                EXPECT_TRUE(schema.contains("type") && schema["type"].is_string()) << where << " " << schema;
+            }
+        }
+}
+
 }  // namespace
 }  // namespace brendosta::cli

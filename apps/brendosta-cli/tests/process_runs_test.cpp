@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -128,6 +129,14 @@ TEST(CliProcess, RunPrintsTheRepairsOfItsInputBeforeTheSteps) {
     ASSERT_EQ(ran.code, 0) << ran.err;
     for (const std::string& note : notes)
         EXPECT_NE(ran.err.find(note + "\n"), std::string::npos) << note << "\n" << ran.err;
+    // Both streams on one terminal: the repairs first, then the step line.
+    write_text(dir.file("one.json"), R"([{"command":"node.create","params":{"type":"rectangle"}}])");
+    const std::string both = dir.file("both");
+    const std::string command = std::string(PELTO_CLI) + " --no-system-fonts run " + dir.file("one.json") +
+                                " --in " + dir.file("orphan.json") + " > " + both + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string text = read_text(both);
+    EXPECT_LT(text.find(notes.front()), text.find(R"({"command":"node.create")")) << text;
 }
 
 TEST(CliProcess, UnknownParametersAreToldAndTheStepStillRuns) {
@@ -157,6 +166,33 @@ TEST(CliProcess, KeysTheCommandsReadAreNotToldAsUnknown) {
     EXPECT_EQ(ran.err.find("note:"), std::string::npos) << ran.err;
 }
 
+// `collab.join` joins by `link`: the key is its own, whatever the link's fate.
+TEST(CliProcess, AJoinByLinkIsNotToldItsKeyIsUnknown) {
+    ScratchDir dir;
+    write_text(dir.file("s.json"),
+               R"([{"command":"collab.join","params":{"link":"pelto://join?host=127.0.0.1:1&file=a"}}])");
+    Finished ran = run_cli(dir, {"run", dir.file("s.json")});
+    EXPECT_EQ(ran.err.find("has no parameter"), std::string::npos) << ran.err;
+}
+
+// What a path is, where it is the reason for a refusal: a file where a folder belongs, a FIFO where a
+// file belongs (which is never waited on). An output name that agrees with --format is taken.
+TEST(CliProcess, AWrongKindOfPathIsNamedSo) {
+    ScratchDir dir;
+    write_text(dir.file("plan.pelto"), *native_document_bytes(testing::small_document()));
+    Finished publish =
+        run_cli(dir, {"plugin", "publish", dir.file("plan.pelto"), "--server", "ws://127.0.0.1:1/"});
+    EXPECT_EQ(publish.code, 1);
+    EXPECT_EQ(publish.err, "error: " + dir.file("plan.pelto") + " is not a folder\n");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    Finished info = run_cli(dir, {"info", dir.file("pipe")});
+    EXPECT_EQ(info.code, 1);
+    EXPECT_NE(info.err.find(dir.file("pipe") + " is not a regular file\n"), std::string::npos) << info.err;
+    Finished jpeg =
+        run_cli(dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.jpeg"), "--format", "jpg"});
+    EXPECT_EQ(jpeg.code, 0) << jpeg.err;
+}
+
 TEST(CliProcess, FolderGivenForAFileIsNamedSo) {
     ScratchDir dir;
     fs::create_directories(dir.path() / "examples");
@@ -176,6 +212,60 @@ TEST(CliProcess, PrintOptionsOnANonPdfExportAreToldOnce) {
     Finished pdf = run_cli(dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.pdf"), "--cmyk"});
     ASSERT_EQ(pdf.code, 0) << pdf.err;
     EXPECT_EQ(pdf.err.find("PDF exports only"), std::string::npos) << pdf.err;
+}
+
+// A failing step among many is named: by its place, the count and its command.
+TEST(CliProcess, AFailingBatchNamesItsStep) {
+    ScratchDir dir;
+    const std::string steps =
+        R"([{"command":"node.create","params":{"type":"rectangle"}},
+            {"command":"node.set","params":{"id":99999,"props":{"name":"x"}}},
+            {"command":"select.none","params":{}}])";
+    write_text(dir.file("run.json"), steps);
+    write_text(dir.file("batch.json"),
+               R"([{"command":"command.batch","params":{"commands":)" + steps + "}}]");
+    Finished ran = run_cli(dir, {"run", dir.file("run.json")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_NE(ran.err.find("error: step 2 of 3 (`node.set`): no such node 99999\n"), std::string::npos)
+        << ran.err;
+    Finished batch = run_cli(dir, {"run", dir.file("batch.json")});
+    EXPECT_EQ(batch.code, 1);
+    EXPECT_NE(batch.out.find(R"("error":"step 2 of 3 (`node.set`): no such node 99999")"), std::string::npos)
+        << batch.out;
+}
+
+// Another program writes the input while the script runs (a step's export stands in for it): neither
+// `--out` over the input nor a `file.save` step writes over that file.
+TEST(CliProcess, InputChangedDuringARunIsNotOverwritten) {
+    struct Case {
+        const char* name;
+        std::string last_step;  // after the export over the input
+        bool out;               // --out names the input
+    };
+    const std::vector<Case> cases{{"--out", "", true},
+                                  {"file.save", R"(,{"command":"file.save","params":{}})", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string f = dir.file("f.pelto");
+        write_text(f, *native_document_bytes(testing::small_document()));
+        write_text(dir.file("s.json"), R"([{"command":"file.export","params":{"format":"svg","path":")" + f +
+                                           R"("}})" + c.last_step + "]");
+        std::vector<std::string> args{"run", dir.file("s.json"), "--in", f};
+        if (c.out) args.insert(args.end(), {"--out", f});
+        Finished r = run_cli(dir, args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(f + " changed on disk since it was opened\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
+        EXPECT_TRUE(read_text(f).starts_with("<svg")) << "the other program's file was replaced";
+    }
+    // Written by the run's own step, the input may be written again.
+    ScratchDir dir;
+    const std::string f = dir.file("f.pelto");
+    write_text(f, *native_document_bytes(testing::small_document()));
+    write_text(dir.file("s.json"), R"([{"command":"file.save","params":{}}])");
+    Finished r = run_cli(dir, {"run", dir.file("s.json"), "--in", f, "--out", f});
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 // Root may write any file, so the refusal it meets is that of a file without any write bit; a normal
@@ -268,6 +358,64 @@ TEST(CliProcess, SignalDuringAFolderExportRemovesWhatItMade) {
 }
 
 // The example plug-in of the authors' guide, built as the guide says and run through the engine.
+// A plug-in whose command `probe` calls `frame.create` with a misspelled key and hands over the reply.
+constexpr std::string_view kProbeSource = R"(
+#define IMPORT(name) __attribute__((import_module("pelto"), import_name(name)))
+IMPORT("call") int call(const char* id, int id_len, const char* params, int params_len);
+IMPORT("reply_read") int reply_read(char* dst, int capacity);
+IMPORT("set_output") void set_output(const char* text, int len);
+IMPORT("log") void log_line(const char* text, int len);
+static char reply[65536];
+__attribute__((export_name("brendosta_run"))) int brendosta_run(int input_len) {
+    (void)input_len;
+    static const char tabs[] = "doc.list";
+    call(tabs, sizeof tabs - 1, "{}", 2);
+    log_line(reply, reply_read(reply, sizeof reply));
+    static const char id[] = "frame.create";
+    static const char params[] = "{\"widht\":5}";
+    call(id, sizeof id - 1, params, sizeof params - 1);
+    set_output(reply, reply_read(reply, sizeof reply));
+    return 0;
+}
+)";
+
+constexpr std::string_view kProbeManifest =
+    R"({"id": "test.probe", "name": "Probe", "version": "1", "main": "probe.wasm",
+  "permissions": {"access": "write"},
+  "commands": [{"id": "probe", "label": "Probe", "params": [{"name": "label", "label": "Label", "type": "text", "default": "x"}]}]})";
+
+// A misspelled parameter of the plug-in's own command and a misspelled key of a command it calls are
+// told: in the run's notes and in the reply the plug-in reads.
+TEST(CliProcess, PluginParameterMisspellingsAreTold) {
+    if (std::system("command -v clang > /dev/null 2>&1 && command -v wasm-ld > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "clang or wasm-ld is not installed";
+    ScratchDir dir;
+    const fs::path plugin = dir.path() / "probe";
+    fs::create_directories(plugin);
+    write_text((plugin / "probe.c").string(), kProbeSource);
+    write_text((plugin / "brendosta-plugin.json").string(), kProbeManifest);
+    const std::string build = "clang --target=wasm32 -O2 -nostdlib -Wl,--no-entry " +
+                              (plugin / "probe.c").string() + " -o " + (plugin / "probe.wasm").string();
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    write_text(dir.file("try.json"), R"([{"command":"plugin.import","params":{"path":")" + plugin.string() +
+                                         R"("}},{"command":"plugin.run","params":{"id":"test.probe",)"
+                                         R"("params":{"lable":"y"}}}])");
+    write_text(dir.file("plan.pelto"), *native_document_bytes(testing::small_document()));
+    Finished r = run_cli(dir, {"run", dir.file("try.json"), "--in", dir.file("plan.pelto")});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    // The open file's tab by its name and kind: where it lies is none of the plug-in's business.
+    const std::string ran = r.out.substr(r.out.find(R"({"command":"plugin.run")"));
+    EXPECT_NE(ran.find(R"(\"kind\":\"file\")"), std::string::npos) << ran;
+    EXPECT_EQ(ran.find(dir.path().string()), std::string::npos) << ran;
+    EXPECT_EQ(ran.find(R"(\"path\")"), std::string::npos) << ran;
+    EXPECT_NE(r.err.find("note: step 1: test.probe `probe` has no parameter `lable` (it takes label)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find(R"("warnings":["frame.create has no parameter `widht` (it takes )"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST(CliProcess, ExamplePluginBuildsImportsAndRuns) {
     if (std::system("command -v clang > /dev/null 2>&1 && command -v wasm-ld > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "clang or wasm-ld is not installed";

@@ -159,10 +159,16 @@ TEST(CliRaster, ExportWritesTheLayersAloneInTheFormatAsked) {
     EXPECT_TRUE(near(j.at(45, 15), {255, 255, 255, 255}, 12));
     EXPECT_TRUE(near(j.at(75, 15), {0, 255, 0, 255}, 12));
 
-    // One layer, and the format option winning over the name.
-    auto node = run({"export", a, "-o", dir.file("green.png"), "--node", "Green", "--format", "jpg"});
+    // One layer; a name whose extension says another format than the option is refused, nothing written.
+    auto clash = run({"export", a, "-o", dir.file("green.png"), "--node", "Green", "--format", "jpg"});
+    EXPECT_EQ(clash.code, 2u);
+    EXPECT_TRUE(clash.err.starts_with("error: -o `" + dir.file("green.png") +
+                                      "` names a .png file, but --format is jpg\n"))
+        << clash.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("green.png")));
+    auto node = run({"export", a, "-o", dir.file("green.jpg"), "--node", "Green", "--format", "jpg"});
     ASSERT_EQ(node.code, 0u) << node.err;
-    const Decoded g = decode_file(dir.file("green.png"));
+    const Decoded g = decode_file(dir.file("green.jpg"));
     EXPECT_EQ(g.format, render::ImageFormat::jpeg);
     EXPECT_EQ(g.width, 10u);
     EXPECT_TRUE(near(g.at(5, 5), {0, 255, 0, 255}, 12));

@@ -67,7 +67,7 @@ TEST(CliRun, AFailedStepRollsBackPrintsOneLineAndWritesNoOut) {
               "\n");
     EXPECT_EQ(
         r.err,
-        "error: step 1 (test.fail) failed: it went wrong\nthe script's document changes were rolled back\n");
+        "error: step 2 of 3 (`test.fail`): it went wrong\nthe script's document changes were rolled back\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.json")));
 }
 

@@ -1,4 +1,6 @@
 #include "apps/brendosta/file_associations.h"
+#include "apps/brendosta/invite_registrar.h"
+#include "engine/live/invite_links.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +102,8 @@ TEST(FileAssociations, AMachineWideEntryForThisProgramMeansNothingPerUser) {
     Home h;
     fs::create_directories(h.root / "usr" / "share" / "applications");
     std::ofstream(h.root / "usr" / "share" / "applications" / "pelto.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Pelto\nExec=\"/opt/pelto/bin/brendosta\" %u\n";
+        << "[Desktop Entry]\nType=Application\nName=Pelto\nExec=\"/opt/pelto/bin/brendosta\" %u\n"
+        << "MimeType=application/x-pelto;x-scheme-handler/pelto;\n";
     EXPECT_TRUE(registered_machine_wide(h.setup));
     EXPECT_FALSE(ensure_file_associations(h.setup));
     EXPECT_FALSE(fs::exists(h.root / "share"));
@@ -108,6 +111,60 @@ TEST(FileAssociations, AMachineWideEntryForThisProgramMeansNothingPerUser) {
     // One for another program does not count.
     h.setup.program = "/usr/local/bin/brendosta";
     EXPECT_FALSE(registered_machine_wide(h.setup));
+}
+
+// An install into a prefix (its entry and MIME package written as the install writes them) started with
+// the prefix's share folder among the data folders: its first start, invite links and all, writes
+// nothing for the user.
+TEST(FileAssociations, AnInstallWritesNothingPerUser) {
+    Home h;
+    const fs::path prefix = h.root / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "applications");
+    fs::create_directories(prefix / "share" / "mime" / "packages");
+    std::ofstream(prefix / "bin" / "brendosta") << "";
+    // The program as the system names it, through a link to the prefix.
+    fs::create_directory_symlink(prefix, h.root / "linked");
+    h.setup.program = (h.root / "linked" / "bin" / "brendosta").string();
+    std::ofstream(prefix / "share" / "applications" / "pelto.desktop")
+        << *association_desktop_entry((prefix / "bin" / "brendosta").string(), kApplicationIcon);
+    std::ofstream(prefix / "share" / "mime" / "packages" / "pelto.xml") << native_mime_package();
+    h.setup.data_dirs = {(prefix / "share").string(), "/usr/share"};
+
+    EXPECT_FALSE(ensure_file_associations(h.setup));
+    DesktopLinkRegistrar links(DesktopRegistrarSetup{h.setup, true});
+    engine::sync_invite_scheme(&links, 2);
+    EXPECT_TRUE(links.is_registered());
+    EXPECT_FALSE(fs::exists(h.root / "share"));
+    EXPECT_FALSE(fs::exists(h.root / "config"));
+
+    // Links turned on while another program holds the scheme: only the default is taken back.
+    fs::create_directories(h.root / "config");
+    std::ofstream(h.list()) << "[Default Applications]\nx-scheme-handler/pelto=other.desktop;\n";
+    EXPECT_FALSE(links.is_registered());
+    ASSERT_TRUE(links.register_invite_scheme(true));
+    EXPECT_TRUE(links.is_registered());
+    EXPECT_EQ(mimeapps_default(read(h.list()), kSchemeMimeType), "pelto.desktop");
+    EXPECT_FALSE(fs::exists(h.root / "share"));
+
+    // An entry without the link scheme is no install of this editor's: the user's own is written.
+    std::ofstream(prefix / "share" / "applications" / "pelto.desktop")
+        << "[Desktop Entry]\nExec=\"" << (prefix / "bin" / "brendosta").string()
+        << "\" %u\nMimeType=application/x-pelto;\n";
+    EXPECT_FALSE(registered_machine_wide(h.setup));
+}
+
+// The program an entry starts is read back from the Exec value this program writes, however its path
+// is quoted; an unquoted value is its first word.
+TEST(FileAssociations, TheExecValueGivesBackItsProgram) {
+    for (const std::string program :
+         {"/opt/pelto/bin/brendosta", "/opt/my \"pelto\"/b`r`$x", "/a\\b\\\\c", "/100% sure/brendosta"}) {
+        auto exec = desktop_exec_line(program);
+        ASSERT_TRUE(exec) << program;
+        EXPECT_EQ(desktop_exec_program(*exec), program) << *exec;
+    }
+    EXPECT_EQ(desktop_exec_program("brendosta %u"), "brendosta");
+    EXPECT_EQ(desktop_exec_program("\"/unterminated"), "/unterminated");
 }
 
 TEST(FileAssociations, MimeappsEditsKeepEveryOtherLine) {

@@ -103,6 +103,16 @@ CommandResult doc_previous_tab(Session& s, const json::Json&) {
     return step_tab(s, -1);
 }
 
+// What a tab holds: a branch of another tab, a live session's file, a file of its own, or nothing saved.
+std::string_view tab_kind(const Session& s, const DocumentTab& t) {
+    if (t.branch_of) return "branch";
+    for (const auto& [id, e] : s.live.entries) {
+        (void)id;
+        if (e.shared_tab == t.id) return "live";
+    }
+    return t.path ? "file" : "untitled";
+}
+
 CommandResult doc_list(Session& s, const json::Json&) {
     json::Json out = json::Json::array();
     for (std::size_t i = 0; i < s.tabs.size(); ++i) {
@@ -110,6 +120,7 @@ CommandResult doc_list(Session& s, const json::Json&) {
         json::Json e = json::Json::object();
         e["index"] = json::json_uint(i);
         e["name"] = t.document ? t.document->name : std::string();
+        e["kind"] = std::string(tab_kind(s, t));
         e["path"] = t.path ? json::Json(*t.path) : json::Json(nullptr);
         e["dirty"] = has_unsaved_changes(t);
         e["active"] = i == s.active;

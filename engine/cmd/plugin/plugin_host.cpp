@@ -13,6 +13,7 @@
 #include "engine/cmd/plugin/session_frame.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
+#include "engine/param_names.h"
 #include "engine/registry.h"
 #include "engine/tab_state.h"
 #include "json/print.h"
@@ -221,6 +222,9 @@ int EnginePluginHost::run_call(std::string_view id, const json::Json& params, js
         if (auto refusal = plugin_call_refusal(s_, manifest_, *rules_, params))
             return refuse(std::move(*refusal));
 
+    // Keys the command does not take are told in its reply, as to every other caller.
+    std::vector<std::string> unknown;
+    if (owned) unknown = unknown_parameter_warnings(s_, id, *owned);
     SessionFrame frame(s_, &frame_room_);
     // Read parameters are handed over whole: the journal keeps them instead of a copy.
     auto result = owned ? execute_command(s_, id, std::move(*owned)) : execute_command(s_, id, params);
@@ -246,6 +250,11 @@ int EnginePluginHost::run_call(std::string_view id, const json::Json& params, js
         return refuse(result.error().text());
     }
     frame.commit(id);
+    if (!unknown.empty()) add_warnings(*result, CallWarnings{std::move(unknown), {}});
+    // A plug-in sees nothing of the machine: the tabs' names and kinds, not the folders their files are in.
+    if (id == "doc.list" && result->is_array())
+        for (json::Json& tab : *result)
+            if (tab.is_object()) tab.erase("path");
     // Swapped in: the result lets go of the last call's value as it goes.
     held_reply_.swap(*result);
     held = true;

@@ -75,8 +75,12 @@ TEST(FileTabs, MoveKeepsTheActiveTabAndListShowsTheTabs) {
     EXPECT_EQ(s.active, 0u);
     Json list = run_ok(s, "doc.list");
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0],
-              (Json{{"index", 0u}, {"name", "B"}, {"path", nullptr}, {"dirty", false}, {"active", true}}));
+    EXPECT_EQ(list[0], (Json{{"index", 0u},
+                             {"name", "B"},
+                             {"kind", "untitled"},
+                             {"path", nullptr},
+                             {"dirty", false},
+                             {"active", true}}));
     EXPECT_EQ(run_ok(s, "doc.switch", Json{{"index", 2}}), (Json{{"ok", true}}));
     EXPECT_EQ(s.active, 2u);
     run_ok(s, "doc.home");
