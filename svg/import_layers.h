@@ -37,6 +37,8 @@ struct SvgImportContext {
     std::uint64_t layers_created = 0;
     std::set<std::string> notes;
     std::uint64_t pattern_depth = 0;
+    // Converting a clip path's content: only outlines count there.
+    bool in_clip = false;
     // Installed font families, lower-cased; listed once, when the first text needs them.
     std::unordered_set<std::string> installed_families;
     bool families_listed = false;
@@ -109,6 +111,9 @@ std::optional<std::vector<std::string_view>> generic_family_candidates(std::stri
 // their `rotate` values about their origins, chunks on a path placed along it, vertical chunks down a
 // column. Families match `ctx.installed_families` as they stand.
 Group text_outline_group(SvgImportContext& ctx, const TextNode& node);
+// The box of a text element's glyph outlines, in the coordinates `to_user` maps the text's into (after its
+// absolute transform); none when no glyph draws.
+std::optional<geom::Rect> text_outline_bounds(const TextNode& node, const geom::Affine& to_user);
 // "Thin" .. "Black" by weight, with " Italic" (or just "Italic" at weight class 4).
 std::string font_style_name(int weight, bool italic);
 

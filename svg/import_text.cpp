@@ -164,6 +164,11 @@ void create_text_layer(SvgImportContext& ctx, const std::string& id, const std::
         if (auto p = import_paint(ctx, first->stroke->paint, first->stroke->paint.opacity, placement))
             layer.strokes.push_back(std::move(*p));
         *layer.stroke = import_stroke(*first->stroke, scale);
+        // A stroke painted under the fill shows only its outer half.
+        if (first->stroke_first && first->fill) {
+            layer.stroke->align = model::StrokeAlign::outside;
+            layer.stroke->weight /= 2;
+        }
     }
     add_imported_layer(ctx, std::move(layer), parent);
 }
@@ -263,6 +268,7 @@ void add_glyph_path(Group& g, const TextNode& node, geom::Path outline, const Te
     p.data = std::move(outline);
     p.fill = span->fill;
     p.stroke = span->stroke;
+    p.stroke_first = span->stroke_first;
     p.visible = span->visible;
     p.bounds = geom::bounding_box(p.data).value_or(geom::Rect{});
     g.children.push_back(Node{std::move(p)});
@@ -450,6 +456,18 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
         }
     }
     return g;
+}
+
+std::optional<geom::Rect> text_outline_bounds(const TextNode& node, const geom::Affine& to_user) {
+    model::Document scratch;
+    SvgImportContext ctx = new_nested_import_context(scratch);
+    list_installed(ctx);
+    std::optional<geom::Rect> out;
+    for (const Node& child : text_outline_group(ctx, node).children)
+        if (const auto* p = std::get_if<PathNode>(&child.value))
+            if (auto b = geom::bounding_box(geom::transformed(p->data, to_user * p->transform)))
+                out = out ? out->union_with(*b) : *b;
+    return out;
 }
 
 std::optional<std::vector<std::string_view>> generic_family_candidates(std::string_view family) {
