@@ -681,7 +681,7 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
 // ---- Paths
 
 void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId parent,
-                     const geom::Affine& base) {
+                     const geom::Affine& base, std::uint64_t depth) {
     if (!path.visible) return;
     geom::Affine m = base * path.transform;
     if (!finite(m)) return;
@@ -778,7 +778,15 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
 
     PaintPlacement placement{layer->transform.inverse() * m, layer->width, layer->height, path.bounds};
     layer->fills.clear();
-    if (path.fill) {
+    // A pattern no paint can hold is drawn as copies of its tile under the layer's own stroke.
+    bool fill_drawn = false;
+    if (path.fill && path.fill->paint.server)
+        if (const auto* pt = std::get_if<Pattern>(path.fill->paint.server.get());
+            pt && pattern_needs_layers(ctx, *pt, placement))
+            fill_drawn =
+                import_pattern_layers(ctx, *pt, path.fill->paint.opacity, placement, *layer, parent, depth);
+    if (fill_drawn && !path.stroke) return;
+    if (path.fill && !fill_drawn) {
         if (auto p = import_paint(ctx, path.fill->paint, path.fill->paint.opacity, placement))
             layer->fills.push_back(std::move(*p));
     }
@@ -937,7 +945,7 @@ void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId p
             return;
         }
         if (const auto* p = std::get_if<PathNode>(&child.value))
-            import_svg_path(ctx, *p, parent, base);
+            import_svg_path(ctx, *p, parent, base, depth + 1);
         else if (const auto* im = std::get_if<ImageNode>(&child.value))
             import_svg_image(ctx, *im, im->id, parent, base, depth + 1);
         else if (const auto* g = std::get_if<Group>(&child.value))

@@ -72,6 +72,17 @@ std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom:
 // A pattern as one tile image on the layer, or none (with a note when tiling cannot reproduce it).
 std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
                                                  double opacity, const PaintPlacement& placement);
+inline constexpr double kMaxPatternCopies = 1000;
+// Whether a pattern's tiles start off the layer's corner or turn, which no paint can hold: its fill is then
+// drawn as copies of the tile's content (`import_pattern_layers`).
+bool pattern_needs_layers(const SvgImportContext& ctx, const Pattern& pattern,
+                          const PaintPlacement& placement);
+// The pattern as copies of its tile's content over the layer box, each cut to its tile and all of them cut
+// to the outline of `shape` (the layer the pattern fills), in a group under `parent`. False, with a note and
+// nothing made, past `kMaxPatternCopies` copies: the caller paints the pattern as a picture instead.
+bool import_pattern_layers(SvgImportContext& ctx, const Pattern& pattern, double opacity,
+                           const PaintPlacement& placement, const model::Node& shape, model::NodeId parent,
+                           std::uint64_t depth);
 model::StrokeProps import_stroke(const Stroke& stroke, double scale);
 
 struct ShapeRect {
@@ -94,7 +105,7 @@ PathShape recognise_path_shape(const geom::Path& path, bool allow_implicit_close
 std::string store_import_image(model::Document& doc, std::string_view bytes, double width, double height);
 
 void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId parent,
-                     const geom::Affine& base);
+                     const geom::Affine& base, std::uint64_t depth = 0);
 void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string_view name,
                       model::NodeId parent, const geom::Affine& base, std::uint64_t depth);
 void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent,

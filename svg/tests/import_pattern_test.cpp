@@ -74,24 +74,58 @@ TEST(SvgPatternImportTest, TileScaleIsInLayerUnitsPerPixel) {
     EXPECT_DOUBLE_EQ(p->scale, 0.5);
 }
 
-// Turned or offset tiles are drawn as one picture of the whole layer; spaced-out pictures are left out.
-TEST(SvgPatternImportTest, TilingItCannotReproduceIsLeftOutWithANote) {
+// Tiles that turn, start off the layer's corner or leave room around their picture are copies of the
+// tile's content: the picture itself in each, cut to its tile, all cut to the shape; nothing is rendered.
+TEST(SvgPatternImportTest, TilesNoPaintHoldsBecomeCopiesOfTheirContent) {
     struct Case {
         std::string pattern;
-        std::string note;
-        bool paint;
+        bool copies;
     } cases[] = {
-        {image_pattern("patternTransform='rotate(30)'"), "", true},
-        {image_pattern("", kPng10, 5), "a rotated, skewed or spaced-out pattern was left out", false},
-        {image_pattern("x='3'"), "", true},
-        {image_pattern("x='10'"), "", true},
+        {image_pattern("patternTransform='rotate(30)'"), true},
+        {image_pattern("", kPng10, 5), true},
+        {image_pattern("x='3'"), true},
+        {image_pattern("x='10'"), false},
     };
     for (const Case& c : cases) {
         Imported im(c.pattern);
-        EXPECT_EQ(im.image() != nullptr, c.paint) << c.pattern;
-        EXPECT_EQ(im.notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note})
-            << c.pattern;
+        ASSERT_TRUE(im.layer) << c.pattern;
+        EXPECT_TRUE(im.notes.empty()) << c.pattern;
+        EXPECT_EQ(im.doc.images.size(), 1u) << c.pattern;  // the picture, never a rendered raster
+        if (!c.copies) {
+            EXPECT_NE(im.image(), nullptr) << c.pattern;
+            continue;
+        }
+        EXPECT_TRUE(std::holds_alternative<model::Group>(im.layer->kind)) << c.pattern;
+        EXPECT_EQ(im.layer->name, "Pattern");
+        ASSERT_GE(im.layer->children.size(), 101u) << c.pattern;
+        NodeRecord shape = node_by_id(im.doc, im.layer->children[0]);
+        EXPECT_TRUE(shape->is_mask && shape->mask_type == model::MaskType::vector);
+        // The picture lies within its tile: each copy is the picture alone, with no cut of its own.
+        NodeRecord picture = node_by_id(im.doc, im.layer->children[1]);
+        ASSERT_EQ(picture->fills.size(), 1u);
+        EXPECT_NE(model::paint_if<ImagePaint>(&picture->fills[0].kind), nullptr);
     }
+}
+
+TEST(SvgPatternImportTest, ContentPastItsTileIsCutInEachCopy) {
+    Imported im(
+        "<pattern id='p' patternUnits='userSpaceOnUse' x='3' width='10' height='10'><circle cx='10' cy='5' "
+        "r='4' fill='blue'/></pattern>");
+    ASSERT_TRUE(im.layer);
+    ASSERT_GE(im.layer->children.size(), 2u);
+    NodeRecord tile = node_by_id(im.doc, im.layer->children[1]);
+    ASSERT_EQ(tile->children.size(), 2u);
+    EXPECT_TRUE(node_by_id(im.doc, tile->children[0])->is_mask);
+    EXPECT_TRUE(std::holds_alternative<model::Ellipse>(node_by_id(im.doc, tile->children[1])->kind));
+}
+
+TEST(SvgPatternImportTest, PastAThousandCopiesThePatternIsAPicture) {
+    Imported im(
+        "<pattern id='p' patternUnits='userSpaceOnUse' x='0.5' width='1' height='1'><rect width='0.5' "
+        "height='1' fill='blue'/></pattern>");
+    EXPECT_NE(im.image(), nullptr);
+    EXPECT_EQ(im.notes, std::vector<std::string>{
+                            "a pattern needing more than 1000 copies of its tile was drawn as a picture"});
 }
 
 TEST(SvgPatternImportTest, OneCopyIsFilledAndAPatternOutsideGivesNothing) {
