@@ -776,23 +776,31 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
     }
     layer->id = model::take_new_id(doc);
 
-    PaintPlacement placement{layer->transform.inverse() * m, layer->width, layer->height, path.bounds};
+    // A context paint's server is placed in the space of the element it came from.
+    auto placement_for = [&](const Paint& p) {
+        if (!p.space)
+            return PaintPlacement{layer->transform.inverse() * m, layer->width, layer->height, path.bounds};
+        return PaintPlacement{layer->transform.inverse() * base * p.space->transform, layer->width,
+                              layer->height, p.space->bbox};
+    };
     layer->fills.clear();
     // A pattern no paint can hold is drawn as copies of its tile under the layer's own stroke.
     bool fill_drawn = false;
     if (path.fill && path.fill->paint.server)
         if (const auto* pt = std::get_if<Pattern>(path.fill->paint.server.get());
-            pt && pattern_needs_layers(ctx, *pt, placement))
-            fill_drawn =
-                import_pattern_layers(ctx, *pt, path.fill->paint.opacity, placement, *layer, parent, depth);
+            pt && pattern_needs_layers(ctx, *pt, placement_for(path.fill->paint)))
+            fill_drawn = import_pattern_layers(ctx, *pt, path.fill->paint.opacity,
+                                               placement_for(path.fill->paint), *layer, parent, depth);
     if (fill_drawn && !path.stroke) return;
     if (path.fill && !fill_drawn) {
-        if (auto p = import_paint(ctx, path.fill->paint, path.fill->paint.opacity, placement))
+        if (auto p = import_paint(ctx, path.fill->paint, path.fill->paint.opacity,
+                                  placement_for(path.fill->paint)))
             layer->fills.push_back(std::move(*p));
     }
     if (path.stroke) {
         layer->strokes.clear();
-        if (auto p = import_paint(ctx, path.stroke->paint, path.stroke->paint.opacity, placement))
+        if (auto p = import_paint(ctx, path.stroke->paint, path.stroke->paint.opacity,
+                                  placement_for(path.stroke->paint)))
             layer->strokes.push_back(std::move(*p));
         double scale = stroke_scale;
         if (!std::isfinite(scale)) scale = 1;

@@ -451,8 +451,9 @@ class TreeBuilder {
             if (target) {
                 if (auto server = paint_server(*target)) {
                     if (auto solid = std::get_if<Color>(&*server))
-                        return Paint{*solid, nullptr, opacity * solid_alpha_, nullptr};
-                    Paint out{{}, std::get<std::shared_ptr<const PaintServer>>(*server), opacity, nullptr};
+                        return Paint{*solid, nullptr, opacity * solid_alpha_, nullptr, nullptr};
+                    Paint out{
+                        {}, std::get<std::shared_ptr<const PaintServer>>(*server), opacity, nullptr, nullptr};
                     if (!fallback.empty() && fallback != "none")
                         if (auto f = paint(fallback, opacity, style); f && !f->server)
                             out.fallback = std::make_shared<const Paint>(std::move(*f));
@@ -464,7 +465,7 @@ class TreeBuilder {
         }
         auto c = color_value(v, style);
         if (!c) return std::nullopt;
-        return Paint{{c->r, c->g, c->b}, nullptr, opacity * c->alpha, nullptr};
+        return Paint{{c->r, c->g, c->b}, nullptr, opacity * c->alpha, nullptr, nullptr};
     }
 
     // --- paint servers ------------------------------------------------------------------------------
@@ -1313,9 +1314,18 @@ class TreeBuilder {
         if (!finite(placed)) return false;
         g.transform = abs;
         auto saved_fill = context_fill_, saved_stroke = context_stroke_;
+        // Servers of the context paints stay in the use's user space, over its bounding box (known once
+        // its content is built).
+        std::shared_ptr<PaintSpace> space;
         if (mode == Mode::normal) {
             auto fill = paint(style.get(Prop::fill), 1, style);
             auto stroke = paint(style.get(Prop::stroke), 1, style);
+            if ((fill && fill->server) || (stroke && stroke->server)) {
+                space = std::make_shared<PaintSpace>();
+                space->transform = placed;  // x and y move the use's own coordinates too
+                for (auto* p : {&fill, &stroke})
+                    if (*p && (*p)->server && !(*p)->space) (*p)->space = space;
+            }
             context_fill_ = fill;
             context_stroke_ = stroke;
         }
@@ -1349,6 +1359,13 @@ class TreeBuilder {
             }
         } else {
             build_element(*target, style, placed, ctx, g, mode);
+        }
+        if (space) {
+            std::optional<geom::Rect> box;
+            Node content{Group{}};
+            std::get<Group>(content.value).children = g.children;
+            add_bounds(content, placed.inverse(), box);
+            if (box) space->bbox = *box;
         }
         active_[*target] = 0;
         context_fill_ = saved_fill;
@@ -1516,6 +1533,7 @@ class TreeBuilder {
                 d += 2 * std::numbers::pi;
             return in + d / 2;
         };
+        std::shared_ptr<const PaintSpace> path_space;
         for (std::size_t i = 0; i < vertices.size() && !failed_; ++i) {
             std::optional<std::uint32_t> m = i == 0 ? start : i + 1 == vertices.size() ? end : mid;
             if (!m) continue;
@@ -1526,6 +1544,14 @@ class TreeBuilder {
             auto saved_fill = context_fill_, saved_stroke = context_stroke_;
             context_fill_ = path.fill ? std::optional<Paint>(path.fill->paint) : std::nullopt;
             context_stroke_ = path.stroke ? std::optional<Paint>(path.stroke->paint) : std::nullopt;
+            // A marker's context servers stay in the marked path's user space, over its box.
+            for (auto* p : {&context_fill_, &context_stroke_})
+                if (*p && (*p)->server && !(*p)->space) {
+                    if (!path_space)
+                        path_space =
+                            std::make_shared<const PaintSpace>(PaintSpace{path.transform, path.bounds});
+                    (*p)->space = path_space;
+                }
             auto g = marker_instance(*m, path.transform, v.point, angle, i == 0, stroke_width);
             context_fill_ = saved_fill;
             context_stroke_ = saved_stroke;

@@ -99,6 +99,13 @@ struct Pattern {
 
 using PaintServer = std::variant<LinearGradient, RadialGradient, Pattern>;
 
+// The user space a paint server is placed in when it is not the painted element's own: a context paint's
+// comes from the element that uses or marks, with that element's bounding box.
+struct PaintSpace {
+    geom::Affine transform;  // absolute
+    geom::Rect bbox;
+};
+
 // A solid colour when `server` is empty.
 struct Paint {
     Color color;
@@ -107,6 +114,7 @@ struct Paint {
     // The colour after a server's reference, painted where the server cannot be (a bounding box
     // without width or height).
     std::shared_ptr<const Paint> fallback;
+    std::shared_ptr<const PaintSpace> space;  // none: the painted element's own
 };
 
 struct Fill {

@@ -298,6 +298,14 @@ TEST(SvgDrawnImportTest, ContextPaintsTakeThoseOfTheUsingElement) {
          svg("<defs><rect id='r' width='100' height='100' fill='context-fill' stroke='context-stroke' "
              "stroke-width='20'/></defs><use href='#r' x='40' y='40' fill='green' stroke='blue'/>"),
          {{90, 90, kGreen}, {40, 90, kBlue}}},
+        // Tiles every 40 from the use's origin: blue 80..100 and 120..140, where the rect's own space would
+        // give 50..70 and 90..110.
+        {"a pattern stays in the use's space",
+         svg("<defs><pattern id='p' patternUnits='userSpaceOnUse' width='40' height='40'><rect width='20' "
+             "height='40' fill='blue'/></pattern><rect id='r' width='100' height='100' "
+             "transform='translate(50 0)' "
+             "fill='context-fill'/></defs><use href='#r' fill='url(#p)'/>"),
+         {{85, 50, kBlue}, {65, 50, kWhite}, {125, 50, kBlue}, {105, 50, kWhite}}},
         {"marker",
          svg("<defs><marker id='m' markerWidth='40' markerHeight='40' refX='20' refY='20' "
              "markerUnits='userSpaceOnUse'><rect width='40' height='40' "
