@@ -1013,6 +1013,7 @@ tl::expected<SvgImportResult, std::string> import_svg(model::Document& doc, std:
     auto start = start_svg_import(doc, bytes, parent, x, y, std::move(name));
     if (!start) return tl::unexpected(std::move(start.error()));
     SvgImportContext ctx = new_nested_import_context(doc);
+    ctx.pattern_sources_parent = start->root_frame;
     // The entity's text is gone from the drawing: say so rather than lose it silently.
     if (start->tree.external_entities_refused) add_import_note(ctx, std::string(kExternalEntitiesNote));
     note_external_references(ctx, start->tree);
@@ -1027,6 +1028,7 @@ tl::expected<SvgImportResult, std::string> import_svg(model::Document& doc, std:
     } else {
         import_svg_group(ctx, root, start->root_frame, geom::Affine::identity(), 0);
     }
+    if (ctx.pattern_sources_group) (void)model::fit_group_to_children(doc, *ctx.pattern_sources_group);
     SvgImportResult out;
     out.root_frame = start->root_frame;
     out.notes.assign(ctx.notes.begin(), ctx.notes.end());

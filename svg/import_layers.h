@@ -44,6 +44,11 @@ struct SvgImportContext {
     bool families_listed = false;
     // Rendered pattern tiles by (pattern, render scale, bounding box): each is drawn once per import.
     std::map<std::tuple<const void*, double, double, double>, std::string> pattern_tiles;
+    // Where the layers that pattern paints repeat are kept: a group made under `pattern_sources_parent`
+    // when the first is needed (none in a nested import, which draws its patterns as pictures).
+    std::optional<model::NodeId> pattern_sources_parent;
+    std::optional<model::NodeId> pattern_sources_group;
+    std::map<std::tuple<const void*, double, double, double, double>, model::NodeId> pattern_sources;
 };
 
 SvgImportContext new_nested_import_context(model::Document& doc);

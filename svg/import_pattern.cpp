@@ -217,6 +217,34 @@ TileRange tiles_over(const TileGeometry& g, const PaintPlacement& placement) {
     return r;
 }
 
+// The layer a pattern paint repeats: a frame of the tile's size holding the tile's content, in a group of
+// sources drawn at no opacity under the import's frame. One per pattern and tile size.
+std::optional<model::NodeId> pattern_source(SvgImportContext& ctx, const Pattern& pattern,
+                                            const geom::Affine& content, double tw, double th) {
+    if (!ctx.pattern_sources_parent || ctx.pattern_depth > 0) return std::nullopt;
+    const auto memo_key = std::make_tuple(static_cast<const void*>(&pattern), content.a, content.d, tw, th);
+    if (auto it = ctx.pattern_sources.find(memo_key); it != ctx.pattern_sources.end()) return it->second;
+    if (!ctx.pattern_sources_group) {
+        ctx.pattern_sources_group =
+            add_wrapper_group(ctx, *ctx.pattern_sources_parent, "Pattern sources", false);
+        if (!ctx.pattern_sources_group) return std::nullopt;
+        // Only the pattern paints draw them.
+        if (model::Node* n = model::node_mut(*ctx.document, *ctx.pattern_sources_group)) n->opacity = 0;
+    }
+    model::Node frame = model::new_node(model::take_new_id(*ctx.document), model::Frame{},
+                                        layer_name_from_id(pattern.id, "Pattern"), tw, th);
+    frame.fills.clear();
+    frame.strokes.clear();
+    frame.clip = true;  // content past the tile is cut there
+    auto id = add_imported_layer(ctx, std::move(frame), *ctx.pattern_sources_group);
+    if (!id) return std::nullopt;
+    ++ctx.pattern_depth;
+    import_svg_group(ctx, *pattern.root, *id, content, 1);
+    --ctx.pattern_depth;
+    ctx.pattern_sources.emplace(memo_key, *id);
+    return id;
+}
+
 }  // namespace
 
 bool pattern_needs_layers(const SvgImportContext& ctx, const Pattern& pattern,
@@ -379,6 +407,18 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
         key = store_import_image(*ctx.document, lone->image->data, iw, ih);
         t = lone->to_tile;
     }
+    // Drawn content on upright tiles from the corner: the pattern paint repeats a layer holding it.
+    const double k = m.a;
+    if (key.empty() && is_cornered && k >= 0.01 && k <= 100)
+        if (auto source = pattern_source(ctx, pattern, content_scale, tw, th)) {
+            model::Paint out;
+            out.opacity = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
+            model::PatternPaint pp;
+            pp.source = *source;
+            pp.scale = k;
+            out.kind = std::move(pp);
+            return out;
+        }
     if (key.empty()) {
         auto memo_key = std::make_tuple(static_cast<const void*>(&pattern), g, bb.width(), bb.height());
         if (auto it = ctx.pattern_tiles.find(memo_key); it != ctx.pattern_tiles.end()) {

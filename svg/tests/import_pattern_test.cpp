@@ -37,9 +37,21 @@ struct Imported {
         EXPECT_TRUE(r) << (r ? "" : r.error());
         if (!r) return;
         notes = r->notes;
-        auto c = node_by_id(doc, r->root_frame)->children;
+        std::vector<NodeId> c;
+        for (NodeId id : node_by_id(doc, r->root_frame)->children) {
+            NodeRecord n = node_by_id(doc, id);
+            if (n->name == "Pattern sources")
+                sources = n;
+            else
+                c.push_back(id);
+        }
         EXPECT_EQ(c.size(), 1u);
         if (!c.empty()) layer = node_by_id(doc, c[0]);
+    }
+    NodeRecord sources;  // the layers pattern paints repeat
+    const PatternPaint* pattern() const {
+        if (!layer || layer->fills.size() != 1) return nullptr;
+        return model::paint_if<PatternPaint>(&layer->fills[0].kind);
     }
     const ImagePaint* image() const {
         if (!layer || layer->fills.size() != 1) return nullptr;
@@ -145,24 +157,40 @@ TEST(SvgPatternImportTest, OneCopyIsFilledAndAPatternOutsideGivesNothing) {
     EXPECT_TRUE(outside.notes.empty());
 }
 
-TEST(SvgPatternImportTest, DrawnContentIsRenderedAtTwiceItsScaleOncePerImport) {
+// Drawn content on upright tiles from the layer's corner is a pattern paint: a frame of the tile's size
+// holds the content as layers, among sources that draw nothing themselves, one per pattern.
+TEST(SvgPatternImportTest, DrawnContentOnCorneredTilesIsAPatternPaintOfOneSource) {
     const std::string pattern =
         "<pattern id='p' patternUnits='userSpaceOnUse' width='100' height='50'><rect width='50' height='50' "
         "fill='blue'/><circle cx='75' cy='25' r='20' fill='green'/></pattern>";
     Imported im(pattern, "<rect width='100' height='100' fill='url(#p)'/>");
-    const ImagePaint* p = im.image();
+    const PatternPaint* p = im.pattern();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->scale_mode, ImageScaleMode::tile);
-    EXPECT_DOUBLE_EQ(p->scale, 0.5);
-    const auto* entry = im.doc.images.find(p->image);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->width, 200u);
-    EXPECT_EQ(entry->height, 100u);
+    EXPECT_DOUBLE_EQ(p->scale, 1);
+    EXPECT_EQ(p->tile, PatternTile::grid);
+    EXPECT_TRUE(im.doc.images.empty());
+    ASSERT_TRUE(im.sources);
+    EXPECT_EQ(im.sources->opacity, 0);
+    NodeRecord source = node_by_id(im.doc, p->source);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->parent, im.sources->id);
+    EXPECT_TRUE(std::holds_alternative<model::Frame>(source->kind) && source->clip);
+    EXPECT_DOUBLE_EQ(source->width, 100);
+    EXPECT_DOUBLE_EQ(source->height, 50);
+    EXPECT_EQ(source->children.size(), 2u);
 
     Imported twice(pattern,
                    "<g><rect width='100' height='100' fill='url(#p)'/><rect width='100' height='100' "
                    "fill='url(#p)'/></g>");
-    EXPECT_EQ(twice.doc.images.size(), 1u);
+    ASSERT_TRUE(twice.sources);
+    EXPECT_EQ(twice.sources->children.size(), 1u);
+
+    // A tile drawn at half its size.
+    Imported half(
+        "<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20' patternTransform='scale(0.5)'>"
+        "<rect width='10' height='10' fill='blue'/></pattern>");
+    ASSERT_NE(half.pattern(), nullptr);
+    EXPECT_DOUBLE_EQ(half.pattern()->scale, 0.5);
 }
 
 }  // namespace
