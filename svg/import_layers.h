@@ -129,7 +129,9 @@ std::optional<std::vector<std::string_view>> generic_family_candidates(std::stri
 Group text_outline_group(SvgImportContext& ctx, const TextNode& node);
 // The box of a text element's glyph outlines, in the coordinates `to_user` maps the text's into (after its
 // absolute transform); none when no glyph draws.
-std::optional<geom::Rect> text_outline_bounds(const TextNode& node, const geom::Affine& to_user);
+// `ctx` serves the installed families (listed at the first call) and nothing else.
+std::optional<geom::Rect> text_outline_bounds(SvgImportContext& ctx, const TextNode& node,
+                                              const geom::Affine& to_user);
 // "Thin" .. "Black" by weight, with " Italic" (or just "Italic" at weight class 4).
 std::string font_style_name(int weight, bool italic);
 

@@ -458,9 +458,8 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
     return g;
 }
 
-std::optional<geom::Rect> text_outline_bounds(const TextNode& node, const geom::Affine& to_user) {
-    model::Document scratch;
-    SvgImportContext ctx = new_nested_import_context(scratch);
+std::optional<geom::Rect> text_outline_bounds(SvgImportContext& ctx, const TextNode& node,
+                                              const geom::Affine& to_user) {
     list_installed(ctx);
     std::optional<geom::Rect> out;
     for (const Node& child : text_outline_group(ctx, node).children)

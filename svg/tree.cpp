@@ -138,10 +138,12 @@ BlendMode parse_blend(std::string_view v) {
 }
 
 // The element's bounding box in its own user space: the union of its paths' fill boxes.
-void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geom::Rect>& out) {
+// Texts are laid out for their outlines with the families `fonts` lists.
+void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geom::Rect>& out,
+                SvgImportContext& fonts) {
     if (auto g = std::get_if<Group>(&node.value)) {
         for (const auto& c : g->children)
-            add_bounds(c, to_user, out);
+            add_bounds(c, to_user, out, fonts);
     } else if (auto p = std::get_if<PathNode>(&node.value)) {
         auto b = geom::bounding_box(geom::transformed(p->data, to_user * p->transform));
         if (b) out = out ? out->union_with(*b) : *b;
@@ -149,7 +151,7 @@ void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geo
         geom::Rect b = geom::transform_rect_bounds(im->view, to_user * im->transform);
         out = out ? out->union_with(b) : b;
     } else if (auto t = std::get_if<TextNode>(&node.value)) {
-        if (auto b = text_outline_bounds(*t, to_user)) out = out ? out->union_with(*b) : *b;
+        if (auto b = text_outline_bounds(fonts, *t, to_user)) out = out ? out->union_with(*b) : *b;
     }
 }
 
@@ -338,6 +340,9 @@ class TreeBuilder {
     bool failed_ = false;
     int result_counter_ = 0;
     std::vector<std::string> external_references_;
+    // Lists the installed families for text boxes, once per file.
+    model::Document fonts_doc_ = model::new_document("Fonts");
+    SvgImportContext fonts_ = new_nested_import_context(fonts_doc_);
 
     // A reference to another file or address is left out unread; it is kept to be told.
     void note_external_reference(std::string_view href) {
@@ -1188,7 +1193,7 @@ class TreeBuilder {
             if (!bbox) {
                 Node tmp{Group{}};
                 std::get<Group>(tmp.value).children = g.children;  // the content as it stands
-                add_bounds(tmp, abs.inverse(), bbox);
+                add_bounds(tmp, abs.inverse(), bbox, fonts_);
             }
             return bbox;
         };
@@ -1364,7 +1369,7 @@ class TreeBuilder {
             std::optional<geom::Rect> box;
             Node content{Group{}};
             std::get<Group>(content.value).children = g.children;
-            add_bounds(content, placed.inverse(), box);
+            add_bounds(content, placed.inverse(), box, fonts_);
             if (box) space->bbox = *box;
         }
         active_[*target] = 0;
