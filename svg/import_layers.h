@@ -39,6 +39,7 @@ struct SvgImportContext {
     std::uint64_t pattern_depth = 0;
     // Converting a clip path's content: only outlines count there.
     bool in_clip = false;
+    std::uint64_t pattern_layers = 0;  // layers made for pattern copies so far
     // Installed font families, lower-cased; listed once, when the first text needs them.
     std::unordered_set<std::string> installed_families;
     bool families_listed = false;
@@ -78,6 +79,8 @@ std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom:
 std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
                                                  double opacity, const PaintPlacement& placement);
 inline constexpr double kMaxPatternCopies = 1000;
+// Layers that pattern copies may make in one import, all patterns together.
+inline constexpr std::uint64_t kMaxPatternLayers = 20'000;
 // Whether a pattern's tiles start off the layer's corner or turn, which no paint can hold: its fill is then
 // drawn as copies of the tile's content (`import_pattern_layers`).
 bool pattern_needs_layers(const SvgImportContext& ctx, const Pattern& pattern,

@@ -127,6 +127,18 @@ bool drawn_inside(const Group& g, const geom::Affine& to_box, const geom::Rect& 
     return true;
 }
 
+// The nodes of a tree, counted up to a bound.
+std::uint64_t tree_size(const Group& g, int depth) {
+    if (depth > 64) return kMaxPatternLayers;
+    std::uint64_t n = 0;
+    for (const Node& child : g.children) {
+        n += 1;
+        if (const auto* sub = std::get_if<Group>(&child.value)) n += tree_size(*sub, depth + 1);
+        if (n >= kMaxPatternLayers) return kMaxPatternLayers;
+    }
+    return n;
+}
+
 // A lone raster of the content that lies within its tile: its pixel size and pixels-to-tile transform.
 struct LonePicture {
     const ImageNode* image = nullptr;
@@ -278,6 +290,13 @@ bool import_pattern_layers(SvgImportContext& ctx, const Pattern& pattern, double
         return false;
     }
     if (range.count() == 0) return true;  // no tile touches the layer: nothing is painted
+    // All the copies of one import share a bound, so that patterns never crowd out the drawing itself.
+    const double cost = range.count() * (static_cast<double>(tree_size(*pattern.root, 0)) + 2);
+    if (cost > static_cast<double>(kMaxPatternLayers - std::min(ctx.pattern_layers, kMaxPatternLayers))) {
+        add_import_note(ctx, "patterns past 20000 layers in all were drawn as pictures");
+        return false;
+    }
+    ctx.pattern_layers += static_cast<std::uint64_t>(cost);
     auto group = add_wrapper_group(ctx, parent, "Pattern", false);
     if (!group) return true;
     if (model::Node* n = model::node_mut(*ctx.document, *group))

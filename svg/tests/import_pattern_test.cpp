@@ -131,6 +131,25 @@ TEST(SvgPatternImportTest, ContentPastItsTileIsCutInEachCopy) {
     EXPECT_TRUE(std::holds_alternative<model::Ellipse>(node_by_id(im.doc, tile->children[1])->kind));
 }
 
+TEST(SvgPatternImportTest, CopiesOfAllPatternsShareOneBound) {
+    // 110 copies of one shape each: 100 fills take 22000 layers, past the bound.
+    std::string shapes = "<g>";
+    for (int i = 0; i < 100; ++i)
+        shapes += "<rect width='100' height='100' fill='url(#p)'/>";
+    Imported im(image_pattern("x='3'"), shapes + "</g>");
+    EXPECT_EQ(im.notes, std::vector<std::string>{"patterns past 20000 layers in all were drawn as pictures"});
+    ASSERT_TRUE(im.layer);
+    std::size_t pictures = 0, copies = 0;
+    for (NodeId id : im.layer->children) {
+        NodeRecord n = node_by_id(im.doc, id);
+        pictures += n->name == "Rectangle";
+        copies += n->name == "Pattern";
+    }
+    EXPECT_GT(copies, 50u);
+    EXPECT_GT(pictures, 5u);
+    EXPECT_EQ(copies + pictures, 100u);
+}
+
 TEST(SvgPatternImportTest, PastAThousandCopiesThePatternIsAPicture) {
     Imported im(
         "<pattern id='p' patternUnits='userSpaceOnUse' x='0.5' width='1' height='1'><rect width='0.5' "
