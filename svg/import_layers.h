@@ -129,7 +129,9 @@ std::optional<std::vector<std::string_view>> generic_family_candidates(std::stri
 // The element drawn as glyph outlines with our own layout: each chunk laid out alone, glyphs turned by
 // their `rotate` values about their origins, chunks on a path placed along it, vertical chunks down a
 // column. Families match `ctx.installed_families` as they stand.
-Group text_outline_group(SvgImportContext& ctx, const TextNode& node);
+// With `cells`, the box of each straight glyph's cell goes there too, in the text's own coordinates.
+Group text_outline_group(SvgImportContext& ctx, const TextNode& node,
+                         std::vector<geom::Rect>* cells = nullptr);
 // The box of a text element's glyph outlines, in the coordinates `to_user` maps the text's into (after its
 // absolute transform); none when no glyph draws.
 // `ctx` serves the installed families (listed at the first call) and nothing else.

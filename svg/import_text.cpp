@@ -402,7 +402,7 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
 
 }  // namespace
 
-Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
+Group text_outline_group(SvgImportContext& ctx, const TextNode& node, std::vector<geom::Rect>* cells) {
     Group g;
     g.transform = node.transform;
     g.id = node.id;
@@ -453,6 +453,17 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
                     geom::Affine::rotate(turn * std::numbers::pi / 180) * geom::Affine::translate(-o.x, -o.y);
             }
             add_glyph_path(g, node, geom::transformed(outline, m), span_at(runs, glyph.cluster_start));
+            if (cells) {
+                // The glyph's cell: its advance across, the face's ascent and descent about the baseline.
+                const text::FontFace* face = glyph.face();
+                double ascent = 0.8 * glyph.font_size(), descent = 0.2 * glyph.font_size();
+                if (face != nullptr && face->units_per_em > 0 && face->ascent + face->descent > 0) {
+                    ascent = face->ascent * glyph.font_size() / face->units_per_em;
+                    descent = face->descent * glyph.font_size() / face->units_per_em;
+                }
+                cells->push_back(geom::transform_rect_bounds(
+                    {glyph.x, glyph.y - ascent, glyph.x + glyph.advance, glyph.y + descent}, m * transform));
+            }
         }
     }
     return g;
@@ -462,7 +473,20 @@ std::optional<geom::Rect> text_outline_bounds(SvgImportContext& ctx, const TextN
                                               const geom::Affine& to_user) {
     list_installed(ctx);
     std::optional<geom::Rect> out;
-    for (const Node& child : text_outline_group(ctx, node).children)
+    std::vector<geom::Rect> cells;
+    const Group outlines = text_outline_group(ctx, node, &cells);
+    // Glyph cells where the text is laid straight; the outlines' box otherwise.
+    const bool straight =
+        !node.vertical && std::none_of(node.chunks.begin(), node.chunks.end(),
+                                       [](const TextChunk& c) { return c.path != nullptr; });
+    if (straight && !cells.empty()) {
+        for (const geom::Rect& c : cells) {
+            geom::Rect b = geom::transform_rect_bounds(c, to_user * node.transform);
+            out = out ? out->union_with(b) : b;
+        }
+        return out;
+    }
+    for (const Node& child : outlines.children)
         if (const auto* p = std::get_if<PathNode>(&child.value))
             if (auto b = geom::bounding_box(geom::transformed(p->data, to_user * p->transform)))
                 out = out ? out->union_with(*b) : *b;
