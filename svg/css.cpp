@@ -633,7 +633,9 @@ std::optional<CssColor> parse_function_color(std::string_view name, std::string_
     while (true) {
         s = trim(s);
         if (s.empty()) break;
-        if (!values.empty() && !commas && s.front() == '/') {
+        // Without commas only the alpha is set off, by a slash.
+        if (!commas && values.size() == 3) {
+            if (s.front() != '/') return std::nullopt;
             s.remove_prefix(1);
         } else if (!values.empty() && commas) {
             if (s.front() != ',') return std::nullopt;
@@ -652,6 +654,9 @@ std::optional<CssColor> parse_function_color(std::string_view name, std::string_
         c.alpha = std::clamp(pct ? a / 100 : a, 0.0, 1.0);
     }
     if (name == "rgb" || name == "rgba") {
+        // The comma form takes three numbers or three percentages, never a mix.
+        if (commas && (values[0].second != values[1].second || values[1].second != values[2].second))
+            return std::nullopt;
         std::uint8_t out[3];
         for (int i = 0; i < 3; ++i) {
             auto [v, pct] = values[i];

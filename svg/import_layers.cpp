@@ -204,6 +204,27 @@ void add_filter_note(SvgImportContext& ctx, const Group& g) {
 void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId parent, const geom::Affine& base,
                         std::uint64_t depth);
 
+std::optional<model::NodeId> add_intersection(SvgImportContext& ctx, model::NodeId parent, std::string name) {
+    if (ctx.layers_created >= kMaxImportedLayers) return std::nullopt;
+    model::Node b = model::new_node(model::take_new_id(*ctx.document),
+                                    model::BooleanOp{model::BoolOp::intersect}, std::move(name), 0, 0);
+    b.fills.clear();
+    b.strokes.clear();
+    return add_imported_layer(ctx, std::move(b), parent);
+}
+
+// An intersection missing one of its two operands lets nothing through: it is left empty.
+void finish_intersection(SvgImportContext& ctx, model::NodeId id) {
+    model::NodeRecord rec = model::node_by_id(*ctx.document, id);
+    if (!rec) return;
+    if (rec->children.size() < 2) {
+        for (model::NodeId c : std::vector<model::NodeId>(rec->children.begin(), rec->children.end()))
+            (void)model::delete_node(*ctx.document, c);
+        return;
+    }
+    (void)model::fit_group_to_children(*ctx.document, id);
+}
+
 }  // namespace
 
 // ---- Context and layer creation
@@ -344,6 +365,19 @@ std::optional<model::Paint> import_paint(SvgImportContext& ctx, const Paint& pai
     if (!paint.server) {
         out.kind = model::SolidPaint{to_color(paint.color)};
         return out;
+    }
+    // A server in bounding-box units cannot paint a box without width or height: the fallback does.
+    const bool box_units = std::visit(
+        [](const auto& s) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, Pattern>)
+                return s.units == Units::object_bounding_box || s.content_units == Units::object_bounding_box;
+            else
+                return s.units == Units::object_bounding_box;
+        },
+        *paint.server);
+    if (box_units && !(placement.bbox.width() > 0 && placement.bbox.height() > 0)) {
+        if (!paint.fallback) return std::nullopt;
+        return import_paint(ctx, *paint.fallback, paint.fallback->opacity, placement);
     }
     auto gradient = [&](const auto& gr, bool radial) -> std::optional<model::Paint> {
         geom::Affine units;
@@ -571,8 +605,28 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
         geom::Affine fit = image.transform;
         if (nested.width > 0 && nested.height > 0) {
             ViewBox vb{0, 0, nested.width, nested.height};
-            fit = image.transform * geom::Affine::translate(image.view.x0, image.view.y0) *
-                  view_box_transform(vb, image.aspect, image.view.width(), image.view.height());
+            geom::Affine to_view =
+                geom::Affine::translate(image.view.x0, image.view.y0) *
+                view_box_transform(vb, image.aspect, image.view.width(), image.view.height());
+            fit = image.transform * to_view;
+            // A slice overflows the element's box: the box clips it.
+            geom::Rect drawn = geom::transform_rect_bounds({0, 0, nested.width, nested.height}, to_view);
+            const double eps = 1e-9 * std::max(image.view.width(), image.view.height());
+            if (drawn.x0 < image.view.x0 - eps || drawn.y0 < image.view.y0 - eps ||
+                drawn.x1 > image.view.x1 + eps || drawn.y1 > image.view.y1 + eps) {
+                if (auto clip = add_wrapper_group(ctx, *g, "Clip path", true)) {
+                    if (model::Node* n = model::node_mut(*ctx.document, *clip)) {
+                        n->is_mask = true;
+                        n->mask_type = model::MaskType::vector;
+                    }
+                    model::Node box = model::new_node(model::take_new_id(*ctx.document), model::Rectangle{},
+                                                      "Rectangle", image.view.width(), image.view.height());
+                    box.transform = m * geom::Affine::translate(image.view.x0, image.view.y0);
+                    box.strokes.clear();
+                    add_imported_layer(ctx, std::move(box), *clip);
+                    finish_import_group(ctx, *clip);
+                }
+            }
         }
         import_child_group(ctx, nested.root, *g, base * fit, depth + 1);
         finish_import_group(ctx, *g);
@@ -613,10 +667,13 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
     model::ImagePaint paint;
     paint.image = key;
     paint.scale_mode = model::ImageScaleMode::fill;
+    // A slice or a stretch places the picture by its crop, which only the crop mode reads.
     if (!(std::abs(box.x0 - drawn.x0) < 1e-9 && std::abs(box.y0 - drawn.y0) < 1e-9 &&
           std::abs(box.x1 - drawn.x1) < 1e-9 && std::abs(box.y1 - drawn.y1) < 1e-9) ||
-        image.aspect.align == Align::none)
+        image.aspect.align == Align::none) {
         paint.crop = crop;
+        paint.scale_mode = model::ImageScaleMode::crop;
+    }
     layer.fills = {model::Paint{paint, 1, true, model::BlendMode::normal}};
     add_imported_layer(ctx, std::move(layer), parent);
 }
@@ -624,7 +681,7 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
 // ---- Paths
 
 void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId parent,
-                     const geom::Affine& base) {
+                     const geom::Affine& base, std::uint64_t depth) {
     if (!path.visible) return;
     geom::Affine m = base * path.transform;
     if (!finite(m)) return;
@@ -636,7 +693,43 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
     auto make = [&](model::NodeKind kind, std::string_view default_name, double w, double h) {
         layer = model::new_node(0, std::move(kind), layer_name_from_id(path.id, default_name), w, h);
     };
-    if (const auto* e = std::get_if<ShapeEllipse>(&shape); e && ax.orthogonal) {
+    // A stroke under a skew or a scale that differs by axis is transformed with its element: the layer
+    // keeps the element's own coordinates and carries the whole placement.
+    const bool similar = ax.orthogonal && std::abs(ax.sx - ax.sy) <= 1e-6 * std::max(ax.sx, ax.sy);
+    const bool own_space = path.stroke && !similar && m.invertible();
+    double stroke_scale = std::sqrt(std::abs(m.determinant()));
+    if (own_space) {
+        stroke_scale = 1;
+        if (const auto* e = std::get_if<ShapeEllipse>(&shape)) {
+            make(model::Ellipse{0, 2 * std::numbers::pi, 0}, "Ellipse", e->box.width(), e->box.height());
+            layer->transform = m * geom::Affine::translate(e->box.x0, e->box.y0);
+        } else if (const auto* r = std::get_if<ShapeRect>(&shape)) {
+            make(model::Rectangle{}, "Rectangle", r->box.width(), r->box.height());
+            layer->transform = m * geom::Affine::translate(r->box.x0, r->box.y0);
+            layer->corners.radii = {r->radius, r->radius, r->radius, r->radius};
+        } else if (const auto* l = std::get_if<ShapeLine>(&shape)) {
+            geom::Vec2 d = l->end - l->start;
+            make(model::Line{}, "Line", d.length(), 0);
+            layer->transform = m * geom::Affine::translate(l->start.x, l->start.y) *
+                               geom::Affine::rotate(std::atan2(d.y, d.x));
+        } else {
+            auto box = geom::bounding_box(path.data);
+            if (!box || !rect_finite(*box)) return;
+            geom::Path curves = geom::transformed(path.data, geom::Affine::translate(-box->x0, -box->y0));
+            model::Vector vec{model::path_to_vector_network(curves)};
+            if (path.fill) {
+                add_open_subpaths_to_fill(vec.network);
+                for (auto& region : vec.network.regions)
+                    region.winding = path.fill->rule == FillRule::evenodd ? model::WindingRule::evenOdd
+                                                                          : model::WindingRule::nonZero;
+            } else {
+                vec.network.regions.clear();
+            }
+            make(std::move(vec), "Vector", box->width(), box->height());
+            layer->transform = m * geom::Affine::translate(box->x0, box->y0);
+        }
+        if (!finite(layer->transform)) return;
+    } else if (const auto* e = std::get_if<ShapeEllipse>(&shape); e && ax.orthogonal) {
         make(model::Ellipse{0, 2 * std::numbers::pi, 0}, "Ellipse", e->box.width() * ax.sx,
              e->box.height() * ax.sy);
         layer->transform = unit_axes(m, ax);
@@ -683,17 +776,33 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
     }
     layer->id = model::take_new_id(doc);
 
-    PaintPlacement placement{layer->transform.inverse() * m, layer->width, layer->height, path.bounds};
+    // A context paint's server is placed in the space of the element it came from.
+    auto placement_for = [&](const Paint& p) {
+        if (!p.space)
+            return PaintPlacement{layer->transform.inverse() * m, layer->width, layer->height, path.bounds};
+        return PaintPlacement{layer->transform.inverse() * base * p.space->transform, layer->width,
+                              layer->height, p.space->bbox};
+    };
     layer->fills.clear();
-    if (path.fill) {
-        if (auto p = import_paint(ctx, path.fill->paint, path.fill->paint.opacity, placement))
+    // A pattern no paint can hold is drawn as copies of its tile under the layer's own stroke.
+    bool fill_drawn = false;
+    if (path.fill && path.fill->paint.server)
+        if (const auto* pt = std::get_if<Pattern>(path.fill->paint.server.get());
+            pt && pattern_needs_layers(ctx, *pt, placement_for(path.fill->paint)))
+            fill_drawn = import_pattern_layers(ctx, *pt, path.fill->paint.opacity,
+                                               placement_for(path.fill->paint), *layer, parent, depth);
+    if (fill_drawn && !path.stroke) return;
+    if (path.fill && !fill_drawn) {
+        if (auto p = import_paint(ctx, path.fill->paint, path.fill->paint.opacity,
+                                  placement_for(path.fill->paint)))
             layer->fills.push_back(std::move(*p));
     }
     if (path.stroke) {
         layer->strokes.clear();
-        if (auto p = import_paint(ctx, path.stroke->paint, path.stroke->paint.opacity, placement))
+        if (auto p = import_paint(ctx, path.stroke->paint, path.stroke->paint.opacity,
+                                  placement_for(path.stroke->paint)))
             layer->strokes.push_back(std::move(*p));
-        double scale = std::sqrt(std::abs(m.determinant()));
+        double scale = stroke_scale;
         if (!std::isfinite(scale)) scale = 1;
         model::StrokeProps props = import_stroke(*path.stroke, scale);
         const auto* vec = std::get_if<model::Vector>(&layer->kind);
@@ -711,10 +820,55 @@ void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId 
 
 namespace {
 
+// A clip path's shape as one layer under `parent`, flagged as a vector mask when `as_mask`: the union of
+// its content, cut by the clip path that clips it when there is one. Vector masks read only outlines, so
+// the cut is an intersection layer.
+void import_clip_layer(SvgImportContext& ctx, const ClipPath& clip, model::NodeId parent,
+                       const geom::Affine& base, std::uint64_t depth, bool as_mask) {
+    if (depth > kMaxImportDepth) {
+        add_import_note(ctx, fmt_note("layers nested more than {} deep were left out", "128"));
+        return;
+    }
+    const bool outer = ctx.in_clip;
+    ctx.in_clip = true;
+    std::optional<model::NodeId> layer = clip.clip_path ? add_intersection(ctx, parent, "Clip path")
+                                                        : add_wrapper_group(ctx, parent, "Clip path", true);
+    if (layer && as_mask) {
+        if (model::Node* n = model::node_mut(*ctx.document, *layer)) {
+            n->is_mask = true;
+            n->mask_type = model::MaskType::vector;
+        }
+    }
+    if (layer && !clip.clip_path) {
+        import_svg_group(ctx, clip.root, *layer, base, depth);
+        finish_import_group(ctx, *layer);
+    } else if (layer) {
+        if (auto content = add_wrapper_group(ctx, *layer, "Group", false)) {
+            import_svg_group(ctx, clip.root, *content, base, depth + 1);
+            finish_import_group(ctx, *content);
+        }
+        import_clip_layer(ctx, *clip.clip_path, *layer, base, depth + 1, false);
+        finish_intersection(ctx, *layer);
+    }
+    ctx.in_clip = outer;
+}
+
 void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId parent, const geom::Affine& base,
                         std::uint64_t depth) {
     geom::Affine r = base * g.transform;
     if (depth == kMaxImportDepth || !finite(r)) return;
+    if (ctx.in_clip && g.clip_path) {
+        // A clipped shape inside a clip path adds only where its own clip lets it.
+        if (auto both = add_intersection(ctx, parent, layer_name_from_id(g.id, "Group"))) {
+            if (auto content = add_wrapper_group(ctx, *both, "Group", false)) {
+                import_svg_group(ctx, g, *content, base, depth + 1);
+                finish_import_group(ctx, *content);
+            }
+            import_clip_layer(ctx, *g.clip_path, *both, base, depth + 2, false);
+            finish_intersection(ctx, *both);
+        }
+        return;
+    }
     if (g.mask && g.mask->root.children.empty()) return;
 
     if (g.children.size() == 1 && !g.clip_path && !g.mask && g.filters.empty() && g.opacity >= 1 &&
@@ -756,17 +910,7 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
         n->blend = layer_blend(g.blend, g.isolate);
     }
 
-    if (clip) {
-        if (auto layer = add_wrapper_group(ctx, *group, "Clip path", true)) {
-            if (model::Node* n = model::node_mut(*ctx.document, *layer)) {
-                n->is_mask = true;
-                n->mask_type = model::MaskType::vector;
-            }
-            import_svg_group(ctx, clip->root, *layer, base, depth + 2);
-            finish_import_group(ctx, *layer);
-        }
-        if (clip->clip_path) add_import_note(ctx, "a clip path clipped by another clips by the first only");
-    }
+    if (clip) import_clip_layer(ctx, *clip, *group, base, depth + 2, true);
     model::NodeId target = *group;
     if (mask) {
         if (clip) {
@@ -809,7 +953,7 @@ void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId p
             return;
         }
         if (const auto* p = std::get_if<PathNode>(&child.value))
-            import_svg_path(ctx, *p, parent, base);
+            import_svg_path(ctx, *p, parent, base, depth + 1);
         else if (const auto* im = std::get_if<ImageNode>(&child.value))
             import_svg_image(ctx, *im, im->id, parent, base, depth + 1);
         else if (const auto* g = std::get_if<Group>(&child.value))
@@ -837,8 +981,10 @@ void finish_import_group(SvgImportContext& ctx, model::NodeId id) {
         model::NodeId child = rec->children[0];
         model::NodeRecord cr = model::node_by_id(doc, child);
         auto index = model::index_in_parent(doc, id);
+        // An isolated group (blend normal) keeps a blending child from what lies below it.
+        const bool isolates = rec->blend == model::BlendMode::normal && cr && !plain_blend(cr->blend);
         if (cr && !cr->is_mask && !(!rec->effects.empty() && !cr->effects.empty()) &&
-            !(!plain_blend(rec->blend) && !plain_blend(cr->blend)) && index) {
+            !(!plain_blend(rec->blend) && !plain_blend(cr->blend)) && !isolates && index) {
             model::NodeId parent = *rec->parent;
             if (model::move_node(doc, child, parent, *index)) {
                 (void)model::delete_node(doc, id);
@@ -867,6 +1013,7 @@ tl::expected<SvgImportResult, std::string> import_svg(model::Document& doc, std:
     auto start = start_svg_import(doc, bytes, parent, x, y, std::move(name));
     if (!start) return tl::unexpected(std::move(start.error()));
     SvgImportContext ctx = new_nested_import_context(doc);
+    ctx.pattern_sources_parent = start->root_frame;
     // The entity's text is gone from the drawing: say so rather than lose it silently.
     if (start->tree.external_entities_refused) add_import_note(ctx, std::string(kExternalEntitiesNote));
     note_external_references(ctx, start->tree);
@@ -881,6 +1028,7 @@ tl::expected<SvgImportResult, std::string> import_svg(model::Document& doc, std:
     } else {
         import_svg_group(ctx, root, start->root_frame, geom::Affine::identity(), 0);
     }
+    if (ctx.pattern_sources_group) (void)model::fit_group_to_children(doc, *ctx.pattern_sources_group);
     SvgImportResult out;
     out.root_frame = start->root_frame;
     out.notes.assign(ctx.notes.begin(), ctx.notes.end());

@@ -37,11 +37,19 @@ struct SvgImportContext {
     std::uint64_t layers_created = 0;
     std::set<std::string> notes;
     std::uint64_t pattern_depth = 0;
+    // Converting a clip path's content: only outlines count there.
+    bool in_clip = false;
+    std::uint64_t pattern_layers = 0;  // layers made for pattern copies so far
     // Installed font families, lower-cased; listed once, when the first text needs them.
     std::unordered_set<std::string> installed_families;
     bool families_listed = false;
     // Rendered pattern tiles by (pattern, render scale, bounding box): each is drawn once per import.
     std::map<std::tuple<const void*, double, double, double>, std::string> pattern_tiles;
+    // Where the layers that pattern paints repeat are kept: a group made under `pattern_sources_parent`
+    // when the first is needed (none in a nested import, which draws its patterns as pictures).
+    std::optional<model::NodeId> pattern_sources_parent;
+    std::optional<model::NodeId> pattern_sources_group;
+    std::map<std::tuple<const void*, double, double, double, double>, model::NodeId> pattern_sources;
 };
 
 SvgImportContext new_nested_import_context(model::Document& doc);
@@ -70,6 +78,19 @@ std::optional<model::Gradient> build_gradient(bool radial, geom::Point p0, geom:
 // A pattern as one tile image on the layer, or none (with a note when tiling cannot reproduce it).
 std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
                                                  double opacity, const PaintPlacement& placement);
+inline constexpr double kMaxPatternCopies = 1000;
+// Layers that pattern copies may make in one import, all patterns together.
+inline constexpr std::uint64_t kMaxPatternLayers = 20'000;
+// Whether a pattern's tiles start off the layer's corner or turn, which no paint can hold: its fill is then
+// drawn as copies of the tile's content (`import_pattern_layers`).
+bool pattern_needs_layers(const SvgImportContext& ctx, const Pattern& pattern,
+                          const PaintPlacement& placement);
+// The pattern as copies of its tile's content over the layer box, each cut to its tile and all of them cut
+// to the outline of `shape` (the layer the pattern fills), in a group under `parent`. False, with a note and
+// nothing made, past `kMaxPatternCopies` copies: the caller paints the pattern as a picture instead.
+bool import_pattern_layers(SvgImportContext& ctx, const Pattern& pattern, double opacity,
+                           const PaintPlacement& placement, const model::Node& shape, model::NodeId parent,
+                           std::uint64_t depth);
 model::StrokeProps import_stroke(const Stroke& stroke, double scale);
 
 struct ShapeRect {
@@ -92,7 +113,7 @@ PathShape recognise_path_shape(const geom::Path& path, bool allow_implicit_close
 std::string store_import_image(model::Document& doc, std::string_view bytes, double width, double height);
 
 void import_svg_path(SvgImportContext& ctx, const PathNode& path, model::NodeId parent,
-                     const geom::Affine& base);
+                     const geom::Affine& base, std::uint64_t depth = 0);
 void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string_view name,
                       model::NodeId parent, const geom::Affine& base, std::uint64_t depth);
 void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent,
@@ -108,7 +129,14 @@ std::optional<std::vector<std::string_view>> generic_family_candidates(std::stri
 // The element drawn as glyph outlines with our own layout: each chunk laid out alone, glyphs turned by
 // their `rotate` values about their origins, chunks on a path placed along it, vertical chunks down a
 // column. Families match `ctx.installed_families` as they stand.
-Group text_outline_group(SvgImportContext& ctx, const TextNode& node);
+// With `cells`, the box of each straight glyph's cell goes there too, in the text's own coordinates.
+Group text_outline_group(SvgImportContext& ctx, const TextNode& node,
+                         std::vector<geom::Rect>* cells = nullptr);
+// The box of a text element's glyph outlines, in the coordinates `to_user` maps the text's into (after its
+// absolute transform); none when no glyph draws.
+// `ctx` serves the installed families (listed at the first call) and nothing else.
+std::optional<geom::Rect> text_outline_bounds(SvgImportContext& ctx, const TextNode& node,
+                                              const geom::Affine& to_user);
 // "Thin" .. "Black" by weight, with " Italic" (or just "Italic" at weight class 4).
 std::string font_style_name(int weight, bool italic);
 

@@ -104,7 +104,242 @@ std::optional<model::Paint> cover_paint(SvgImportContext&, const render::Pixmap&
     return out;
 }
 
+// Whether everything the group draws lies inside `box` under `to_box`; text and deep nesting count as
+// reaching out.
+bool drawn_inside(const Group& g, const geom::Affine& to_box, const geom::Rect& box, int depth) {
+    if (depth > 32) return false;
+    for (const Node& child : g.children) {
+        std::optional<geom::Rect> b;
+        if (const auto* p = std::get_if<PathNode>(&child.value)) {
+            geom::Rect r = p->bounds;
+            if (p->stroke) r = r.inflate(p->stroke->width, p->stroke->width);  // joins and caps reach further
+            b = geom::transform_rect_bounds(r, to_box * p->transform);
+        } else if (const auto* im = std::get_if<ImageNode>(&child.value)) {
+            b = geom::transform_rect_bounds(im->view, to_box * im->transform);
+        } else if (const auto* sub = std::get_if<Group>(&child.value)) {
+            if (!drawn_inside(*sub, to_box, box, depth + 1)) return false;
+            continue;
+        } else {
+            return false;
+        }
+        if (!(b->x0 >= box.x0 && b->y0 >= box.y0 && b->x1 <= box.x1 && b->y1 <= box.y1)) return false;
+    }
+    return true;
+}
+
+// The nodes of a tree, counted up to a bound.
+std::uint64_t tree_size(const Group& g, int depth) {
+    if (depth > 64) return kMaxPatternLayers;
+    std::uint64_t n = 0;
+    for (const Node& child : g.children) {
+        n += 1;
+        if (const auto* sub = std::get_if<Group>(&child.value)) n += tree_size(*sub, depth + 1);
+        if (n >= kMaxPatternLayers) return kMaxPatternLayers;
+    }
+    return n;
+}
+
+// A lone raster of the content that lies within its tile: its pixel size and pixels-to-tile transform.
+struct LonePicture {
+    const ImageNode* image = nullptr;
+    double iw = 0, ih = 0;
+    geom::Affine to_tile;
+};
+
+std::optional<LonePicture> lone_picture(const Pattern& pattern, const geom::Affine& content, double tw,
+                                        double th) {
+    const ImageNode* lone = pattern.root ? lone_image(*pattern.root) : nullptr;
+    if (!lone) return std::nullopt;
+    // The picture's own pixels, placed in the element's box by its preserveAspectRatio.
+    LonePicture out{lone, lone->view.width(), lone->view.height(), {}};
+    if (auto size = raster_size(lone->data); size && size->first > 0 && size->second > 0) {
+        out.iw = size->first;
+        out.ih = size->second;
+    }
+    if (!(out.iw > 0 && out.ih > 0 && lone->view.width() > 0 && lone->view.height() > 0)) return std::nullopt;
+    out.to_tile = content * lone->transform * geom::Affine::translate(lone->view.x0, lone->view.y0) *
+                  view_box_transform(ViewBox{0, 0, out.iw, out.ih}, lone->aspect, lone->view.width(),
+                                     lone->view.height());
+    geom::Rect b = geom::transform_rect_bounds({0, 0, out.iw, out.ih}, out.to_tile);
+    if (!(b.x0 >= -kImageFit && b.x1 < tw + kImageFit && b.y0 >= -kImageFit && b.y1 < th + kImageFit))
+        return std::nullopt;
+    return out;
+}
+
+// Where the tiles lie: `m` maps tile space (the first tile is 0..tw x 0..th) into the layer box, `content`
+// the content's coordinates into tile space.
+struct TileGeometry {
+    geom::Affine m;
+    double tw = 0, th = 0;
+    geom::Affine content;
+};
+
+std::optional<TileGeometry> tile_geometry(const Pattern& pattern, const PaintPlacement& placement) {
+    geom::Rect tile = pattern.rect;
+    TileGeometry out;
+    const geom::Rect& bb = placement.bbox;
+    if (pattern.units == Units::object_bounding_box)
+        tile = {bb.x0 + tile.x0 * bb.width(), bb.y0 + tile.y0 * bb.height(), bb.x0 + tile.x1 * bb.width(),
+                bb.y0 + tile.y1 * bb.height()};
+    if (pattern.content_units == Units::object_bounding_box)
+        out.content = geom::Affine::scale(bb.width(), bb.height());
+    out.tw = tile.width();
+    out.th = tile.height();
+    if (!(out.tw > 0) || !(out.th > 0) || !std::isfinite(out.tw) || !std::isfinite(out.th))
+        return std::nullopt;
+    if (pattern.view_box)
+        out.content = view_box_transform(*pattern.view_box, pattern.view_aspect, out.tw, out.th);
+    out.m = placement.transform * pattern.transform * geom::Affine::translate(tile.x0, tile.y0);
+    if (!finite_affine(out.m) || std::abs(out.m.a * out.m.d - out.m.b * out.m.c) < 1e-12) return std::nullopt;
+    return out;
+}
+
+// How far into its period an offset lies, as the nearer of the two distances to a period's start (0..0.5).
+double phase(double offset, double period) {
+    double r = std::fmod(offset, period);
+    if (r < 0) r += period;
+    r /= period;
+    return std::min(r, 1 - r);
+}
+
+bool upright(const geom::Affine& m) {
+    return std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 && m.a > 0 && std::abs(m.a - m.d) < 1e-6 * m.a;
+}
+
+// Tiles that stand upright from the layer's corner: what the image and pattern paints can hold.
+bool cornered(const TileGeometry& g) {
+    return upright(g.m) && phase(g.m.e, g.m.a * g.tw) <= 0.001 && phase(g.m.f, g.m.d * g.th) <= 0.001;
+}
+
+// The indices of the tiles that touch the layer box.
+struct TileRange {
+    double i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+    double count() const { return i1 < i0 || j1 < j0 ? 0 : (i1 - i0 + 1) * (j1 - j0 + 1); }
+};
+
+TileRange tiles_over(const TileGeometry& g, const PaintPlacement& placement) {
+    geom::Rect b = geom::transform_rect_bounds({0, 0, placement.width, placement.height}, g.m.inverse());
+    TileRange r;
+    r.i0 = std::floor(b.x0 / g.tw + 1e-6);
+    r.i1 = std::ceil(b.x1 / g.tw - 1e-6) - 1;
+    r.j0 = std::floor(b.y0 / g.th + 1e-6);
+    r.j1 = std::ceil(b.y1 / g.th - 1e-6) - 1;
+    if (!std::isfinite(r.i0) || !std::isfinite(r.i1) || !std::isfinite(r.j0) || !std::isfinite(r.j1))
+        return {};
+    return r;
+}
+
+// The layer a pattern paint repeats: a frame of the tile's size holding the tile's content, in a group of
+// sources drawn at no opacity under the import's frame. One per pattern and tile size.
+std::optional<model::NodeId> pattern_source(SvgImportContext& ctx, const Pattern& pattern,
+                                            const geom::Affine& content, double tw, double th) {
+    if (!ctx.pattern_sources_parent || ctx.pattern_depth > 0) return std::nullopt;
+    const auto memo_key = std::make_tuple(static_cast<const void*>(&pattern), content.a, content.d, tw, th);
+    if (auto it = ctx.pattern_sources.find(memo_key); it != ctx.pattern_sources.end()) return it->second;
+    if (!ctx.pattern_sources_group) {
+        ctx.pattern_sources_group =
+            add_wrapper_group(ctx, *ctx.pattern_sources_parent, "Pattern sources", false);
+        if (!ctx.pattern_sources_group) return std::nullopt;
+        // Only the pattern paints draw them.
+        if (model::Node* n = model::node_mut(*ctx.document, *ctx.pattern_sources_group)) n->opacity = 0;
+    }
+    model::Node frame = model::new_node(model::take_new_id(*ctx.document), model::Frame{},
+                                        layer_name_from_id(pattern.id, "Pattern"), tw, th);
+    frame.fills.clear();
+    frame.strokes.clear();
+    frame.clip = true;  // content past the tile is cut there
+    auto id = add_imported_layer(ctx, std::move(frame), *ctx.pattern_sources_group);
+    if (!id) return std::nullopt;
+    ++ctx.pattern_depth;
+    import_svg_group(ctx, *pattern.root, *id, content, 1);
+    --ctx.pattern_depth;
+    ctx.pattern_sources.emplace(memo_key, *id);
+    return id;
+}
+
 }  // namespace
+
+bool pattern_needs_layers(const SvgImportContext& ctx, const Pattern& pattern,
+                          const PaintPlacement& placement) {
+    if (!pattern.root || ctx.pattern_depth > 0) return false;
+    auto g = tile_geometry(pattern, placement);
+    if (!g) return false;
+    auto lone = lone_picture(pattern, g->content, g->tw, g->th);
+    const double copies = tiles_over(*g, placement).count();
+    if (cornered(*g)) {
+        // Upright tiles from the corner: a picture spanning its tile is tiled by the image paint, and
+        // drawn content by a rendered tile; a picture with room around it needs the copies.
+        if (!lone || copies <= 1) return false;
+        geom::Rect b = geom::transform_rect_bounds({0, 0, lone->iw, lone->ih}, lone->to_tile);
+        geom::Affine q = g->m * lone->to_tile;
+        return !(std::abs(b.width() - g->tw) < 0.001 * g->tw &&
+                 std::abs(b.height() - g->th) < 0.001 * g->th && upright(q));
+    }
+    // One upright copy of a lone picture is that picture placed: the image paint holds it.
+    return !(copies == 1 && upright(g->m) && lone);
+}
+
+bool import_pattern_layers(SvgImportContext& ctx, const Pattern& pattern, double opacity,
+                           const PaintPlacement& placement, const model::Node& shape, model::NodeId parent,
+                           std::uint64_t depth) {
+    auto g = tile_geometry(pattern, placement);
+    if (!g || !pattern.root) return false;
+    const TileRange range = tiles_over(*g, placement);
+    if (range.count() > kMaxPatternCopies) {
+        add_import_note(ctx, "a pattern needing more than 1000 copies of its tile was drawn as a picture");
+        return false;
+    }
+    if (range.count() == 0) return true;  // no tile touches the layer: nothing is painted
+    // All the copies of one import share a bound, so that patterns never crowd out the drawing itself.
+    const double cost = range.count() * (static_cast<double>(tree_size(*pattern.root, 0)) + 2);
+    if (cost > static_cast<double>(kMaxPatternLayers - std::min(ctx.pattern_layers, kMaxPatternLayers))) {
+        add_import_note(ctx, "patterns past 20000 layers in all were drawn as pictures");
+        return false;
+    }
+    ctx.pattern_layers += static_cast<std::uint64_t>(cost);
+    auto group = add_wrapper_group(ctx, parent, "Pattern", false);
+    if (!group) return true;
+    if (model::Node* n = model::node_mut(*ctx.document, *group))
+        n->opacity = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
+    // The painted area clips every copy.
+    model::Node area = shape;
+    area.id = model::take_new_id(*ctx.document);
+    area.name = "Shape";
+    area.is_mask = true;
+    area.mask_type = model::MaskType::vector;
+    area.strokes.clear();
+    area.effects.clear();
+    if (!add_imported_layer(ctx, std::move(area), *group)) return true;
+    // Content within its tile needs no cut there, which spares the seams of cut edges side by side.
+    const bool inside = drawn_inside(*pattern.root, g->content, {0, 0, g->tw, g->th}, 0);
+    ++ctx.pattern_depth;
+    for (double j = range.j0; j <= range.j1; ++j)
+        for (double i = range.i0; i <= range.i1; ++i) {
+            if (ctx.layers_created >= kMaxImportedLayers) break;
+            const geom::Affine to_frame =
+                shape.transform * g->m * geom::Affine::translate(i * g->tw, j * g->th);
+            auto cell = add_wrapper_group(ctx, *group, "Tile", true);
+            if (!cell) break;
+            // Content past its tile is cut off there.
+            if (auto clip = inside ? std::nullopt : add_wrapper_group(ctx, *cell, "Clip path", true)) {
+                if (model::Node* n = model::node_mut(*ctx.document, *clip)) {
+                    n->is_mask = true;
+                    n->mask_type = model::MaskType::vector;
+                }
+                model::Node box = model::new_node(model::take_new_id(*ctx.document), model::Rectangle{},
+                                                  "Rectangle", g->tw, g->th);
+                box.transform = to_frame;
+                box.strokes.clear();
+                add_imported_layer(ctx, std::move(box), *clip);
+                finish_import_group(ctx, *clip);
+            }
+            import_svg_group(ctx, *pattern.root, *cell, to_frame * g->content, depth + 2);
+            finish_import_group(ctx, *cell);
+        }
+    --ctx.pattern_depth;
+    finish_import_group(ctx, *group);
+    return true;
+}
 
 std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pattern& pattern,
                                                  double opacity, const PaintPlacement& placement) {
@@ -162,23 +397,16 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
     };
 
     // The layer's tiles start at its corner and stand upright: a pattern whose tiles start elsewhere, or
-    // turn or lean, is drawn as one picture of the whole layer, tiled here.
-    auto phase = [](double offset, double period) {
-        double r = std::fmod(offset, period);
-        if (r < 0) r += period;
-        r /= period;
-        return std::min(r, 1 - r);
-    };
-    const bool upright =
-        std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 && m.a > 0 && std::abs(m.a - m.d) < 1e-6 * m.a;
-    const bool cornered = upright && phase(m.e, m.a * tw) <= 0.001 && phase(m.f, m.d * th) <= 0.001;
-    if (!cornered) {
+    // turn or lean, and that is not drawn as layers, is one picture of the whole layer, tiled here.
+    const bool is_upright = upright(m);
+    const bool is_cornered = is_upright && phase(m.e, m.a * tw) <= 0.001 && phase(m.f, m.d * th) <= 0.001;
+    if (!is_cornered) {
         geom::Rect layer_in_tiles =
             geom::transform_rect_bounds({0, 0, placement.width, placement.height}, m.inverse());
         bool single =
             std::floor(layer_in_tiles.x0 / tw + 1e-6) == std::ceil(layer_in_tiles.x1 / tw - 1e-6) - 1 &&
             std::floor(layer_in_tiles.y0 / th + 1e-6) == std::ceil(layer_in_tiles.y1 / th - 1e-6) - 1;
-        if (!single || !upright) {
+        if (!single || !is_upright) {
             auto tile_pixels = render_tile();
             if (!tile_pixels) return std::nullopt;
             if (auto p = cover_paint(ctx, *tile_pixels, m * geom::Affine::scale(tw / w, th / h), placement,
@@ -192,27 +420,24 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
     std::string key;
     double iw = 0, ih = 0;
     geom::Affine t;
-    const ImageNode* lone = lone_image(*pattern.root);
-    if (lone) {
-        // The picture's own pixels, placed in the element's box by its preserveAspectRatio.
-        iw = lone->view.width();
-        ih = lone->view.height();
-        if (auto size = raster_size(lone->data); size && size->first > 0 && size->second > 0) {
-            iw = size->first;
-            ih = size->second;
-        }
-        if (iw > 0 && ih > 0 && lone->view.width() > 0 && lone->view.height() > 0) {
-            geom::Affine to_tile = content_scale * lone->transform *
-                                   geom::Affine::translate(lone->view.x0, lone->view.y0) *
-                                   view_box_transform(ViewBox{0, 0, iw, ih}, lone->aspect, lone->view.width(),
-                                                      lone->view.height());
-            geom::Rect b = geom::transform_rect_bounds({0, 0, iw, ih}, to_tile);
-            if (b.x0 >= -kImageFit && b.x1 < tw + kImageFit && b.y0 >= -kImageFit && b.y1 < th + kImageFit) {
-                key = store_import_image(*ctx.document, lone->data, iw, ih);
-                t = to_tile;
-            }
-        }
+    if (auto lone = lone_picture(pattern, content_scale, tw, th)) {
+        iw = lone->iw;
+        ih = lone->ih;
+        key = store_import_image(*ctx.document, lone->image->data, iw, ih);
+        t = lone->to_tile;
     }
+    // Drawn content on upright tiles from the corner: the pattern paint repeats a layer holding it.
+    const double k = m.a;
+    if (key.empty() && is_cornered && k >= 0.01 && k <= 100)
+        if (auto source = pattern_source(ctx, pattern, content_scale, tw, th)) {
+            model::Paint out;
+            out.opacity = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
+            model::PatternPaint pp;
+            pp.source = *source;
+            pp.scale = k;
+            out.kind = std::move(pp);
+            return out;
+        }
     if (key.empty()) {
         auto memo_key = std::make_tuple(static_cast<const void*>(&pattern), g, bb.width(), bb.height());
         if (auto it = ctx.pattern_tiles.find(memo_key); it != ctx.pattern_tiles.end()) {

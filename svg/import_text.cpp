@@ -164,6 +164,11 @@ void create_text_layer(SvgImportContext& ctx, const std::string& id, const std::
         if (auto p = import_paint(ctx, first->stroke->paint, first->stroke->paint.opacity, placement))
             layer.strokes.push_back(std::move(*p));
         *layer.stroke = import_stroke(*first->stroke, scale);
+        // A stroke painted under the fill shows only its outer half.
+        if (first->stroke_first && first->fill) {
+            layer.stroke->align = model::StrokeAlign::outside;
+            layer.stroke->weight /= 2;
+        }
     }
     add_imported_layer(ctx, std::move(layer), parent);
 }
@@ -263,6 +268,7 @@ void add_glyph_path(Group& g, const TextNode& node, geom::Path outline, const Te
     p.data = std::move(outline);
     p.fill = span->fill;
     p.stroke = span->stroke;
+    p.stroke_first = span->stroke_first;
     p.visible = span->visible;
     p.bounds = geom::bounding_box(p.data).value_or(geom::Rect{});
     g.children.push_back(Node{std::move(p)});
@@ -396,7 +402,7 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
 
 }  // namespace
 
-Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
+Group text_outline_group(SvgImportContext& ctx, const TextNode& node, std::vector<geom::Rect>* cells) {
     Group g;
     g.transform = node.transform;
     g.id = node.id;
@@ -447,9 +453,44 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node) {
                     geom::Affine::rotate(turn * std::numbers::pi / 180) * geom::Affine::translate(-o.x, -o.y);
             }
             add_glyph_path(g, node, geom::transformed(outline, m), span_at(runs, glyph.cluster_start));
+            if (cells) {
+                // The glyph's cell: its advance across, the face's ascent and descent about the baseline.
+                const text::FontFace* face = glyph.face();
+                double ascent = 0.8 * glyph.font_size(), descent = 0.2 * glyph.font_size();
+                if (face != nullptr && face->units_per_em > 0 && face->ascent + face->descent > 0) {
+                    ascent = face->ascent * glyph.font_size() / face->units_per_em;
+                    descent = face->descent * glyph.font_size() / face->units_per_em;
+                }
+                cells->push_back(geom::transform_rect_bounds(
+                    {glyph.x, glyph.y - ascent, glyph.x + glyph.advance, glyph.y + descent}, m * transform));
+            }
         }
     }
     return g;
+}
+
+std::optional<geom::Rect> text_outline_bounds(SvgImportContext& ctx, const TextNode& node,
+                                              const geom::Affine& to_user) {
+    list_installed(ctx);
+    std::optional<geom::Rect> out;
+    std::vector<geom::Rect> cells;
+    const Group outlines = text_outline_group(ctx, node, &cells);
+    // Glyph cells where the text is laid straight; the outlines' box otherwise.
+    const bool straight =
+        !node.vertical && std::none_of(node.chunks.begin(), node.chunks.end(),
+                                       [](const TextChunk& c) { return c.path != nullptr; });
+    if (straight && !cells.empty()) {
+        for (const geom::Rect& c : cells) {
+            geom::Rect b = geom::transform_rect_bounds(c, to_user * node.transform);
+            out = out ? out->union_with(b) : b;
+        }
+        return out;
+    }
+    for (const Node& child : outlines.children)
+        if (const auto* p = std::get_if<PathNode>(&child.value))
+            if (auto b = geom::bounding_box(geom::transformed(p->data, to_user * p->transform)))
+                out = out ? out->union_with(*b) : *b;
+    return out;
 }
 
 std::optional<std::vector<std::string_view>> generic_family_candidates(std::string_view family) {

@@ -257,7 +257,8 @@ void write_svg_node(SvgWriter& w, model::NodeId id, const geom::Affine& parent, 
     if (depth > model::kMaxExportDepth) return;
     const model::Document& doc = *w.document;
     const model::Node* found = doc.nodes.find(id);
-    if (!found || !found->visible) return;
+    // A layer at no opacity draws nothing, as in the PNG and PDF exports (pattern sources kept aside so).
+    if (!found || !found->visible || !(found->opacity > 0)) return;
     if (found->is_mask && w.mask_target != id) return;
     const model::Node& n = *found;
     const geom::Affine m = parent * n.transform;

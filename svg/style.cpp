@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "svg/css.h"
 #include "svg/font_shorthand.h"
@@ -49,7 +50,7 @@ constexpr PropInfo kProps[kPropCount] = {
     {"flood-color", false, "black"},
     {"flood-opacity", false, "1"},
     {"font-size", true, "medium"},
-    {"overflow", false, "hidden"},  // only viewports read it, and theirs start hidden
+    {"overflow", false, "visible"},
     {"paint-order", true, "normal"},
     {"image-rendering", true, "auto"},
     {"font-family", true, "serif"},
@@ -86,6 +87,11 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+bool css_wide(std::string_view v) {
+    v = trim(v);
+    return v == "inherit" || v == "initial" || v == "unset";
 }
 
 int weight_against(std::string_view v, int parent) {
@@ -188,6 +194,51 @@ bool valid_paint(std::string_view value) {
     return equals_ignoring_case(v, "currentcolor") || parse_css_color(v).has_value();
 }
 
+namespace {
+
+// The paint-order keywords in order, or none when the value is invalid: 0 fill, 1 stroke, 2 markers.
+std::optional<std::vector<int>> paint_order_keywords(std::string_view value) {
+    std::string_view v = trim(value);
+    std::vector<int> out;
+    if (equals_ignoring_case(v, "normal")) return out;
+    std::size_t i = 0;
+    while (i < v.size()) {
+        while (i < v.size() && (v[i] == ' ' || v[i] == '\t' || v[i] == '\n' || v[i] == '\r'))
+            ++i;
+        std::size_t end = i;
+        while (end < v.size() && v[end] != ' ' && v[end] != '\t' && v[end] != '\n' && v[end] != '\r')
+            ++end;
+        if (end == i) break;
+        std::string_view word = v.substr(i, end - i);
+        int k = equals_ignoring_case(word, "fill")      ? 0
+                : equals_ignoring_case(word, "stroke")  ? 1
+                : equals_ignoring_case(word, "markers") ? 2
+                                                        : -1;
+        if (k < 0 || std::find(out.begin(), out.end(), k) != out.end() || out.size() >= 3)
+            return std::nullopt;
+        out.push_back(k);
+        i = end;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+bool valid_paint_order(std::string_view value) {
+    return paint_order_keywords(value).has_value();
+}
+
+bool stroke_before_fill(std::string_view value) {
+    auto order = paint_order_keywords(value);
+    if (!order) return false;
+    for (int k : *order) {
+        if (k == 0) return false;
+        if (k == 1) return true;
+    }
+    return false;  // neither named: fill comes first
+}
+
 Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
     std::array<std::string_view, kPropCount> specified{};
     std::array<bool, kPropCount> set{};
@@ -223,6 +274,7 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
         if (i < 0) return;
         if ((i == static_cast<int>(Prop::fill) || i == static_cast<int>(Prop::stroke)) && !valid_paint(value))
             return;
+        if (i == static_cast<int>(Prop::paint_order) && !valid_paint_order(value) && !css_wide(value)) return;
         specified[static_cast<std::size_t>(i)] = trim(value);
         set[static_cast<std::size_t>(i)] = true;
     };
@@ -235,8 +287,14 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
             style_attr = &a;
         } else if (int p = prop_of_name_[a.name];
                    p >= 0) {  // the marker shorthand is no presentation attribute
+            // Nor are blending and isolation: they count only in style sheets and `style`.
+            if (p == static_cast<int>(Prop::mix_blend_mode) || p == static_cast<int>(Prop::isolation))
+                continue;
             if ((p == static_cast<int>(Prop::fill) || p == static_cast<int>(Prop::stroke)) &&
                 !valid_paint(doc_.value(a)))
+                continue;
+            if (p == static_cast<int>(Prop::paint_order) && !valid_paint_order(doc_.value(a)) &&
+                !css_wide(doc_.value(a)))
                 continue;
             specified[static_cast<std::size_t>(p)] = trim(doc_.value(a));
             set[static_cast<std::size_t>(p)] = true;
@@ -311,6 +369,13 @@ Style StyleResolver::cascade(std::uint32_t e, const Style& parent) {
         } else {
             out.values[i] = v;
         }
+    }
+    // The user agent's sheet: viewports other than the root, and markers and patterns, clip by default.
+    if (std::size_t ov = static_cast<std::size_t>(Prop::overflow); !set[ov] || specified[ov].empty()) {
+        std::string_view name = doc_.names[n.name];
+        if ((name == "svg" && n.parent != kNoNode) || name == "symbol" || name == "marker" ||
+            name == "pattern" || name == "image" || name == "foreignObject")
+            out.values[ov] = "hidden";
     }
     std::size_t fs = static_cast<std::size_t>(Prop::font_size);
     out.font_size = set[fs] && specified[fs] != "inherit" && specified[fs] != "unset"

@@ -85,6 +85,13 @@ std::string_view paint_without_icc(std::string_view value);
 // Whether a fill or stroke value parses; an invalid one is dropped as CSS drops the declaration.
 bool valid_paint(std::string_view value);
 
+// `paint-order`: normal, or fill, stroke and markers each at most once. An invalid value is dropped as CSS
+// drops the declaration.
+bool valid_paint_order(std::string_view value);
+// Whether a valid `paint-order` paints the stroke under the fill (the keywords left out follow in the order
+// fill, stroke, markers).
+bool stroke_before_fill(std::string_view value);
+
 // Every `<style>` sheet of a document, indexed by the rightmost compound of each selector.
 class StyleResolver {
   public:

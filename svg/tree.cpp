@@ -15,6 +15,7 @@
 #include "geom/affine.h"
 #include "geom/path_ops.h"
 #include "svg/image_size.h"
+#include "svg/import_layers.h"
 #include "svg/style.h"
 #include "svg/xml_reader.h"
 
@@ -137,16 +138,20 @@ BlendMode parse_blend(std::string_view v) {
 }
 
 // The element's bounding box in its own user space: the union of its paths' fill boxes.
-void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geom::Rect>& out) {
+// Texts are laid out for their outlines with the families `fonts` lists.
+void add_bounds(const Node& node, const geom::Affine& to_user, std::optional<geom::Rect>& out,
+                SvgImportContext& fonts) {
     if (auto g = std::get_if<Group>(&node.value)) {
         for (const auto& c : g->children)
-            add_bounds(c, to_user, out);
+            add_bounds(c, to_user, out, fonts);
     } else if (auto p = std::get_if<PathNode>(&node.value)) {
         auto b = geom::bounding_box(geom::transformed(p->data, to_user * p->transform));
         if (b) out = out ? out->union_with(*b) : *b;
     } else if (auto im = std::get_if<ImageNode>(&node.value)) {
         geom::Rect b = geom::transform_rect_bounds(im->view, to_user * im->transform);
         out = out ? out->union_with(b) : b;
+    } else if (auto t = std::get_if<TextNode>(&node.value)) {
+        if (auto b = text_outline_bounds(fonts, *t, to_user)) out = out ? out->union_with(*b) : *b;
     }
 }
 
@@ -310,7 +315,7 @@ class TreeBuilder {
             build_children(root, style, base, viewport, g, Mode::normal);
         if (failed_) return tl::unexpected(error_);
         // The root's own opacity, blend, clip, mask and filter apply to the whole drawing.
-        Node wrapped = finish_group(root, style, base, viewport, std::move(g));
+        Node wrapped = finish_group(style, base, viewport, std::move(g), Mode::normal);
         if (failed_) return tl::unexpected(error_);
         if (auto* wg = std::get_if<Group>(&wrapped.value)) tree.root = std::move(*wg);
         tree.element_count = count_;
@@ -335,6 +340,9 @@ class TreeBuilder {
     bool failed_ = false;
     int result_counter_ = 0;
     std::vector<std::string> external_references_;
+    // Lists the installed families for text boxes, once per file.
+    model::Document fonts_doc_ = model::new_document("Fonts");
+    SvgImportContext fonts_ = new_nested_import_context(fonts_doc_);
 
     // A reference to another file or address is left out unread; it is kept to be told.
     void note_external_reference(std::string_view href) {
@@ -448,8 +456,13 @@ class TreeBuilder {
             if (target) {
                 if (auto server = paint_server(*target)) {
                     if (auto solid = std::get_if<Color>(&*server))
-                        return Paint{*solid, nullptr, opacity * solid_alpha_};
-                    return Paint{{}, std::get<std::shared_ptr<const PaintServer>>(*server), opacity};
+                        return Paint{*solid, nullptr, opacity * solid_alpha_, nullptr, nullptr};
+                    Paint out{
+                        {}, std::get<std::shared_ptr<const PaintServer>>(*server), opacity, nullptr, nullptr};
+                    if (!fallback.empty() && fallback != "none")
+                        if (auto f = paint(fallback, opacity, style); f && !f->server)
+                            out.fallback = std::make_shared<const Paint>(std::move(*f));
+                    return out;
                 }
             }
             if (fallback.empty() || fallback == "none") return std::nullopt;
@@ -457,7 +470,7 @@ class TreeBuilder {
         }
         auto c = color_value(v, style);
         if (!c) return std::nullopt;
-        return Paint{{c->r, c->g, c->b}, nullptr, opacity * c->alpha};
+        return Paint{{c->r, c->g, c->b}, nullptr, opacity * c->alpha, nullptr, nullptr};
     }
 
     // --- paint servers ------------------------------------------------------------------------------
@@ -809,7 +822,7 @@ class TreeBuilder {
                 g.children.push_back(std::move(m));
         }
         if (failed_) return;
-        Node node = finish_group(e, style, abs, ctx, std::move(g));
+        Node node = finish_group(style, abs, ctx, std::move(g), mode);
         if (skip_next_) {
             skip_next_ = false;
             return;
@@ -904,6 +917,7 @@ class TreeBuilder {
         std::string_view vis = trim(style.get(Prop::visibility));
         s.visible = vis != "hidden" && vis != "collapse";
         s.vertical_turn = vertical_turn(style);
+        s.stroke_first = stroke_before_fill(style.get(Prop::paint_order));
         return s;
     }
 
@@ -1169,8 +1183,8 @@ class TreeBuilder {
     }
 
     // Opacity, blend, isolation, clip path, mask and filters of the element, on its group.
-    Node finish_group(std::uint32_t, const Style& style, const geom::Affine& abs, const LengthContext& ctx,
-                      Group g) {
+    Node finish_group(const Style& style, const geom::Affine& abs, const LengthContext& ctx, Group g,
+                      Mode mode) {
         g.opacity = parse_opacity(style.get(Prop::opacity));
         g.blend = parse_blend(trim(style.get(Prop::mix_blend_mode)));
         g.isolate = trim(style.get(Prop::isolation)) == "isolate";
@@ -1179,22 +1193,32 @@ class TreeBuilder {
             if (!bbox) {
                 Node tmp{Group{}};
                 std::get<Group>(tmp.value).children = g.children;  // the content as it stands
-                add_bounds(tmp, abs.inverse(), bbox);
+                add_bounds(tmp, abs.inverse(), bbox, fonts_);
             }
             return bbox;
         };
         if (auto url = local_url(style.get(Prop::clip_path))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
             if (target && is_svg(*target) && name(*target) == "clipPath") {
-                g.clip_path = clip_path(*target, abs, bounds());
-                if (!g.clip_path) skip_next_ = true;
+                Reference<ClipPath> clip = clip_path(*target, abs, bounds());
+                g.clip_path = clip.value;
+                if (!clip.value && !clip.dropped) skip_next_ = true;
             }
+        }
+        // Inside a clip path only geometry and clip paths count: masks, filters, opacity and blending
+        // play no part.
+        if (mode == Mode::clip) {
+            g.opacity = 1;
+            g.blend = BlendMode::normal;
+            g.isolate = false;
+            return Node{std::move(g)};
         }
         if (auto url = local_url(style.get(Prop::mask))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
             if (target && is_svg(*target) && name(*target) == "mask") {
-                g.mask = mask(*target, abs, bounds(), ctx);
-                if (!g.mask) skip_next_ = true;
+                Reference<Mask> m = mask(*target, abs, bounds(), ctx);
+                g.mask = m.value;
+                if (!m.value && !m.dropped) skip_next_ = true;
             }
         }
         std::string_view filter = trim(style.get(Prop::filter));
@@ -1295,9 +1319,18 @@ class TreeBuilder {
         if (!finite(placed)) return false;
         g.transform = abs;
         auto saved_fill = context_fill_, saved_stroke = context_stroke_;
+        // Servers of the context paints stay in the use's user space, over its bounding box (known once
+        // its content is built).
+        std::shared_ptr<PaintSpace> space;
         if (mode == Mode::normal) {
             auto fill = paint(style.get(Prop::fill), 1, style);
             auto stroke = paint(style.get(Prop::stroke), 1, style);
+            if ((fill && fill->server) || (stroke && stroke->server)) {
+                space = std::make_shared<PaintSpace>();
+                space->transform = placed;  // x and y move the use's own coordinates too
+                for (auto* p : {&fill, &stroke})
+                    if (*p && (*p)->server && !(*p)->space) (*p)->space = space;
+            }
             context_fill_ = fill;
             context_stroke_ = stroke;
         }
@@ -1323,7 +1356,7 @@ class TreeBuilder {
             bool ok = trim(ts.get(Prop::display)) != "none" &&
                       nested_viewport(*target, *target, ts, placed, ctx, inner, mode, w, h);
             if (ok) {
-                Node node = finish_group(*target, ts, placed, ctx, std::move(inner));
+                Node node = finish_group(ts, placed, ctx, std::move(inner), mode);
                 if (skip_next_)
                     skip_next_ = false;
                 else
@@ -1331,6 +1364,13 @@ class TreeBuilder {
             }
         } else {
             build_element(*target, style, placed, ctx, g, mode);
+        }
+        if (space) {
+            std::optional<geom::Rect> box;
+            Node content{Group{}};
+            std::get<Group>(content.value).children = g.children;
+            add_bounds(content, placed.inverse(), box, fonts_);
+            if (box) space->bbox = *box;
         }
         active_[*target] = 0;
         context_fill_ = saved_fill;
@@ -1418,10 +1458,7 @@ class TreeBuilder {
                 *fp, trim(style.get(Prop::fill_rule)) == "evenodd" ? FillRule::evenodd : FillRule::nonzero});
         if (auto sp = paint(style.get(Prop::stroke), parse_opacity(style.get(Prop::stroke_opacity)), style))
             if (auto st = stroke(*sp, style, ctx)) p.stroke = std::make_shared<const Stroke>(std::move(*st));
-        std::string_view order = trim(style.get(Prop::paint_order));
-        std::size_t fill_at = order.find("fill"), stroke_at = order.find("stroke");
-        p.stroke_first =
-            stroke_at != std::string_view::npos && (fill_at == std::string_view::npos || stroke_at < fill_at);
+        p.stroke_first = stroke_before_fill(style.get(Prop::paint_order));
         p.data = std::move(data);
         return p;
     }
@@ -1501,6 +1538,7 @@ class TreeBuilder {
                 d += 2 * std::numbers::pi;
             return in + d / 2;
         };
+        std::shared_ptr<const PaintSpace> path_space;
         for (std::size_t i = 0; i < vertices.size() && !failed_; ++i) {
             std::optional<std::uint32_t> m = i == 0 ? start : i + 1 == vertices.size() ? end : mid;
             if (!m) continue;
@@ -1511,6 +1549,14 @@ class TreeBuilder {
             auto saved_fill = context_fill_, saved_stroke = context_stroke_;
             context_fill_ = path.fill ? std::optional<Paint>(path.fill->paint) : std::nullopt;
             context_stroke_ = path.stroke ? std::optional<Paint>(path.stroke->paint) : std::nullopt;
+            // A marker's context servers stay in the marked path's user space, over its box.
+            for (auto* p : {&context_fill_, &context_stroke_})
+                if (*p && (*p)->server && !(*p)->space) {
+                    if (!path_space)
+                        path_space =
+                            std::make_shared<const PaintSpace>(PaintSpace{path.transform, path.bounds});
+                    (*p)->space = path_space;
+                }
             auto g = marker_instance(*m, path.transform, v.point, angle, i == 0, stroke_width);
             context_fill_ = saved_fill;
             context_stroke_ = saved_stroke;
@@ -1604,57 +1650,57 @@ class TreeBuilder {
         return false;
     }
 
-    bool reference_cycle_ = false;  // a clip path or mask met itself while being built
+    // A clip path or mask reference: none in `clip` when nothing is let through (the element is not drawn);
+    // `dropped` when the reference would close a cycle, which leaves that one reference out and applies
+    // the rest, as browsers do.
+    template <class T>
+    struct Reference {
+        std::shared_ptr<const T> value;
+        bool dropped = false;
+    };
 
-    std::shared_ptr<const ClipPath> clip_path(std::uint32_t c, const geom::Affine& abs,
-                                              std::optional<geom::Rect> bbox) {
-        if (active_[c]) {
-            reference_cycle_ = true;
-            return nullptr;
-        }
+    Reference<ClipPath> clip_path(std::uint32_t c, const geom::Affine& abs, std::optional<geom::Rect> bbox) {
+        if (active_[c]) return {nullptr, true};
         Units u = units(c, "clipPathUnits", Units::user_space_on_use);
         geom::Affine t = abs * parse_transform_list(attr(c, "transform").value_or(std::string_view()));
         if (u == Units::object_bounding_box) {
-            if (!bbox || !(bbox->width() > 0) || !(bbox->height() > 0)) return nullptr;
+            if (!bbox || !(bbox->width() > 0) || !(bbox->height() > 0)) return {};
             t = t * geom::Affine{bbox->width(), 0, 0, bbox->height(), bbox->x0, bbox->y0};
         }
-        if (!finite(t) || !t.invertible()) return nullptr;
+        if (!finite(t) || !t.invertible()) return {};
         auto clip = std::make_shared<ClipPath>();
         clip->id = id_of(c);
         clip->root.transform = t;
         Style style = styles_.in_place(c);
-        const bool outer_cycle = reference_cycle_;
-        reference_cycle_ = false;
         active_[c] = 1;
         build_children(c, style, t, root_viewport_, clip->root, Mode::clip);
         bool clipped_away = false;
         if (auto url = local_url(style.get(Prop::clip_path))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
             if (target && is_svg(*target) && name(*target) == "clipPath") {
-                clip->clip_path = clip_path(*target, abs, bbox);
-                clipped_away = !clip->clip_path;
+                Reference<ClipPath> inner = clip_path(*target, abs, bbox);
+                clip->clip_path = inner.value;
+                clipped_away = !inner.value && !inner.dropped;
             }
         }
         active_[c] = 0;
-        const bool cycle = reference_cycle_;
-        reference_cycle_ = outer_cycle || cycle;
-        if (failed_) return nullptr;
-        // Nothing that can clip (no children, or only hidden ones, groups, images, broken paths) and a
-        // reference back to itself both clip everything away: none tells the caller not to draw.
-        if (cycle || clipped_away || !draws_anything(clip->root)) return nullptr;
-        return clip;
+        if (failed_) return {};
+        // Nothing that can clip (no children, or only hidden ones, groups, images, broken paths) clips
+        // everything away.
+        if (clipped_away || !draws_anything(clip->root)) return {};
+        return {std::move(clip), false};
     }
 
-    std::shared_ptr<const Mask> mask(std::uint32_t m, const geom::Affine& abs, std::optional<geom::Rect> bbox,
-                                     const LengthContext& ctx) {
-        if (active_[m]) return nullptr;
+    Reference<Mask> mask(std::uint32_t m, const geom::Affine& abs, std::optional<geom::Rect> bbox,
+                         const LengthContext& ctx) {
+        if (active_[m]) return {nullptr, true};
         Units u = units(m, "maskUnits", Units::object_bounding_box);
         Units cu = units(m, "maskContentUnits", Units::user_space_on_use);
         auto out = std::make_shared<Mask>();
         out->id = id_of(m);
         out->transform = abs;
         if (u == Units::object_bounding_box || cu == Units::object_bounding_box) {
-            if (!bbox || !(bbox->width() > 0) || !(bbox->height() > 0)) return nullptr;
+            if (!bbox || !(bbox->width() > 0) || !(bbox->height() > 0)) return {};
         }
         if (u == Units::object_bounding_box) {
             double x = fraction(m, "x", -0.1), y = fraction(m, "y", -0.1);
@@ -1668,7 +1714,7 @@ class TreeBuilder {
             double h = length(m, "height", LengthAxis::y, ctx, 1.2 * ctx.viewport_height);
             out->rect = {x, y, x + w, y + h};
         }
-        if (!(out->rect.width() > 0) || !(out->rect.height() > 0)) return nullptr;
+        if (!(out->rect.width() > 0) || !(out->rect.height() > 0)) return {};
         Style style = styles_.in_place(m);
         out->type = trim(style.get(Prop::mask_type)) == "alpha" ? MaskType::alpha : MaskType::luminance;
         geom::Affine t = abs;
@@ -1683,16 +1729,16 @@ class TreeBuilder {
         // A mask with nothing visible in it hides the element.
         if (!draws_anything(out->root)) {
             active_[m] = 0;
-            return nullptr;
+            return {};
         }
         if (auto url = local_url(style.get(Prop::mask))) {
             auto target = url->first.empty() ? std::nullopt : element_by_id(url->first);
             if (target && is_svg(*target) && name(*target) == "mask")
-                out->mask = mask(*target, abs, bbox, ctx);
+                out->mask = mask(*target, abs, bbox, ctx).value;
         }
         active_[m] = 0;
-        if (failed_) return nullptr;
-        return out;
+        if (failed_) return {};
+        return {std::move(out), false};
     }
 
     // --- filters ------------------------------------------------------------------------------------

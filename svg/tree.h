@@ -99,11 +99,22 @@ struct Pattern {
 
 using PaintServer = std::variant<LinearGradient, RadialGradient, Pattern>;
 
+// The user space a paint server is placed in when it is not the painted element's own: a context paint's
+// comes from the element that uses or marks, with that element's bounding box.
+struct PaintSpace {
+    geom::Affine transform;  // absolute
+    geom::Rect bbox;
+};
+
 // A solid colour when `server` is empty.
 struct Paint {
     Color color;
     std::shared_ptr<const PaintServer> server;
     double opacity = 1;  // fill-opacity or stroke-opacity, times the colour's own alpha
+    // The colour after a server's reference, painted where the server cannot be (a bounding box
+    // without width or height).
+    std::shared_ptr<const Paint> fallback;
+    std::shared_ptr<const PaintSpace> space;  // none: the painted element's own
 };
 
 struct Fill {
@@ -163,6 +174,7 @@ struct TextSpan {
     // How glyphs stand in vertical text: -1 by character (upright for ideographs and the like, turned a
     // quarter clockwise otherwise), else every glyph turned clockwise by 0, 90, 180 or 270 degrees.
     int vertical_turn = -1;
+    bool stroke_first = false;  // paint-order puts the stroke under the fill
 };
 
 // Characters from one absolutely placed character to the next.

@@ -680,6 +680,10 @@ std::string shading_dict(const Gradient& g, bool opacity_as_grey) {
     const auto& stops = g.stops;
     auto offset = [&](std::size_t i) { return std::clamp(double(stops[i].offset), 0.0, 1.0); };
     if (offset(0) > 0) segments.push_back({0, offset(0), comps(stops.front()), comps(stops.front())});
+    // Stops sharing the start: the extension before the axis takes the first of them. Readers take the
+    // later function where bounds meet, so the first colour holds a sliver of the axis too thin to see.
+    if (offset(0) <= 0 && stops.size() > 1 && offset(1) <= 0)
+        segments.push_back({0, 1e-5, comps(stops.front()), comps(stops.front())});
     for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
         const double from = std::max(offset(i), segments.empty() ? 0.0 : segments.back().to);
         const double to = std::max(offset(i + 1), from);

@@ -91,6 +91,13 @@ TEST(SvgCssTest, ColoursAreStrict) {
         {"rgb(1,2)", std::nullopt},
         {"rgb(1,2,3", std::nullopt},
         {"bluish", std::nullopt},
+        // The comma form never mixes numbers and percentages; the space form may, its alpha after a slash.
+        {"rgba(0, 50%, 0, 0.5)", std::nullopt},
+        {"rgb(100%, 0, 0)", std::nullopt},
+        {"rgba(0, 0, 0, 50%)", CssColor{0, 0, 0, 0.5}},
+        {"rgb(100% 0 0)", CssColor{255, 0, 0, 1}},
+        {"rgb(1 2 3 0.5)", std::nullopt},
+        {"rgb(1 / 2 3)", std::nullopt},
         {"#gg0000", std::nullopt},
     };
     for (const auto& c : cases)

@@ -121,11 +121,6 @@ TEST(SvgDrawnImportTest, ClipPathsWithNothingThatClipsHideTheElement) {
         {"visibility hidden", clipped("<rect width='150' height='150' visibility='hidden'/>"), hidden},
         {"path data broken at its first command", clipped("<path d='x 10 10 L 100 100 L 10 100 z'/>"),
          hidden},
-        {"itself on the clipPath",
-         svg("<clipPath id='c' clip-path='url(#c)'>" + rect +
-             "</clipPath><rect width='200' height='200' fill='red' clip-path='url(#c)'/>"),
-         hidden},
-        {"itself through a child", clipped("<rect width='150' height='150' clip-path='url(#c)'/>"), hidden},
         {"a use of a rect still clips",
          clipped("<use href='#r'/>", "<rect id='r' width='150' height='150'/>"),
          {{100, 100, kRed}, {180, 180, kWhite}}},
@@ -136,6 +131,56 @@ TEST(SvgDrawnImportTest, ClipPathsWithNothingThatClipsHideTheElement) {
          svg("<mask id='m'><rect width='200' height='200' fill='white' visibility='hidden'/></mask>"
              "<rect width='200' height='200' fill='red' mask='url(#m)'/>"),
          hidden},
+    });
+}
+
+TEST(SvgDrawnImportTest, AReferenceThatClosesACycleIsDroppedThere) {
+    const std::string red = "<rect width='200' height='200' fill='red' clip-path='url(#a)'/>";
+    const std::vector<Probe> once{{100, 100, kRed}, {140, 140, kRed}, {180, 180, kWhite}, {180, 20, kWhite}};
+    // a covers 0..150 square, b the band x 50..200: both together leave 50..150 across.
+    const std::vector<Probe> both{
+        {100, 100, kRed}, {20, 100, kWhite}, {170, 100, kWhite}, {100, 170, kWhite}};
+    check({
+        {"a clip path clipped by itself clips once",
+         svg("<clipPath id='a' clip-path='url(#a)'><rect width='150' height='150'/></clipPath>" + red), once},
+        {"a clip path whose child refers to it",
+         svg("<clipPath id='a'><rect width='150' height='150' clip-path='url(#a)'/></clipPath>" + red), once},
+        {"two clip paths that refer to each other intersect once each",
+         svg("<clipPath id='a' clip-path='url(#b)'><rect width='150' height='150'/></clipPath>"
+             "<clipPath id='b' clip-path='url(#a)'><rect x='50' width='150' height='200'/></clipPath>" +
+             red),
+         both},
+        {"a clip path clipped by another intersects with it",
+         svg("<clipPath id='a' clip-path='url(#b)'><rect width='150' height='150'/></clipPath>"
+             "<clipPath id='b'><rect x='50' width='150' height='200'/></clipPath>" +
+             red),
+         both},
+        {"a clip path's child clipped by another adds only its clipped part",
+         svg("<clipPath id='b'><rect x='50' width='150' height='200'/></clipPath>"
+             "<clipPath id='a'><rect width='150' height='150' clip-path='url(#b)'/>"
+             "<rect y='180' width='20' height='20'/></clipPath>" +
+             red),
+         {{100, 100, kRed}, {20, 100, kWhite}, {170, 100, kWhite}, {10, 190, kRed}}},
+        {"a mask whose child refers to the mask draws the mask without the cycle",
+         svg("<mask id='m'><rect width='100' height='200' fill='white' mask='url(#m)'/></mask>"
+             "<rect width='200' height='200' fill='red' mask='url(#m)'/>"),
+         {{50, 100, kRed}, {150, 100, kWhite}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, InsideAClipPathOnlyGeometryCounts) {
+    check({
+        {"a mask on a clip path's child has no effect",
+         svg("<mask id='m' maskUnits='userSpaceOnUse'><rect x='120' y='120' width='80' height='80' "
+             "fill='white'/></mask><clipPath id='c'><rect width='100' height='100' "
+             "mask='url(#m)'/></clipPath>"
+             "<rect width='200' height='200' fill='green' clip-path='url(#c)'/>"),
+         {{50, 50, kGreen}, {160, 160, kWhite}}},
+        {"nor do opacity and filters",
+         svg("<filter id='f'><feFlood flood-color='red'/></filter><clipPath id='c'><rect width='100' "
+             "height='100' opacity='0' filter='url(#f)'/></clipPath>"
+             "<rect width='200' height='200' fill='green' clip-path='url(#c)'/>"),
+         {{50, 50, kGreen}, {160, 160, kWhite}}},
     });
 }
 
@@ -238,6 +283,9 @@ TEST(SvgDrawnImportTest, InvalidPaintsFallBackAsCssDropsThem) {
          {{50, 50, kBlue}}},
         {"a colour with icc-color", square("fill='#0000ff icc-color(acme, 0.1, 0.2)'"), {{50, 50, kBlue}}},
         {"a reference with icc-color", square("fill='url(#g) icc-color(acme, 0.5)'"), {{50, 50, kBlue}}},
+        {"numbers and percentages mixed in the comma syntax",
+         square("fill='rgba(0, 50%, 0, 0.5)'"),
+         {{50, 50, kGreen}}},
         {"an invalid stroke is no stroke",
          svg("<rect x='20' y='20' width='100' height='100' fill='none' stroke='#12' stroke-width='10'/>"),
          {{20, 60, kWhite}}},
@@ -250,6 +298,14 @@ TEST(SvgDrawnImportTest, ContextPaintsTakeThoseOfTheUsingElement) {
          svg("<defs><rect id='r' width='100' height='100' fill='context-fill' stroke='context-stroke' "
              "stroke-width='20'/></defs><use href='#r' x='40' y='40' fill='green' stroke='blue'/>"),
          {{90, 90, kGreen}, {40, 90, kBlue}}},
+        // Tiles every 40 from the use's origin: blue 80..100 and 120..140, where the rect's own space would
+        // give 50..70 and 90..110.
+        {"a pattern stays in the use's space",
+         svg("<defs><pattern id='p' patternUnits='userSpaceOnUse' width='40' height='40'><rect width='20' "
+             "height='40' fill='blue'/></pattern><rect id='r' width='100' height='100' "
+             "transform='translate(50 0)' "
+             "fill='context-fill'/></defs><use href='#r' fill='url(#p)'/>"),
+         {{85, 50, kBlue}, {65, 50, kWhite}, {125, 50, kBlue}, {105, 50, kWhite}}},
         {"marker",
          svg("<defs><marker id='m' markerWidth='40' markerHeight='40' refX='20' refY='20' "
              "markerUnits='userSpaceOnUse'><rect width='40' height='40' "
@@ -283,6 +339,141 @@ TEST(SvgDrawnImportTest, CssPropertiesTheReaderKnows) {
          svg("<ellipse cx='100' cy='100' rx='-5' ry='40' fill='green'/>"),
          {{100, 65, kGreen}, {65, 100, kGreen}, {100, 30, kWhite}}},
     });
+}
+
+TEST(SvgDrawnImportTest, PropertiesThatAreNoPresentationAttributes) {
+    const Rgb kYellow{255, 255, 0};
+    const std::string blue = "<rect width='100' height='100' fill='blue'/>";
+    check({
+        {"mix-blend-mode as an attribute",
+         svg(blue + "<rect width='100' height='100' fill='yellow' mix-blend-mode='multiply'/>"),
+         {{50, 50, kYellow}}},
+        {"isolation as an attribute",
+         svg(blue + "<g isolation='isolate'><rect width='100' height='100' fill='yellow' "
+                    "style='mix-blend-mode: multiply'/></g>"),
+         {{50, 50, kBlack}}},
+        {"isolation in style",
+         svg(blue + "<g style='isolation: isolate'><rect width='100' height='100' fill='yellow' "
+                    "style='mix-blend-mode: multiply'/></g>"),
+         {{50, 50, kYellow}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, OverflowInheritedFromNoViewportIsVisible) {
+    auto marker = [](const char* overflow) {
+        return svg(std::string("<defs><marker id='m' markerWidth='10' markerHeight='10' "
+                               "markerUnits='userSpaceOnUse' ") +
+                   overflow +
+                   "><rect width='60' height='60' fill='green'/></marker></defs>"
+                   "<path d='M20 20 H100' stroke='blue' marker-end='url(#m)'/>");
+    };
+    check({
+        {"inherit", marker("overflow='inherit'"), {{105, 5 + 20, kGreen}, {150, 70, kGreen}}},
+        {"the default clips", marker(""), {{105, 25, kGreen}, {150, 70, kWhite}}},
+        {"initial is visible", marker("style='overflow: initial'"), {{150, 70, kGreen}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, PaintOrderIsReadStrictly) {
+    // A 40-wide stroke on a 100-wide square: its inner half shows only when the stroke is on top.
+    auto square = [](const std::string& order) {
+        return svg(
+            "<rect x='50' y='50' width='100' height='100' fill='green' stroke='blue' stroke-width='40' " +
+            order + "/>");
+    };
+    const std::vector<Probe> stroke_on_top{{60, 100, kBlue}, {100, 100, kGreen}};
+    const std::vector<Probe> stroke_below{{60, 100, kGreen}, {40, 100, kBlue}};
+    check({
+        {"normal", square(""), stroke_on_top},
+        {"stroke first", square("paint-order='stroke'"), stroke_below},
+        {"stroke fill markers", square("paint-order='stroke fill markers'"), stroke_below},
+        {"markers only keeps the fill first", square("paint-order='markers'"), stroke_on_top},
+        {"a keyword twice", square("paint-order='stroke stroke'"), stroke_on_top},
+        {"an unknown keyword", square("paint-order='stroke bogus'"), stroke_on_top},
+        {"trailing data", square("paint-order='stroke fill markers fill'"), stroke_on_top},
+        {"an invalid value inherits",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><g paint-order='stroke'>" +
+             square("paint-order='stroke stroke'").substr(0) + "</g></svg>",
+         stroke_below},
+    });
+}
+
+TEST(SvgDrawnImportTest, PaintOrderOnText) {
+    auto text = [](const char* order) {
+        return svg(std::string("<text x='10' y='150' font-size='150' font-family='sans-serif' fill='green' "
+                               "stroke='blue' stroke-width='6' ") +
+                   order + ">H</text>");
+    };
+    Drawn normal(text("")), below(text("paint-order='stroke fill'"));
+    EXPECT_GT(normal.share(kGreen), 0.02);
+    EXPECT_GT(below.share(kGreen), normal.share(kGreen) * 1.2);
+    EXPECT_GT(below.share(kBlue), 0.01);
+}
+
+TEST(SvgDrawnImportTest, BoundingBoxesWithoutAreaAndTransformedStrokes) {
+    const std::string gradient =
+        "<defs><linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+        "</linearGradient></defs>";
+    check({
+        {"a gradient's fallback on a horizontal line",
+         svg(gradient +
+             "<line x1='20' y1='100' x2='180' y2='100' stroke='url(#g) green' stroke-width='20'/>"),
+         {{100, 100, kGreen}, {30, 100, kGreen}}},
+        {"no fallback, no stroke",
+         svg(gradient + "<line x1='20' y1='100' x2='180' y2='100' stroke='url(#g)' stroke-width='20'/>"),
+         {{100, 100, kWhite}}},
+        // skewY(45) takes the line to a diagonal whose stroke stays 20 tall, 14 across.
+        {"a line under a skew",
+         svg("<line x2='100' stroke='black' stroke-width='20' transform='translate(50 50) skewY(45)'/>"),
+         {{100, 100, kBlack}, {100, 108, kBlack}, {100, 113, kWhite}, {100, 87, kWhite}, {48, 55, kWhite}}},
+        {"a square under a scale that differs by axis",
+         svg("<rect x='10' y='10' width='40' height='40' fill='none' stroke='black' stroke-width='4' "
+             "transform='scale(3 1)'/>"),
+         {{90, 11, kBlack}, {90, 14, kWhite}, {33, 30, kBlack}, {27, 30, kBlack}, {39, 30, kWhite}}},
+    });
+}
+
+TEST(SvgDrawnImportTest, BoundingBoxClipOnTurnedText) {
+    Drawn d(
+        svg("<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='1' height='0.5'/></clipPath>"
+            "<text x='40' y='120' font-size='80' font-family='sans-serif' fill='green' "
+            "transform='rotate(10 100 100)' clip-path='url(#c)'>HH</text>"));
+    EXPECT_GT(d.share(kGreen), 0.01);
+}
+
+// Four stripes, red, green, blue and black from the top, of a 4 x 4 picture.
+const std::string kStripes =
+    "data:image/png;base64,"
+    "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAF0lEQVR4nGP4z8AARwwMDUgISQIsBwcARD8J+"
+    "RPqP0EAAAAASUVORK5CYII=";
+// The same stripes drawn by a 4 x 4 SVG file.
+const std::string kSvgStripes =
+    "data:image/svg+xml;base64,"
+    "PHN2ZyB4bWxucz0naHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmcnIHdpZHRoPSc0JyBoZWlnaHQ9JzQnPjxyZWN0IHdpZHRoPSc0JyBo"
+    "ZWlnaHQ9JzEnIGZpbGw9J3JlZCcvPjxyZWN0IHk9JzEnIHdpZHRoPSc0JyBoZWlnaHQ9JzEnIGZpbGw9J2dyZWVuJy8+PHJlY3QgeT0n"
+    "Micgd2lkdGg9JzQnIGhlaWdodD0nMScgZmlsbD0nYmx1ZScvPjxyZWN0IHk9JzMnIHdpZHRoPSc0JyBoZWlnaHQ9JzEnLz48L3N2Zz4"
+    "=";
+
+TEST(SvgDrawnImportTest, EveryAspectModeOnRasterAndSvgImages) {
+    const Rgb kDarkGreen{0, 128, 0};
+    std::vector<Case> cases;
+    for (const std::string& href : {kStripes, kSvgStripes}) {
+        auto image = [&](const char* aspect) {
+            return svg(std::string("<image width='200' height='100' preserveAspectRatio='") + aspect +
+                       "' href=\"" + href + "\"/>");
+        };
+        const bool raster = href == kStripes;
+        const char* kind = raster ? "raster " : "svg ";
+        cases.push_back({kind, image("none"), {{100, 12, kRed}, {100, 87, kBlack}}});
+        cases.push_back(
+            {kind, image("xMinYMin slice"), {{100, 25, kRed}, {100, 75, kDarkGreen}, {100, 150, kWhite}}});
+        cases.push_back(
+            {kind, image("xMidYMax slice"), {{100, 25, kBlue}, {100, 75, kBlack}, {100, 150, kWhite}}});
+        cases.push_back({kind, image("xMidYMid slice"), {{100, 25, kDarkGreen}, {100, 75, kBlue}}});
+        cases.push_back({kind, image("xMinYMid meet"), {{50, 37, kDarkGreen}, {150, 50, kWhite}}});
+        cases.push_back({kind, image("xMaxYMid meet"), {{150, 37, kDarkGreen}, {50, 50, kWhite}}});
+    }
+    check(cases);
 }
 
 TEST(SvgDrawnImportTest, ZeroLengthDashesDrawTheirCaps) {

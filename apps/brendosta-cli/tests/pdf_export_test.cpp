@@ -23,5 +23,30 @@ TEST(CliPdfExport, PrintReadyFilePassesQpdf) {
     EXPECT_EQ(check.status, 0) << check.out;
 }
 
+// Patterns of an SVG file stay shapes in both vector exports, never a picture of the tile: one on upright
+// tiles from the corner as a pattern paint, one whose tiles are offset and turned as copies of its tile.
+TEST(CliPdfExport, PatternsOfAnSvgStayVector) {
+    testing::ScratchDir dir;
+    for (const char* transform : {"", " patternTransform='translate(5 3) rotate(20)'"}) {
+        const std::string in = dir.file("pattern.svg");
+        testing::write_text(
+            in, std::string("<svg xmlns='http://www.w3.org/2000/svg' width='160' height='160'><defs>"
+                            "<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20'") +
+                    transform +
+                    "><rect width='10' height='20' fill='blue'/></pattern></defs><circle cx='80' "
+                    "cy='80' r='70' fill='url(#p)'/></svg>");
+        for (const char* format : {"pdf", "svg"}) {
+            const std::string out = dir.file(std::string("out.") + format);
+            const auto r = testing::run({"export", in, "-o", out, "--format", format});
+            ASSERT_EQ(r.code, 0u) << r.err;
+            const std::string text = testing::read_text(out);
+            EXPECT_EQ(text.find("/Subtype /Image"), std::string::npos) << format << transform;
+            EXPECT_EQ(text.find("<image"), std::string::npos) << format << transform;
+            if (std::string_view(format) == "svg")
+                EXPECT_NE(text.find("fill=\"#0000FF\""), std::string::npos) << transform;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::cli

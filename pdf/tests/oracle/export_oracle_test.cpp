@@ -330,6 +330,7 @@ TEST(OraclePdf, GradientStopsDrawAsInThePngExport) {
         const char* what;
         model::GradientKind kind;
         std::vector<model::ColorStop> stops;
+        float start = 0;  // where the axis starts across the box: before it the first stop's colour pads
     } cases[] = {
         {"two stops at 0.7", model::GradientKind::linear, {{0, red}, {0.7f, yellow}, {0.7f, green}}},
         {"two stops at 0", model::GradientKind::linear, {{0, yellow}, {0, green}}},
@@ -337,6 +338,10 @@ TEST(OraclePdf, GradientStopsDrawAsInThePngExport) {
         {"first and last stops inside", model::GradientKind::linear, {{0.25f, red}, {0.6f, blue}}},
         {"out of order", model::GradientKind::linear, {{1, blue}, {0.5f, green}, {0, red}, {0.5f, green}}},
         {"radial with a hard ring", model::GradientKind::radial, {{0, red}, {0.5f, yellow}, {0.5f, blue}}},
+        {"stops sharing the start pad with the first",
+         model::GradientKind::linear,
+         {{0, {0, 0, 0, 1}}, {0, {0.5f, 0.5f, 0.5f, 1}}, {0.9f, {0.83f, 0.83f, 0.83f, 1}}, {1, {1, 1, 1, 1}}},
+         0.2f},
     };
     for (const Case& c : cases) {
         Doc d;
@@ -345,7 +350,7 @@ TEST(OraclePdf, GradientStopsDrawAsInThePngExport) {
         g.kind = c.kind;
         g.stops = c.stops;
         if (c.kind == model::GradientKind::linear) {
-            g.from = {0, 0.5}, g.to = {1, 0.5}, g.width = {0, 1};
+            g.from = {c.start, 0.5}, g.to = {1, 0.5}, g.width = {c.start, 1};
         } else {
             g.from = {0, 0.5}, g.to = {1, 0.5}, g.width = {0, 1.5};
         }
