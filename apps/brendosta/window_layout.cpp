@@ -215,7 +215,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
                                                  int kind) {
                 const auto& in = u.input();
                 ui::open_style_picker(a, ids, static_cast<ui::StylePickerKind>(std::clamp(kind, 0, 3)),
-                                      in.pointer_y ? *in.pointer_y - 12 : 140);
+                                      in.pointer_y ? *in.pointer_y - 12 : 140, in.pointer_x);
             };
             hooks.open_page_background_picker = [](ui::AppState& a) {
                 a.color_picker_target = ui::PageBackgroundTarget{};

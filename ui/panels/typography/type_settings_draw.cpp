@@ -491,12 +491,7 @@ std::optional<std::size_t> type_option_segments(Ui& ui, std::string_view salt,
             ui.interact(child_id(keyed_pair("ty_seg", salt), std::to_string(i)), s, Sense::click);
         const bool on = has_value && i == selected;
         const Rect inset{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
-        if (on) {
-            ui.painter().fill_rect(inset, t[0], 4);
-            ui.painter().stroke_rect(inset, t[3], 4, 1);
-        } else if (resp.hovered) {
-            ui.painter().fill_rect(inset, t[11], 4);
-        }
+        paint_segment(ui, inset, on, resp.hovered);
         const std::string_view sample = tr(samples[i]);
         const ui_support::Colour ink = on ? t[5] : t[6];
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;

@@ -547,6 +547,29 @@ TEST(ExportDialog, FixedSettingsExportTheLayersAsOneFile) {
     EXPECT_FALSE(act_export_dialog(nullptr, no_doc, ExportFigChoice{}, print).fig);
 }
 
+// One selected layer names the file as its Export section would; several keep the document's name.
+TEST(ExportDialog, OneLayerNamesTheFileAfterItself) {
+    PanelInputBuilder b("Untitled");
+    const NodeId settings = b.add(model::Frame{}, "Settings");
+    const NodeId on = b.add(model::Frame{}, "Toggle/On", 400);
+    const NodeId unnamed = b.add(model::Frame{}, "", 800);
+    const struct {
+        std::vector<NodeId> selection;
+        std::size_t choice;
+        const char* name;
+    } cases[] = {
+        {{settings}, 0, "Settings.png"},     {{settings}, 1, "Settings@2x.png"},
+        {{settings}, 5, "Settings.svg"},     {{on}, 0, "On.png"},
+        {{settings, on}, 0, "Untitled.png"}, {{unnamed}, 6, "Untitled.pdf"},
+    };
+    for (const auto& c : cases) {
+        const ExportDialogModel m = build_export_dialog(&b.document(), c.selection, b.page());
+        const ExportDialogAction a = act_export_dialog(&b.document(), m, ExportFixedChoice{c.choice}, {});
+        ASSERT_EQ(a.steps.size(), 1u) << c.name;
+        EXPECT_EQ(std::get<FileDialog>(a.steps[0]).suggested_name, c.name);
+    }
+}
+
 }  // namespace
 }  // namespace brendosta::ui
 
