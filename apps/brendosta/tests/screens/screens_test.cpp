@@ -172,6 +172,12 @@ const Screen kScreens[] = {
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
          ["ui.set", {"rightTab": "prototype", "protoEditor": [2, 0]}]])",
      "", false},
+    // The colour styles opened by the Fill section's styles button: the picker right-aligned above it.
+    {"R13_style_picker_by_its_opener", "s2_gradient.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1396, 582]}, {"down": [1396, 582]}, {"up": [1396, 582]}]}]])",
+     "", false},
     // The colour picker with its values as RGB and as HSL: each number field is named by its channel.
     {"R10_color_picker_rgb", "s2_gradient.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
