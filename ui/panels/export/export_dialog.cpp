@@ -4,7 +4,7 @@
 
 #include "engine/cmd/file/export_plan.h"
 #include "model/tree.h"
-#include "ui/panels/design/export_options.h"
+#include "ui/panels/export/export_options.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/widgets/translate.h"

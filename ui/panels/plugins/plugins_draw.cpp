@@ -10,7 +10,7 @@
 #include "model/colour.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/panels/design/top_bar_menus.h"
+#include "ui/widgets/anchored_popup.h"
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/dialog_window.h"
 #include "ui/widgets/number_field.h"

@@ -16,7 +16,7 @@
 #include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/styles/style_picker_actions.h"
-#include "ui/panels/typography/typography_input.h"
+#include "ui/panels/text_style_edits.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
