@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a source includes a header of a layer above its own, or a library links one above it; inside
-a layer with rooms of its own (rows "layer: room ..."), when a file includes a header of a room above its own.
+a layer with rooms of its own (rows "layer: room ..."), when a file includes a header of a room above its own;
+inside a room with areas of its own (rows "room: area ...", the room named by its last part, "panels" for
+ui/panels), when a file includes a header of an area above its own.
 
 Usage: check-layers.py [root]     check the tree (default: the checkout this script is in)
        check-layers.py --self-test plant an upward include and an upward link in a scratch tree
@@ -18,7 +20,9 @@ UNLAYERED = {'bench', 'fuzz', 'scripts', 'cmake', 'data', 'examples', 'build'}
 
 def read_order(root):
     """The rank of each layer, the allowed pairs, and per layer with rooms the rank of each room. A room is
-    named by its path ("engine/canvas"); the files at the layer's top level (".") by the layer's name."""
+    named by its path ("engine/canvas"); the files at the layer's top level (".") by the layer's name. A row
+    whose name is no layer but the last part of a room already read orders that room's areas in the same
+    way ("ui/panels/design"; "." is the room's own top level), kept under the room's path."""
     rank, allowed, rooms = {}, set(), {}
     with open(os.path.join(root, 'scripts', 'layers.txt'), encoding='utf-8') as f:
         row = 0
@@ -33,6 +37,10 @@ def read_order(root):
             if ':' in line:
                 layer, names = line.split(':', 1)
                 layer = layer.strip()
+                if layer not in rank:
+                    parents = {r for order in rooms.values() for r in order if r.split('/')[-1] == layer}
+                    if len(parents) == 1:
+                        layer = parents.pop()
                 order = rooms.setdefault(layer, {})
                 sub_row = len(set(order.values()))
                 for name in names.split():
@@ -56,15 +64,20 @@ def layer_of(rel_path, rank):
 
 
 def room_of(path, layer):
-    """The room of a file or header path inside its layer: its first folder, or the layer's top level."""
+    """The room of a file or header path inside its layer (or room): its first folder below it, or the
+    layer's (room's) top level."""
+    depth = layer.count('/') + 1
     parts = path.split('/')
-    return layer if len(parts) == 2 else f'{layer}/{parts[1]}'
+    return layer if len(parts) == depth + 1 else '/'.join(parts[:depth + 1])
 
 
 def room_fault(rel, inc, line, layer, rooms, allowed, unplaced):
-    """The fault of an include from one room of a layer into another, or None."""
-    order = rooms[layer]
+    """The fault of an include from one room of a layer into another (or from one area of a room with
+    areas into another), or None."""
     user, used = room_of(rel, layer), room_of(inc, layer)
+    if user == used and user in rooms and user != layer:
+        return room_fault(rel, inc, line, user, rooms, allowed, unplaced)
+    order = rooms[layer]
     for room in (user, used):
         if room not in order:
             unplaced.add(room)
@@ -126,7 +139,8 @@ def self_test():
             f.write('base\ngeom json\nmodel\nmodel: .\nmodel: doc\nmodel: edit view\n'
                     'allow: model/edit/over.cpp -> model/view/v.h\n'
                     'ui\nui: widgets style\nui: panels\nui: shell\n'
-                    'allow: ui/panels -> ui/shell/named.h\n')
+                    'allow: ui/panels -> ui/shell/named.h\n'
+                    'panels: .\npanels: area low\npanels: high\n')
         files = {
             'base/ok.h': '#include <vector>\n#include "base/other.h"\n',
             'json/ok.cpp': '#include "base/ok.h"\n',
@@ -144,6 +158,12 @@ def self_test():
             'ui/panels/area/p.cpp': '#include "ui/widgets/w.h"\n#include "ui/shell/named.h"\n'
                                     '#include "ui/shell/state.h"\n',
             'ui/shell/tests/t.cpp': '#include "ui/shell/state.h"\n',
+            'ui/panels/top.h': '#include "ui/widgets/w.h"\n#include "ui/panels/low/l.h"\n',
+            'ui/panels/low/l.cpp': '#include "ui/panels/top.h"\n#include "ui/panels/low/l.h"\n'
+                                   '#include "ui/panels/high/h.h"\n#include "ui/panels/area/p.h"\n',
+            'ui/panels/high/h.cpp': '#include "ui/panels/low/l.h"\n#include "ui/panels/area/p.h"\n',
+            'ui/panels/stray/s.cpp': '#include "ui/panels/top.h"\n',
+            'ui/panels/high/tests/t.cpp': '#include "ui/panels/stray/s.h"\n',
             'ui/widgets/tests/t.cpp': '#include "ui/shell/state.h"\n',
         }
         for rel, text in files.items():
@@ -159,13 +179,18 @@ def self_test():
             'model/stray/: a room on no row of scripts/layers.txt',
             'model/top.h:1: model includes "model/doc/d.h" of room model/doc',
             'ui/panels/area/p.cpp:3: ui/panels includes "ui/shell/state.h" of room ui/shell',
+            'ui/panels/low/l.cpp:3: ui/panels/low includes "ui/panels/high/h.h" of room ui/panels/high',
+            'ui/panels/low/l.cpp:4: ui/panels/low includes "ui/panels/area/p.h" of room ui/panels/area',
+            'ui/panels/stray/: a room on no row of scripts/layers.txt',
+            'ui/panels/top.h:2: ui/panels includes "ui/panels/low/l.h" of room ui/panels/low',
             'ui/widgets/w.cpp:1: ui/widgets includes "ui/style/s.h" of room ui/style',
             'ui/widgets/w.cpp:2: ui/widgets includes "ui/panels/area/p.h" of room ui/panels',
         ]
         if sorted(faults) != expected:
             print('check-layers self-test failed; found:', *faults, sep='\n  ')
             return 1
-    print('check-layers self-test: planted upward includes (of a layer, of a room and of a ui/ room) and link found')
+    print('check-layers self-test: planted upward includes (of a layer, of a room, of a ui/ room and of a panel '
+          'area) and link found')
     return 0
 
 

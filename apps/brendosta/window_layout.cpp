@@ -36,10 +36,10 @@
 #include "ui/panels/comments/thread_card_draw.h"
 #include "ui/panels/components/instance_actions_draw.h"
 #include "ui/panels/design/design_panel.h"
-#include "ui/panels/design/export_options_draw.h"
 #include "ui/panels/design/layout_section.h"
 #include "ui/panels/design/right_panel.h"
 #include "ui/panels/dev/focus_bar_draw.h"
+#include "ui/panels/export/export_options_draw.h"
 #include "ui/panels/export/export_section_draw.h"
 #include "ui/panels/home/home_draw.h"
 #include "ui/panels/layers/left_panel_draw.h"
@@ -215,7 +215,7 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
                                                  int kind) {
                 const auto& in = u.input();
                 ui::open_style_picker(a, ids, static_cast<ui::StylePickerKind>(std::clamp(kind, 0, 3)),
-                                      in.pointer_y ? *in.pointer_y - 12 : 140);
+                                      in.pointer_y ? *in.pointer_y - 12 : 140, in.pointer_x);
             };
             hooks.open_page_background_picker = [](ui::AppState& a) {
                 a.color_picker_target = ui::PageBackgroundTarget{};

@@ -10,6 +10,7 @@
 #include "json/value.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/popover_anchors.h"
 
 namespace brendosta::ui {
 namespace {
@@ -89,6 +90,11 @@ json::Json drawn_report(std::span<const ui_support::DrawnText> texts, ui_support
                                          {"order", json::json_uint(static_cast<std::uint64_t>(order))},
                                          {"rect", rect_json((*panels)[i])}});
     out["windows"] = std::move(windows);
+    // What each popover is about, by its window's name.
+    json::Json anchors = json::Json::array();
+    for (const PopoverAnchor& a : popover_anchors(memory))
+        anchors.push_back(json::Json{{"window", a.window}, {"rect", rect_json(a.anchor)}});
+    out["anchors"] = std::move(anchors);
 
     const ImDrawList* foreground = ImGui::GetForegroundDrawList();
     json::Json drawn = json::Json::array();

@@ -3,7 +3,8 @@
 // shown (a pop-up, list, menu or tooltip among them) with its box and its place in the drawing order;
 // every text drawn with its boxes, clip, colour and the window it went to; every control that takes the
 // keyboard focus with its accessible name (null when it has no node); every node of the accessibility
-// tree with its name and whether it is a container. Points throughout; `scale` pixels
+// tree with its name and whether it is a container; what each popover is about (`anchors`: its window's
+// name and a rectangle). Points throughout; `scale` pixels
 // a point.
 
 #include <span>

@@ -27,6 +27,8 @@ struct StylePickerRequest {
     std::string search;
     std::optional<StyleEdit> edit;
     float anchor_y = 140;
+    // Where its opener was clicked, across: the picker opens beside it. None: beside the right panel.
+    std::optional<float> anchor_x;
     StylePickerKind kind = StylePickerKind::fill;
     bool focus_name = false;  // the name field takes the focus once, its text selected
     bool operator==(const StylePickerRequest&) const = default;

@@ -9,6 +9,7 @@
 
 #include "ui-support/draw_list_painter.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/popover_anchors.h"
 #include "ui/widgets/widgets.h"
 
 namespace brendosta::ui {
@@ -126,8 +127,10 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
     if (opener.clicked && !open) ImGui::OpenPopupEx(iid, ImGuiPopupFlags_None);
     const ui_support::WidgetId height_id = ui_support::child_id(id, "popup_height");
     const ui_support::WidgetId side_id = ui_support::child_id(id, "popup_above");
+    const ui_support::WidgetId width_id = ui_support::child_id(id, "popup_width");
     if (!ImGui::IsPopupOpen(iid, ImGuiPopupFlags_None)) {
         ui.memory().remove<float>(height_id);
+        ui.memory().remove<float>(width_id);
         ui.memory().remove<float>(ui_support::child_id(id, "popup_chosen_at"));
         ui.memory().remove<bool>(side_id);
         return;
@@ -136,6 +139,8 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
     // the side stays while it is open. The height is the last frame's, none on the first.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float height = ui.memory().get<float>(height_id).value_or(0);
+    // As wide as its widest row (the last frame's) when that is wider than asked, within the window.
+    width = std::max(width, std::min(ui.memory().get<float>(width_id).value_or(0), display.x - 8));
     // The side is chosen again while the contents grow (its first frames), then kept.
     const ui_support::WidgetId chosen_id = ui_support::child_id(id, "popup_chosen_at");
     std::optional<bool> kept = above ? std::optional<bool>(true) : std::nullopt;
@@ -159,7 +164,10 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
         ui, iid,
         [&](ui_support::Ui& pu) {
             body(pu);
+            note_popover_anchor(ui.memory(), opener.rect);
             ui.memory().set(height_id, wanted_height());
+            const ImGuiWindow* w = ImGui::GetCurrentWindow();
+            ui.memory().set(width_id, std::ceil(w->DC.CursorMaxPos.x - w->Pos.x + w->WindowPadding.x));
         },
         [&] {
             if (opener.clicked && open) ImGui::CloseCurrentPopup();
@@ -192,6 +200,16 @@ bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui
     return shown;
 }
 
+void paint_segment(ui_support::Ui& ui, Rect inner, bool chosen, bool hovered) {
+    const auto& t = ui.tokens();
+    if (chosen) {
+        ui.painter().fill_rect(inner, t.dark ? t[4] : t[1], 4);
+        ui.painter().stroke_rect(inner, t.dark ? t[4] : t[3], 4, 1);
+    } else if (hovered) {
+        ui.painter().fill_rect(inner, t[11], 4);
+    }
+}
+
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,
                                          std::span<const Icon> icons, std::span<const std::string_view> tips,
                                          bool enabled, std::optional<std::size_t> selected) {
@@ -206,13 +224,7 @@ std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetI
         const ui_support::Response resp = ui.interact(sid, s, ui_support::Sense::click, false, enabled);
         const Rect inner{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
         const bool on = selected == i;
-        // The chosen segment as the text panel's icon choices show theirs: raised, outlined, in full ink.
-        if (on) {
-            ui.painter().fill_rect(inner, t[0], 4);
-            ui.painter().stroke_rect(inner, t[3], 4, 1);
-        } else if (resp.hovered) {
-            ui.painter().fill_rect(inner, t[10], 4);
-        }
+        paint_segment(ui, inner, on, resp.hovered);
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
         paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, icons[i], on ? t[5] : t[8], ui.ppp());
         if (resp.hovered && i < tips.size()) ui.set_tooltip(sid, tips[i]);

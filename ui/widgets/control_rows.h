@@ -49,8 +49,8 @@ void add_space(ui_support::Ui& ui, float points);
 float wanted_height();
 // A pop-up that a click on `opener` opens below it (`above`: over it, for controls at the bottom of a
 // window; it flips over it by itself when the window has no room below; a second click closes it),
-// `width` wide, inside the window; `body` draws its entries and a choice closes it
-// (ImGui::CloseCurrentPopup). `max_height` 0: no limit but the window's.
+// `width` wide or as wide as its widest row, inside the window; `body` draws its entries and a choice closes
+// it (ImGui::CloseCurrentPopup). `max_height` 0: no limit but the window's.
 void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_support::Response& opener,
                     float width, const std::function<void(ui_support::Ui&)>& body, float max_height = 0,
                     bool above = false);
@@ -60,6 +60,10 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
 // `before_end` runs inside it after the body. False when it is not open.
 bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui_support::Ui&)>& body,
                    const std::function<void()>& before_end = {});
+
+// The inner rectangle of one segment of a segmented control: raised when chosen (a lighter fill in the
+// dark theme, where the panel colour would sink into the field), shaded while the pointer rests on it.
+void paint_segment(ui_support::Ui& ui, ui_support::Rect inner, bool chosen, bool hovered);
 
 // Icons side by side in one field, `segment` wide each; the clicked one. A control that chooses one of
 // its segments shows the `selected` one raised; one of actions (align, flip) has none.

@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "ui/i18n/bidi.h"
 #include "ui/i18n/lookup.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/wrapped_text.h"
 
@@ -198,12 +199,7 @@ std::optional<std::size_t> text_segmented_control(ui_support::Ui& ui, ui_support
         const bool on = i == selected;
         record_node(ui.memory(), resp.id,
                     AccessNode{AccessRole::radio, std::string(labels[i]), {}, {}, {}, s, on});
-        if (on) {
-            ui.painter().fill_rect(inner, t[1], 4);
-            ui.painter().stroke_rect(inner, t[3], 4, 1);
-        } else if (resp.hovered) {
-            ui.painter().fill_rect(inner, t[10], 4);
-        }
+        paint_segment(ui, inner, on, resp.hovered);
         const auto family = on ? ui_support::FontFamily::semibold : ui_support::FontFamily::proportional;
         const std::string shown = elide_text_to_width(ui, labels[i], kUiFontSize, seg - 12);
         const auto g = ui.text(shown, kUiFontSize, family);

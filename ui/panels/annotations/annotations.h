@@ -116,4 +116,11 @@ json::Json annotation_filter_json(const AnnotationFilter& filter);
 // The annotation passes the filter.
 bool filter_passes(const AnnotationFilter& filter, const model::AnnotationCategory* category);
 
+// The category of the filter in the document's categories (the built-in ones when it has none).
+const model::AnnotationCategory* annotation_filter_category(const AnnotationFilter& filter,
+                                                            const model::Document& doc);
+// "All categories", "No category" (translated) or the category's name as stored; an id that is not
+// found reads "All categories".
+std::string annotation_category_filter_label(const AnnotationFilter& filter, const model::Document& doc);
+
 }  // namespace brendosta::ui

@@ -5,12 +5,13 @@
 #include <imgui.h>
 
 #include "engine/dev/pinned_properties.h"
+#include "engine/params/annotation_params.h"
 #include "model/colour.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/inspect_panel.h"
-#include "ui/panels/design/top_bar_menus.h"
-#include "ui/panels/dev/dev_sections_draw.h"
+#include "ui/panels/copy_rows.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/anchored_popup.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/menu_row.h"
 #include "ui/widgets/swatches.h"
@@ -319,6 +320,28 @@ void annotation_categories_editor(AppState& app, Ui& ui) {
     if (add_clicked) command = add_category_command(categories);
     if (command) run_ui_command(app, command->id, command->params);
     ui.allocate(ui.available_width(), 4);
+}
+
+void annotation_filter_row(Ui& ui, AnnotationFilter& filter, const model::Document& doc, float field_width) {
+    const model::AnnotationCategory* category = annotation_filter_category(filter, doc);
+    DropdownLeading leading;
+    if (filter.kind != AnnotationFilter::Kind::category)
+        leading = LeadingIcon{Icon::Comment};
+    else if (category)
+        leading = LeadingDot{
+            ui_support::straight_colour(ui_support::doc_color_to_color32(ui.memory(), category->color))};
+    const std::string label = annotation_category_filter_label(filter, doc);
+    {
+        ControlRow row(ui, 32);
+        row.next(field_width);
+        const WidgetId id = ui_support::key_id("annotation_filter_field");
+        const Response field = dropdown_field(ui, id, label, field_width, leading);
+        name_by_tooltip(ui, id, field, tr("Annotations shown on the canvas"));
+        dropdown_popup(ui, id, field, dropdown_popup_width(field_width), [&](Ui& menu) {
+            if (canvas_annotation_filter_menu(menu, filter, engine::effective_annotation_categories(doc)))
+                ImGui::CloseCurrentPopup();
+        });
+    }
 }
 
 }  // namespace brendosta::ui

@@ -32,6 +32,9 @@ void pin_property_menu(ui_support::Ui& ui, std::span<const PinMenuRow> rows,
 void playground_option_menu(ui_support::Ui& ui, const json::Json& definition,
                             std::optional<json::Json>& slot);
 
+// The select of the annotation filter on an inset row; a choice is written into `filter`.
+void annotation_filter_row(ui_support::Ui& ui, AnnotationFilter& filter, const model::Document& doc,
+                           float field_width);
 // The two selects of an annotation, each on an inset row; the rectangles they take.
 ui_support::Rect annotation_category_select(ui_support::Ui& ui, float row_height, float padding,
                                             const std::optional<model::AnnotationCategory>& current,

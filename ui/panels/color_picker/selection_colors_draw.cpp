@@ -7,10 +7,10 @@
 #include "ui-support/draw_list_painter.h"
 
 #include "ui/panels/color_picker/selection_colors.h"
-#include "ui/panels/design/list_containers.h"
 #include "ui/panels/document_values.h"
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
+#include "ui/widgets/list_containers.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"

@@ -14,6 +14,7 @@
 #include "engine/dev/inspect_texts.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
+#include "ui/panels/copy_rows.h"
 #include "ui/state/app_state.h"
 
 namespace brendosta::ui {
@@ -31,19 +32,6 @@ InspectChoices inspect_choices(const ui_support::WidgetMemory& memory);
 
 void inspect_panel(AppState& app, ui_support::Ui& ui);
 
-// Where a copyable row puts its parts in a strip from `x` to `right` centred on `c`.
-struct CopyRowLayout {
-    float value_x0 = 0, value_x1 = 0;        // the value text's area
-    std::optional<ui_support::Rect> tag;     // the tag box
-    std::optional<ui_support::Rect> swatch;  // the colour swatch
-    bool operator==(const CopyRowLayout&) const = default;
-};
-CopyRowLayout copy_row_layout(float x, float right, float c, std::optional<float> tag_text_width,
-                              bool has_colour);
-
 void property_group_view(AppState& app, ui_support::Ui& ui, const engine::InspectSection& group);
-void copy_value_row(AppState& app, ui_support::Ui& ui, const engine::InspectRow& row);
-// The value to the clipboard and "Copied {value}" as the toast.
-void copy_with_toast(AppState& app, const std::string& value);
 
 }  // namespace brendosta::ui

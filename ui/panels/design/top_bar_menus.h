@@ -1,6 +1,6 @@
 #pragma once
-// The bodies of the top bar's pop-ups (Share, Present, zoom) and the pop-up that holds them, anchored
-// below its control. A body draws menu rows; a chosen entry runs its command and asks the pop-up to close.
+// The bodies of the top bar's pop-ups (Share, Present, zoom), each held by an anchored pop-up below its
+// control. A body draws menu rows; a chosen entry runs its command and asks the pop-up to close.
 
 #include <functional>
 #include <string>
@@ -10,6 +10,7 @@
 #include "json/json_type.h"
 #include "ui-support/ui.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/anchored_popup.h"
 
 namespace brendosta::ui {
 
@@ -35,14 +36,5 @@ bool zoom_view_menu(ui_support::Ui& ui, AppState& app);
 // The home screen's search box in `rect`; Escape while it has the focus, or in the frame it loses it,
 // empties the query.
 ui_support::Response home_search_field(ui_support::Ui& ui, ui_support::Rect rect, std::string& query);
-
-// A pop-up below `anchor`, `width` wide, right-aligned with the anchor and kept on screen, toggled by
-// `toggle`. `close_on_any_click`: a click inside closes it too; otherwise only a click outside or a body
-// that reports a choice.
-void anchored_popup(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect anchor, float width,
-                    bool toggle, bool close_on_any_click, const std::function<bool()>& body);
-// Where the pop-up of `id` records whether it was open at its last frame: a list of rows that works it
-// out once may skip the call while the pop-up is closed and nothing could open it.
-ui_support::WidgetId anchored_popup_was_open_key(ui_support::WidgetId id);
 
 }  // namespace brendosta::ui

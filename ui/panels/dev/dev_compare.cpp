@@ -197,4 +197,13 @@ bool apply_dev_compare_action(AppState& app, engine::NodeId frame, const DevComp
     }
 }
 
+float review_property_indent(std::uint32_t depth) {
+    const std::uint32_t steps = std::min<std::uint32_t>(depth > 0 ? depth - 1 : 0, 6);
+    return static_cast<float>(steps) * 10 + 16;
+}
+
+float review_property_wrap(float available, float indent) {
+    return std::max(available - indent - 28, 40.0f);
+}
+
 }  // namespace brendosta::ui

@@ -22,6 +22,7 @@ struct AppState;
 // The longest side of a picture, in pixels.
 inline constexpr double kCompareSideMaxPixels = 1400;
 inline constexpr float kCompareHeaderHeight = 48;
+inline constexpr std::size_t kMaxReviewLayerRows = 2000;
 inline constexpr float kComparePanelWidth = 330;
 inline constexpr ui_support::Colour kChangedColour{0xA7, 0x5B, 0x00, 255};
 inline constexpr ui_support::Colour kSplitHandleColour{0x00, 0x87, 0x5F, 255};
@@ -53,6 +54,10 @@ std::string dev_change_summary(const engine::CompareReport& report);
 std::string dev_change_row_label(std::string_view name, std::uint64_t layers);
 // 16 + 10 × min(depth, 6).
 float dev_change_row_indent(std::uint64_t depth);
+// The property lines under a changed row: min(depth − 1, 6) × 10 + 16 in (depth 0 counting as 1),
+// wrapped at max(available − indent − 28, 40).
+float review_property_indent(std::uint32_t depth);
+float review_property_wrap(float available, float indent);
 // The message the left area shows instead of the pictures; none when the pictures show (or nothing).
 std::optional<std::string_view> dev_compare_message(const engine::CompareReport& report);
 

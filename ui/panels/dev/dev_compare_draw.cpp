@@ -7,11 +7,11 @@
 
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/dev/change_rows_draw.h"
 #include "ui/panels/dev/dev_textures_draw.h"
 #include "ui/panels/section/section_status_draw.h"
-#include "ui/panels/versions/branch_review_draw.h"
-#include "ui/panels/versions/child_painting_draw.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/child_painting_draw.h"
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/dialog_window.h"
 #include "ui/widgets/swatches.h"

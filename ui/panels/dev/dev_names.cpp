@@ -85,18 +85,4 @@ std::optional<UiRegion> ui_region_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-const model::AnnotationCategory* annotation_filter_category(const AnnotationFilter& filter,
-                                                            const model::Document& doc) {
-    if (filter.kind != AnnotationFilter::Kind::category) return nullptr;
-    for (const model::AnnotationCategory& c : engine::effective_annotation_categories(doc))
-        if (c.id == filter.category) return &c;
-    return nullptr;
-}
-
-std::string annotation_category_filter_label(const AnnotationFilter& filter, const model::Document& doc) {
-    if (filter.kind == AnnotationFilter::Kind::none) return tr_owned("No category");
-    if (const model::AnnotationCategory* c = annotation_filter_category(filter, doc)) return c->name;
-    return tr_owned("All categories");
-}
-
 }  // namespace brendosta::ui

@@ -9,6 +9,7 @@
 
 #include "engine/tool_state.h"
 #include "model/document.h"
+#include "ui/panels/annotations/annotations.h"
 #include "ui/state/dev_state.h"
 
 namespace brendosta::ui {
@@ -22,12 +23,5 @@ inline constexpr std::array<std::string_view, 4> kUiRegionNames = {"toolbar", "l
                                                                    "properties"};
 // ASCII letters compared without case; any other name gives none.
 std::optional<UiRegion> ui_region_from_name(std::string_view name);
-
-// The category of the filter in the document's categories (the built-in ones when it has none).
-const model::AnnotationCategory* annotation_filter_category(const AnnotationFilter& filter,
-                                                            const model::Document& doc);
-// "All categories", "No category" (translated) or the category's name as stored; an id that is not
-// found reads "All categories".
-std::string annotation_category_filter_label(const AnnotationFilter& filter, const model::Document& doc);
 
 }  // namespace brendosta::ui

@@ -42,7 +42,6 @@ namespace {
 const KeptText kReadyForDev{"Ready for dev"};
 const KeptText kNothingReady{"Nothing here yet. Set a frame's status to list it."};
 const WidgetId kReadyFilterId = key_id("ready_filter_field");
-const WidgetId kAnnotationFilterId = key_id("annotation_filter_field");
 
 float mid(float a, float b) {
     return (a + b) / 2;
@@ -107,27 +106,6 @@ std::optional<std::pair<std::string, std::string>> code_connect_fields_row(Ui& u
             out = {"name", std::move(*t)};
     });
     return out;
-}
-
-void annotation_filter_row(Ui& ui, AnnotationFilter& filter, const model::Document& doc, float field_width) {
-    const model::AnnotationCategory* category = annotation_filter_category(filter, doc);
-    DropdownLeading leading;
-    if (filter.kind != AnnotationFilter::Kind::category)
-        leading = LeadingIcon{Icon::Comment};
-    else if (category)
-        leading = LeadingDot{
-            ui_support::straight_colour(ui_support::doc_color_to_color32(ui.memory(), category->color))};
-    const std::string label = annotation_category_filter_label(filter, doc);
-    inset_row(ui, 32, [&](ControlRow& row) {
-        row.next(field_width);
-        const WidgetId id = kAnnotationFilterId;
-        const Response field = dropdown_field(ui, id, label, field_width, leading);
-        name_by_tooltip(ui, id, field, tr("Annotations shown on the canvas"));
-        dropdown_popup(ui, id, field, dropdown_popup_width(field_width), [&](Ui& menu) {
-            if (canvas_annotation_filter_menu(menu, filter, engine::effective_annotation_categories(doc)))
-                ImGui::CloseCurrentPopup();
-        });
-    });
 }
 
 std::vector<UiStep> dev_resource_edit_row(Ui& ui, model::NodeId layer, std::size_t index,

@@ -30,9 +30,6 @@ ui_support::Rect inset_row(ui_support::Ui& ui, float height, const std::function
 std::optional<std::pair<std::string, std::string>> code_connect_fields_row(
     ui_support::Ui& ui, model::NodeId component, engine::CodeLanguage language, std::string_view import_path,
     std::string_view name, float field_width);
-// The select of the annotation filter; a choice is written into `filter`.
-void annotation_filter_row(ui_support::Ui& ui, AnnotationFilter& filter, const model::Document& doc,
-                           float field_width);
 // One own dev resource being edited: the devResource.edit of a committed field, none else; "Done" clears
 // `editing`.
 std::vector<UiStep> dev_resource_edit_row(ui_support::Ui& ui, model::NodeId layer, std::size_t index,

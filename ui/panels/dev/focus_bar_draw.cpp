@@ -10,7 +10,7 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/layers/layer_rows.h"
+#include "ui/panels/layer_icons.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
 

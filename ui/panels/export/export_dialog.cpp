@@ -4,7 +4,7 @@
 
 #include "engine/cmd/file/export_plan.h"
 #include "model/tree.h"
-#include "ui/panels/design/export_options.h"
+#include "ui/panels/export/export_options.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/widgets/translate.h"
@@ -93,8 +93,16 @@ ExportDialogAction act_export_dialog(const model::Document* doc, const ExportDia
     }
     model::ExportSetting setting = m.fixed[index].setting;
     setting.print = print;
-    const std::string name = (m.document_name.empty() ? std::string(tr("Untitled")) : m.document_name) + "." +
-                             std::string(model::kExportFormatNames[static_cast<std::size_t>(setting.format)]);
+    // One layer is named as its Export section names it; several together after the document.
+    const std::string fallback = m.document_name.empty() ? std::string(tr("Untitled")) : m.document_name;
+    const model::Node* only = m.one_file.size() == 1 ? doc->nodes.find(m.one_file.front()) : nullptr;
+    std::string name =
+        only != nullptr && !only->name.empty()
+            ? export_file_name(*doc, m.one_file.front(), true, setting, fallback)
+            : fallback + "." +
+                  std::string(model::kExportFormatNames[static_cast<std::size_t>(setting.format)]);
+    // A layer named "Toggle/On" gives "On.png": the save dialog takes a file's name, not a folder's.
+    if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
     a.steps = export_with_setting_steps(m.one_file, setting, name);
     return a;
 }

@@ -2,8 +2,8 @@
 
 #include "ui/files/file_actions.h"
 #include "ui/files/file_dialog_results.h"
-#include "ui/panels/design/export_options_draw.h"
 #include "ui/panels/export/export_dialog.h"
+#include "ui/panels/export/export_options_draw.h"
 #include "ui/widgets/dialog_pieces.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/dialog_window.h"

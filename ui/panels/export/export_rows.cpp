@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/panels/design/export_options.h"
+#include "ui/panels/export/export_options.h"
 
 namespace brendosta::ui {
 

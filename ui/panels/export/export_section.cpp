@@ -8,8 +8,8 @@
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 #include "ui/canvas/render_worker.h"
-#include "ui/panels/design/export_options.h"
 #include "ui/panels/document_values.h"
+#include "ui/panels/export/export_options.h"
 #include "ui/panels/section/section_status.h"
 #include "ui/widgets/translate.h"
 

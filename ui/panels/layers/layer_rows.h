@@ -13,6 +13,7 @@
 
 #include "model/document.h"
 #include "ui/icons/icons.h"
+#include "ui/panels/layer_icons.h"
 
 namespace brendosta::ui {
 
@@ -45,7 +46,6 @@ std::vector<LayerRow> visible_layer_rows(const model::Document& doc, NodeId page
 // The English kind label ("Rectangle", "Union", …) and the name shown: the name, else the label.
 std::string_view layer_kind_label(const model::Node& node);
 std::string_view layer_display_name(const model::Node& node);
-Icon layer_icon(const model::Document* doc, NodeId id);
 // Component, component set and instance rows draw in the component colour.
 bool is_component_family(const model::Node& node);
 // A top-level frame, section or component is named in the semibold face.

@@ -10,7 +10,8 @@
 #include "model/colour.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
-#include "ui/panels/design/top_bar_menus.h"
+#include "ui/widgets/anchored_popup.h"
+#include "ui/widgets/control_rows.h"
 #include "ui/widgets/dialog_window.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_controls.h"
@@ -114,12 +115,7 @@ void tab_header(Ui& ui, PluginsTab& tab) {
         const Response resp = ui.interact(ui_support::keyed_number("plugins_tab", i), s, Sense::click);
         const bool on = static_cast<std::size_t>(tab) == i;
         const Rect inner{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
-        if (on) {
-            ui.painter().fill_rect(inner, t[1], 4);
-            ui.painter().stroke_rect(inner, t[3], 4, 1);
-        } else if (resp.hovered) {
-            ui.painter().fill_rect(inner, t[10], 4);
-        }
+        paint_segment(ui, inner, on, resp.hovered);
         const auto g = ui.text(labels[i], kUiFontSize, on ? FontFamily::semibold : FontFamily::proportional);
         ui.painter().galley(g, {(s.x0 + s.x1 - g->width) / 2, (s.y0 + s.y1 - g->height) / 2},
                             on ? t[5] : t[6]);

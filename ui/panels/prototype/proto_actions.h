@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "model/prototype.h"
 #include "ui/i18n/lookup.h"
+#include "ui/panels/proto_picks.h"
 #include "ui/panels/ui_step.h"
 
 namespace brendosta::ui {
@@ -39,13 +40,6 @@ std::optional<model::Action> default_proto_action(std::string_view label, const 
 // What the status line says when no action of the kind can be made (English key).
 std::string_view proto_action_error_key(std::string_view label);
 
-// The layers an interaction edit goes to (see interactions_of_selection), as the target carries them.
-struct ProtoActionTarget {
-    std::vector<std::uint64_t> path;
-    NodeId layer = 0;
-    std::uint64_t interaction = 0;
-    bool operator==(const ProtoActionTarget&) const = default;
-};
 // {ids, index, path} and the extra keys (which replace those of the same name).
 Command proto_action_command(const model::Document& doc, std::span<const NodeId> selection,
                              const ProtoActionTarget& target, std::string_view id, const json::Json& extra);

@@ -234,8 +234,39 @@ std::optional<ConnectionArrow> hit_arrow(std::span<const ConnectionArrow> arrows
     return std::nullopt;
 }
 
+std::optional<NodeId> variant_drop_target(const model::Document& doc, const CanvasMapping& m, NodeId source,
+                                          geom::Point at) {
+    // The variant the source is or lies in: the layer whose parent is a component set.
+    std::optional<NodeId> own;
+    std::optional<NodeId> walk = source;
+    for (std::size_t steps = 0; walk && steps <= model::kMaxUpSteps; ++steps) {
+        const model::Node* n = doc.nodes.find(*walk);
+        if (n == nullptr || !n->parent) return std::nullopt;
+        const model::Node* parent = doc.nodes.find(*n->parent);
+        if (parent == nullptr) return std::nullopt;
+        if (model::is_kind<model::ComponentSet>(parent->kind)) {
+            own = *walk;
+            break;
+        }
+        walk = n->parent;
+    }
+    if (!own) return std::nullopt;
+    const model::Node* set = doc.nodes.find(*doc.nodes.find(*own)->parent);
+    const geom::Point p = m.to_page(at);
+    for (auto it = set->children.rbegin(); it != set->children.rend(); ++it)
+        if (const auto b = model::node_page_bounds(doc, *it); b && contains(*b, p))
+            return *it == *own ? std::nullopt : std::optional<NodeId>(*it);
+    return std::nullopt;
+}
+
 std::optional<Command> connection_drop_command(const model::Document& doc, NodeId page,
                                                const CanvasMapping& m, NodeId source, geom::Point at) {
+    if (const std::optional<NodeId> variant = variant_drop_target(doc, m, source, at)) {
+        json::Json p = json::Json::object();
+        p["ids"] = json::Json::array({json::json_uint(source)});
+        p["action"] = json::Json{{"type", "changeTo"}, {"dest", json::json_uint(*variant)}};
+        return Command{"proto.interaction.add", std::move(p)};
+    }
     const std::optional<NodeId> target = proto_drop_target(doc, page, m, at);
     if (!target) return std::nullopt;
     if (own_top_level_frame(doc, source) == target) return std::nullopt;

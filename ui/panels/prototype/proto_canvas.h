@@ -79,8 +79,12 @@ std::optional<ConnectionHandle> hit_handle(std::span<const ConnectionHandle> han
 // Whether the pointer is on the curve (within the arrows' hit distance).
 bool curve_hit(const Curve& c, geom::Point p);
 std::optional<ConnectionArrow> hit_arrow(std::span<const ConnectionArrow> arrows, geom::Point p);
+// Another variant of the set the source variant (or a layer inside it) belongs to, under the point: a
+// link between two states of one component changes the one into the other.
+std::optional<NodeId> variant_drop_target(const model::Document& doc, const CanvasMapping& m, NodeId source,
+                                          geom::Point at);
 // A released drag: proto.interaction.add to the drop target, none on the source's own frame or empty
-// canvas.
+// canvas; onto another variant of the source's set (`variant_drop_target`), a "Change to" that variant.
 std::optional<Command> connection_drop_command(const model::Document& doc, NodeId page,
                                                const CanvasMapping& m, NodeId source, geom::Point at);
 // A click on an arrow: its source alone is selected.

@@ -154,8 +154,9 @@ void proto_connections_overlay(OverlayContext& ctx, const AppState& app,
         }
         return;
     }
-    if (auto target = proto_drop_target(doc, page, m, drag->at);
-        target && own_top_level_frame(doc, drag->source) != target)
+    std::optional<NodeId> target = variant_drop_target(doc, m, drag->source, drag->at);
+    if (!target) target = proto_drop_target(doc, page, m, drag->at);
+    if (target && own_top_level_frame(doc, drag->source) != target)
         if (auto b = model::node_page_bounds(doc, *target)) {
             const geom::Rect r = m.to_screen(*b);
             ctx.painter.stroke_rect({static_cast<float>(r.x0), static_cast<float>(r.y0),

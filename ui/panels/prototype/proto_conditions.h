@@ -99,17 +99,4 @@ std::optional<model::VariableValue> stored_value_as_literal(const json::Json& va
 // A colour literal edited as text: the new colour when its six hex digits differ.
 std::optional<model::Color> colour_literal_commit(const model::Color& current, std::string_view text);
 
-// The picker's choice for a prototype target.
-enum class PickedFor : std::uint8_t { set_variable, condition_left, condition_right };
-struct PickRequest {
-    PickedFor kind = PickedFor::set_variable;
-    std::uint64_t block = 0;
-    ProtoActionTarget target;
-    bool operator==(const PickRequest&) const = default;
-};
-// The command the choice writes; none when the target or the variable is gone or of another kind.
-std::optional<Command> apply_picked_proto_variable(const model::Document& doc,
-                                                   std::span<const NodeId> selection,
-                                                   const PickRequest& request, std::string_view chosen);
-
 }  // namespace brendosta::ui

@@ -323,6 +323,53 @@ float interaction_editor_top(std::optional<float> row_top, float tab_top, float 
     return std::max(y, screen_top + 48);
 }
 
+namespace {
+
+std::optional<std::array<float, 2>> editor_place_clear_of(std::array<float, 2> at, std::array<float, 2> size,
+                                                          std::array<float, 4> canvas,
+                                                          std::span<const std::array<float, 4>> keep_clear) {
+    constexpr float kGap = 12;
+    // The parts of the layers the canvas shows.
+    std::vector<std::array<float, 4>> shown;
+    for (const auto& r : keep_clear) {
+        const std::array<float, 4> c{std::max(r[0], canvas[0]), std::max(r[1], canvas[1]),
+                                     std::min(r[2], canvas[2]), std::min(r[3], canvas[3])};
+        if (c[2] > c[0] && c[3] > c[1]) shown.push_back(c);
+    }
+    const auto clear = [&](float x, float y) {
+        for (const auto& r : shown)
+            if (x < r[2] && x + size[0] > r[0] && y < r[3] && y + size[1] > r[1]) return false;
+        return true;
+    };
+    const auto fits = [&](float x, float y) {
+        return x >= canvas[0] && x + size[0] <= canvas[2] && y >= canvas[1] + 48 && y + size[1] <= canvas[3];
+    };
+    if (shown.empty() || clear(at[0], at[1])) return at;
+    float top = shown.front()[1], bottom = shown.front()[3], left = shown.front()[0];
+    for (const auto& r : shown) {
+        top = std::min(top, r[1]);
+        bottom = std::max(bottom, r[3]);
+        left = std::min(left, r[0]);
+    }
+    for (const std::array<float, 2> p :
+         {std::array<float, 2>{at[0], bottom + kGap}, std::array<float, 2>{at[0], top - kGap - size[1]},
+          std::array<float, 2>{left - kGap - size[0], at[1]}})
+        if (fits(p[0], p[1]) && clear(p[0], p[1])) return p;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::array<float, 2> interaction_editor_place(std::array<float, 2> at, std::array<float, 2> size,
+                                              std::array<float, 4> canvas,
+                                              std::span<const std::array<float, 4>> keep_clear) {
+    if (auto p = editor_place_clear_of(at, size, canvas, keep_clear)) return *p;
+    // Where the two leave no room, the destination at least stays in view.
+    if (keep_clear.size() > 1)
+        if (auto p = editor_place_clear_of(at, size, canvas, keep_clear.subspan(1))) return *p;
+    return at;
+}
+
 // ---- Flows
 
 std::optional<NodeId> own_top_level_frame(const model::Document& doc, NodeId id) {

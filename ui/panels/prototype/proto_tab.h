@@ -87,6 +87,14 @@ std::string proto_destination_name(const model::Document& doc, NodeId id);
 // above the screen's bottom and then at least 48 below its top (that limit wins).
 float interaction_editor_top(std::optional<float> row_top, float tab_top, float screen_top,
                              float screen_bottom);
+// Where the editor (`size`: width, height) goes from `at` (its top-left beside the panel) so that it
+// covers none of `keep_clear` (the link's source, then its destination, on screen, as far as the canvas
+// `canvas` shows them): there when it covers none, else below them, above them, or left of them, the
+// first that fits in `canvas` (its top at least 48 below the canvas's top); when none does, the same
+// for the destination alone (the layers after the first); `at` when that fails too.
+std::array<float, 2> interaction_editor_place(std::array<float, 2> at, std::array<float, 2> size,
+                                              std::array<float, 4> canvas,
+                                              std::span<const std::array<float, 4>> keep_clear);
 
 // ---- Flows
 

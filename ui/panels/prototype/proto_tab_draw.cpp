@@ -11,6 +11,7 @@
 #include "json/print.h"
 #include "model/colour.h"
 #include "model/easing.h"
+#include "model/node_geometry.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/canvas/frame_regions.h"
 #include "ui/icons/icons.h"
@@ -18,6 +19,8 @@
 #include "ui/panels/panel_input.h"
 #include "ui/panels/prototype/interaction_editor.h"
 #include "ui/panels/prototype/proto_actions.h"
+#include "ui/panels/prototype/proto_canvas.h"
+#include "ui/panels/prototype/proto_canvas_draw.h"
 #include "ui/panels/prototype/proto_conditions.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
@@ -25,6 +28,7 @@
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_editors.h"
+#include "ui/widgets/popover_anchors.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
@@ -1275,8 +1279,23 @@ void editor_window(AppState& app, Ui& ui, const model::Document& doc, std::span<
     if (n == nullptr || index >= n->interactions.size()) return;
     const model::Interaction it = n->interactions[index];
     const Rect screen = ui.screen();
-    const float x = tab.x0 - 8 - kEditorWidth;
-    const float y = interaction_editor_top(row_top, tab.y0, screen.y0, screen.y1);
+    // Beside its row, unless it would cover the link's source or destination on the canvas.
+    const std::array<float, 4> canvas = app.canvas_rect;
+    const CanvasMapping m = canvas_mapping(app, CanvasRect{canvas[0], canvas[1], canvas[2], canvas[3]});
+    std::vector<std::array<float, 4>> keep_clear;
+    const std::optional<NodeId> dest = first_destination(it);
+    for (const std::optional<NodeId> layer : {std::optional<NodeId>(selection.front()), dest})
+        if (layer)
+            if (const std::optional<geom::Rect> b = model::node_page_bounds(doc, *layer)) {
+                const geom::Rect r = m.to_screen(*b);
+                keep_clear.push_back({static_cast<float>(r.x0), static_cast<float>(r.y0),
+                                      static_cast<float>(r.x1), static_cast<float>(r.y1)});
+            }
+    const std::optional<Rect> last = ui.memory().get<Rect>(key_id("proto_editor_area"));
+    const std::array<float, 2> place = interaction_editor_place(
+        {tab.x0 - 8 - kEditorWidth, interaction_editor_top(row_top, tab.y0, screen.y0, screen.y1)},
+        {kEditorWidth, last ? last->height() : 420.0f}, canvas, keep_clear);
+    const float x = place[0], y = place[1];
     ImGui::SetNextWindowPos(ImVec2(x, y));
     ImGui::SetNextWindowSizeConstraints(
         ImVec2(kEditorWidth, 0), ImVec2(kEditorWidth, 41 + interaction_editor_scroll_height(screen.y1, y)));
@@ -1294,6 +1313,12 @@ void editor_window(AppState& app, Ui& ui, const model::Document& doc, std::span<
         const Rect frame{p.x, p.y, p.x + s.x, p.y + s.y};
         // The canvas under the window leaves the pointer to it (read by the canvas's prototype stage).
         ui.memory().set(key_id("proto_editor_area"), frame);
+        // What it must never cover: the link's destination.
+        if (dest && keep_clear.size() == 2) {
+            const auto& r = keep_clear.back();
+            note_popover_anchor(ui.memory(), Rect{std::max(r[0], canvas[0]), std::max(r[1], canvas[1]),
+                                                  std::min(r[2], canvas[2]), std::min(r[3], canvas[3])});
+        }
         for (int i = 4; i >= 1; --i)
             ui.painter().fill_rect({frame.x0 - i, frame.y0 + 4 - i + 2, frame.x1 + i, frame.y1 + 4 + i},
                                    Colour{0, 0, 0, static_cast<std::uint8_t>(10)}, 8 + i);

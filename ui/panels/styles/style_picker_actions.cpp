@@ -8,11 +8,13 @@
 
 namespace brendosta::ui {
 
-void open_style_picker(AppState& app, std::span<const NodeId> ids, StylePickerKind kind, float anchor_y) {
+void open_style_picker(AppState& app, std::span<const NodeId> ids, StylePickerKind kind, float anchor_y,
+                       std::optional<float> anchor_x) {
     StylePickerRequest r;
     r.ids.assign(ids.begin(), ids.end());
     r.kind = kind;
     r.anchor_y = anchor_y;
+    r.anchor_x = anchor_x;
     app.style_picker = std::move(r);
 }
 

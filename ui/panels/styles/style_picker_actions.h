@@ -10,7 +10,9 @@
 namespace brendosta::ui {
 
 // Replaces any open request (its edit dropped unsaved) with one for the targets, at `anchor_y`.
-void open_style_picker(AppState& app, std::span<const NodeId> ids, StylePickerKind kind, float anchor_y);
+// `anchor_x`, where the opener was clicked across, puts the picker beside its opener.
+void open_style_picker(AppState& app, std::span<const NodeId> ids, StylePickerKind kind, float anchor_y,
+                       std::optional<float> anchor_x = std::nullopt);
 // The automation's opener: the selection, and the style `edit_key` names already in its edit view.
 void open_style_picker_for_automation(AppState& app, StylePickerKind kind,
                                       std::optional<std::string> edit_key);

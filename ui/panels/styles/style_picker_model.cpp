@@ -191,11 +191,23 @@ bool shows_grid(StylePickerKind kind, bool preference) {
 }
 
 PopupPlacement style_picker_position(float r_top, float r_right, float r_bottom, float right_width,
-                                     bool colour_picker_open, float anchor_y) {
+                                     bool colour_picker_open, float anchor_y, std::optional<float> opener_x,
+                                     std::optional<float> colour_left, float height) {
     PopupPlacement p;
-    p.x = r_right - right_width - 240 - 32 - (colour_picker_open ? 260 : 0);
     const float lo = r_top + 48, hi = std::max(r_top + 48, r_bottom - 460);
-    p.y = std::clamp(anchor_y, lo, hi);
+    if (!opener_x) {
+        p.x = r_right - right_width - 240 - 32 - (colour_picker_open ? 260 : 0);
+        p.y = std::clamp(anchor_y, lo, hi);
+        return p;
+    }
+    // Right-aligned with its opener, above it, so that the rows it styles below the opener stay in view;
+    // below it without the room; beside an open colour picker it would cover.
+    float right = std::min(*opener_x + 12, r_right - 4);
+    if (colour_left && right > *colour_left) right = *colour_left - 8;
+    p.x = std::max(right - kStylePickerWidth, 4.0f);
+    const float opener_y = anchor_y + 12;
+    const float above = opener_y - 16 - height;
+    p.y = above >= lo ? above : std::max(lo, std::min(opener_y + 16, r_bottom - 4 - height));
     return p;
 }
 

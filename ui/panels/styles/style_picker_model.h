@@ -21,6 +21,8 @@ namespace brendosta::ui {
 
 using model::NodeId;
 
+// The picker's width: its 240-point body and 8 of padding each side.
+inline constexpr float kStylePickerWidth = 256;
 inline constexpr std::array<std::string_view, 5> kStyleKindWhich = {"fill", "stroke", "effect", "grid",
                                                                     "text"};
 // The label default names start with (untranslated) and the `type` of style.create.
@@ -118,12 +120,18 @@ GridLayout grid_layout(bool text_tiles);
 bool shows_grid(StylePickerKind kind, bool preference);
 
 // Where the popup's top-left goes: left of the right panel (260 further with a colour picker open),
-// its top clamped to [top + 48, max(top + 48, bottom − 460)].
+// its top clamped to [top + 48, max(top + 48, bottom − 460)]. With `opener_x` (where its opener was
+// clicked, 12 below `anchor_y`): right-aligned 12 right of the click (inside the window), `height` tall,
+// ending 16 above the click, or starting 16 below it when there is no room above (48 below the top);
+// left of an open colour picker (`colour_left`, its left edge) that it would cover; never past the
+// window's left edge.
 struct PopupPlacement {
     float x = 0, y = 0;
 };
 PopupPlacement style_picker_position(float r_top, float r_right, float r_bottom, float right_width,
-                                     bool colour_picker_open, float anchor_y);
+                                     bool colour_picker_open, float anchor_y,
+                                     std::optional<float> opener_x = std::nullopt,
+                                     std::optional<float> colour_left = std::nullopt, float height = 390);
 
 // style.update with a trimmed non-empty changed name and a changed description; none when nothing
 // changed or the style is gone.

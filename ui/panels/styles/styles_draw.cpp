@@ -16,13 +16,14 @@
 #include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/styles/style_picker_actions.h"
-#include "ui/panels/typography/typography_input.h"
+#include "ui/panels/text_style_edits.h"
 #include "ui/panels/variables_bind/variable_binding.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/panel_controls.h"
+#include "ui/widgets/popover_anchors.h"
 #include "ui/widgets/reorder_list.h"
 #include "ui/widgets/swatches.h"
 #include "ui/widgets/text_editor.h"
@@ -652,9 +653,10 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
         return;
     }
     const std::optional<Rect> colour_rect = color_picker_rect(ui.memory());
-    const PopupPlacement at =
-        style_picker_position(window.y0, window.x1, window.y1, static_cast<float>(app.right_width),
-                              colour_rect.has_value(), req.anchor_y);
+    const PopupPlacement at = style_picker_position(
+        window.y0, window.x1, window.y1, static_cast<float>(app.right_width), colour_rect.has_value(),
+        req.anchor_y, req.anchor_x, colour_rect ? std::optional<float>(colour_rect->x0) : std::nullopt,
+        ui.memory().get<float>(key_id("style_picker_height")).value_or(390));
     ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -672,6 +674,11 @@ void style_picker_popup(AppState& app, Ui& ui, Rect window) {
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
         const ImVec2 p = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         frame = {p.x, p.y, p.x + s.x, p.y + s.y};
+        ui.memory().set(key_id("style_picker_height"), s.y);
+        // Where its opener was clicked.
+        if (req.anchor_x)
+            note_popover_anchor(ui.memory(),
+                                {*req.anchor_x - 6, req.anchor_y + 6, *req.anchor_x + 6, req.anchor_y + 18});
         ui.painter().push_clip(frame);
         ui.painter().fill_rect(frame, ui.tokens()[29], 10);
         picker_body(app, ui, req, *doc, slot);
@@ -774,7 +781,7 @@ void style_row(AppState& app, Ui& ui, const model::Document& doc, std::span<cons
     }
     if (r.clicked) {
         const auto& in = ui.input();
-        open_style_picker(app, ids, kind, in.pointer_y ? *in.pointer_y - 12 : 140);
+        open_style_picker(app, ids, kind, in.pointer_y ? *in.pointer_y - 12 : 140, in.pointer_x);
     }
 }
 
@@ -901,6 +908,7 @@ void local_styles_section(AppState& app, Ui& ui, const model::Document& doc) {
         r.kind = edit_request->first;
         const auto& in = ui.input();
         r.anchor_y = in.pointer_y ? *in.pointer_y - 12 : 140;
+        r.anchor_x = in.pointer_x;
         if (const engine::DocumentTab* tab = active_tab(app); tab && tab->document)
             if (const model::Style* s = find_style(*tab->document, edit_request->second)) {
                 r.edit = style_edit_from(*s);

@@ -11,9 +11,9 @@
 #include "ui/a11y/access_tree.h"
 #include "ui/canvas/text_preview.h"
 #include "ui/i18n/lookup.h"
-#include "ui/panels/design/text_menus.h"
 #include "ui/panels/panel_lists.h"
 #include "ui/panels/properties/live_edit.h"
+#include "ui/panels/typography/text_menus.h"
 #include "ui/panels/typography/typography_values.h"
 #include "ui/panels/ui_step.h"
 #include "ui/widgets/control_rows.h"
@@ -491,12 +491,7 @@ std::optional<std::size_t> type_option_segments(Ui& ui, std::string_view salt,
             ui.interact(child_id(keyed_pair("ty_seg", salt), std::to_string(i)), s, Sense::click);
         const bool on = has_value && i == selected;
         const Rect inset{s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2};
-        if (on) {
-            ui.painter().fill_rect(inset, t[0], 4);
-            ui.painter().stroke_rect(inset, t[3], 4, 1);
-        } else if (resp.hovered) {
-            ui.painter().fill_rect(inset, t[11], 4);
-        }
+        paint_segment(ui, inset, on, resp.hovered);
         const std::string_view sample = tr(samples[i]);
         const ui_support::Colour ink = on ? t[5] : t[6];
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;

@@ -19,6 +19,7 @@
 #include "model/text.h"
 #include "ui/i18n/lookup.h"
 #include "ui/panels/panel_input.h"
+#include "ui/panels/text_style_edits.h"
 #include "ui/state/app_state.h"
 
 namespace brendosta::ui {
@@ -59,20 +60,6 @@ std::pair<LetterSpacingKind, double> letter_spacing_kind(std::span<const model::
 // Paragraph spacing typed (or scrubbed, as text) against the shared value (none when mixed), within
 // 0..10000; none when it changes nothing.
 std::optional<double> paragraph_spacing_input(std::string_view text, std::optional<double> current);
-
-// ---- Text style edits (each on a copy the caller owns)
-
-void set_font_style_edit(std::string_view style_name, model::TextStyle& style);
-void set_font_size_edit(double size, model::TextStyle& style);
-void set_letter_spacing_edit(const model::LetterSpacing& value, model::TextStyle& style);
-void set_line_height_edit(const model::LineHeight& value, model::TextStyle& style);
-// With the family's style names as the font database gives them.
-void set_font_family_edit(std::string_view family, std::span<const std::string> family_styles,
-                          model::TextStyle& style);
-// The same asking the font database.
-void set_font_family_edit(std::string_view family, model::TextStyle& style);
-// A font size within 1..5000; none when not finite.
-std::optional<double> clamped_font_size(double size);
 
 // ---- Type settings values
 

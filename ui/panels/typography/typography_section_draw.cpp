@@ -12,12 +12,12 @@
 #include "text/font_queries.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/canvas/text_preview.h"
-#include "ui/panels/design/text_menus.h"
 #include "ui/panels/font_picker/font_picker_draw.h"
 #include "ui/panels/font_picker/font_previews.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/styles/style_picker_actions.h"
 #include "ui/panels/styles/styles_draw.h"
+#include "ui/panels/typography/text_menus.h"
 #include "ui/panels/typography/type_settings_draw.h"
 #include "ui/panels/typography/typography_input.h"
 #include "ui/panels/typography/typography_values.h"
@@ -76,12 +76,7 @@ std::optional<std::size_t> icon_choice(Ui& ui, WidgetId id, float segment, std::
                      r.y1};
         const auto resp = ui.interact(child_id(id, std::to_string(i)), s, Sense::click);
         const bool on = selected == i;
-        if (on) {
-            ui.painter().fill_rect({s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, t[0], 4);
-            ui.painter().stroke_rect({s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, t[3], 4, 1);
-        } else if (resp.hovered) {
-            ui.painter().fill_rect({s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, t[11], 4);
-        }
+        paint_segment(ui, {s.x0 + 2, s.y0 + 2, s.x1 - 2, s.y1 - 2}, on, resp.hovered);
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
         paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, icons[i], on ? t[5] : t[9], ui.ppp());
         name_by_tooltip(ui, resp.id, resp, tr(tips[i]));
@@ -571,7 +566,8 @@ void typography_section(AppState& app, Ui& ui, const model::Document& doc,
                                              : ui_support::Point{};
             request_variable_picker(ui.memory(), ids, "characters", VariableTypeFilter::string, at);
         } else {
-            open_style_picker(app, ids, StylePickerKind::text, in.pointer_y ? *in.pointer_y - 12 : 140);
+            open_style_picker(app, ids, StylePickerKind::text, in.pointer_y ? *in.pointer_y - 12 : 140,
+                              in.pointer_x);
         }
     }
     bound_row(app, ui, ids, "characters", VariableTypeFilter::string, LabelText{std::string(tr("Text"))},

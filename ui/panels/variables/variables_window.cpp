@@ -284,7 +284,7 @@ std::vector<float> table_row_tops(std::span<const model::Variable* const> rows, 
 }
 
 float table_width(float available, std::size_t modes) {
-    return std::max(available, 200.0f * static_cast<float>(modes) + 280.0f);
+    return std::max(available, 200.0f * static_cast<float>(modes) + 296.0f);
 }
 
 Command extend_collection_command(std::string_view library, std::string_view collection) {

@@ -114,7 +114,7 @@ std::vector<const model::Variable*> table_rows(const VariableSource& source, std
 inline constexpr float kTableHeadingHeight = 28;
 inline constexpr float kTableRowHeight = 36;
 std::vector<float> table_row_tops(std::span<const model::Variable* const> rows, float heading, float row);
-// max(available, 200 × modes + 280).
+// max(available, 200 × modes + 296): the name column, the modes and the add-mode button with its margin.
 float table_width(float available, std::size_t modes);
 Command extend_collection_command(std::string_view library, std::string_view collection);
 

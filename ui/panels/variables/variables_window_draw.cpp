@@ -348,7 +348,36 @@ struct TableContext {
     bool read_only;
     // The row of the variable "Edit variable" shows, which may be named by its name.
     std::string details_id = {};
+    // How far the table is scrolled across: the Name column stays at the view's left, over the modes.
+    float pin = 0;
 };
+
+// The mode columns scroll under the pinned Name column: their drawing and their pointer end at its edge.
+struct ModeColumnsClip {
+    ModeColumnsClip(Ui& ui, const TableContext& c, Rect row) : ui_(ui) {
+        const Rect clip{row.x0 + c.pin + kNameColumn, row.y0, row.x1, row.y1};
+        ImGui::PushClipRect(ImVec2(clip.x0, clip.y0), ImVec2(clip.x1, clip.y1), true);
+        ui_.painter().push_clip(clip);
+    }
+    ~ModeColumnsClip() {
+        ui_.painter().pop_clip();
+        ImGui::PopClipRect();
+    }
+    ModeColumnsClip(const ModeColumnsClip&) = delete;
+    ModeColumnsClip& operator=(const ModeColumnsClip&) = delete;
+
+  private:
+    Ui& ui_;
+};
+
+// The pinned Name column's cell of a row: the window's fill (and the row's shade) over what scrolled
+// under it.
+Rect name_cell(Ui& ui, const TableContext& c, Rect row, std::optional<Colour> shade) {
+    const Rect cell{row.x0 + c.pin, row.y0, row.x0 + c.pin + kNameColumn, row.y1};
+    if (c.pin > 0) ui.painter().fill_rect(cell, ui.tokens()[1], 0);
+    if (shade && c.pin > 0) ui.painter().fill_rect(cell, *shade, 0);
+    return cell;
+}
 
 void create_variable_menu(TableContext& c, Ui& menu) {
     for (std::size_t k = 0; k < kCreateVariableEntries.size(); ++k)
@@ -365,9 +394,9 @@ void mode_header(TableContext& c, Rect r) {
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
     const float cy = (r.y0 + r.y1) / 2;
-    paint_text(ui, tr("Name"), 11, FontFamily::proportional, r.x0 + 16, cy, t[6]);
     const bool modes_edit = modes_editable(c.collection, c.read_only);
     const std::size_t n = c.collection.modes.size();
+    std::optional<ModeColumnsClip> clip(std::in_place, ui, c, r);
     for (std::size_t i = 0; i < n; ++i) {
         const model::Mode& mode = c.collection.modes[i];
         const float x = r.x0 + kNameColumn + kModeColumn * static_cast<float>(i);
@@ -417,6 +446,9 @@ void mode_header(TableContext& c, Rect r) {
                 begin_rename(c.state, RenameModeTarget{c.collection.id, (*res)["id"].get<std::string>()});
         }
     }
+    clip.reset();
+    const Rect name = name_cell(ui, c, r, std::nullopt);
+    paint_text(ui, tr("Name"), 11, FontFamily::proportional, name.x0 + 16, cy, t[6]);
     ui.painter().fill_rect({r.x0, r.y1 - 1, r.x1, r.y1}, t[3], 0);
 }
 
@@ -463,14 +495,24 @@ void variable_row(TableContext& c, const model::Variables& vars, const model::Va
     const auto& t = ui.tokens();
     const WidgetId id = keyed_pair("vars_row", v.id);
     const bool editable = rows_editable(c.read_only);
-    if (pointer_over(r) || (editable && c.details_id == v.id)) ui.painter().fill_rect(r, t[10], 0);
+    const bool shaded = pointer_over(r) || (editable && c.details_id == v.id);
+    if (shaded) ui.painter().fill_rect(r, t[10], 0);
     const float cy = (r.y0 + r.y1) / 2;
-    type_glyph(ui, vars, v, c.collection, {r.x0 + 24 - 7, cy - 7, r.x0 + 24 + 7, cy + 7});
+    {
+        const ModeColumnsClip clip(ui, c, r);
+        for (std::size_t i = 0; i < c.collection.modes.size(); ++i) {
+            const float x = r.x0 + kNameColumn + kModeColumn * static_cast<float>(i);
+            variable_cell(c.app, ui, vars, c.read_only, v, c.collection, c.collection.modes[i].id,
+                          {x + 4, cy - 12, x + 192, cy + 12});
+        }
+    }
+    const Rect name = name_cell(ui, c, r, shaded ? std::optional<Colour>(t[10]) : std::nullopt);
+    type_glyph(ui, vars, v, c.collection, {name.x0 + 24 - 7, cy - 7, name.x0 + 24 + 7, cy + 7});
     const RenameTarget target = RenameVariableTarget{v.id};
     if (editable && renaming(c.state, target)) {
-        if (auto name =
-                rename_cell(ui, c.state, target, v.name, {r.x0 + 40, r.y0 + 8, r.x0 + 232, r.y1 - 8}, 11)) {
-            const Command cmd = rename_variable_command(v, *name);
+        if (auto name_edit = rename_cell(ui, c.state, target, v.name,
+                                         {name.x0 + 40, r.y0 + 8, name.x0 + 232, r.y1 - 8}, 11)) {
+            const Command cmd = rename_variable_command(v, *name_edit);
             run_ui_command(c.app, cmd.id, cmd.params);
         }
     } else {
@@ -478,18 +520,13 @@ void variable_row(TableContext& c, const model::Variables& vars, const model::Va
         const std::string_view short_name = slash == std::string::npos
                                                 ? std::string_view(v.name)
                                                 : std::string_view(v.name).substr(slash + 1);
-        paint_text(ui, short_name, 11, FontFamily::proportional, r.x0 + 40, cy, t[5], 192);
-    }
-    for (std::size_t i = 0; i < c.collection.modes.size(); ++i) {
-        const float x = r.x0 + kNameColumn + kModeColumn * static_cast<float>(i);
-        variable_cell(c.app, ui, vars, c.read_only, v, c.collection, c.collection.modes[i].id,
-                      {x + 4, cy - 12, x + 192, cy + 12});
+        paint_text(ui, short_name, 11, FontFamily::proportional, name.x0 + 40, cy, t[5], 192);
     }
     ui.painter().fill_rect({r.x0, r.y1 - 1, r.x1, r.y1}, t[3], 0);
     // After the cells, so that their controls take the pointer first.
     const Response resp = ui.interact(id, r, Sense::click);
     record_node(ui.memory(), id, AccessNode{AccessRole::tree_item, v.name, {}, {}, {}, r});
-    if (resp.double_clicked && resp.pointer && resp.pointer->x < r.x0 + 232 &&
+    if (resp.double_clicked && resp.pointer && resp.pointer->x < name.x0 + 232 &&
         variable_renamable(v, c.read_only))
         begin_rename(c.state, target);
     // A library variable keeps the entries that do not change it.
@@ -526,12 +563,13 @@ void table_body(TableContext& c, std::span<const model::Variable* const> rows, s
     Ui& ui = c.ui;
     const auto& t = ui.tokens();
     const Point origin = ui.layout_cursor();
+    c.pin = ImGui::GetScrollX();
     const Rect header{origin.x, origin.y, origin.x + width, origin.y + kTableHeader};
     mode_header(c, header);
     const model::Variables& vars = c.source.owner ? c.source.owner->variables : c.doc.variables;
     float top = header.y1;
     if (rows.empty() && !base::trim_white_space(search).empty()) {
-        paint_text(ui, tr("No matching variables"), 11, FontFamily::proportional, origin.x + 16,
+        paint_text(ui, tr("No matching variables"), 11, FontFamily::proportional, origin.x + c.pin + 16,
                    top + kTableRowHeight / 2, t[7]);
         top += kTableRowHeight;
     }
@@ -546,14 +584,14 @@ void table_body(TableContext& c, std::span<const model::Variable* const> rows, s
         const std::string_view group = variable_group(v->name);
         const std::string_view previous = i == 0 ? std::string_view() : variable_group(rows[i - 1]->name);
         if (group != previous && !group.empty())
-            paint_text(ui, group, 11, FontFamily::semibold, origin.x + 16, y - kTableHeadingHeight / 2 + 2,
-                       t[7]);
+            paint_text(ui, group, 11, FontFamily::semibold, origin.x + c.pin + 16,
+                       y - kTableHeadingHeight / 2 + 2, t[7]);
         variable_row(c, vars, *v, {origin.x, y, origin.x + width, y + kTableRowHeight});
     }
     ui.move_to({origin.x, top + (n < tops.size() ? tops[n] : 0)});
     if (!c.read_only) {
         ui.allocate(width, 8);
-        create_variable_button(c, origin.x);
+        create_variable_button(c, origin.x + c.pin);
         ui.allocate(width, 12);
     }
 }

@@ -15,7 +15,7 @@
 #include "engine/library/library_cache.h"
 #include "model/document.h"
 #include "ui-support/ui.h"
-#include "ui/panels/prototype/proto_conditions.h"
+#include "ui/panels/proto_picks.h"
 #include "ui/state/app_state.h"
 #include "ui/widgets/number_field.h"
 

@@ -201,15 +201,6 @@ std::string review_section_title(std::string_view title, std::size_t count) {
     return std::string(title) + " \u00b7 " + std::to_string(count);
 }
 
-float review_property_indent(std::uint32_t depth) {
-    const std::uint32_t steps = std::min<std::uint32_t>(depth > 0 ? depth - 1 : 0, 6);
-    return static_cast<float>(steps) * 10 + 16;
-}
-
-float review_property_wrap(float available, float indent) {
-    return std::max(available - indent - 28, 40.0f);
-}
-
 std::size_t review_listed_layers(const ReviewSide& side) {
     return std::min(side.layers.size(), kMaxReviewLayerRows);
 }

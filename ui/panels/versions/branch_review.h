@@ -14,6 +14,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "tl/expected.hpp"
+#include "ui/panels/dev/dev_compare.h"
 #include "ui/panels/ui_step.h"
 #include "ui/state/dev_state.h"
 #include "ui/state/versions_state.h"
@@ -21,8 +22,6 @@
 namespace brendosta::ui {
 
 struct AppState;
-
-inline constexpr std::size_t kMaxReviewLayerRows = 2000;
 
 // The answer of `branch.review` as the window reads it; none when it is no report.
 std::optional<BranchReviewReport> branch_review_report(const json::Json& answer);
@@ -64,10 +63,6 @@ std::optional<engine::NodeId> review_compared_layer(const BranchReviewReport& re
 std::string conflict_row_label(const ReviewConflict& c);
 // "{title} · {count}".
 std::string review_section_title(std::string_view title, std::size_t count);
-// min(depth − 1, 6) × 10 + 16, depth 0 counting as 1.
-float review_property_indent(std::uint32_t depth);
-// max(available − indent − 28, 40).
-float review_property_wrap(float available, float indent);
 // The rows a side lists (at most 2000) and whether the truncation line follows.
 std::size_t review_listed_layers(const ReviewSide& side);
 bool review_side_truncated(const ReviewSide& side);

@@ -8,9 +8,9 @@
 
 #include "ui/files/recent_files.h"
 #include "ui/icons/icons.h"
-#include "ui/panels/design/top_bar_menus.h"
 #include "ui/panels/export/panel_fragments.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/anchored_popup.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"

@@ -5,10 +5,10 @@
 #include <imgui.h>
 
 #include "ui/icons/icons.h"
-#include "ui/panels/design/top_bar_menus.h"
-#include "ui/panels/versions/child_painting_draw.h"
 #include "ui/panels/versions/version_list_draw.h"
 #include "ui/state/app_state.h"
+#include "ui/widgets/anchored_popup.h"
+#include "ui/widgets/child_painting_draw.h"
 #include "ui/widgets/dialog_rows.h"
 #include "ui/widgets/text_editor.h"
 #include "ui/widgets/translate.h"

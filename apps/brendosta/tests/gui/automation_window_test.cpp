@@ -129,6 +129,44 @@ TEST(AutomationWindow, AConnectionHandleShowsTheCrosshair) {
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
 }
 
+// Two states of a toggle, one under the other: dragging a connection from the selected one onto the
+// other, under the selection's "44 × 24" label, makes it change to the other.
+TEST(AutomationWindow, AConnectionDroppedOnAnotherVariantChangesToIt) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor("");
+    ASSERT_TRUE(started);
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    const auto frame = [&](double y, const char* name) {
+        return created(run(c, "frame.create",
+                           json::Json{{"x", 0}, {"y", y}, {"width", 44}, {"height", 24}, {"name", name}}));
+    };
+    const std::uint64_t on = frame(0, "State=On"), off = frame(40, "State=Off");
+    run(c, "component.createMultiple", json::Json{{"ids", ids({on, off})}});
+    run(c, "component.combineVariants", json::Json{{"ids", ids({on, off})}});
+    run(c, "view.set", json::Json{{"zoom", 1}, {"cx", 22}, {"cy", 32}});
+    run(c, "select.set", json::Json{{"ids", ids({on})}});
+    ASSERT_EQ(c.call("ui.set", json::Json{{"rightTab", "prototype"}})["ok"], true);
+    frames(c);
+    const auto [hx, hy] = window_point(c, 44, 12);
+    const auto [tx, ty] = window_point(c, 22, 46);  // the label hangs 8 below the selection
+    const json::Json from = json::Json::array({hx + 11, hy}), to = json::Json::array({tx, ty});
+    ASSERT_EQ(
+        c.call("ui.input", ui_input_events({json::Json{{"move", from}}, json::Json{{"down", from}}}))["ok"],
+        true);
+    frames(c);
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", to}}}))["ok"], true);
+    frames(c);
+    ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"up", to}}}))["ok"], true);
+    const auto interactions = [&] { return run(c, "node.get", json::Json{{"id", on}})["interactions"]; };
+    EXPECT_TRUE(wait_until([&] { return interactions().size() == 1; })) << interactions().dump();
+    const json::Json action = interactions()[0]["actions"][0];
+    EXPECT_EQ(action["type"], "changeTo") << action.dump();
+    EXPECT_EQ(action["dest"], off) << action.dump();
+    EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
+}
+
 TEST(AutomationWindow, ACommandWaitingOnASilentServerLeavesTheWindowAnswering) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     // Connections are taken into the backlog and never answered.

@@ -190,6 +190,19 @@ std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot
                 inside.faults.push_back(fmt::format("{} {} {} is covered by the window {} {}", w.kind, w.name,
                                                     box_text(w.rect), over.name, box_text(over.rect)));
     }
+    // A popover beside what it is about (the field a menu drops from, the layers an editor edits) covers
+    // none of it.
+    if (drawn.contains("anchors"))
+        for (const json::Json& a : drawn["anchors"]) {
+            const Box anchor = box_of(a["rect"]);
+            for (const Window& w : windows) {
+                if (w.name != a["window"].get<std::string>()) continue;
+                ++inside.checked;
+                if (area(intersect(w.rect, anchor)) > 4)
+                    inside.faults.push_back(fmt::format("{} {} {} covers what it is about {}", w.kind, w.name,
+                                                        box_text(w.rect), box_text(anchor)));
+            }
+        }
 
     // Texts: visible part, what covers them, the colour under them.
     struct Seen {
@@ -209,8 +222,10 @@ std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot
         });
         if (covered) continue;
         // Cut: the text runs past its clip across while it shows down the clip, unless scrolling across
-        // brings the rest.
-        if (visible.height() >= 0.6f * ink.height() && !(t.contains("scrolls") && t["scrolls"] == true)) {
+        // brings the rest. A pop-up never scrolls across: a row wider than its menu is cut.
+        const Window* in = window_at(order);
+        const bool scrolls = t.contains("scrolls") && t["scrolls"] == true && !(in && in->popup());
+        if (visible.height() >= 0.6f * ink.height() && !scrolls) {
             ++cut.checked;
             if (box.x1 > clip.x1 + 1 || box.x0 < clip.x0 - 1)
                 cut.faults.push_back(

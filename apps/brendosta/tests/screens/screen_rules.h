@@ -2,9 +2,10 @@
 // The rules every screen keeps, checked on a screenshot and the report of what its frame drew
 // (`ui.screenshot` with "drawn"): each drawn text stands out at least 3:1 from what lies under it; every
 // window (pop-ups, lists, menus, tooltips) lies inside the screen and above the window it was opened
-// from, with no plain window over it; every control that takes input, and every accessibility node but
-// a container, has an accessible name; no text
-// runs past its clip (cut with no ellipsis), and no two texts of one window overlap.
+// from, with no plain window over it, and a popover covers none of what it is about; every control that takes
+// input, and every accessibility node but a container, has an accessible name; no text runs past its clip
+// (cut with no ellipsis; in a pop-up, which never scrolls across, a row wider than the menu is cut), and no
+// two texts of one window overlap.
 
 #include <cstddef>
 #include <optional>

@@ -118,8 +118,29 @@ TEST(ScreenRules, EachPlantedFaultIsFoundByItsRule) {
         // Across a window that scrolls across, the rest is a scroll away: no fault.
         {"a text past the clip of a window that scrolls",
          [](Drawn& d) {
+             d.report["windows"][1]["kind"] = "window";
              d.report["texts"][0]["clip"] = json::Json::array({20, 20, 50, 80});
              d.report["texts"][0]["scrolls"] = true;
+         },
+         ""},
+        // A menu narrower than its row: the toolkit counts the pop-up as scrolling across, no user can.
+        {"a menu row wider than its pop-up",
+         [](Drawn& d) {
+             d.report["texts"][0]["box"] = json::Json::array({30, 30, 130, 42});
+             d.report["texts"][0]["ink"] = json::Json::array({30, 31, 130, 41});
+             d.report["texts"][0]["scrolls"] = true;
+         },
+         "cut "},
+        {"a pop-up over the field it drops from",
+         [](Drawn& d) {
+             d.report["anchors"] =
+                 *json::json_value_from_text(R"([{"window": "list", "rect": [20, 70, 90, 94]}])");
+         },
+         "inside "},
+        {"a pop-up below the field it drops from",
+         [](Drawn& d) {
+             d.report["anchors"] =
+                 *json::json_value_from_text(R"([{"window": "list", "rect": [20, 0, 90, 19]}])");
          },
          ""},
         {"two texts on one place",

@@ -129,10 +129,11 @@ const Screen kScreens[] = {
          ["engine.execute", {"command": "select.set", "params": {"ids": ["@id/8"]}}],
          ["ui.set", {"rightTab": "design"}]])",
      "", false},
-    // The card's auto layout rows, its gap mode list open.
+    // The card's auto layout rows, its gap mode list open: as wide as its longest row, below its field.
     {"R3_auto_layout_rows", "s1_design.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
-         ["ui.set", {"rightTab": "design"}]])",
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1329, 671]}, {"down": [1329, 671]}, {"up": [1329, 671]}]}]])",
      "", false},
     // The typography section in a narrow (240) and a wide (480) right panel: its edge dragged.
     {"R4_design_panel_narrow", "s1_design.pelto",
@@ -165,6 +166,17 @@ const Screen kScreens[] = {
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
          ["ui.input", {"events": [{"move": [1150, 820]}, {"down": [1150, 820], "button": "secondary"},
                                   {"up": [1150, 820], "button": "secondary"}]}]])",
+     "", false},
+    // The interaction editor beside the Prototype tab, off the link's destination.
+    {"R12_interaction_editor", "s5_prototype.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "prototype", "protoEditor": [2, 0]}]])",
+     "", false},
+    // The colour styles opened by the Fill section's styles button: the picker right-aligned above it.
+    {"R13_style_picker_by_its_opener", "s2_gradient.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1396, 582]}, {"down": [1396, 582]}, {"up": [1396, 582]}]}]])",
      "", false},
     // The colour picker with its values as RGB and as HSL: each number field is named by its channel.
     {"R10_color_picker_rgb", "s2_gradient.pelto",

@@ -233,8 +233,8 @@ TEST(AdvancedStroke, SharedStrokeAndShownValues) {
 }  // namespace
 }  // namespace brendosta::ui
 
-#include "ui/panels/design/list_containers.h"
 #include "ui/testing/headless_ui.h"
+#include "ui/widgets/list_containers.h"
 
 namespace brendosta::ui {
 namespace {
@@ -339,7 +339,7 @@ TEST(AutoLayoutRows, TheDirectionRowSetsTheModeAndHidesWrapForGrids) {
 }  // namespace
 }  // namespace brendosta::ui
 
-#include "ui/panels/design/text_menus.h"
+#include "ui/panels/typography/text_menus.h"
 
 namespace brendosta::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/panels/design/export_options.h"
+#include "ui/panels/export/export_options.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "model/tree.h"
-#include "ui/panels/design/export_options_draw.h"
+#include "ui/panels/export/export_options_draw.h"
 #include "ui/testing/headless_ui.h"
 
 namespace brendosta::ui {

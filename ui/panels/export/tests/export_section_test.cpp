@@ -14,9 +14,9 @@
 #include "engine/session.h"
 #include "ui/files/file_actions.h"
 #include "ui/panels/design/design_panel.h"
-#include "ui/panels/design/export_options_draw.h"
 #include "ui/panels/document_values.h"
 #include "ui/panels/export/export_dialog.h"
+#include "ui/panels/export/export_options_draw.h"
 #include "ui/panels/export/export_rows.h"
 #include "ui/panels/export/export_section.h"
 #include "ui/panels/export/export_section_draw.h"
@@ -545,6 +545,29 @@ TEST(ExportDialog, FixedSettingsExportTheLayersAsOneFile) {
     EXPECT_EQ(act_export_dialog(nullptr, no_doc, ExportFixedChoice{0}, print).steps,
               (std::vector<UiStep>{Status{"Nothing to export", false}}));
     EXPECT_FALSE(act_export_dialog(nullptr, no_doc, ExportFigChoice{}, print).fig);
+}
+
+// One selected layer names the file as its Export section would; several keep the document's name.
+TEST(ExportDialog, OneLayerNamesTheFileAfterItself) {
+    PanelInputBuilder b("Untitled");
+    const NodeId settings = b.add(model::Frame{}, "Settings");
+    const NodeId on = b.add(model::Frame{}, "Toggle/On", 400);
+    const NodeId unnamed = b.add(model::Frame{}, "", 800);
+    const struct {
+        std::vector<NodeId> selection;
+        std::size_t choice;
+        const char* name;
+    } cases[] = {
+        {{settings}, 0, "Settings.png"},     {{settings}, 1, "Settings@2x.png"},
+        {{settings}, 5, "Settings.svg"},     {{on}, 0, "On.png"},
+        {{settings, on}, 0, "Untitled.png"}, {{unnamed}, 6, "Untitled.pdf"},
+    };
+    for (const auto& c : cases) {
+        const ExportDialogModel m = build_export_dialog(&b.document(), c.selection, b.page());
+        const ExportDialogAction a = act_export_dialog(&b.document(), m, ExportFixedChoice{c.choice}, {});
+        ASSERT_EQ(a.steps.size(), 1u) << c.name;
+        EXPECT_EQ(std::get<FileDialog>(a.steps[0]).suggested_name, c.name);
+    }
 }
 
 }  // namespace

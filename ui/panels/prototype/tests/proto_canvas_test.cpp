@@ -231,6 +231,37 @@ TEST(ProtoCanvas, DropTargetsAndTheirCommands) {
         EXPECT_FALSE(r.error) << r.id << ": " << r.error->text();
 }
 
+// Two states of one component (the first covered on screen by the other's size label, which takes no
+// pointer): a link dropped on the other variant changes the one into it, from the variant or a layer in it.
+TEST(ProtoCanvas, ADropOnAnotherVariantChangesToIt) {
+    PanelInputBuilder b;
+    const NodeId set = b.add(model::ComponentSet{}, "State", 0, 0, 84, 104);
+    const NodeId on = b.add(model::Component{}, "State=On", 20, 20, 44, 24, set);
+    const NodeId off = b.add(model::Component{}, "State=Off", 20, 60, 44, 24, set);
+    const NodeId knob = b.add(model::Rectangle{}, "Knob", 2, 2, 20, 20, on);
+    const PanelInput in = b.build();
+    const model::Document& d = *in.document;
+    const CanvasMapping m = identity();
+    const auto change_to = [&](NodeId source, NodeId dest) {
+        json::Json p = json::Json::object();
+        p["ids"] = json::Json::array({json::json_uint(source)});
+        p["action"] = json::Json{{"type", "changeTo"}, {"dest", json::json_uint(dest)}};
+        return Command{"proto.interaction.add", p};
+    };
+    EXPECT_EQ(variant_drop_target(d, m, on, {40, 70}), off);
+    EXPECT_EQ(connection_drop_command(d, in.tab.page, m, on, {40, 70}), change_to(on, off));
+    EXPECT_EQ(connection_drop_command(d, in.tab.page, m, knob, {40, 70}), change_to(knob, off));
+    // Its own variant, and the set's empty room, are its own frame.
+    EXPECT_EQ(connection_drop_command(d, in.tab.page, m, on, {40, 30}), std::nullopt);
+    EXPECT_EQ(connection_drop_command(d, in.tab.page, m, on, {5, 100}), std::nullopt);
+    // A layer outside any set has no variant to change to.
+    EXPECT_EQ(variant_drop_target(d, m, set, {40, 70}), std::nullopt);
+    engine::Session s = testing::session_for(in);
+    for (const auto& r :
+         testing::replay_steps(s, std::vector<UiStep>{change_to(on, off), change_to(knob, off)}))
+        EXPECT_FALSE(r.error) << r.id << ": " << r.error->text();
+}
+
 // The first link on a page that has no flow makes the frame it starts from the page's first flow, in the
 // same undo step; later links leave the flows alone.
 TEST(ProtoCanvas, TheFirstLinkOnAPageMakesItsFlowStartingPoint) {

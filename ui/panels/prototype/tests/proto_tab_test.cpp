@@ -238,6 +238,29 @@ TEST(PrototypeTab, AddedIndexAndEditorTop) {
     EXPECT_EQ(interaction_editor_top(300.0f, 0, 0, 400), 48);      // a short screen: the top limit wins
 }
 
+// The editor (280 × 300) beside the panel at (900, 200) on a canvas of [240, 40, 1200, 900]: it moves off
+// the link's layers it would cover, and stays where it is when nothing fits.
+TEST(PrototypeTab, InteractionEditorKeepsTheLinkInView) {
+    using Box = std::array<float, 4>;
+    const std::array<float, 4> canvas{240, 40, 1200, 900};
+    const struct {
+        std::vector<Box> layers;
+        std::array<float, 2> at;
+    } cases[] = {
+        {{}, {900, 200}},                                             // nothing to keep clear
+        {{{300, 100, 500, 300}}, {900, 200}},                         // a layer away from it
+        {{{950, 250, 1000, 280}}, {900, 292}},                        // a small target under it: below it
+        {{{300, 100, 500, 400}, {950, 150, 1000, 400}}, {900, 412}},  // below both
+        {{{950, 150, 1000, 700}}, {658, 200}},                        // tall: left of it
+        {{{200, 0, 1300, 1000}}, {900, 200}},                         // the whole canvas: it stays
+        {{{300, 150, 700, 700}, {950, 150, 1000, 700}}, {658, 200}},  // room beside the destination only
+        {{{950, 150, 1000, 700}, {300, 150, 700, 700}}, {900, 200}},  // where it is, clear of the destination
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(interaction_editor_place({900, 200}, {280, 300}, canvas, c.layers), c.at)
+            << c.layers.size();
+}
+
 TEST(PrototypeTab, DestinationNames) {
     Page2 p;
     p.b.node(p.inner).name = "";

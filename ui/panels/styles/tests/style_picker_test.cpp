@@ -52,6 +52,29 @@ TEST(StylePickerPlacement, LeftOfThePanelsAndClampedVertically) {
     EXPECT_EQ(style_picker_position(0, 1400, 400, 240, false, 300).y, 48);
 }
 
+// Opened by a click at (x, y), the 300-high picker sits right-aligned above its opener (below it without
+// the room): by its opener, not across the canvas, and off the rows it styles.
+TEST(StylePickerPlacement, ByItsOpener) {
+    const struct {
+        float x, y;
+        std::optional<float> colour_left;
+        PopupPlacement at;
+    } cases[] = {
+        {1370, 600, std::nullopt, {1382 - 256, 600 - 16 - 300}},  // a section's styles button
+        {1395, 600, std::nullopt, {1396 - 256, 284}},             // inside the window's right edge
+        {1370, 200, std::nullopt, {1382 - 256, 216}},             // no room above: below it
+        {1370, 800, std::nullopt, {1382 - 256, 484}},             // room above, none below
+        {1370, 600, 1100, {1100 - 8 - 256, 284}},                 // beside an open colour picker
+        {100, 600, std::nullopt, {4, 284}},                       // never past the window's left edge
+    };
+    for (const auto& c : cases) {
+        const PopupPlacement p = style_picker_position(0, 1400, 900, 240, c.colour_left.has_value(), c.y - 12,
+                                                       c.x, c.colour_left, 300);
+        EXPECT_EQ(p.x, c.at.x) << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.at.y) << c.x << "," << c.y;
+    }
+}
+
 TEST(StyleNames, DefaultNamesLeavesAndFolders) {
     model::Document doc;
     doc.styles = model::StyleList({paint_style("S:1", "Color 1"), paint_style("S:2", "Color 3")});

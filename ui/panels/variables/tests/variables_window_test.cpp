@@ -237,7 +237,7 @@ TEST(VariablesWindow, TableRowsFilterAndSort) {
     const auto s2 = variable_sources(small, {});
     EXPECT_EQ(names(table_rows(s2[0], kBrand, std::nullopt, "")),
               (std::vector<std::string>{"a", "a/z", "b/x", "b/y"}));
-    EXPECT_EQ(table_width(300, 3), 880);
+    EXPECT_EQ(table_width(300, 3), 896);
     EXPECT_EQ(table_width(1000, 3), 1000);
 }
 

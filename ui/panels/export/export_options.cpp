@@ -1,4 +1,4 @@
-#include "ui/panels/design/export_options.h"
+#include "ui/panels/export/export_options.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/panels/design/text_menus.h"
+#include "ui/panels/typography/text_menus.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/panels/design/list_containers.h"
+#include "ui/widgets/list_containers.h"
 
 #include <algorithm>
 #include <cmath>

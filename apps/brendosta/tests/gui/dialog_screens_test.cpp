@@ -1,6 +1,6 @@
-// The host's dialogs drawn through the GL path under a display: each window's frame has the panel colour
-// of its theme at its inner margin. With PELTO_DIALOG_SHOTS set to a folder, each frame is also written
-// there as a PNG, to look at.
+// The host's dialogs drawn through the GL path under a (virtual) display: each window's frame has the
+// panel colour of its theme at its inner margin. Outside a display the test runs itself again under
+// xvfb-run. With PELTO_DIALOG_SHOTS set to a folder, each frame is also written there as a PNG, to look at.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "apps/brendosta/tests/gui/golden_files.h"
 #include "engine/dispatcher.h"
 #include "model/tree.h"
 #include "render/codecs/image_encoders.h"
@@ -15,16 +16,17 @@
 #include "ui/dialogs/path_dialog_window.h"
 #include "ui/testing/gl_frame.h"
 
-namespace brendosta::ui {
+namespace brendosta::app {
 namespace {
+
+using namespace brendosta::ui;
 
 constexpr int kWidth = 1280, kHeight = 900;
 
 AppState sample_app() {
     AppState app = app_state_new(engine::Session{}, PlatformServices{});
     auto opened = engine::execute_command(
-        app.session, "file.open",
-        json::Json{{"path", std::string(PELTO_TEST_DATA) + "/../../../examples/sample.pelto"}});
+        app.session, "file.open", json::Json{{"path", std::string(PELTO_EXAMPLES) + "/sample.pelto"}});
     if (!opened) (void)engine::execute_command(app.session, "file.new", json::Json::object());
     app.session.prefs.publish_server.clear();
     return app;
@@ -45,8 +47,9 @@ ui_support::Colour pixel(const ui_support::CapturedFrame& f, int x, int y) {
 }
 
 TEST(DialogScreens, EachDialogInLightAndDark) {
-    auto gl = testing::GlFrame::open(kWidth, kHeight);
-    if (!gl) GTEST_SKIP() << "no display with GL 3.3";
+    if (!under_display("DialogScreens.EachDialogInLightAndDark")) return;
+    auto gl = ui::testing::GlFrame::open(kWidth, kHeight);
+    ASSERT_TRUE(gl) << "no GL 3.3 context";
     struct Dialog {
         const char* name;
         ui_support::WidgetId id;
@@ -90,12 +93,10 @@ TEST(DialogScreens, EachDialogInLightAndDark) {
         {"file_dialog", ui_support::key_id("path_dialog_window"), kPathDialogWidth,
          [](AppState& a) {
              a.pending_dialog = PendingDialog{};
-             a.pending_dialog->handle = std::make_shared<InAppPathDialog>(open_path_dialog(
-                 DialogKind::save, "Save as", "Plan.pelto",
-                 {{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}},
-                 std::filesystem::weakly_canonical(std::string(PELTO_TEST_DATA) + "/../../../examples")
-                     .string(),
-                 "/"));
+             a.pending_dialog->handle = std::make_shared<InAppPathDialog>(
+                 open_path_dialog(DialogKind::save, "Save as", "Plan.pelto",
+                                  {{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}},
+                                  std::filesystem::weakly_canonical(PELTO_EXAMPLES).string(), "/"));
          }},
     };
     for (bool dark : {false, true}) {
@@ -124,4 +125,4 @@ TEST(DialogScreens, EachDialogInLightAndDark) {
 }
 
 }  // namespace
-}  // namespace brendosta::ui
+}  // namespace brendosta::app

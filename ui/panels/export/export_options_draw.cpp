@@ -1,9 +1,9 @@
-#include "ui/panels/design/export_options_draw.h"
+#include "ui/panels/export/export_options_draw.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/panels/design/export_options.h"
+#include "ui/panels/export/export_options.h"
 #include "ui/panels/vector/scale_panel_draw.h"
 #include "ui/widgets/text_fields.h"
 #include "ui/widgets/translate.h"
