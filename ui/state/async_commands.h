@@ -19,7 +19,8 @@ void cancel_async_command(AppState& app, std::string_view id);
 // error is reported instead, and an answer nobody waits for is dropped.
 void deliver_finished_command(AppState& app, Toolkit* toolkit, std::string_view id,
                               const engine::CommandResult& result);
-// Every command the engine finished since the last frame, oldest first, through `deliver_finished_command`.
+// Every command the engine finished since the last frame, oldest first, through `deliver_finished_command`;
+// the end of a plug-in run a control client started answers that client instead (a cancelled one too).
 void deliver_finished_commands(AppState& app, Toolkit* toolkit);
 
 }  // namespace brendosta::ui
