@@ -209,6 +209,20 @@ TEST(SandboxRun, ARunInSlicesEndsAsTheWholeRunDoes) {
     }
 }
 
+// A call costs the executor a frame made and let go: it is charged as much, so that a loop of calls spends
+// the budget in no more time than plain instructions.
+TEST(SandboxRun, CallsAreChargedAboveAPlainInstruction) {
+    const auto used = [](std::string_view input) {
+        auto r = run("call_fuel", input);
+        EXPECT_TRUE(r) << r.error().message();
+        return r ? r->fuel_used : 0;
+    };
+    // A `nop` costs nothing, and neither does the empty callee.
+    const std::uint64_t plain = used("n");
+    EXPECT_EQ(used("dd") - plain, 20u);
+    EXPECT_EQ(used("iii") - plain, 1u + 25u);  // the table index and the call
+}
+
 // A run let go between slices leaves the instance ready for the next one.
 TEST(SandboxRun, AnAbandonedRunLeavesTheInstanceUsable) {
     auto inst = link_host_calls(fixture("upper"), {});

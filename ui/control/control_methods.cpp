@@ -126,8 +126,11 @@ ControlOutcome engine_command(AppState& app, const json::Json& params) {
     engine::CallWarnings warnings = engine::call_parameter_warnings(app.session, id, command_params);
     // While a plug-in run goes on, an edit answered here would be undone by a Cancel of the run.
     engine::OutsideEditCheck beside_run(app.session);
-    DeferrableOutcome outcome = app.deferrable ? app.deferrable(app.session, id, command_params)
-                                               : run_deferrable_command(app.session, id, command_params);
+    DeferrableOutcome outcome = [&]() -> DeferrableOutcome {
+        if (auto refused = beside_run.refusal_before(id)) return std::move(*refused);
+        return app.deferrable ? app.deferrable(app.session, id, command_params)
+                              : run_deferrable_command(app.session, id, command_params);
+    }();
     if (auto refused = beside_run.refusal(id)) outcome = std::move(*refused);
     engine::EngineResult<json::Json> result = engine::fail(engine::WaitingForServer{});
     if (auto* answer = std::get_if<json::Json>(&outcome))

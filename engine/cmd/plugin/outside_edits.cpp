@@ -15,6 +15,19 @@ OutsideEditCheck::OutsideEditCheck(Session& s) : s_(s) {
     frame_.emplace(s);
 }
 
+namespace {
+
+EngineError still_running(std::string_view id, std::string_view plugin) {
+    return EngineError(Unavailable{std::string(id), fmt::format("{} is still running", plugin)});
+}
+
+}  // namespace
+
+std::optional<EngineError> OutsideEditCheck::refusal_before(std::string_view id) const {
+    if (!frame_ || (id != "file.save" && id != "file.saveAs")) return std::nullopt;
+    return still_running(id, plugin_);
+}
+
 std::optional<EngineError> OutsideEditCheck::refusal(std::string_view id) {
     if (!frame_ || !frame_->changed()) return std::nullopt;
     frame_->drop_ui_requests();
@@ -22,7 +35,7 @@ std::optional<EngineError> OutsideEditCheck::refusal(std::string_view id) {
     frame_.reset();
     for (auto& [tab, undo] : undo_)
         if (DocumentTab* t = tab_by_id(s_, tab)) t->history.undo = std::move(undo);
-    return EngineError(Unavailable{std::string(id), fmt::format("{} is still running", plugin_)});
+    return still_running(id, plugin_);
 }
 
 }  // namespace brendosta::engine

@@ -25,6 +25,9 @@ class OutsideEditCheck {
     OutsideEditCheck(const OutsideEditCheck&) = delete;
     OutsideEditCheck& operator=(const OutsideEditCheck&) = delete;
 
+    // Before the command `id`: the refusal of a save, which would write the run's unfinished changes to
+    // a file that no Cancel takes back.
+    std::optional<EngineError> refusal_before(std::string_view id) const;
     // After the command `id`: none when what it did may stand. Otherwise everything it changed of what the
     // run would put back is put back, its requests of the interface are dropped, and the refusal is
     // returned: "command `{id}` is not available right now: {plugin} is still running".

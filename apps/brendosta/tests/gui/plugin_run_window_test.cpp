@@ -3,6 +3,7 @@
 // edits of control clients are refused, since the Cancel would undo them, and a client's own run goes
 // on between frames as the menu's does.
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -141,6 +142,12 @@ TEST(PluginRunWindow, AnEditOfAControlClientDuringARunIsRefusedNotUndoneByTheCan
     json::Json undo = execute(c, "edit.undo", json::Json::object());
     EXPECT_EQ(undo["error"], "command `edit.undo` is not available right now: Spinner is still running")
         << undo.dump();
+    // Nor is the run's unfinished change written to a file, which no Cancel could take back.
+    const std::string path = (std::filesystem::temp_directory_path() / "mid-run.pelto").string();
+    EXPECT_EQ(execute(c, "file.saveAs", json::Json{{"path", path}})["error"],
+              "command `file.saveAs` is not available right now: Spinner is still running");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
     // What changes nothing the run puts back is answered as ever.
     EXPECT_EQ(execute(c, "view.get", json::Json::object())["ok"], true);
     EXPECT_EQ(execute(c, "doc.list", json::Json::object())["ok"], true);
