@@ -36,6 +36,7 @@
 #include "ui/player/player_state.h"
 #include "ui/shell/key_dispatch.h"
 #include "ui/shell/windows.h"
+#include "ui/state/async_commands.h"
 #include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
@@ -550,6 +551,8 @@ bool starts_plugin_run(const ControlRequest& request) {
 // A plug-in run goes on between frames as one from the menu does, after a first slice no longer than a
 // frame's share: the window stays live, and the client is answered when the run ends.
 void answer_plugin_run_request(AppState& app, ControlRequest& request) {
+    // A run cancelled since the last frame has not told its client yet.
+    if (!app.session.plugin_run) answer_cancelled_control_plugin_run(app);
     const auto handover = std::exchange(app.session.plugin_run_handover, engine::kPluginSliceEachFrame);
     ControlOutcome outcome = run_control_request(app, request.method, request.params);
     app.session.plugin_run_handover = handover;

@@ -73,13 +73,15 @@ void deliver_finished_commands(AppState& app, Toolkit* toolkit) {
         }
         deliver_finished_command(app, toolkit, done->command, done->result);
     }
-    // Cancelled in the window: its client learns that nothing of it was kept.
-    if (app.control_plugin_run && !app.session.plugin_run) {
-        ControlPluginRun waiting = std::move(*app.control_plugin_run);
-        app.control_plugin_run.reset();
-        waiting.request.answer(
-            tl::unexpected(fmt::format("{} was cancelled: nothing it changed was kept", waiting.plugin)));
-    }
+    if (!app.session.plugin_run) answer_cancelled_control_plugin_run(app);
+}
+
+void answer_cancelled_control_plugin_run(AppState& app) {
+    if (!app.control_plugin_run) return;
+    ControlPluginRun waiting = std::move(*app.control_plugin_run);
+    app.control_plugin_run.reset();
+    waiting.request.answer(
+        tl::unexpected(fmt::format("{} was cancelled: nothing it changed was kept", waiting.plugin)));
 }
 
 }  // namespace brendosta::ui
