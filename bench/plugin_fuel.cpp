@@ -2,14 +2,22 @@
 // one instruction mix, run on a plug-in run's budget until it is spent. The budget exists to bound
 // time, so every mix should end within about 2 s: a branch loop, integer arithmetic, memory loads and
 // stores, calls, and the bulk instructions (memory.fill and memory.copy of 32 MiB, table.fill of 100,000
-// elements) that are charged by the elements they touch.
+// elements) that are charged by the elements they touch; and plug-ins that only call the engine, run by
+// `plugin.run` with the editor's host: a command that reads, and one refused at once.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include <benchmark/benchmark.h>
 
+#include "base/base64.h"
 #include "bench/plugin_peer/wasm_peer.h"
+#include "engine/dispatcher.h"
+#include "engine/session.h"
+#include "model/document.h"
 #include "plugin/sandbox.h"
 #include "plugin/wasm_exec.h"
 #include "plugin/wasm_module.h"
@@ -88,5 +96,55 @@ void default_budget(benchmark::State& state) {
 }
 
 BENCHMARK(default_budget)->DenseRange(0, 6)->ArgName("mix")->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Commands a plug-in calls in a loop that never ends, each with no parameters.
+const char* const kCommandMixes[] = {"view.get", "no.such.command"};
+
+std::string command_loop(std::string_view command) {
+    const std::string text = fmt::format(R"((module
+  (import "pelto" "call" (func $call (param i32 i32 i32 i32) (result i32)))
+  (memory (export "memory") 1)
+  (data (i32.const 0) "{}")
+  (data (i32.const 64) "{{}}")
+  (func (export "brendosta_run") (param i32) (result i32)
+    (loop $l (drop (call $call (i32.const 0) (i32.const {}) (i32.const 64) (i32.const 2))) (br $l))
+    (i32.const 0))))",
+                                         command, command.size());
+    const auto bytes = plugin_bench::wat_to_wasm(text);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void default_budget_of_calls(benchmark::State& state) {
+    const char* command = kCommandMixes[state.range(0)];
+    state.SetLabel(fmt::format("calls of {}", command));
+    brendosta::model::Document doc = brendosta::model::new_document("Bench");
+    doc.current_page = brendosta::model::add_page(doc, "Page");
+    brendosta::engine::Session s = brendosta::engine::session_with_document(std::move(doc));
+    const brendosta::json::Json manifest{
+        {"api", 3u},
+        {"commands", brendosta::json::Json::array({brendosta::json::Json{{"id", "go"}, {"label", "Go"}}})},
+        {"id", "bench.calls"},
+        {"main", "calls.wasm"},
+        {"name", "Calls"},
+        {"permissions", brendosta::json::Json{{"access", "write"}}},
+        {"version", "1.0"}};
+    auto imported = brendosta::engine::execute_command(
+        s, "plugin.import",
+        brendosta::json::Json{{"manifest", manifest},
+                              {"wasm", brendosta::base::base64_encode(command_loop(command))}});
+    if (!imported) return state.SkipWithError(imported.error().text().c_str());
+    const brendosta::json::Json run{{"id", "bench.calls"}};
+    for (auto _ : state) {
+        auto r = brendosta::engine::execute_command(s, "plugin.run", run);
+        if (r || r.error().text().find("instruction budget") == std::string::npos)
+            return state.SkipWithError("the program did not run out of fuel");
+    }
+}
+
+BENCHMARK(default_budget_of_calls)
+    ->DenseRange(0, 1)
+    ->ArgName("mix")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "format/document_json.h"
+#include "format/skip_notes.h"
 #include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
@@ -93,8 +94,14 @@ std::vector<BranchEntry> read_branches(const ZipReader& zip, const ImageMap& ima
     if (list == value->end() || !list->is_array()) return out;
 
     std::uint64_t budget = kBranchBudget;
+    // As with versions: every element counts toward the limit, and an id met before is refused whether
+    // that branch was kept or failed (the same id reads the same entries again).
+    SkipCount invalid("a branch with an invalid id was skipped",
+                      "{} branches with an invalid id were skipped");
+    std::vector<std::string_view> met;
+    std::size_t elements = 0;
     for (const brendosta::json::Json& element : *list) {
-        if (out.size() >= kMaxBranches) {
+        if (elements++ >= kMaxBranches) {
             notes.push_back(fmt::format("only the first {} branches were kept", kMaxBranches));
             break;
         }
@@ -104,10 +111,11 @@ std::vector<BranchEntry> read_branches(const ZipReader& zip, const ImageMap& ima
             if (it != element.end() && it->is_string()) id = it->get_ptr<const std::string*>();
         }
         if (id == nullptr || !is_archive_id(*id) ||
-            std::any_of(out.begin(), out.end(), [&](const BranchEntry& b) { return b.id == *id; })) {
-            notes.push_back("a branch with an invalid id was skipped");
+            std::find(met.begin(), met.end(), std::string_view(*id)) != met.end()) {
+            invalid.add(notes);
             continue;
         }
+        met.push_back(*id);
         auto base = read_branch_document(zip, fmt::format("branches/{}/base.json", *id),
                                          images_named(element, "baseImages", images), budget);
         auto head = read_branch_document(zip, fmt::format("branches/{}/head.json", *id),
@@ -134,6 +142,7 @@ std::vector<BranchEntry> read_branches(const ZipReader& zip, const ImageMap& ima
             read_version_history(zip, fmt::format("branches/{}/versions", b.id), images, notes, budget);
         out.push_back(std::move(b));
     }
+    invalid.finish(notes);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "format/document_json.h"
+#include "format/skip_notes.h"
 #include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
@@ -67,8 +68,15 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
     auto list = value->find("versions");
     if (list == value->end() || !list->is_array()) return out;
 
+    // Every element counts toward the limit, a refused one too: a file that repeats one entry is read no
+    // further than one of as many different ones. An id met before is refused, whether that version was
+    // kept or failed: the same id reads the same entry again.
+    SkipCount invalid("a version with an invalid id was skipped",
+                      "{} versions with an invalid id were skipped");
+    std::vector<std::string_view> met;
+    std::size_t elements = 0;
     for (const brendosta::json::Json& element : *list) {
-        if (out.size() >= kMaxVersions) {
+        if (elements++ >= kMaxVersions) {
             notes.push_back(fmt::format("only the first {} versions were kept", kMaxVersions));
             break;
         }
@@ -79,13 +87,13 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
             if (it != element.end() && it->is_string()) id = &*it;
         }
         const std::string* id_text = id != nullptr ? id->get_ptr<const std::string*>() : nullptr;
-        const bool valid =
-            id_text != nullptr && is_archive_id(*id_text) &&
-            std::none_of(out.begin(), out.end(), [&](const VersionEntry& v) { return v.id == *id_text; });
+        const bool valid = id_text != nullptr && is_archive_id(*id_text) &&
+                           std::find(met.begin(), met.end(), std::string_view(*id_text)) == met.end();
         if (!valid) {
-            notes.push_back("a version with an invalid id was skipped");
+            invalid.add(notes);
             continue;
         }
+        met.push_back(*id_text);
         auto text = read_archive_entry(zip, fmt::format("{}/{}.json", folder, *id_text), cap);
         if (!text) {
             notes.push_back(
@@ -116,6 +124,7 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
         v.source = std::move(stored);
         out.push_back(std::move(v));
     }
+    invalid.finish(notes);
     return out;
 }
 

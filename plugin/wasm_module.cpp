@@ -428,14 +428,21 @@ class Compiler : public wabt::BinaryReaderNop {
         return op({kElemDrop, seg});
     }
 
+    // A call of the module's own function costs the executor a frame made and let go, some fifteen plain
+    // instructions' worth; an indirect one also a table look-up and a type check. Charged at that weight,
+    // a loop of calls spends the default budget in no more time than plain instructions do. A host
+    // call's fuel is the sandbox's to take.
+    static constexpr std::uint32_t kCallFuel = 20;
+    static constexpr std::uint32_t kCallIndirectFuel = 25;
+
     Result OnCallExpr(Index func) override {
         CHECK_OK(validator_.OnCall(loc(), wabt::Var(func, loc())));
         if (func < m_.imported_funcs) return op({kCallHost, func});
-        return op({kCall, func});
+        return op({kCall, func}, kCallFuel);
     }
     Result OnCallIndirectExpr(Index sig, Index table) override {
         CHECK_OK(validator_.OnCallIndirect(loc(), wabt::Var(sig, loc()), wabt::Var(table, loc())));
-        return op({kCallIndirect, sig, table});
+        return op({kCallIndirect, sig, table}, kCallIndirectFuel);
     }
     Result OnCallRefExpr() override { return unsupported("call_ref"); }
     Result OnReturnCallExpr(Index) override { return unsupported("tail calls"); }
@@ -630,10 +637,11 @@ class Compiler : public wabt::BinaryReaderNop {
     std::uint32_t locals_total() const { return params_ + func_->locals; }
 
     void emit(std::uint32_t w) { m_.code.push_back(w); }
-    // One instruction more in the current block's charge; the stack height it leaves noted.
-    void count() {
+    // One instruction more in the current block's charge (`units` of fuel); the stack height it leaves
+    // noted.
+    void count(std::uint32_t units = 1) {
         last_ = kOpEnd;  // nothing to fuse with across a control instruction
-        ++m_.code[fuel_at_];
+        m_.code[fuel_at_] += units;
         max_height_ =
             std::max<std::uint32_t>(max_height_, static_cast<std::uint32_t>(validator_.type_stack_size()));
     }
@@ -643,10 +651,10 @@ class Compiler : public wabt::BinaryReaderNop {
         fuel_at_ = static_cast<std::uint32_t>(m_.code.size());
         emit(0);
     }
-    Result op(std::initializer_list<std::uint32_t> words) {
+    Result op(std::initializer_list<std::uint32_t> words, std::uint32_t units = 1) {
         if (init_ || !func_) return fail("not a constant instruction");
         const std::uint32_t prev = last_;
-        count();
+        count(units);
         if (fuse(prev, words)) return Result::Ok;
         last_ = *words.begin();
         last_at_ = static_cast<std::uint32_t>(m_.code.size());

@@ -62,10 +62,10 @@ TEST(Branches, InvalidIdsAndBrokenDocuments) {
     ASSERT_EQ(b.branches.size(), 2u);
     EXPECT_EQ(b.branches[0].id, "ok");
     EXPECT_EQ(b.branches[1].id, "after");
-    const std::string invalid = "a branch with an invalid id was skipped";
+    // The five refused ids are told in one note, where the first was met.
     EXPECT_EQ(b.notes,
               (std::vector<std::string>{
-                  invalid, invalid, invalid, invalid, invalid,
+                  "5 branches with an invalid id were skipped",
                   "branch `nobase` was skipped: not a valid Pelto file: branches/nobase/base.json: no such "
                   "entry in the archive",
                   "branch `newer` was skipped: this file was saved by a newer Pelto (format version 3)"}));

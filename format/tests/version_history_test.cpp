@@ -92,11 +92,10 @@ TEST(VersionHistory, IdsAndFields) {
     EXPECT_TRUE(list[3].is_auto);
     EXPECT_EQ(list[4].time, 0u);
     EXPECT_EQ(list[5].description, "d");
-    const std::string invalid = "a version with an invalid id was skipped";
-    ASSERT_EQ(notes.size(), 7u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(notes[i], invalid) << i;
-    EXPECT_EQ(notes[6],
+    // The six refused ids are told in one note.
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "6 versions with an invalid id were skipped");
+    EXPECT_EQ(notes[1],
               "version `gone` was skipped: not a valid Pelto file: versions/gone.json: no such entry in the "
               "archive");
 }

@@ -213,6 +213,20 @@ TEST(SandboxRun, ARunInSlicesEndsAsTheWholeRunDoes) {
     }
 }
 
+// A call costs the executor a frame made and let go: it is charged as much, so that a loop of calls spends
+// the budget in no more time than plain instructions.
+TEST(SandboxRun, CallsAreChargedAboveAPlainInstruction) {
+    const auto used = [](std::string_view input) {
+        auto r = run("call_fuel", input);
+        EXPECT_TRUE(r) << r.error().message();
+        return r ? r->fuel_used : 0;
+    };
+    // A `nop` costs nothing, and neither does the empty callee.
+    const std::uint64_t plain = used("n");
+    EXPECT_EQ(used("dd") - plain, 20u);
+    EXPECT_EQ(used("iii") - plain, 1u + 25u);  // the table index and the call
+}
+
 // A run let go between slices leaves the instance ready for the next one.
 TEST(SandboxRun, AnAbandonedRunLeavesTheInstanceUsable) {
     auto inst = link_host_calls(fixture("upper"), {});
@@ -429,6 +443,27 @@ CallOutcome call_with(const std::string& input, const PluginLimits& limits = {})
     FakeHost host;
     auto r = run_plugin(**inst, input, host);
     return {failure(r), host.seen, r ? r->fuel_used : 0};
+}
+
+// A `call` runs an engine command, which costs the host far more than the other functions do: it takes
+// fuel of its own besides the host call's, before the command is served.
+TEST(SandboxHostFunctions, ACommandCallTakesItsOwnFuelBesidesTheHostCalls) {
+    const std::string input = call_texts(64, 8, 96, 10);
+    const PluginLimits defaults;
+    EXPECT_EQ(defaults.fuel_per_host_call + defaults.fuel_per_command_call, 50000u);
+    PluginLimits free_commands;
+    free_commands.fuel_per_command_call = 0;
+    const CallOutcome charged = call_with(input);
+    const CallOutcome free = call_with(input, free_commands);
+    ASSERT_EQ(charged.result, "ok");
+    ASSERT_EQ(free.result, "ok");
+    EXPECT_EQ(charged.fuel_used - free.fuel_used, defaults.fuel_per_command_call);
+    // Enough for all but the command's own share: the run ends at the call, which the host never sees.
+    PluginLimits short_of_it;
+    short_of_it.fuel = charged.fuel_used - defaults.fuel_per_command_call;
+    const CallOutcome stopped = call_with(input, short_of_it);
+    EXPECT_EQ(stopped.result, "the plugin ran out of its instruction budget (an endless loop?)");
+    EXPECT_TRUE(stopped.seen.empty());
 }
 
 // The texts of a call are read alike whether they are plain ASCII (read in one pass) or not: the same

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "base/base64.h"
 #include "base/log.h"
+#include "engine/cmd/plugin/outside_edits.h"
+#include "engine/cmd/plugin/plugin_run.h"
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/tool/canvas_keys.h"
 #include "engine/cmd/vector/mode_commands.h"
@@ -33,6 +36,7 @@
 #include "ui/player/player_state.h"
 #include "ui/shell/key_dispatch.h"
 #include "ui/shell/windows.h"
+#include "ui/state/async_commands.h"
 #include "ui/state/ui_requests.h"
 
 namespace brendosta::ui {
@@ -121,8 +125,14 @@ ControlOutcome engine_command(AppState& app, const json::Json& params) {
     std::erase_if(app.pending_commands, [&](const PendingCommand& p) { return p.id == id; });
     // A misspelled key is told, never refused: the command runs as it would without it.
     engine::CallWarnings warnings = engine::call_parameter_warnings(app.session, id, command_params);
-    DeferrableOutcome outcome = app.deferrable ? app.deferrable(app.session, id, command_params)
-                                               : run_deferrable_command(app.session, id, command_params);
+    // While a plug-in run goes on, an edit answered here would be undone by a Cancel of the run.
+    engine::OutsideEditCheck beside_run(app.session);
+    DeferrableOutcome outcome = [&]() -> DeferrableOutcome {
+        if (auto refused = beside_run.refusal_before(id)) return std::move(*refused);
+        return app.deferrable ? app.deferrable(app.session, id, command_params)
+                              : run_deferrable_command(app.session, id, command_params);
+    }();
+    if (auto refused = beside_run.refusal(id)) outcome = std::move(*refused);
     engine::EngineResult<json::Json> result = engine::fail(engine::WaitingForServer{});
     if (auto* answer = std::get_if<json::Json>(&outcome))
         result = std::move(*answer);
@@ -527,7 +537,42 @@ ControlOutcome run_engine_command(AppState& app, const json::Json& params) {
     return guarded<ControlOutcome>(app, [&] { return engine_command(app, params); });
 }
 
+namespace {
+
+// `engine.execute` of `plugin.run` or `plugins.runLast`.
+bool starts_plugin_run(const ControlRequest& request) {
+    if (request.method != "engine.execute") return false;
+    const json::Json* command = member(request.params, "command");
+    return command && command->is_string() &&
+           (command->get_ref<const std::string&>() == "plugin.run" ||
+            command->get_ref<const std::string&>() == "plugins.runLast");
+}
+
+// A plug-in run goes on between frames as one from the menu does, after a first slice no longer than a
+// frame's share: the window stays live, and the client is answered when the run ends.
+void answer_plugin_run_request(AppState& app, ControlRequest& request) {
+    // A run cancelled since the last frame has not told its client yet.
+    if (!app.session.plugin_run) answer_cancelled_control_plugin_run(app);
+    const auto handover = std::exchange(app.session.plugin_run_handover, engine::kPluginSliceEachFrame);
+    ControlOutcome outcome = run_control_request(app, request.method, request.params);
+    app.session.plugin_run_handover = handover;
+    const json::Json* running = outcome ? member(*outcome, "running") : nullptr;
+    if (!app.session.plugin_run || !running || !running->is_boolean() || !running->get<bool>()) {
+        request.answer(std::move(outcome));
+        return;
+    }
+    ControlPluginRun waiting{std::move(request), engine::plugin_run_name(*app.session.plugin_run), nullptr};
+    if (const json::Json* warnings = member(*outcome, "warnings")) waiting.warnings = *warnings;
+    app.control_plugin_run = std::move(waiting);
+}
+
+}  // namespace
+
 void answer_control_request(AppState& app, ControlRequest& request) {
+    if (starts_plugin_run(request)) {
+        answer_plugin_run_request(app, request);
+        return;
+    }
     if (request.method != "node.get") {
         request.answer(run_control_request(app, request.method, request.params));
         return;

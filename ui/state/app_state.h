@@ -289,6 +289,14 @@ struct PendingCommand {
     Completion completion;
 };
 
+// A control client's `engine.execute` of a plug-in run that goes on between frames: answered with the run's
+// report when the session's run ends, or told that it was cancelled.
+struct ControlPluginRun {
+    ControlRequest request;
+    std::string plugin;   // the run's name
+    json::Json warnings;  // the call's own warnings, for its answer (null: none)
+};
+
 // How a run of a command that may wait for a server ends: an answer now, later, or an error.
 struct AnswerLater {};
 using DeferrableOutcome = std::variant<json::Json, AnswerLater, engine::EngineError>;
@@ -367,6 +375,7 @@ struct AppState {
     std::function<void(engine::Session&, std::string_view id)> cancel_parked = drop_parked_runs;
 
     std::vector<ControlRequest> control_requests;  // at most kMaxControlRequests
+    std::optional<ControlPluginRun> control_plugin_run;
     // Input that automation queued for the main window; the shell hands it to the window each frame.
     std::vector<ui_support::InputEvent> pending_input;
     // The click count of `ui.input`'s presses, across requests.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/live/server_replay.h"
 #include "ui/state/ui_requests.h"
 
@@ -45,9 +47,41 @@ void deliver_finished_command(AppState& app, Toolkit* toolkit, std::string_view 
     if (entry && entry->completion) entry->completion(app, toolkit, *result);
 }
 
+namespace {
+
+// A run a control client started answers that client, not the status line.
+void answer_control_plugin_run(AppState& app, const engine::CommandResult& result) {
+    ControlPluginRun waiting = std::move(*app.control_plugin_run);
+    app.control_plugin_run.reset();
+    drain_ui_requests(app);
+    if (!result) {
+        waiting.request.answer(tl::unexpected(result.error().text()));
+        return;
+    }
+    json::Json answer = *result;
+    if (!waiting.warnings.is_null() && answer.is_object()) answer["warnings"] = std::move(waiting.warnings);
+    waiting.request.answer(std::move(answer));
+}
+
+}  // namespace
+
 void deliver_finished_commands(AppState& app, Toolkit* toolkit) {
-    while (auto done = engine::take_finished_command(app.session))
+    while (auto done = engine::take_finished_command(app.session)) {
+        if (app.control_plugin_run && done->command == "plugin.run") {
+            answer_control_plugin_run(app, done->result);
+            continue;
+        }
         deliver_finished_command(app, toolkit, done->command, done->result);
+    }
+    if (!app.session.plugin_run) answer_cancelled_control_plugin_run(app);
+}
+
+void answer_cancelled_control_plugin_run(AppState& app) {
+    if (!app.control_plugin_run) return;
+    ControlPluginRun waiting = std::move(*app.control_plugin_run);
+    app.control_plugin_run.reset();
+    waiting.request.answer(
+        tl::unexpected(fmt::format("{} was cancelled: nothing it changed was kept", waiting.plugin)));
 }
 
 }  // namespace brendosta::ui

@@ -19,7 +19,11 @@ void cancel_async_command(AppState& app, std::string_view id);
 // error is reported instead, and an answer nobody waits for is dropped.
 void deliver_finished_command(AppState& app, Toolkit* toolkit, std::string_view id,
                               const engine::CommandResult& result);
-// Every command the engine finished since the last frame, oldest first, through `deliver_finished_command`.
+// Every command the engine finished since the last frame, oldest first, through `deliver_finished_command`;
+// the end of a plug-in run a control client started answers that client instead (a cancelled one too).
 void deliver_finished_commands(AppState& app, Toolkit* toolkit);
+// The client waiting for a run that is no longer the session's (it was cancelled in the window) is told
+// that nothing of it was kept.
+void answer_cancelled_control_plugin_run(AppState& app);
 
 }  // namespace brendosta::ui

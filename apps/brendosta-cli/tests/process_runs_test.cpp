@@ -19,6 +19,8 @@
 
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "format/zip.h"
+#include "json/print.h"
+#include "json/text_reader.h"
 #include "model/node.h"
 
 extern char** environ;
@@ -105,6 +107,72 @@ TEST(CliProcess, NativeOutputsKeepSavedVersionsAndBranches) {
     ASSERT_EQ(converted.code, 0) << converted.err;
     EXPECT_EQ(archive_entries(dir.file("run.pelto")), entries);
     EXPECT_EQ(archive_entries(dir.file("convert.pelto")), entries);
+}
+
+// The archive at `path` with the list `key` of each index entry named in `indexes` made of its first element
+// repeated `times` times.
+void repeat_first_index_entry(const std::string& path, const std::vector<std::string>& indexes,
+                              std::string_view key, std::size_t times) {
+    const std::string bytes = read_text(path);
+    auto zip = format::ZipReader::open(bytes);
+    ASSERT_TRUE(zip);
+    format::ZipWriter out;
+    for (const auto& e : zip->entries()) {
+        auto data = zip->read(e, std::uint64_t{1} << 30);
+        ASSERT_TRUE(data) << e.name;
+        if (std::find(indexes.begin(), indexes.end(), e.name) != indexes.end()) {
+            auto index = json::json_value_from_text(*data);
+            ASSERT_TRUE(index && (*index)[key].is_array() && !(*index)[key].empty()) << *data;
+            const std::string one = json::json_to_compact_text((*index)[key][0]);
+            std::string list = "{\"" + std::string(key) + "\":[";
+            for (std::size_t i = 0; i < times; ++i) {
+                if (i > 0) list += ',';
+                list += one;
+            }
+            *data = list + "]}";
+        }
+        ASSERT_TRUE(out.add(e.name, {}, *data));
+    }
+    auto written = out.finish();
+    ASSERT_TRUE(written);
+    write_text(path, *written);
+}
+
+std::vector<std::string> note_lines(const std::string& err) {
+    std::vector<std::string> notes;
+    for (std::size_t at = 0; (at = err.find("note: ", at)) != std::string::npos; ++at)
+        notes.push_back(err.substr(at, err.find('\n', at) - at));
+    return notes;
+}
+
+TEST(CliProcess, AnIndexRepeatingOneEntryIsReadAsFarAsTheLimitAndToldInOneNote) {
+    ScratchDir dir;
+    const std::string v = dir.file("v.pelto");
+    write_text(dir.file("make.json"), R"([{"command":"file.saveAs","params":{"path":")" + v + R"("}},
+                   {"command":"file.saveVersion","params":{"name":"one"}},
+                   {"command":"branch.create","params":{"name":"side"}},
+                   {"command":"file.saveAs","params":{"path":")" +
+                                          v + R"("}}])");
+    Finished made = run_cli(dir, {"run", dir.file("make.json")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_NO_FATAL_FAILURE(repeat_first_index_entry(v, {"versions/index.json"}, "versions", 100'000));
+    ASSERT_NO_FATAL_FAILURE(repeat_first_index_entry(v, {"branches/index.json"}, "branches", 100'000));
+    ASSERT_LT(fs::file_size(v), 200'000u) << "the fixture is meant to be small";
+
+    write_text(dir.file("nothing.json"), "[]");
+    const std::vector<std::string> want{
+        "note: 99 versions with an invalid id were skipped",
+        "note: only the first 100 versions were kept",
+        "note: 99 branches with an invalid id were skipped",
+        "note: only the first 100 branches were kept",
+    };
+    const std::vector<std::vector<std::string>> commands{
+        {"info", v}, {"convert", v, dir.file("c.pelto")}, {"run", dir.file("nothing.json"), "--in", v}};
+    for (const auto& args : commands) {
+        Finished done = run_cli(dir, args);
+        EXPECT_EQ(done.code, 0) << args[0] << ": " << done.err;
+        EXPECT_EQ(note_lines(done.err), want) << args[0] << ": " << done.err.substr(0, 2000);
+    }
 }
 
 // A native document JSON holding a layer whose parent does not exist.

@@ -117,6 +117,20 @@ void SessionFrame::roll_back() {
     restore_limits();
 }
 
+bool SessionFrame::changed() const {
+    if (s_.tabs.size() != tabs_.size() || s_.active != active_) return true;
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        const TabRecord& r = tabs_[i];
+        const DocumentTab& t = s_.tabs[i];
+        if (t.id != r.id || t.document != r.document || t.selection != r.selection || t.page != r.page ||
+            t.history.undo.size() != r.undo_depth || t.history.redo.size() != r.redo.size() ||
+            t.versions.revision() != r.versions.revision() || t.branches.size() != r.branches.size() ||
+            t.extra_dirty != r.extra_dirty)
+            return true;
+    }
+    return false;
+}
+
 void SessionFrame::drop_ui_requests() {
     std::uint64_t added = s_.ui_requests_dropped - ui_dropped_;
     if (s_.ui_requests.size() > ui_requests_) added += s_.ui_requests.size() - ui_requests_;

@@ -92,6 +92,10 @@ class SessionFrame {
     }
     void drop_ui_requests();
 
+    // Whether anything roll_back would put back differs from the capture: the open tabs or the active
+    // one, or a tab's document, selection, page, undo or redo steps, versions, branches or unsaved mark.
+    bool changed() const;
+
     std::size_t captured_active() const { return active_; }
     // The document the tab held when captured; null for a tab opened since.
     const Snapshot* captured_document(std::uint64_t tab) const {
