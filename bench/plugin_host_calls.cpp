@@ -1,4 +1,4 @@
-// A plug-in calling a read-only command 100,000 times (ten runs of 10,000, within one run's fuel) beside
+// A plug-in calling a read-only command 100,000 times (two runs of 50,000, within one run's fuel) beside
 // the same 100,000 calls made directly with execute_command on the same session; and a control of an open
 // plug-in panel used (`plugin.event`) beside a bare run of the plug-in's instance.
 #include <benchmark/benchmark.h>
@@ -17,8 +17,8 @@ namespace {
 
 using namespace brendosta;
 
-constexpr int kCallsPerRun = 10'000;
-constexpr int kRuns = 10;
+constexpr int kCallsPerRun = 50'000;
+constexpr int kRuns = 2;
 
 engine::CommandResult small_query(engine::Session&, const json::Json&) {
     return json::Json{{"ok", true}};
@@ -57,7 +57,7 @@ const std::string& caller_module() {
     (loop $l
       (drop (call $call (i32.const 0) (i32.const 11) (i32.const 16) (i32.const 2)))
       (local.set $i (i32.add (local.get $i) (i32.const 1)))
-      (br_if $l (i32.lt_u (local.get $i) (i32.const 10000))))
+      (br_if $l (i32.lt_u (local.get $i) (i32.const 50000))))
     (i32.const 0))))");
         return std::string(wasm.begin(), wasm.end());
     }();

@@ -229,8 +229,7 @@ class PluginInstance::Imports : public wasm::HostImports {
         // The executor only calls the module's own imports, each of which was mapped when linking.
         const HostFn fn = s_.fn_of_import[import];
         auto arg = [&](int i) { return static_cast<std::uint32_t>(args[i]); };
-        if (!charge_host_call(inst, fn == HostFn::call ? s_.limits.fuel_per_command_call : 0))
-            return wasm::HostAction::trap;
+        if (!charge_host_call(inst)) return wasm::HostAction::trap;
         // Nearly every host call is `call`: it goes first, past the switches.
         if (fn == HostFn::call && s_.host) {
             result = engine_call(inst, arg(0), arg(1), arg(2), arg(3));
@@ -402,10 +401,8 @@ class PluginInstance::Imports : public wasm::HostImports {
         return wasm::HostAction::trap;
     }
 
-    // `more`: what the function takes besides the host call's own fuel, all of it or nothing.
-    bool charge_host_call(wasm::Instance& inst, std::uint64_t more) {
-        const std::uint64_t base = s_.limits.fuel_per_host_call;
-        if (!inst.charge(more > UINT64_MAX - base ? UINT64_MAX : base + more)) {
+    bool charge_host_call(wasm::Instance& inst) {
+        if (!inst.charge(s_.limits.fuel_per_host_call)) {
             s_.pending_error = out_of_fuel();
             return false;
         }

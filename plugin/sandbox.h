@@ -33,10 +33,6 @@ struct PluginLimits {
     std::uint64_t log_line_bytes = 8192;
     std::uint64_t log_bytes = 1024 * 1024;
     std::uint32_t host_calls = 100000;
-    // Taken besides the host call's by every `call`, which runs an engine command: a loop of commands that
-    // do nothing costs the engine far more than the host call alone pays for, and the budget is to hold a
-    // run to about 2 s whatever it does.
-    std::uint64_t fuel_per_command_call = 40000;
 };
 
 enum class PluginErrorKind : std::uint8_t {

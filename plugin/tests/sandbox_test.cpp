@@ -445,27 +445,6 @@ CallOutcome call_with(const std::string& input, const PluginLimits& limits = {})
     return {failure(r), host.seen, r ? r->fuel_used : 0};
 }
 
-// A `call` runs an engine command, which costs the host far more than the other functions do: it takes
-// fuel of its own besides the host call's, before the command is served.
-TEST(SandboxHostFunctions, ACommandCallTakesItsOwnFuelBesidesTheHostCalls) {
-    const std::string input = call_texts(64, 8, 96, 10);
-    const PluginLimits defaults;
-    EXPECT_EQ(defaults.fuel_per_host_call + defaults.fuel_per_command_call, 50000u);
-    PluginLimits free_commands;
-    free_commands.fuel_per_command_call = 0;
-    const CallOutcome charged = call_with(input);
-    const CallOutcome free = call_with(input, free_commands);
-    ASSERT_EQ(charged.result, "ok");
-    ASSERT_EQ(free.result, "ok");
-    EXPECT_EQ(charged.fuel_used - free.fuel_used, defaults.fuel_per_command_call);
-    // Enough for all but the command's own share: the run ends at the call, which the host never sees.
-    PluginLimits short_of_it;
-    short_of_it.fuel = charged.fuel_used - defaults.fuel_per_command_call;
-    const CallOutcome stopped = call_with(input, short_of_it);
-    EXPECT_EQ(stopped.result, "the plugin ran out of its instruction budget (an endless loop?)");
-    EXPECT_TRUE(stopped.seen.empty());
-}
-
 // The texts of a call are read alike whether they are plain ASCII (read in one pass) or not: the same
 // checks in the same order, the same fuel.
 TEST(SandboxHostFunctions, CallTextsReadAlikeWhateverTheirBytes) {
