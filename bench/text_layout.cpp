@@ -1,5 +1,6 @@
-// Text layout: characters per second on a cache miss for Latin, CJK, Arabic and mixed paragraphs,
-// on a cache hit, and raw HarfBuzz shaping of the same runs as the peer (goal: layout at most 2x).
+// Text layout: characters per second on a cache miss for Latin, CJK, Arabic, mixed and Arabic prose
+// paragraphs, on a cache hit, and raw HarfBuzz shaping of the same runs as the peer (goal: layout at most
+// 2x).
 
 #include <benchmark/benchmark.h>
 #include <hb.h>
@@ -44,13 +45,26 @@ model::TextData paragraph(int kind) {
         "Mixed \u4E2D\u6587 and \u0639\u0631\u0628\u064A \U0001F600 text. ",
     };
     model::TextData t;
-    t.characters = repeat(kPieces[kind], 2000);
+    if (kind == 4) {
+        // Arabic words that seldom recur, as in prose, where the one piece above repeats two.
+        std::uint32_t seed = 12345;
+        while (base::char_count(t.characters) < 2000) {
+            seed = seed * 1103515245u + 12345u;
+            for (unsigned letters = 3 + (seed >> 16) % 6; letters-- > 0;) {
+                seed = seed * 1103515245u + 12345u;
+                base::append_utf8(t.characters, U'\u0628' + (seed >> 16) % 19);  // from beh to ghain
+            }
+            t.characters += ' ';
+        }
+    } else {
+        t.characters = repeat(kPieces[kind], 2000);
+    }
     t.style.font_size = 16;
     t.auto_resize = model::TextAutoResize::height;
     return t;
 }
 
-const char* kKindNames[] = {"latin", "cjk", "arabic", "mixed"};
+const char* kKindNames[] = {"latin", "cjk", "arabic", "mixed", "arabic prose"};
 
 void BM_LayoutMiss(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
@@ -62,7 +76,7 @@ void BM_LayoutMiss(benchmark::State& state) {
     state.SetLabel(kKindNames[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(base::char_count(t.characters)));
 }
-BENCHMARK(BM_LayoutMiss)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutMiss)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // The peer: hb_shape of exactly the runs our itemisation makes, with no other work, through HarfBuzz's own
 // font of each face (ours answers characters from a memo). With `ours`, through our fonts instead: the part
@@ -116,16 +130,16 @@ void shape_runs_alone(benchmark::State& state, bool ours) {
 void BM_RawHarfBuzz(benchmark::State& state) {
     shape_runs_alone(state, false);
 }
-BENCHMARK(BM_RawHarfBuzz)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawHarfBuzz)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_HarfBuzzInOurFonts(benchmark::State& state) {
     shape_runs_alone(state, true);
 }
-BENCHMARK(BM_HarfBuzzInOurFonts)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarfBuzzInOurFonts)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-// The stages of a CJK or Arabic cache miss one at a time, each on the same input every time: itemisation, shaping
-// of the runs (the shaper's own work included) and everything after shaping; then the two largest parts
-// of the last apart: cutting the items into lines, and placing the glyphs of those lines.
+// The stages of a CJK or Arabic cache miss one at a time, each on the same input every time: itemisation,
+// shaping of the runs (the shaper's own work included) and everything after shaping; then the two largest
+// parts of the last apart: cutting the items into lines, and placing the glyphs of those lines.
 void BM_LayoutStage(benchmark::State& state) {
     setenv("BRENDOSTA_NO_SYSTEM_FONTS", "1", 1);
     const model::TextData t = paragraph(static_cast<int>(state.range(1)));

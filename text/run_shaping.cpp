@@ -268,6 +268,79 @@ class AdvanceMemos {
     std::vector<std::unique_ptr<AdvanceMemo>> memos_;
 };
 
+// Short runs repeat within a text (its common words, the spaces between runs of another face), and the
+// shaper's answer for a run depends only on its characters, face, coordinates, direction and features
+// (it is shaped without context): each short run's glyphs are kept for the text and given again for the
+// same characters in the same setting. Direct-mapped, with the kept glyphs bounded; one per thread, its
+// slots of an earlier text told apart by their generation, so a short text pays no clearing.
+class ShapeMemo {
+  public:
+    static constexpr unsigned kLongest = 32;  // characters of a run kept
+    // Forgets every run kept, for the next text.
+    void start_text() {
+        if (++generation_ == 0) {  // wrapped: the old slots would look current
+            slots_.fill(Slot{});
+            generation_ = 1;
+        }
+        infos_.clear();
+        positions_.clear();
+    }
+    // The glyphs kept for run `run` of `items` (clusters from 0, as the shaper gave them), or false.
+    bool find(const Itemisation& items, const TextRun& run, const NormCoords& coords, bool rtl,
+              bool native_small_caps, ShaperGlyphs& out) const {
+        const Slot& s = slots_[slot_of(items, run, coords, rtl, native_small_caps)];
+        if (!same(s, items, run, coords, rtl, native_small_caps)) return false;
+        out.info = infos_.data() + s.first;
+        out.pos = positions_.data() + s.first;
+        out.count = s.count;
+        out.base = run.start;
+        out.rtl = rtl;
+        return true;
+    }
+    void keep(const Itemisation& items, const TextRun& run, const NormCoords& coords, bool rtl,
+              bool native_small_caps, const ShaperGlyphs& glyphs) {
+        if (infos_.size() + glyphs.count > kKeptGlyphs) return;
+        Slot& s = slots_[slot_of(items, run, coords, rtl, native_small_caps)];
+        s = {generation_,   run.face.get(), coords.get(), run.start,        run.end - run.start,
+             infos_.size(), glyphs.count,   rtl,          native_small_caps};
+        infos_.insert(infos_.end(), glyphs.info, glyphs.info + glyphs.count);
+        positions_.insert(positions_.end(), glyphs.pos, glyphs.pos + glyphs.count);
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::size_t kKeptGlyphs = std::size_t{1} << 14;
+    struct Slot {
+        std::uint64_t generation = 0;  // 0: free
+        const FontFace* face = nullptr;
+        const void* coords = nullptr;
+        unsigned start = 0, length = 0;  // of the characters in the itemisation
+        std::size_t first = 0, count = 0;
+        bool rtl = false, native_small_caps = false;
+    };
+    static std::size_t slot_of(const Itemisation& items, const TextRun& run, const NormCoords& coords,
+                               bool rtl, bool native_small_caps) {
+        std::uint64_t h = reinterpret_cast<std::uintptr_t>(run.face.get()) ^
+                          (reinterpret_cast<std::uintptr_t>(coords.get()) << 1) ^ (rtl ? 0x51u : 0) ^
+                          (native_small_caps ? 0xA3u : 0);
+        for (unsigned i = run.start; i < run.end; ++i)
+            h = (h ^ items.chars[i]) * 0x100000001B3ull;
+        return static_cast<std::size_t>((h ^ (h >> 29)) & (kSlots - 1));
+    }
+    bool same(const Slot& s, const Itemisation& items, const TextRun& run, const NormCoords& coords, bool rtl,
+              bool native_small_caps) const {
+        if (s.generation != generation_ || s.face != run.face.get() || s.coords != coords.get() ||
+            s.rtl != rtl || s.native_small_caps != native_small_caps || s.length != run.end - run.start)
+            return false;
+        const char32_t* chars = items.chars.data();
+        return std::equal(chars + run.start, chars + run.end, chars + s.start);
+    }
+    std::uint64_t generation_ = 0;
+    std::array<Slot, kSlots> slots_{};
+    std::vector<hb_glyph_info_t> infos_;
+    std::vector<hb_glyph_position_t> positions_;
+};
+
 double clamp_trunc(double v) {
     if (std::isnan(v)) return 0;
     return std::trunc(std::clamp(v, -2147483648.0, 2147483647.0));
@@ -339,7 +412,8 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
     }
 }
 
-// The usual case of emit_items: the shaper's glyphs left to right with clusters ascending, no synthetic
+// The usual case of emit_items: the shaper's glyphs with clusters ascending in logical order (its own
+// order reversed for `kRtl`), no synthetic
 // small capitals and no letter spacing (spacing_px is +0); the arithmetic is emit_items' with s = 1 and
 // spacing = +0. The first pass gives each item the end of a one-glyph cluster and notes whether every
 // cluster is one more than the one before, as in most text; when one is not, a second pass over the new
@@ -347,6 +421,7 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
 // when they do not, the items are taken back and the answer is false, for emit_items to do. The advance
 // table is read through locals: a store of a byte field may alias anything, so through the memo every
 // glyph would reload it. Out of line, so that its loop keeps its values in registers.
+template <bool kRtl>
 [[gnu::noinline]] bool emit_plain_items(const ShaperGlyphs& glyphs, const Itemisation& items,
                                         unsigned run_index, AdvanceMemo& advances, double size,
                                         std::vector<ShapedItem>& out) {
@@ -372,14 +447,15 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
     out.resize(first + n);
     ShapedItem* const made = out.data() + first;
     AdvanceMemo::View table = advances.view();
-    unsigned previous = info[0].cluster + base - 1;
+    unsigned previous = info[kRtl ? n - 1 : 0].cluster + base - 1;
     unsigned irregular = 0;  // not zero once a cluster is not the one before plus one
     for (std::size_t k = 0; k < n; ++k) {
-        const unsigned c = info[k].cluster + base;
+        const std::size_t j = kRtl ? n - 1 - k : k;
+        const unsigned c = info[j].cluster + base;
         irregular |= c - previous - 1;
         previous = c;
-        const std::uint32_t id = info[k].codepoint;
-        const hb_glyph_position_t& p = pos[k];
+        const std::uint32_t id = info[j].codepoint;
+        const hb_glyph_position_t& p = pos[j];
         const AdvanceMemo::Slot* a = table.find(static_cast<std::uint16_t>(id));
         if (!a) [[unlikely]] {
             a = &advances.get(static_cast<std::uint16_t>(id));
@@ -437,7 +513,7 @@ void emit_items(const Glyphs& glyphs, const Itemisation& items, unsigned run_ind
 }
 
 void shape_one(const Itemisation& items, const model::TextData& text, unsigned run_index, AdvanceMemos& memos,
-               std::vector<ShapedItem>& out) {
+               ShapeMemo* shapes, std::vector<ShapedItem>& out) {
     const TextRun& run = items.runs[run_index];
     const model::TextStyle& style = items.styles[run.style];
     if (run.newline) {
@@ -490,9 +566,14 @@ void shape_one(const Itemisation& items, const model::TextData& text, unsigned r
 
     AdvanceMemo& advances = memos.of(face, coords);
     ShaperGlyphs view;
-    const bool shaped =
-        shape_with_harfbuzz(face, items.chars, run.start, run.end, plain ? nullptr : &sc.entries,
-                            (run.level & 1) != 0, features_of(text, native_small_caps), coords, sc, view);
+    const bool rtl = (run.level & 1) != 0;
+    const bool memoised = shapes && plain && length <= ShapeMemo::kLongest;
+    bool shaped = memoised && shapes->find(items, run, coords, rtl, native_small_caps, view);
+    if (!shaped) {
+        shaped = shape_with_harfbuzz(face, items.chars, run.start, run.end, plain ? nullptr : &sc.entries,
+                                     rtl, features_of(text, native_small_caps), coords, sc, view);
+        if (shaped && memoised) shapes->keep(items, run, coords, rtl, native_small_caps, view);
+    }
     if (!shaped) {
         sc.glyphs.clear();
         auto add = [&](unsigned source, char32_t cp) {
@@ -510,7 +591,8 @@ void shape_one(const Itemisation& items, const model::TextData& text, unsigned r
     // +0 exactly: a spacing of -0 gives items a spacing of -0.
     const bool no_spacing = spacing_px == 0 && !std::signbit(spacing_px);
     const bool plain_run = shaped && plain && no_spacing;
-    if (plain_run && !view.rtl && emit_plain_items(view, items, run_index, advances, size, out)) {
+    if (plain_run && (view.rtl ? emit_plain_items<true>(view, items, run_index, advances, size, out)
+                               : emit_plain_items<false>(view, items, run_index, advances, size, out))) {
         // the usual case: done in one pass
     } else if (plain_run) {
         emit_items<true>(view, items, run_index, plain, sc, advances, size, spacing_px, out);
@@ -527,7 +609,7 @@ void shape_one(const Itemisation& items, const model::TextData& text, unsigned r
 void shape_run(const Itemisation& items, const model::TextData& text, unsigned run,
                std::vector<ShapedItem>& out) {
     AdvanceMemos memos;
-    shape_one(items, text, run, memos, out);
+    shape_one(items, text, run, memos, nullptr, out);
 }
 
 std::vector<ShapedItem> shape_runs(const Itemisation& items, const model::TextData& text) {
@@ -541,8 +623,10 @@ void shape_runs_into(const Itemisation& items, const model::TextData& text, std:
     // About one glyph per character; an exact reserve per run would copy the list once per run.
     out.reserve(items.chars.size());
     AdvanceMemos memos;
+    thread_local const std::unique_ptr<ShapeMemo> shapes = std::make_unique<ShapeMemo>();
+    shapes->start_text();
     for (unsigned r = 0; r < items.runs.size(); ++r)
-        shape_one(items, text, r, memos, out);
+        shape_one(items, text, r, memos, shapes.get(), out);
 }
 
 }  // namespace brendosta::text

@@ -425,6 +425,59 @@ TEST(Shaping, PlainRunsMatchTheGeneralPath) {
     }
 }
 
+// A text's short runs are shaped once and their glyphs given again where the same characters recur:
+// every item must be what shaping that run alone gives, where the same characters come in another face,
+// direction (a bracket between right-to-left words is mirrored), feature set or variable weight.
+TEST(Shaping, RepeatedRunsShapeAsEachRunAlone) {
+    struct Case {
+        const char* chars;
+        const char* family;
+        const char* font_style;
+        bool small_caps;
+    };
+    const Case cases[] = {
+        {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+         "\u0645\u0631\u062D\u0628\u0627 "
+         "\u0628\u0627\u0644\u0639\u0627\u0644\u0645 ",
+         "Inter", "Regular", false},
+        {"\u0639\u0631\u0628 ( \u0639\u0631\u0628 ( \u0639\u0631\u0628\n\u65E5\u672C ( \u65E5\u672C ( "
+         "\u65E5\u672C",
+         "Inter", "Regular", false},
+        {"\u05E9\u05DC\u05D5\u05DD abc \u05E9\u05DC\u05D5\u05DD abc 12 \u05E9\u05DC\u05D5\u05DD 12", "Inter",
+         "Bold", false},
+        {"\u65E5\u672C office \u65E5\u672C office \u65E5\u672C Office", "Inter", "Regular", true},
+        {"\u0639\u0631\u0628 fi \u0639\u0631\u0628 fi \u0639\u0631\u0628", "Montserrat", "SemiBold", false},
+    };
+    for (const Case& c : cases) {
+        model::TextData t = text_of(c.chars, c.family);
+        t.style.font_style = c.font_style;
+        if (c.small_caps) t.style.text_case = model::TextCase::smallCaps;
+        // The second half in another style, at a weight of its own.
+        model::StyleRun half{base::char_count(t.characters) / 2, base::char_count(t.characters), t.style};
+        half.style.font_style = "Regular";
+        half.style.variations["wght"] = 650;
+        t.runs.push_back(half);
+        const Itemisation items = itemise_text(t, builtin_store());
+        const std::vector<ShapedItem> together = shape_runs(items, t);
+        std::vector<ShapedItem> alone;
+        for (unsigned r = 0; r < items.runs.size(); ++r)
+            shape_run(items, t, r, alone);
+        ASSERT_EQ(together.size(), alone.size()) << c.chars;
+        for (std::size_t i = 0; i < together.size(); ++i) {
+            const ShapedItem& x = together[i];
+            const ShapedItem& y = alone[i];
+            EXPECT_TRUE(
+                bits_of(x.scale()) == bits_of(y.scale()) && bits_of(x.advance) == bits_of(y.advance) &&
+                bits_of(x.spacing) == bits_of(y.spacing) && bits_of(x.x_offset) == bits_of(y.x_offset) &&
+                bits_of(x.y_offset) == bits_of(y.y_offset) && x.cluster_start == y.cluster_start &&
+                x.cluster_end == y.cluster_end && x.style == y.style && x.run == y.run &&
+                x.glyph_id == y.glyph_id && x.ch == y.ch && x.level == y.level && x.newline == y.newline &&
+                x.cls == y.cls)
+                << c.chars << " item " << i;
+        }
+    }
+}
+
 // The shaper's buffer is filled in place rather than through its own adding call: over random texts of
 // mixed scripts, combining marks, emoji, bidi and ill-formed UTF-8, and with characters that are no scalar
 // values put in by hand, the glyphs and clusters of every run must be those the call gives.
