@@ -57,6 +57,10 @@ def plural_forms(code):
 
 # Where the interface's texts are written.
 SOURCE_DIRS = ["ui", "ui-support", "apps/brendosta"]
+# Where tables of the engine hold texts the interface shows: only their marked literals count there.
+ENGINE_DIRS = ["engine"]
+# The menu model, whose menu paths ("View/Panels") are names the main menu shows.
+MENU_MODEL = "engine/menu_model.cpp"
 SKIP_PARTS = {"tests", "testing"}
 SKIP_FILES = {"ui/widgets/translate.h", "ui/widgets/translate.cpp"}
 
@@ -274,6 +278,11 @@ TERNARY = re.compile(r'\b(tr|tr_or_key|tr_owned|tr_capitalised|tr_key)\([^;()"]*
                      + CXX_LITERAL + r')\s*\)')
 
 
+# A text of an engine table the interface shows: interface_text("Mobile app").
+ENGINE_MARK = re.compile(r'\binterface_text\(\s*((?:' + CXX_LITERAL + r'\s*)+)\)')
+MENU_ROW = re.compile(r'\{"([^"\n]*)",\s*"(?:[^"\\\n]|\\.)*",\s*"[^"\n]*"\}')
+
+
 def decode_cxx(literals):
     out = []
     for lit in re.findall(CXX_LITERAL, literals):
@@ -334,6 +343,30 @@ def strip_comments(text):
     return "".join(out)
 
 
+def source_files(root, dirs):
+    for d in dirs:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, d)):
+            dirnames[:] = sorted(x for x in dirnames if x not in SKIP_PARTS)
+            for name in sorted(filenames):
+                if name.endswith((".cpp", ".h")):
+                    path = os.path.join(dirpath, name)
+                    yield path, os.path.relpath(path, root)
+
+
+def engine_literals(root, found):
+    """The marked texts of the engine's tables and the names of the menu model's menu paths."""
+    for path, rel in source_files(root, ENGINE_DIRS):
+        with open(path, encoding="utf-8") as f:
+            text = strip_comments(f.read())
+        for m in ENGINE_MARK.finditer(text):
+            found.setdefault(decode_cxx(m.group(1)), (None, f"{rel}:{text.count(chr(10), 0, m.start()) + 1}"))
+        if rel == MENU_MODEL:
+            for m in MENU_ROW.finditer(text):
+                for name in decode_cxx(f'"{m.group(1)}"').split("/"):
+                    if name:
+                        found.setdefault(name, (None, f"{rel}:{text.count(chr(10), 0, m.start()) + 1}"))
+
+
 def source_literals(root):
     """key -> (one form or None, first place)."""
     found = {}
@@ -367,6 +400,7 @@ def source_literals(root):
                         found[key] = (one if one is not None else (prev[0] if prev else ""), where)
                     elif key not in found:
                         found[key] = (None, where)
+    engine_literals(root, found)
     return found
 
 

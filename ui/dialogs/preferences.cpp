@@ -44,7 +44,8 @@ PreferencesView preferences_view(const AppState& app) {
     v.system_reduces_motion = app.platform.system_reduces_motion && app.platform.system_reduces_motion();
     if (engine::InviteSchemeRegistrar* r = app.session.live.invite_registrar.get())
         v.invite_links = p.invite_links ? *p.invite_links : r->on_by_default();
-    v.user_name = p.user_name;
+    // The default name shows as the field's hint, in the interface's language.
+    v.user_name = p.user_name == "You" ? std::string() : p.user_name;
     v.publish_server = p.publish_server;
     v.nudge_small = p.nudge_small;
     v.nudge_big = p.nudge_big;

@@ -572,7 +572,7 @@ void template_grid(AppState& app, Ui& ui, const std::vector<const engine::Templa
                                             ui_support::FontFamily::proportional);
             ui.painter().galley(d, {card.x0 + 14, card.y0 + 178}, t[6]);
             const std::string detail =
-                std::string(tr(template_kind_label(row.kind))) + " · " + std::string(row.size);
+                std::string(tr(template_kind_label(row.kind))) + " · " + std::string(tr(row.size));
             text_at(ui, elide_text_to_width(ui, detail, 10, 220), 10, t[7], card.x0 + 14, card.y0 + 219);
             ui.painter().stroke_rect(card, t[3], 8, 1);
             if (resp.has_focus) ui.painter().stroke_rect(card, t[33], 8, 2);
