@@ -172,12 +172,14 @@ std::vector<DialogCommand> preferences_body(ui_support::Ui& ui, const Preference
         double small = v.nudge_small, big = v.nudge_big;
         bool changed = false;
         if (auto n = dialog_number_field(ui, key_id("pref_nudge_small"), small,
-                                         {row.x0, row.y0, row.x0 + w, row.y1})) {
+                                         {row.x0, row.y0, row.x0 + w, row.y1},
+                                         i18n::tr_or_key("Small nudge, in pixels"))) {
             small = std::clamp(*n, 0.1, 100.0);
             changed = true;
         }
         if (auto n = dialog_number_field(ui, key_id("pref_nudge_big"), big,
-                                         {row.x0 + w + 8, row.y0, row.x0 + 2 * w + 8, row.y1})) {
+                                         {row.x0 + w + 8, row.y0, row.x0 + 2 * w + 8, row.y1},
+                                         i18n::tr_or_key("Big nudge (with Shift), in pixels"))) {
             big = std::clamp(*n, 1.0, 1000.0);
             changed = true;
         }

@@ -433,7 +433,8 @@ void appearance_section(const DesignContext& c) {
         });
     }
 
-    caption_row(ui, tr("Opacity"), v.radius ? tr("Corner radius") : std::string_view{}, half + kRowGap);
+    caption_row(ui, tr("Opacity|caption"), v.radius ? tr("Corner radius") : std::string_view{},
+                half + kRowGap);
     const bool indep = memory.get<bool>(indep_id).value_or(false);
     {
         ControlRow row(ui);
