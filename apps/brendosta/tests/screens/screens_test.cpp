@@ -745,7 +745,7 @@ TEST(ScreensMenus, EveryMainMenuFolderReadsInTheLanguage) {
             folders.emplace_back(row.menu);
     ASSERT_GT(folders.size(), 20u);
     const Screen screen{"main_menu_folders", "s1_design.pelto", "[]", "", false};
-    for (const char* language : {"de", "ru", "ja"}) {
+    for (const char* language : {"de", "ru", "ja", "ko", "zh-Hans", "bn"}) {
         ui::set_language(language, std::nullopt);
         auto s = open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
         ASSERT_TRUE(s);
@@ -769,6 +769,34 @@ TEST(ScreensMenus, EveryMainMenuFolderReadsInTheLanguage) {
         ASSERT_EQ(s->control->call("ui.set", json::Json{{"mainMenu", false}})["ok"], true);
         quit(*s);
     }
+    ui::set_language("en", std::nullopt);
+}
+
+// The languages of other scripts read wholly in their own words on the screens a new user meets first:
+// Home, Templates, the design and inspect tabs, export and preferences.
+TEST(ScreensLanguages, TheFirstScreensReadInKoreanChineseAndBengali) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* language : {"ko", "zh-Hans", "bn"})
+        for (const Screen& screen : kScreens) {
+            const std::string_view name = screen.name;
+            if (name != "R12_home_templates" && name != "R13_home_start" && name != "R14_design_frame_grid" &&
+                name != "R15_inspect_text" && name != "R16_export_dialog" && name != "R17_preferences")
+                continue;
+            SCOPED_TRACE(fmt::format("{} in {}", name, language));
+            ui::set_language(language, std::nullopt);
+            auto s =
+                open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
+            ASSERT_TRUE(s);
+            InterfaceTexts texts = interface_texts(language);
+            texts.user_names = user_names(*s);
+            json::Json drawn;
+            ASSERT_TRUE(settled_screenshot(*s, &drawn));
+            const RuleResult english = check_english_texts(drawn, texts);
+            EXPECT_GT(english.checked, 10u);
+            for (const std::string& f : english.faults)
+                ADD_FAILURE() << f;
+            quit(*s);
+        }
     ui::set_language("en", std::nullopt);
 }
 
