@@ -34,7 +34,7 @@ void start_comment_draft_at(AppState& app, double x, double y) {
 
 std::string comment_user_name(const engine::Session& s) {
     const std::string_view name = base::trim_white_space(s.prefs.user_name);
-    return name.empty() || name == "You" ? std::string(tr("You")) : std::string(name);
+    return name.empty() ? std::string("You") : std::string(name);
 }
 
 std::string_view comment_filter_name(engine::CommentFilter f) {
