@@ -312,7 +312,11 @@ DBusMessage* answer(const Context& c, DBusMessage* call) {
         }
         if (member == "GetRoleName" || member == "GetLocalizedRoleName") {
             start();
-            append_string(&it, role_name(n.role));
+            std::string_view name = role_name(n.role);
+            if (member == "GetLocalizedRoleName")
+                for (const auto& [role, localized] : c.tree.localized_roles)
+                    if (role == n.role) name = localized;
+            append_string(&it, name);
             return reply;
         }
         if (member == "GetState") {

@@ -78,6 +78,9 @@ struct AtspiNode {
 // Node 0 is the application; its children are the windows.
 struct AtspiTree {
     std::vector<AtspiNode> nodes;
+    // The roles' names in the interface's language, for GetLocalizedRoleName; a role without one is
+    // named in English, as GetRoleName names every role.
+    std::vector<std::pair<AtspiRole, std::string>> localized_roles;
     std::string toolkit_name = "Pelto";
     std::array<std::int32_t, 2> window_origin{};  // the window's position on the screen
     bool operator==(const AtspiTree&) const = default;

@@ -8,7 +8,8 @@
       compares the English catalogue with the tr/tr_plural literals of the interface's sources (a
       literal without an entry, or an entry without a literal, fails), checks every other language's
       entries against the English ones (keys, placeholders, plural forms, kept names, the language's
-      glossary in data/i18n/glossary/<code>.tsv) and prints the coverage of each language; a language
+      glossary in data/i18n/glossary/<code>.tsv, which holds every term of glossary/vocabulary.txt its
+      entries use) and prints the coverage of each language; a language
       of COMPLETE must cover every text, command label and menu label.
   gen-catalogues.py sync-english <repo-root>
       rewrites data/i18n/en.po from the sources' literals (keeping the English singular forms of
@@ -57,6 +58,10 @@ def plural_forms(code):
 
 # Where the interface's texts are written.
 SOURCE_DIRS = ["ui", "ui-support", "apps/brendosta"]
+# Where tables of the engine hold texts the interface shows: only their marked literals count there.
+ENGINE_DIRS = ["engine"]
+# The menu model, whose menu paths ("View/Panels") are names the main menu shows.
+MENU_MODEL = "engine/menu_model.cpp"
 SKIP_PARTS = {"tests", "testing"}
 SKIP_FILES = {"ui/widgets/translate.h", "ui/widgets/translate.cpp"}
 
@@ -274,6 +279,11 @@ TERNARY = re.compile(r'\b(tr|tr_or_key|tr_owned|tr_capitalised|tr_key)\([^;()"]*
                      + CXX_LITERAL + r')\s*\)')
 
 
+# A text of an engine table the interface shows: interface_text("Mobile app").
+ENGINE_MARK = re.compile(r'\binterface_text\(\s*((?:' + CXX_LITERAL + r'\s*)+)\)')
+MENU_ROW = re.compile(r'\{"([^"\n]*)",\s*"(?:[^"\\\n]|\\.)*",\s*"[^"\n]*"\}')
+
+
 def decode_cxx(literals):
     out = []
     for lit in re.findall(CXX_LITERAL, literals):
@@ -334,6 +344,30 @@ def strip_comments(text):
     return "".join(out)
 
 
+def source_files(root, dirs):
+    for d in dirs:
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, d)):
+            dirnames[:] = sorted(x for x in dirnames if x not in SKIP_PARTS)
+            for name in sorted(filenames):
+                if name.endswith((".cpp", ".h")):
+                    path = os.path.join(dirpath, name)
+                    yield path, os.path.relpath(path, root)
+
+
+def engine_literals(root, found):
+    """The marked texts of the engine's tables and the names of the menu model's menu paths."""
+    for path, rel in source_files(root, ENGINE_DIRS):
+        with open(path, encoding="utf-8") as f:
+            text = strip_comments(f.read())
+        for m in ENGINE_MARK.finditer(text):
+            found.setdefault(decode_cxx(m.group(1)), (None, f"{rel}:{text.count(chr(10), 0, m.start()) + 1}"))
+        if rel == MENU_MODEL:
+            for m in MENU_ROW.finditer(text):
+                for name in decode_cxx(f'"{m.group(1)}"').split("/"):
+                    if name:
+                        found.setdefault(name, (None, f"{rel}:{text.count(chr(10), 0, m.start()) + 1}"))
+
+
 def source_literals(root):
     """key -> (one form or None, first place)."""
     found = {}
@@ -367,6 +401,7 @@ def source_literals(root):
                         found[key] = (one if one is not None else (prev[0] if prev else ""), where)
                     elif key not in found:
                         found[key] = (None, where)
+    engine_literals(root, found)
     return found
 
 
@@ -410,7 +445,7 @@ def english_labels(root):
 
 
 def load_glossary(path):
-    """[(english, stem)]; a missing file is an empty glossary."""
+    """[(english, word pattern, stems)]; a missing file is an empty glossary."""
     if not os.path.exists(path):
         return []
     rows = []
@@ -423,11 +458,38 @@ def load_glossary(path):
             if len(cells) != 3 or not all(c.strip() for c in cells):
                 raise PoError(f"{path}:{n}: expected english<TAB>translation<TAB>stem")
             english, translation, stem = (c.strip() for c in cells)
-            if stem.casefold() not in translation.casefold():
-                raise PoError(f"{path}:{n}: the stem {stem!r} is not in {translation!r}")
+            # A term with two senses ("fill": the paint, and filling a container) gives a stem for each,
+            # split by "|"; the first is the translation's.
+            stems = tuple(x.strip() for x in stem.split("|"))
+            if not all(stems) or stems[0].casefold() not in translation.casefold():
+                raise PoError(f"{path}:{n}: the stem {stems[0]!r} is not in {translation!r}")
             word = re.compile(r"(?<![\w-])" + re.escape(english) + r"(?:s|es)?(?![\w-])", re.IGNORECASE)
-            rows.append((english, word, stem))
+            rows.append((english, word, stems))
     return rows
+
+
+def load_vocabulary(path):
+    """The English terms every glossary must hold where its catalogue uses them."""
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
+def glossary_gaps(code, vocabulary, glossary, sources):
+    """The vocabulary's terms that the language's entries (their English `sources`) use and its glossary
+    lacks, each with one entry that uses it."""
+    have = {english.casefold() for english, _, _ in glossary}
+    gaps = []
+    for term in vocabulary:
+        if term.casefold() in have:
+            continue
+        word = re.compile(r"(?<![\w-])" + re.escape(term) + r"(?:s|es)?(?![\w-])", re.IGNORECASE)
+        used = next((s for s in sources if word.search(re.sub(r"\{[^{}]*\}|`[^`]*`", " ", shown_english(s)))),
+                    None)
+        if used is not None:
+            gaps.append(f"{code}: the catalogue uses {term!r} ({used!r}) and glossary/{code}.tsv lacks it")
+    return gaps
 
 
 def placeholders(text):
@@ -488,9 +550,9 @@ def translation_problems(code, key, english, value, glossary):
                 problems.append(f"{where}: {name!r} is kept as it is, the translation lacks it")
         # Placeholders and code in backticks are no English words.
         words = re.sub(r"\{[^{}]*\}|`[^`]*`", " ", source)
-        for term, word, stem in glossary:
-            if word.search(words) and stem.casefold() not in text.casefold():
-                problems.append(f"{where}: {term!r} is translated with {stem!r} (glossary)")
+        for term, word, stems in glossary:
+            if word.search(words) and not any(x.casefold() in text.casefold() for x in stems):
+                problems.append(f"{where}: {term!r} is translated with {' or '.join(map(repr, stems))} (glossary)")
     return problems
 
 
@@ -523,6 +585,7 @@ def check(root):
     print(f"{'language':10} {'texts':>12} {'plural':>6} {'commands':>12} {'menus':>11}")
     plural_en = sum(1 for v in english.values() if isinstance(v, dict))
     print(f"{'en':10} {len(english):5} 100.0% {plural_en:6} {len(all_cmd):5} 100.0% {len(label_menu):4} 100.0%")
+    vocabulary = load_vocabulary(os.path.join(po_dir, "glossary", "vocabulary.txt"))
     for code in LANGUAGES[1:]:
         try:
             texts, cmd, menu = load_language(po_dir, code)
@@ -530,6 +593,12 @@ def check(root):
         except PoError as e:
             problems.append(str(e))
             continue
+        sources = []
+        for key, value in texts.items():
+            if key in english:
+                sources += list(english[key].values()) if isinstance(english[key], dict) else [english[key]]
+        sources += [all_cmd[k] for k in cmd if k in all_cmd] + [label_menu[k] for k in menu if k in label_menu]
+        problems += glossary_gaps(code, vocabulary, glossary, sources)
         for key, value in texts.items():
             if key not in english:
                 problems.append(f"{code}.po: {key!r} is no English text")

@@ -4,7 +4,7 @@
 usage: gen-notices.py SOURCE_ROOT OUT.cpp
 
 NOTICE lists every library of data/notices/libraries.tsv and every font family of
-data/fonts/manifest.tsv, each with its copyright line and licence; then comes one document per licence
+data/fonts/manifest.tsv, each with its copyright line (a font's from its own name table) and licence; then comes one document per licence
 named, from data/notices/licences/ (the fonts' own texts are the OFL's and the Apache License's).
 """
 
@@ -22,19 +22,62 @@ def rows(path):
         return list(csv.DictReader(f, delimiter='\t'))
 
 
-def font_copyright(licence_file):
-    """The holder of a font's licence file: its Debian `Copyright:` field, else its first "Copyright <year>"
-    line (up to the next file it names), else its first line."""
-    text = open(licence_file, encoding='utf-8').read()
-    lines = text.split('\n')
-    for i, line in enumerate(lines):
-        if line.startswith('Copyright:'):
-            found = line[len('Copyright:'):].strip() or (lines[i + 1].strip() if i + 1 < len(lines) else '')
-            return ' '.join(found.split()).removeprefix('Copyright ').removeprefix('(c) ').strip()
-    m = re.search(r'Copyright (\d{4}.*?)(?: \S+\.ttf:|$)', text, re.M)
-    if m:
-        return m.group(1).strip()
-    return next(l.strip() for l in lines if l.strip())
+# A font's tables are read only this far: every bundled font's name table lies well inside it.
+MAX_FONT_BYTES = 64 << 20
+
+
+def name_table_copyright(font_file):
+    """The copyright notice of a font's own name table (name ID 0): the Windows English record first, then
+    any Unicode record, then a Macintosh Roman one; None when the font has none."""
+    with open(font_file, 'rb') as f:
+        data = f.read(MAX_FONT_BYTES)
+
+    def u16(at):
+        if at + 2 > len(data):
+            raise SystemExit(f'{font_file}: cut short')
+        return int.from_bytes(data[at:at + 2], 'big')
+
+    def u32(at):
+        return u16(at) << 16 | u16(at + 2)
+
+    tables = u16(4)
+    name = None
+    for i in range(min(tables, 256)):
+        at = 12 + 16 * i
+        if data[at:at + 4] == b'name':
+            name = u32(at + 8)
+    if name is None:
+        return None
+    count, strings = u16(name + 2), name + u16(name + 4)
+    found = {}
+    for i in range(min(count, 4096)):
+        at = name + 6 + 12 * i
+        platform, encoding, language, name_id = u16(at), u16(at + 2), u16(at + 4), u16(at + 6)
+        length, offset = u16(at + 8), u16(at + 10)
+        if name_id != 0:
+            continue
+        raw = data[strings + offset:strings + offset + length]
+        if platform == 3 and encoding in (0, 1, 10):
+            found.setdefault(0 if language == 0x409 else 1, raw.decode('utf-16-be', 'replace'))
+        elif platform == 0:
+            found.setdefault(2, raw.decode('utf-16-be', 'replace'))
+        elif platform == 1 and encoding == 0:
+            found.setdefault(3, raw.decode('mac_roman', 'replace'))
+    if not found:
+        return None
+    return ' '.join(found[min(found)].split())
+
+
+def font_copyright(font_files):
+    """A family's copyright: the distinct name-ID-0 notices of its files, in the manifest's order."""
+    lines = []
+    for path in font_files:
+        line = name_table_copyright(path)
+        if line is None:
+            raise SystemExit(f'{path}: the font has no copyright notice in its name table')
+        if line not in lines:
+            lines.append(line)
+    return ' '.join(lines)
 
 
 def holder(copyright):
@@ -47,10 +90,11 @@ def holder(copyright):
 
 def notice(root):
     libraries = rows(os.path.join(root, 'data/notices/libraries.tsv'))
-    fonts = {}
+    files, licence_of = {}, {}
     for r in rows(os.path.join(root, 'data/fonts/manifest.tsv')):
-        fonts.setdefault(r['family'], (font_copyright(os.path.join(root, 'data/fonts', r['licence_file'])),
-                                       r['licence']))
+        files.setdefault(r['family'], []).append(os.path.join(root, 'data/fonts', r['file']))
+        licence_of.setdefault(r['family'], r['licence'])
+    fonts = {family: (font_copyright(paths), licence_of[family]) for family, paths in files.items()}
     lines = [
         'Pelto (package vantrel-pelto)', '',
         'This copy of the program contains code from the libraries below and carries the fonts below, each '

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the editor's window icon, data/icons/pelto-icon.png: 256 x 256, 8-bit RGBA.
+"""Draws the editor's icon from its one drawing: data/icons/pelto-icon.png (256 x 256, 8-bit RGBA), the
+other sizes the install puts in the icon theme, and the scalable SVG.
 
 A green rounded square with a white pen nib, anti-aliased by 4 x 4 samples per pixel. The output is the
 same bytes on every run (zlib level 9, no time stamp), so the file can be checked against this script.
-Usage: scripts/make-window-icon.py [OUT]
+Usage: scripts/make-window-icon.py [OUT.png [SIZE]]
+       scripts/make-window-icon.py --svg OUT.svg
 """
 import math
+import os
 import struct
 import sys
 import zlib
@@ -50,12 +53,13 @@ def in_nib(x, y):
     return (x - 128) ** 2 + (y - 118) ** 2 > 11 ** 2
 
 
-def pixel(px, py):
+def pixel(px, py, size=SIZE):
     green = white = 0
+    scale = SIZE / size
     for sy in range(SAMPLES):
         for sx in range(SAMPLES):
-            x = px + (sx + 0.5) / SAMPLES
-            y = py + (sy + 0.5) / SAMPLES
+            x = (px + (sx + 0.5) / SAMPLES) * scale
+            y = (py + (sy + 0.5) / SAMPLES) * scale
             if in_rounded_square(x, y):
                 if in_nib(x, y):
                     white += 1
@@ -80,16 +84,43 @@ def png(width, height, rows):
             chunk(b"IEND", b""))
 
 
+def svg():
+    """The same drawing as shapes: the square, the nib less its slit, the hole in the square's green."""
+    def poly(pts):
+        return "M" + " L".join(f"{x} {y}" for x, y in pts) + " Z"
+
+    lo, hi, r = 12, SIZE - 12, 52
+    green = f"#{GREEN[0]:02X}{GREEN[1]:02X}{GREEN[2]:02X}"
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{SIZE}" height="{SIZE}" '
+            f'viewBox="0 0 {SIZE} {SIZE}">\n'
+            f'  <rect x="{lo}" y="{lo}" width="{hi - lo}" height="{hi - lo}" rx="{r}" fill="{green}"/>\n'
+            f'  <path fill="#FFFFFF" fill-rule="evenodd" d="{poly(NIB)} {poly(SLIT)}"/>\n'
+            f'  <circle cx="128" cy="118" r="11" fill="{green}"/>\n'
+            '</svg>\n')
+
+
+def write(out, data):
+    # Beside the target, then into place, so that a build never sees half a file.
+    with open(out + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(out + ".tmp", out)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--svg":
+        write(sys.argv[2], svg().encode())
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else "data/icons/pelto-icon.png"
+    size = int(sys.argv[2]) if len(sys.argv) > 2 else SIZE
+    if not 16 <= size <= 1024:
+        raise SystemExit("SIZE: 16 to 1024")
     rows = []
-    for y in range(SIZE):
+    for y in range(size):
         row = []
-        for x in range(SIZE):
-            row.extend(pixel(x, y))
+        for x in range(size):
+            row.extend(pixel(x, y, size))
         rows.append(row)
-    with open(out, "wb") as f:
-        f.write(png(SIZE, SIZE, rows))
+    write(out, png(size, size, rows))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/interface_text.h"
 #include "engine/keys/key_bindings.h"
 
 namespace brendosta::engine {
@@ -13,24 +14,24 @@ struct ToolRow {
     std::string_view label;
 };
 constexpr std::array<ToolRow, 18> kToolRows = {{
-    {"tool.move", "Move"},
-    {"tool.scale", "Scale"},
-    {"tool.hand", "Hand tool"},
-    {"tool.frame", "Frame"},
-    {"tool.section", "Section"},
-    {"tool.slice", "Slice"},
-    {"tool.rectangle", "Rectangle"},
-    {"tool.line", "Line"},
-    {"tool.arrow", "Arrow"},
-    {"tool.ellipse", "Ellipse"},
-    {"tool.polygon", "Polygon"},
-    {"tool.star", "Star"},
-    {"tool.pen", "Pen"},
-    {"tool.pencil", "Pencil"},
-    {"tool.text", "Text"},
-    {"tool.comment", "Comment"},
-    {"edit.pickColor", "Pick color"},
-    {"tool.shapeBuilder", "Shape builder"},
+    {"tool.move", interface_text("Move")},
+    {"tool.scale", interface_text("Scale")},
+    {"tool.hand", interface_text("Hand tool")},
+    {"tool.frame", interface_text("Frame")},
+    {"tool.section", interface_text("Section")},
+    {"tool.slice", interface_text("Slice")},
+    {"tool.rectangle", interface_text("Rectangle")},
+    {"tool.line", interface_text("Line")},
+    {"tool.arrow", interface_text("Arrow")},
+    {"tool.ellipse", interface_text("Ellipse")},
+    {"tool.polygon", interface_text("Polygon")},
+    {"tool.star", interface_text("Star")},
+    {"tool.pen", interface_text("Pen")},
+    {"tool.pencil", interface_text("Pencil")},
+    {"tool.text", interface_text("Text")},
+    {"tool.comment", interface_text("Comment")},
+    {"edit.pickColor", interface_text("Pick color")},
+    {"tool.shapeBuilder", interface_text("Shape builder")},
 }};
 static_assert(kToolRows.size() == kToolNames.size());
 

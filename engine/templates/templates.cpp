@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "engine/interface_text.h"
 #include "engine/new_file.h"
 #include "engine/templates/builders.h"
 #include "model/tree.h"
@@ -10,26 +11,30 @@ namespace brendosta::engine {
 namespace {
 
 constexpr TemplateInfo kTemplates[] = {
-    {"mobile-app", "Mobile app", "Four screens of a trail app with components and a prototype flow",
-     "390 \u00d7 844", TemplateKind::app, build_mobile_app},
-    {"landing-page", "Landing page",
-     "A responsive product page: hero, features, figures, a quote and a footer", "1440 wide",
-     TemplateKind::website, build_landing_page},
-    {"dashboard", "Dashboard",
-     "An analytics screen on a grid: figures, charts drawn from vectors and a table", "1440 \u00d7 960",
-     TemplateKind::app, build_dashboard},
-    {"design-system", "Design system starter",
-     "Colour and text styles, Light and Dark variables, buttons, inputs and cards", "2 pages",
-     TemplateKind::kit, build_design_system},
-    {"wireframe-kit", "Wireframe kit", "Greyscale components and two example screens to sketch a flow with",
-     "390 and 1280 wide", TemplateKind::kit, build_wireframe_kit},
-    {"social-posts", "Social post sizes",
-     "One announcement in five common sizes: square, portrait, story, link and banner", "5 sizes",
-     TemplateKind::media, build_social_posts},
-    {"slides", "Presentation slides", "A title, an agenda, a big figure, a chart and a closing slide",
-     "1920 \u00d7 1080", TemplateKind::media, build_slides},
-    {"icon-set", "Icon set starter", "Icon components on a 24 px grid with keylines and a size preview",
-     "24 \u00d7 24", TemplateKind::kit, build_icon_set},
+    {"mobile-app", interface_text("Mobile app"),
+     interface_text("Four screens of a trail app with components and a prototype flow"), "390 \u00d7 844",
+     TemplateKind::app, build_mobile_app},
+    {"landing-page", interface_text("Landing page"),
+     interface_text("A responsive product page: hero, features, figures, a quote and a footer"),
+     interface_text("1440 wide"), TemplateKind::website, build_landing_page},
+    {"dashboard", interface_text("Dashboard"),
+     interface_text("An analytics screen on a grid: figures, charts drawn from vectors and a table"),
+     "1440 \u00d7 960", TemplateKind::app, build_dashboard},
+    {"design-system", interface_text("Design system starter"),
+     interface_text("Colour and text styles, Light and Dark variables, buttons, inputs and cards"),
+     interface_text("2 pages"), TemplateKind::kit, build_design_system},
+    {"wireframe-kit", interface_text("Wireframe kit"),
+     interface_text("Greyscale components and two example screens to sketch a flow with"),
+     interface_text("390 and 1280 wide"), TemplateKind::kit, build_wireframe_kit},
+    {"social-posts", interface_text("Social post sizes"),
+     interface_text("One announcement in five common sizes: square, portrait, story, link and banner"),
+     interface_text("5 sizes"), TemplateKind::media, build_social_posts},
+    {"slides", interface_text("Presentation slides"),
+     interface_text("A title, an agenda, a big figure, a chart and a closing slide"), "1920 \u00d7 1080",
+     TemplateKind::media, build_slides},
+    {"icon-set", interface_text("Icon set starter"),
+     interface_text("Icon components on a 24 px grid with keylines and a size preview"), "24 \u00d7 24",
+     TemplateKind::kit, build_icon_set},
 };
 
 constexpr KitPaintStyle kBasePaint[] = {

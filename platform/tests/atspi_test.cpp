@@ -139,6 +139,24 @@ TEST(Atspi, RoleChildrenAndName) {
     }
 }
 
+// GetRoleName names the role in English, GetLocalizedRoleName in the interface's language where the
+// tree gives that role a name.
+TEST(Atspi, RoleNamesInEnglishAndLocalized) {
+    AtspiTree t = sample_tree();
+    t.localized_roles = {{AtspiRole::push_button, "Schaltfläche"}};
+    const auto role_name = [&](std::uint32_t node, const char* member) {
+        Reply r(ask(t, Call(atspi_path(node), "org.a11y.atspi.Accessible", member)));
+        const char* name = nullptr;
+        if (!r.message ||
+            !dbus_message_get_args(r.message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+            return std::string("?");
+        return std::string(name);
+    };
+    EXPECT_EQ(role_name(2, "GetRoleName"), "push button");
+    EXPECT_EQ(role_name(2, "GetLocalizedRoleName"), "Schaltfläche");
+    EXPECT_EQ(role_name(0, "GetLocalizedRoleName"), "application");
+}
+
 TEST(Atspi, ExtentsHitTestAndAction) {
     const AtspiTree t = sample_tree();
     {

@@ -28,7 +28,11 @@ COMMANDS = '''
 '''
 MENUS = '''
     {"Object", "Union", "bool.union"},
-    {"Edit", "Copy as text", "edit.copyAsText"},
+    {"Edit/Copy as", "Copy as text", "edit.copyAsText"},
+'''
+# An engine table's texts the interface shows, marked where they are defined.
+TEMPLATES = '''
+    {"landing-page", interface_text("Landing page"), "1440 \\u00d7 960"},
 '''
 GLOSSARY = "# english\ttranslation\tstem\nlayer\tEbene\tEbene\nfill\tFüllung\tFüll\n"
 
@@ -52,6 +56,18 @@ msgid "{n} match"
 msgid_plural "{n} matches"
 msgstr[0] "{n} Treffer"
 msgstr[1] "{n} Treffer"
+
+msgid "Copy as"
+msgstr "Kopieren als"
+
+msgid "Edit"
+msgstr "Bearbeiten"
+
+msgid "Landing page"
+msgstr "Zielseite"
+
+msgid "Object"
+msgstr "Objekt"
 
 msgctxt "cmd"
 msgid "bool.union"
@@ -89,6 +105,7 @@ class CheckRules(unittest.TestCase):
         write(self.root, "ui/panel.cpp", SOURCE)
         write(self.root, "engine/catalogue.cpp", COMMANDS)
         write(self.root, "engine/menu_model.cpp", MENUS)
+        write(self.root, "engine/templates/templates.cpp", TEMPLATES)
         for code in gen.LANGUAGES:
             write(self.root, f"data/i18n/{code}.po", "")
         gen.sync_english(self.root)
@@ -112,7 +129,30 @@ class CheckRules(unittest.TestCase):
         rc, out, err = self.run_check(GOOD)
         self.assertEqual((rc, err), (0, ""))
         row = next(line for line in out.splitlines() if line.startswith("de "))
-        self.assertEqual(row.split(), ["de", "5", "100.0%", "2", "3", "100.0%", "2", "100.0%"])
+        self.assertEqual(row.split(), ["de", "9", "100.0%", "2", "3", "100.0%", "2", "100.0%"])
+
+    def test_the_engines_marked_texts_and_menu_folders_are_collected(self):
+        found = gen.source_literals(self.root)
+        for text in ["Landing page", "Object", "Edit", "Copy as"]:
+            self.assertIn(text, found)
+        # Unmarked literals of the engine are no interface texts.
+        self.assertNotIn("landing-page", found)
+        self.assertNotIn("1440 \u00d7 960", found)
+
+    def test_a_vocabulary_term_the_catalogue_uses_must_be_in_its_glossary(self):
+        write(self.root, "data/i18n/glossary/vocabulary.txt", "# terms\nfill\nstroke\n")
+        rc, _, err = self.run_check(GOOD)
+        self.assertEqual((rc, err), (0, ""))  # no entry uses "stroke"
+        write(self.root, "data/i18n/glossary/de.tsv", "# english\ttranslation\tstem\nlayer\tEbene\tEbene\n")
+        rc, _, err = self.run_check(GOOD)
+        self.assertEqual(rc, 1)
+        self.assertIn("uses 'fill' ('Add fill') and glossary/de.tsv lacks it", err)
+
+    def test_a_term_of_two_senses_takes_either_stem(self):
+        write(self.root, "data/i18n/glossary/de.tsv", GLOSSARY.replace("Füll\n", "Füll|Farbe\n"))
+        changed = GOOD.replace('msgstr "Füllung hinzufügen"\n\nmsgid "Export', 'msgstr "Farbe hinzufügen"\n\nmsgid "Export')
+        self.assertEqual(self.run_check(changed)[0], 0)
+        self.assertEqual(self.run_check(changed.replace("Farbe hinzufügen", "Ton hinzufügen"))[0], 1)
 
     def test_each_rule_fails_the_check(self):
         cases = [
@@ -145,6 +185,8 @@ class CheckRules(unittest.TestCase):
         rc, _, err = self.run_check(GOOD.replace('msgid "Fill|sizing"\nmsgstr "Füllen"\n', ""))
         self.assertEqual(rc, 1)
         self.assertIn("complete, but lacks 1 texts", err)
+        rc, _, err = self.run_check(GOOD.replace('msgid "Object"\nmsgstr "Objekt"\n', ""))
+        self.assertIn("complete, but lacks 1 texts, e.g. 'Object'", err)
         gen.COMPLETE = []
         self.assertEqual(self.run_check(GOOD.replace('msgid "Fill|sizing"\nmsgstr "Füllen"\n', ""))[0], 0)
 

@@ -9,12 +9,14 @@ sanitisers' allocators): the notices may name it though the programs do not use 
 Compares data/notices/libraries.tsv with what the built programs need: the shared libraries of
 `readelf -d`, the libraries their code opens by name (the names in the programs' read-only data), and the
 static archives from outside the build on their link lines in build.ninja; and the fonts the notice lists
-with data/fonts/manifest.tsv. Then checks that the editor carries the notice and every licence text.
+with data/fonts/manifest.tsv. Then checks that the editor carries the notice and every licence text, and
+that each font's line holds the copyright notice of the font's own name table (name ID 0).
 """
 
 import csv
 import os
 import re
+import struct
 import subprocess
 import sys
 
@@ -45,6 +47,30 @@ def static_archives(build, program):
         if not path.startswith(os.path.abspath(build)) and not NOT_SHIPPED.search(path):
             found.add(os.path.basename(path))
     return found
+
+
+def name_id_0(path):
+    """Every copyright notice (name ID 0) of a font's name table, read as the OpenType tables lay it out."""
+    data = open(path, 'rb').read()
+    tables = struct.unpack_from('>H', data, 4)[0]
+    for i in range(tables):
+        tag, _, offset, _ = struct.unpack_from('>4sIII', data, 12 + 16 * i)
+        if tag != b'name':
+            continue
+        _, count, storage = struct.unpack_from('>HHH', data, offset)
+        out = []
+        for j in range(count):
+            platform, _, _, name_id, length, at = struct.unpack_from('>HHHHHH', data, offset + 6 + 12 * j)
+            if name_id == 0:
+                raw = data[offset + storage + at:offset + storage + at + length]
+                out.append(' '.join(raw.decode('mac_roman' if platform == 1 else 'utf-16-be').split()))
+        return out
+    return []
+
+
+# What the fonts' own tables say of their makers.
+FONT_MAKERS = {'Source Sans 3': 'Adobe', 'Source Serif 4': 'Adobe', 'Liberation Sans': 'Red Hat',
+               'Liberation Serif': 'Red Hat', 'Liberation Mono': 'Red Hat'}
 
 
 def matches(name, pattern):
@@ -87,6 +113,20 @@ def main():
     for family in sorted(families):
         if f'- {family}. '.encode() not in editor:
             failures.append(f'the editor\'s notice does not list the font {family}')
+    # Each font's line names its maker as the font's own name table does.
+    with open(os.path.join(root, 'data/fonts/manifest.tsv'), encoding='utf-8', newline='') as f:
+        for r in csv.DictReader(f, delimiter='\t'):
+            m = re.search(rb'\n- ' + re.escape(r['family'].encode()) + rb'\. ([^\n]*)', editor)
+            line = m.group(1).decode() if m else ''
+            notices = name_id_0(os.path.join(root, 'data/fonts', r['file']))
+            if not notices:
+                failures.append(f'{r["file"]} has no copyright notice in its name table')
+            # A Windows English record or its Macintosh twin: one of the font's readings is named.
+            if notices and not any(n in line for n in notices):
+                failures.append(f'the notice of {r["family"]} ({line!r}) is not {r["file"]}\'s own {notices[0]!r}')
+            maker = FONT_MAKERS.get(r['family'])
+            if maker and maker not in line:
+                failures.append(f'the notice of {r["family"]} does not name {maker}')
     for licence in os.listdir(os.path.join(root, 'data/notices/licences')):
         text = open(os.path.join(root, 'data/notices/licences', licence), encoding='utf-8').read().rstrip('\n')
         if text.encode() not in editor:

@@ -1,6 +1,11 @@
 #include "ui/a11y/atspi_snapshot.h"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "ui/i18n/lookup.h"
+#include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
 namespace {
@@ -147,8 +152,34 @@ void add_window(platform::AtspiTree& out, const AtspiWindowTree& w) {
 
 }  // namespace
 
+namespace {
+
+// The roles a screen reader may speak by name, as the interface's language words them.
+constexpr std::pair<AtspiRole, std::string_view> kRoleNames[] = {
+    {AtspiRole::check_box, i18n::tr_key("check box")},
+    {AtspiRole::check_menu_item, i18n::tr_key("check menu item")},
+    {AtspiRole::frame, i18n::tr_key("window")},
+    {AtspiRole::list_item, i18n::tr_key("list item")},
+    {AtspiRole::menu_item, i18n::tr_key("menu item")},
+    {AtspiRole::page_tab, i18n::tr_key("tab")},
+    {AtspiRole::panel, i18n::tr_key("panel")},
+    {AtspiRole::push_button, i18n::tr_key("push button")},
+    {AtspiRole::radio_button, i18n::tr_key("radio button")},
+    {AtspiRole::spin_button, i18n::tr_key("spin button")},
+    {AtspiRole::status_bar, i18n::tr_key("status bar")},
+    {AtspiRole::application, i18n::tr_key("application")},
+    {AtspiRole::entry, i18n::tr_key("entry")},
+    {AtspiRole::link, i18n::tr_key("link")},
+    {AtspiRole::tree_item, i18n::tr_key("tree item")},
+    {AtspiRole::grouping, i18n::tr_key("grouping")},
+};
+
+}  // namespace
+
 platform::AtspiTree atspi_snapshot(std::span<const AtspiWindowTree> windows) {
     platform::AtspiTree out;
+    for (const auto& [role, english] : kRoleNames)
+        out.localized_roles.emplace_back(role, std::string(tr(english)));
     AtspiNode app;
     app.role = AtspiRole::application;
     app.name = "Pelto";

@@ -17,9 +17,14 @@ namespace brendosta::ui {
 namespace {
 
 constexpr std::array<std::string_view, 16> kKindLabels = {
-    "Page", "Frame",  "Group", "Section", "Rectangle", "Ellipse",       "Polygon",  "Star",
-    "Line", "Vector", "Text",  "",        "Component", "Component set", "Instance", "Slice"};
-constexpr std::array<std::string_view, 4> kBoolOpLabels = {"Union", "Subtract", "Intersect", "Exclude"};
+    i18n::tr_key("Page"),      i18n::tr_key("Frame"),         i18n::tr_key("Group"),
+    i18n::tr_key("Section"),   i18n::tr_key("Rectangle"),     i18n::tr_key("Ellipse"),
+    i18n::tr_key("Polygon"),   i18n::tr_key("Star"),          i18n::tr_key("Line"),
+    i18n::tr_key("Vector"),    i18n::tr_key("Text"),          "",
+    i18n::tr_key("Component"), i18n::tr_key("Component set"), i18n::tr_key("Instance"),
+    i18n::tr_key("Slice")};
+constexpr std::array<std::string_view, 4> kBoolOpLabels = {
+    i18n::tr_key("Union"), i18n::tr_key("Subtract"), i18n::tr_key("Intersect"), i18n::tr_key("Exclude")};
 
 std::string_view kind_label(const model::Node& node) {
     if (const auto* op = std::get_if<model::BooleanOp>(&node.kind))

@@ -5,6 +5,7 @@
 
 #include "ui/a11y/access_tree.h"
 #include "ui/canvas/canvas_description.h"
+#include "ui/i18n/lookup.h"
 #include "ui/state/keyboard_regions.h"
 #include "ui/widgets/focus_nodes.h"
 #include "ui/widgets/widgets.h"
@@ -54,7 +55,7 @@ std::string_view right_panel_access_label(const AppState& app) {
         case RightTab::prototype:
             return "Prototype";
         case RightTab::inspect:
-            return "Dev Mode";
+            return i18n::tr_key("Dev Mode");
     }
     return "Design";
 }
@@ -62,7 +63,7 @@ std::string_view right_panel_access_label(const AppState& app) {
 void sidebar_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area) {
     merge(app.left_region_rect, area);
     record_region(memory, Region::layers, area);
-    announce(memory, "region_sidebar", AccessRole::region, "Sidebar", area);
+    announce(memory, "region_sidebar", AccessRole::region, i18n::tr_key("Sidebar"), area);
 }
 
 void left_panel_region(AppState& app, ui_support::WidgetMemory& memory, ui_support::Rect area) {
@@ -91,7 +92,7 @@ void canvas_region(const AppState& app, ui_support::WidgetMemory& memory, ui_sup
 
 void toolbar_region(ui_support::WidgetMemory& memory, ui_support::Rect area) {
     record_region(memory, Region::toolbar, area);
-    announce(memory, "region_toolbar", AccessRole::toolbar, "Tools", area);
+    announce(memory, "region_toolbar", AccessRole::toolbar, i18n::tr_key("Tools"), area);
 }
 
 bool request_repaint_after_secs(AppState& app, double seconds, std::string_view /*reason*/, RepaintCause at) {

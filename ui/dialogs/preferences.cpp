@@ -44,7 +44,8 @@ PreferencesView preferences_view(const AppState& app) {
     v.system_reduces_motion = app.platform.system_reduces_motion && app.platform.system_reduces_motion();
     if (engine::InviteSchemeRegistrar* r = app.session.live.invite_registrar.get())
         v.invite_links = p.invite_links ? *p.invite_links : r->on_by_default();
-    v.user_name = p.user_name;
+    // The default name shows as the field's hint, in the interface's language.
+    v.user_name = p.user_name == "You" ? std::string() : p.user_name;
     v.publish_server = p.publish_server;
     v.nudge_small = p.nudge_small;
     v.nudge_big = p.nudge_big;
@@ -171,12 +172,14 @@ std::vector<DialogCommand> preferences_body(ui_support::Ui& ui, const Preference
         double small = v.nudge_small, big = v.nudge_big;
         bool changed = false;
         if (auto n = dialog_number_field(ui, key_id("pref_nudge_small"), small,
-                                         {row.x0, row.y0, row.x0 + w, row.y1})) {
+                                         {row.x0, row.y0, row.x0 + w, row.y1},
+                                         i18n::tr_or_key("Small nudge, in pixels"))) {
             small = std::clamp(*n, 0.1, 100.0);
             changed = true;
         }
         if (auto n = dialog_number_field(ui, key_id("pref_nudge_big"), big,
-                                         {row.x0 + w + 8, row.y0, row.x0 + 2 * w + 8, row.y1})) {
+                                         {row.x0 + w + 8, row.y0, row.x0 + 2 * w + 8, row.y1},
+                                         i18n::tr_or_key("Big nudge (with Shift), in pixels"))) {
             big = std::clamp(*n, 1.0, 1000.0);
             changed = true;
         }

@@ -84,8 +84,8 @@ std::vector<CommandRow> matching_commands(const AppState& app, std::string_view 
         if (!english_match && (label == c.english || !base::lowered_contains(label, lowered))) continue;
         CommandRow r;
         r.entry = PaletteEntry{std::string(kCommandPrefix) + c.id, label, menu_shortcut_text(c.id)};
-        r.section =
-            std::string(tr(c.section.empty() ? std::string_view("Other") : std::string_view(c.section)));
+        r.section = std::string(
+            tr(c.section.empty() ? std::string_view(i18n::tr_key("Other")) : std::string_view(c.section)));
         r.lowered_label = base::to_lower(label);
         r.order = order++;
         out.push_back(std::move(r));

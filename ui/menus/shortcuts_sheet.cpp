@@ -17,8 +17,10 @@ namespace brendosta::ui {
 namespace {
 
 constexpr std::array<std::string_view, kShortcutSections> kSections = {
-    "Essential", "Tools", "View",      "Zoom",    "Text",       "Shape",
-    "Selection", "Edit",  "Transform", "Arrange", "Components", "Prototype"};
+    i18n::tr_key("Essential"), i18n::tr_key("Tools"), i18n::tr_key("View"),
+    i18n::tr_key("Zoom"),      i18n::tr_key("Text"),  i18n::tr_key("Shape"),
+    i18n::tr_key("Selection"), i18n::tr_key("Edit"),  i18n::tr_key("Transform"),
+    i18n::tr_key("Arrange"),   "Components",          "Prototype"};
 
 constexpr Rgba kText{30, 30, 30, 255};
 constexpr Rgba kSecondary{110, 110, 110, 255};

@@ -46,12 +46,14 @@ void copy_value_row(AppState& app, Ui& ui, const engine::InspectRow& row) {
     const WidgetId id = ui_support::child_id(ui_support::keyed_pair("copy_row", row.label), row.value);
     const ui_support::Response resp = ui.interact(id, strip, Sense::click);
     const std::string copy_hint = format_placeholders(tr("Copy {value}"), {{"value", row.value}});
+    const std::string label = elide_text_to_width(ui, tr(row.label), 11, 74);
     if (resp.hovered) {
-        ui.set_tooltip(id, copy_hint);
+        // A cut label shows whole above the hint.
+        ui.set_tooltip(id,
+                       label != tr(row.label) ? std::string(tr(row.label)) + "\n" + copy_hint : copy_hint);
         ui.painter().fill_rect({strip.x0 + 8, strip.y0, strip.x1 - 8, strip.y1}, t[10], 5);
     }
     const float c = (strip.y0 + strip.y1) / 2;
-    const std::string label = elide_text_to_width(ui, tr(row.label), 11, 74);
     const auto lg = ui.text(label, 11);
     ui.painter().galley(lg, {strip.x0 + 16, c - lg->height / 2}, t[6]);
     const std::optional<model::Color> colour = row.color ? model::hex_to_color(*row.color) : std::nullopt;
@@ -67,7 +69,8 @@ void copy_value_row(AppState& app, Ui& ui, const engine::InspectRow& row) {
     }
     if (colour && l.swatch)
         paint_swatch(ui.painter(), *l.swatch, model::paint_solid(*colour), t[3], ui.ppp());
-    const auto vg = ui.text(row.value, 11);
+    // A keyword value ("Auto") reads in the interface's language; the copy keeps the value itself.
+    const auto vg = ui.text(tr(row.value), 11);
     ui.painter().push_clip({l.value_x0, strip.y0, l.value_x1, strip.y1});
     ui.painter().galley(vg, {l.value_x0, c - vg->height / 2}, t[5]);
     ui.painter().pop_clip();

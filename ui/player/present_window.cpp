@@ -10,6 +10,7 @@
 #include "model/node_geometry.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/comments/comment_overlays.h"
 #include "ui/panels/comments/thread_card_draw.h"
@@ -163,11 +164,12 @@ void navigation_bar(PlayerState& p, ui_support::Ui& ui, ui_support::Rect area, C
     float x = frame.x0 + 8;
     const float y0 = frame.y0 + 5;
     arrow({x, y0, x + 26, y0 + 24}, "present_nav_previous", Icon::ChevronLeft, bar.previous,
-          "Previous frame");
+          i18n::tr_key("Previous frame"));
     x += 26 + 6;
     painter.galley(counter, {x, y0 + 12 - counter->height / 2}, token_or(ui, 5, {0x1E, 0x1E, 0x1E, 255}));
     x += counter->width + 6;
-    arrow({x, y0, x + 26, y0 + 24}, "present_nav_next", Icon::ChevronRight, bar.next, "Next frame");
+    arrow({x, y0, x + 26, y0 + 24}, "present_nav_next", Icon::ChevronRight, bar.next,
+          i18n::tr_key("Next frame"));
     x += 26 + 6;
     painter.line({x, y0 + 4}, {x, y0 + 20}, token_or(ui, 3, {0xE6, 0xE6, 0xE6, 255}), 1);
     x += 7;

@@ -8,6 +8,7 @@
 #include "engine/keys/key_chords.h"
 #include "engine/live/live.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/state/keyboard_regions.h"
 #include "ui/widgets/control_rows.h"
@@ -247,7 +248,8 @@ void main_toolbar(ui_support::Ui& ui, AppState& app, Rect canvas, const ToolbarH
     if (act.clicked) app.palette_open = !app.palette_open;
     separator(ui, l.separator_x, c, k);
     ui.painter().fill_rect(l.track, t[12], 8 * k);
-    static constexpr std::array<std::string_view, 4> kModeLabels = {"Draw", "Design", "Prototype", "Inspect"};
+    static constexpr std::array<std::string_view, 4> kModeLabels = {
+        i18n::tr_key("Draw"), i18n::tr_key("Design"), i18n::tr_key("Prototype"), i18n::tr_key("Inspect")};
     static constexpr std::array<std::uint8_t, 4> kModeIcons = {14, 3, 128, 87};
     for (int i = 0; i < 4; ++i) {
         const Rect seg = l.modes[static_cast<std::size_t>(i)];
@@ -301,8 +303,9 @@ void view_only_bar(ui_support::Ui& ui, AppState& app, Rect canvas, const std::st
     a11y_status(ui, r, label, reason);
 }
 
-constexpr std::array<std::string_view, 8> kVectorLabels = {"Move",  "Pen", "Bend",   "Paint bucket",
-                                                           "Lasso", "Cut", "Eraser", "Variable width"};
+constexpr std::array<std::string_view, 8> kVectorLabels = {
+    i18n::tr_key("Move"), i18n::tr_key("Pen"), "Bend", i18n::tr_key("Paint bucket"), "Lasso", "Cut", "Eraser",
+    "Variable width"};
 constexpr std::array<std::string_view, 8> kVectorKeys = {"V", "P", "Cmd",     "Shift+B",
                                                          "Q", "X", "Shift+E", "Shift+W"};
 constexpr std::array<std::uint8_t, 8> kVectorIcons = {0, 13, 33, 34, 35, 36, 122, 123};

@@ -15,6 +15,7 @@
 #include "json/value.h"
 #include "ui-support/ui.h"
 #include "ui-support/widget_memory.h"
+#include "ui/i18n/lookup.h"
 #include "ui/state/app_state.h"
 
 namespace brendosta::ui {
@@ -35,10 +36,10 @@ inline constexpr engine::Tool kPenGroup[] = {engine::Tool::pen, engine::Tool::pe
 inline constexpr engine::Tool kTextGroup[] = {engine::Tool::text};
 inline constexpr engine::Tool kCommentGroup[] = {engine::Tool::comment};
 
-inline constexpr std::array<ToolGroup, 6> kToolGroups = {{{"move", "Move tools", kMoveGroup},
-                                                          {"frame", "Frame tools", kFrameGroup},
-                                                          {"shape", "Shape tools", kShapeGroup},
-                                                          {"pen", "Drawing tools", kPenGroup},
+inline constexpr std::array<ToolGroup, 6> kToolGroups = {{{"move", i18n::tr_key("Move tools"), kMoveGroup},
+                                                          {"frame", i18n::tr_key("Frame tools"), kFrameGroup},
+                                                          {"shape", i18n::tr_key("Shape tools"), kShapeGroup},
+                                                          {"pen", i18n::tr_key("Drawing tools"), kPenGroup},
                                                           {"text", "Text", kTextGroup},
                                                           {"comment", "Comment", kCommentGroup}}};
 

@@ -46,7 +46,7 @@ std::string expand_app_placeholders(std::string_view templ, const AppInfo& info)
 }
 
 std::string maker_line(const AppInfo& info) {
-    return expand_app_placeholders("{app} is made by the {package} developers", info);
+    return expand_app_placeholders(i18n::tr_or_key("{app} is made by the {package} developers"), info);
 }
 
 Point about_button_size(Point label) {

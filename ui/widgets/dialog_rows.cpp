@@ -100,11 +100,19 @@ Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float
     const auto g = ui.text(shown, kUiFontSize);
     const float cy = r.y0 + kControlHeight / 2;
     ui.painter().galley(g, {r.x0, cy - g->height / 2}, t[5]);
+    // A cut label shows whole while the pointer rests on it.
+    if (shown != label) {
+        const ui_support::Response over =
+            ui.interact(ui_support::keyed_pair("labelled_row", label), {r.x0, r.y0, r.x0 + column - 8, r.y1},
+                        ui_support::Sense::hover, false);
+        if (over.hovered) ui.set_tooltip(over.id, label);
+    }
     return {r.x0 + column, r.y0, r.x1, r.y0 + kControlHeight};
 }
 
-std::optional<double> dialog_number_field(ui_support::Ui& ui, WidgetId id, double value, Rect rect) {
-    auto typed = inline_text_field(ui, id, format_field_number(value), rect, {}, {});
+std::optional<double> dialog_number_field(ui_support::Ui& ui, WidgetId id, double value, Rect rect,
+                                          std::string_view accessible_label) {
+    auto typed = inline_text_field(ui, id, format_field_number(value), rect, {}, accessible_label);
     if (!typed) return std::nullopt;
     const NumberEntry entry = parse_number_entry(*typed, NumberEntryField{false, {}, value});
     if (const auto* set = std::get_if<EntrySet>(&entry)) return set->value;

@@ -29,7 +29,7 @@ void dialog_space(ui_support::Ui& ui, float width, float height);
 ui_support::Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float column);
 // A number typed into a boxed field (arithmetic allowed); the value on commit, none otherwise.
 std::optional<double> dialog_number_field(ui_support::Ui& ui, ui_support::WidgetId id, double value,
-                                          ui_support::Rect rect);
+                                          ui_support::Rect rect, std::string_view accessible_label = {});
 // A boxed single-line input editing the text in place.
 ui_support::Response dialog_text_input(ui_support::Ui& ui, ui_support::WidgetId id, std::string& text,
                                        ui_support::Rect rect, std::string_view hint = {});

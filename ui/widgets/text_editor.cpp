@@ -9,6 +9,8 @@
 #include "base/unicode.h"
 #include "text/caret.h"
 #include "ui/i18n/bidi.h"
+#include "ui/widgets/widgets.h"
+#include "ui/widgets/wrapped_text.h"
 
 namespace brendosta::ui {
 namespace {
@@ -251,9 +253,21 @@ EditorResponse text_editor(ui_support::Ui& ui, ui_support::WidgetId id, std::str
                                     left + static_cast<float>(sr.x1), top + static_cast<float>(sr.y1)},
                                    ui_support::Colour{t[14].r, t[14].g, t[14].b, 90}, 0);
     }
-    if (buffer.empty() && !hint.empty())
-        ui.painter().galley(ui.text(hint, size), {rect.x0, top}, t[7]);
-    else
+    if (buffer.empty() && !hint.empty()) {
+        // A hint longer than the field is cut with "…" on the field's last line, and shown whole as
+        // the field's tooltip.
+        const auto lines = static_cast<std::size_t>(
+            std::max(1.0f, multiline ? std::floor(rect.height() / (size * 1.25f)) : 1.0f));
+        const std::string shown = lines > 1 ? elide_wrapped_text(ui, hint, size, rect.width(), lines)
+                                            : elide_text_to_width(ui, hint, size, rect.width());
+        if (lines > 1)
+            ui.painter().galley(ui.galleys().get(shown, size, t[7], rect.width(), ui.ppp(),
+                                                 ui_support::FontFamily::proportional),
+                                {rect.x0, top}, t[7]);
+        else
+            ui.painter().galley(ui.text(shown, size), {rect.x0, top}, t[7]);
+        if (shown != hint && out.response.hovered) ui.set_tooltip(id, std::string(hint));
+    } else
         ui.painter().galley(g, {left, top}, t[5]);
     if (focused) {
         float caret_x = left + cx, caret_y = top;

@@ -196,6 +196,15 @@ void text_area_frame(ui_support::Ui& ui, ui_support::Colour fill, const TextArea
     ui.painter().fill_rect(frame, fill, kFieldRadius);
     text_editor(ui, editor.id, *editor.text, {frame.x0 + 6, frame.y0 + 6, frame.x1 - 6, frame.y1 - 6},
                 kUiFontSize, true, editor.hint);
+    // Its hint names it.
+    if (!editor.hint.empty())
+        record_node(ui.memory(), editor.id,
+                    AccessNode{AccessRole::text_field,
+                               std::string(editor.hint),
+                               *editor.text,
+                               std::string(editor.hint),
+                               {},
+                               frame});
     lost_focus = had_focus && ui.focused() != editor.id;
 }
 

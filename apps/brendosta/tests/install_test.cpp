@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "apps/brendosta/file_associations.h"
 #include "base/testing/temp_folder.h"
 #include "platform/programs.h"
@@ -63,6 +65,30 @@ TEST(Install, PutsTheProgramsAndTheDesktopFilesInTheirPlaces) {
     EXPECT_TRUE(registered_machine_wide(setup));
     EXPECT_FALSE(ensure_file_associations(setup));
     EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+// The icon theme gets the icon at 48 × 48 and larger, each PNG of its folder's size, and the scalable one.
+TEST(Install, PutsTheIconInEveryThemeSize) {
+    base::testing::TempFolder prefix("pelto-install-icons");
+    ASSERT_TRUE(install({"--prefix", prefix.string(), "--component", "desktop"}));
+    const fs::path theme = prefix / "share/icons/hicolor";
+    for (const unsigned size : {48u, 64u, 128u, 256u}) {
+        SCOPED_TRACE(size);
+        const std::string png = read(theme / fmt::format("{0}x{0}/apps/pelto.png", size));
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        const auto be32 = [&](std::size_t at) {
+            return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+                   static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+                   static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+                   static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+        };
+        EXPECT_EQ(be32(16), size);
+        EXPECT_EQ(be32(20), size);
+    }
+    const std::string svg = read(theme / "scalable/apps/pelto.svg");
+    EXPECT_TRUE(svg.starts_with("<svg ")) << svg;
+    EXPECT_NE(svg.find("viewBox=\"0 0 256 256\""), std::string::npos) << svg;
 }
 
 // A staged install writes below DESTDIR what names the final prefix.

@@ -347,7 +347,7 @@ void pattern_rows(AppState& app, Ui& ui, const ColorPickerTarget& target, Paint&
                 phase = 0;
             }
         };
-        take(field("cp_pattern_scale", Icon::Scale, "Pattern scale", copy.scale * 100, "%"),
+        take(field("cp_pattern_scale", Icon::Scale, i18n::tr_key("Pattern scale"), copy.scale * 100, "%"),
              [&](double v) { copy.scale = pattern_scale_from_percent(v); });
         take(field("cp_pattern_gap_x", Icon::PaddingH, "Horizontal spacing", copy.spacing.x, ""),
              [&](double v) { copy.spacing.x = pattern_spacing_from_entry(v); });

@@ -183,7 +183,9 @@ bool thread_row(Ui& ui, const CommentRow& row, Rect r, float wrap, std::size_t l
     }
     if (row.unread) ui.painter().circle({r.x0 + 8, r.y0 + 22}, 3.5f, kCommentAccent, 0);
     paint_avatar(ui, {r.x0 + 28, r.y0 + 22}, 12, row.author, author_color(row.author));
-    text_at(ui, ui.text(row.author, 12, row.unread ? FontFamily::semibold : FontFamily::proportional),
+    text_at(ui,
+            ui.text(row.author == "You" ? tr("You") : std::string_view(row.author), 12,
+                    row.unread ? FontFamily::semibold : FontFamily::proportional),
             r.x0 + 48, r.y0 + 22, c.primary);
     if (const auto time = ui.text(row.time, 11))
         text_at(ui, time, r.x1 - 16 - time->width, r.y0 + 22, c.tertiary);

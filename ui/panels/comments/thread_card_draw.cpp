@@ -200,7 +200,9 @@ void message(Ui& ui, CardContext& c, const model::Message& m, std::size_t index)
     const Rect head = ui.allocate(kCardInner, 24);
     paint_avatar(ui, {head.x0 + 12, head.y0 + 12}, 12, m.author, author_color(m.author));
     float x = head.x0 + 28;
-    if (const auto name = ui.text(m.author, 12, FontFamily::semibold)) {
+    // The default user's name reads in the interface's language; the stored name stays "You".
+    if (const auto name =
+            ui.text(m.author == "You" ? tr("You") : std::string_view(m.author), 12, FontFamily::semibold)) {
         ui.painter().galley(name, {x, head.y0 + 12 - name->height / 2}, t[5]);
         x += name->width + 6;
     }

@@ -115,7 +115,8 @@ SwapPropertyEntry instance_property_entry(std::optional<NodeId> current, NodeId 
 
 std::string slot_content_label(const model::Node& slot) {
     if (slot.overrides->contains("slot")) return tr_plural("{n} layer", "{n} layers", slot.children.size());
-    return std::string(tr(slot.children.size() > 0 ? "Default content" : "Empty"));
+    return std::string(
+        tr(slot.children.size() > 0 ? i18n::tr_key("Default content") : i18n::tr_key("Empty")));
 }
 
 std::vector<std::string> override_groups_of(const model::Node& layer) {

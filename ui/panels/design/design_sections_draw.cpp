@@ -10,6 +10,7 @@
 
 #include "engine/cmd/text/text_edit_session.h"
 #include "model/colour.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/design/advanced_stroke.h"
 #include "ui/panels/design/design_values.h"
@@ -113,10 +114,10 @@ Response header_button(Ui& ui, WidgetId id, Rect r, Icon icon, std::string_view 
 // ("Flatten" never is).
 void boolean_menu(AppState& app, Ui& ui, std::optional<model::BoolOp> group_op) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kOps = {
-        {{"Union", "bool.union"},
-         {"Subtract", "bool.subtract"},
-         {"Intersect", "bool.intersect"},
-         {"Exclude", "bool.exclude"},
+        {{i18n::tr_key("Union"), "bool.union"},
+         {i18n::tr_key("Subtract"), "bool.subtract"},
+         {i18n::tr_key("Intersect"), "bool.intersect"},
+         {i18n::tr_key("Exclude"), "bool.exclude"},
          {"Flatten", "vector.flatten"}}};
     for (std::size_t i = 0; i < kOps.size(); ++i) {
         const std::string keys = shortcut_text(kOps[i].second);
@@ -242,12 +243,13 @@ void alignment_position_section(const DesignContext& c) {
         static constexpr std::array<std::string_view, 6> kCommands = {
             "align.left", "align.hcenter", "align.right", "align.top", "align.vcenter", "align.bottom"};
         const std::array<std::string_view, 3> htips = {
-            with_shortcut("Align left", "align.left"),
-            with_shortcut("Align horizontal centers", "align.hcenter"),
-            with_shortcut("Align right", "align.right")};
+            with_shortcut(i18n::tr_key("Align left"), "align.left"),
+            with_shortcut(i18n::tr_key("Align horizontal centers"), "align.hcenter"),
+            with_shortcut(i18n::tr_key("Align right"), "align.right")};
         const std::array<std::string_view, 3> vtips = {
-            with_shortcut("Align top", "align.top"), with_shortcut("Align vertical centers", "align.vcenter"),
-            with_shortcut("Align bottom", "align.bottom")};
+            with_shortcut(i18n::tr_key("Align top"), "align.top"),
+            with_shortcut(i18n::tr_key("Align vertical centers"), "align.vcenter"),
+            with_shortcut(i18n::tr_key("Align bottom"), "align.bottom")};
         std::optional<std::size_t> clicked;
         const Rect hrect = row.next(half);
         disabled_scope(ui, !can_align,
@@ -411,7 +413,8 @@ void appearance_section(const DesignContext& c) {
     const float full = 2 * half + 8;
 
     if (v.mask_row) {
-        static constexpr std::array<std::string_view, 3> kMasks = {"Alpha", "Vector", "Luminance"};
+        static constexpr std::array<std::string_view, 3> kMasks = {
+            i18n::tr_key("Alpha"), i18n::tr_key("Vector"), i18n::tr_key("Luminance")};
         caption_row(ui, tr("Mask"));
         ControlRow row(ui);
         row.next(full);
@@ -430,7 +433,8 @@ void appearance_section(const DesignContext& c) {
         });
     }
 
-    caption_row(ui, tr("Opacity"), v.radius ? tr("Corner radius") : std::string_view{}, half + kRowGap);
+    caption_row(ui, tr("Opacity|caption"), v.radius ? tr("Corner radius") : std::string_view{},
+                half + kRowGap);
     const bool indep = memory.get<bool>(indep_id).value_or(false);
     {
         ControlRow row(ui);
@@ -456,10 +460,10 @@ void appearance_section(const DesignContext& c) {
 
     if (v.four_corners && indep) {
         static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kCorners = {
-            {{"Top left radius", "topLeftRadius"},
-             {"Top right radius", "topRightRadius"},
-             {"Bottom right radius", "bottomRightRadius"},
-             {"Bottom left radius", "bottomLeftRadius"}}};
+            {{i18n::tr_key("Top left radius"), "topLeftRadius"},
+             {i18n::tr_key("Top right radius"), "topRightRadius"},
+             {i18n::tr_key("Bottom right radius"), "bottomRightRadius"},
+             {i18n::tr_key("Bottom left radius"), "bottomLeftRadius"}}};
         for (std::size_t r = 0; r < 2; ++r) {
             ControlRow row(ui);
             for (std::size_t k = r * 2; k < r * 2 + 2; ++k) {
@@ -655,7 +659,8 @@ void stroke_controls(const DesignContext& c) {
     Ui& ui = c.ui;
     const StrokeValues v = stroke_values(c.doc, c.ids);
     const float w = ui.available_width();
-    static constexpr std::array<std::string_view, 3> kAligns = {"Inside", "Center", "Outside"};
+    static constexpr std::array<std::string_view, 3> kAligns = {
+        i18n::tr_key("Inside"), i18n::tr_key("Center"), i18n::tr_key("Outside")};
     const WidgetId adv_id = key_id("stroke_adv");
     const bool advanced = ui.memory().get<bool>(adv_id).value_or(false);
     {
@@ -776,7 +781,9 @@ void effects_section(const DesignContext& c) {
         p["type"] = "dropShadow";
         run_ui_command(c.app, "effect.add", p);
     };
-    if (!item_list_header(c, "Effects", "Add effect", !list, list && list->empty(), 2, add)) return;
+    if (!item_list_header(c, i18n::tr_key("Effects"), i18n::tr_key("Add effect"), !list,
+                          list && list->empty(), 2, add))
+        return;
     ReorderList drag = begin_reorder_list(ui, keyed_pair("list_drag", "effects"), true);
     std::optional<std::size_t> removed;
     for (std::size_t k = list->size(); k-- > 0;) {
@@ -799,7 +806,7 @@ void effects_section(const DesignContext& c) {
             return run_ui_command(c.app, "effect.remove", ids_with(c.ids, "index", k)).has_value();
         };
         const auto editor = [&] { effect_settings_editor(c.app, ui, c.ids, k, e); };
-        if (item_row(c, drag, k, "fx_open", "fx", Icon::Effects, "Effect settings", e.visible,
+        if (item_row(c, drag, k, "fx_open", "fx", Icon::Effects, i18n::tr_key("Effect settings"), e.visible,
                      std::string(tr(label)), type_field, eye, remove, editor))
             removed = k;
     }
@@ -825,7 +832,9 @@ void layout_grid_section(const DesignContext& c) {
     Ui& ui = c.ui;
     const std::vector<model::LayoutGrid>* list = common_grids(c.doc, c.ids);
     const auto add = [&] { run(c.app, ids_command("grid.add", c.ids)); };
-    if (!item_list_header(c, "Layout grid", "Add layout grid", !list, list && list->empty(), 3, add)) return;
+    if (!item_list_header(c, i18n::tr_key("Layout grid"), i18n::tr_key("Add layout grid"), !list,
+                          list && list->empty(), 3, add))
+        return;
     ReorderList drag = begin_reorder_list(ui, keyed_pair("list_drag", "grids"), true);
     std::optional<std::size_t> removed;
     for (std::size_t k = list->size(); k-- > 0;) {
@@ -845,8 +854,8 @@ void layout_grid_section(const DesignContext& c) {
             return run_ui_command(c.app, "grid.remove", ids_with(c.ids, "index", k)).has_value();
         };
         const auto editor = [&] { layout_grid_editor(c.app, ui, c.ids, *list, k, g); };
-        if (item_row(c, drag, k, "grid_open", "grid", Icon::Grid, "Layout grid settings", g.visible, label,
-                     type_field, eye, remove, editor))
+        if (item_row(c, drag, k, "grid_open", "grid", Icon::Grid, i18n::tr_key("Layout grid settings"),
+                     g.visible, label, type_field, eye, remove, editor))
             removed = k;
     }
     if (const auto move = finish_reorder_list(ui, drag)) {

@@ -90,20 +90,30 @@ const std::vector<model::LayoutGrid>& grids_of(const model::Node& n) {
 // The English kind name; a boolean group names its operation.
 std::string_view kind_key(const model::Node& n) {
     if (const auto* b = std::get_if<model::BooleanOp>(&n.kind)) {
-        static constexpr std::array<std::string_view, 4> kOps = {"Union", "Subtract", "Intersect", "Exclude"};
+        static constexpr std::array<std::string_view, 4> kOps = {
+            i18n::tr_key("Union"), i18n::tr_key("Subtract"), i18n::tr_key("Intersect"),
+            i18n::tr_key("Exclude")};
         return kOps[static_cast<std::size_t>(b->op) % 4];
     }
     static constexpr std::array<std::string_view, 16> kNames = {
-        "Page", "Frame",  "Group", "Section", "Rectangle", "Ellipse",       "Polygon",  "Star",
-        "Line", "Vector", "Text",  "",        "Component", "Component set", "Instance", "Slice"};
+        i18n::tr_key("Page"),      i18n::tr_key("Frame"),         i18n::tr_key("Group"),
+        i18n::tr_key("Section"),   i18n::tr_key("Rectangle"),     i18n::tr_key("Ellipse"),
+        i18n::tr_key("Polygon"),   i18n::tr_key("Star"),          i18n::tr_key("Line"),
+        i18n::tr_key("Vector"),    i18n::tr_key("Text"),          "",
+        i18n::tr_key("Component"), i18n::tr_key("Component set"), i18n::tr_key("Instance"),
+        i18n::tr_key("Slice")};
     return kNames[n.kind.index() % kNames.size()];
 }
 
-// The plural keys, listed so that the catalogue holds them ("Rectangle" + "s").
+// The plural keys, listed so that the catalogue holds them ("Rectangle" + i18n::tr_key("s")).
 constexpr std::array<std::string_view, 19> kPluralKeys = {
-    "Pages",    "Frames",     "Groups",         "Sections",  "Rectangles", "Ellipses",  "Polygons",
-    "Stars",    "Lines",      "Vectors",        "Texts",     "Unions",     "Subtracts", "Intersects",
-    "Excludes", "Components", "Component sets", "Instances", "Slices"};
+    i18n::tr_key("Pages"),      i18n::tr_key("Frames"),         i18n::tr_key("Groups"),
+    i18n::tr_key("Sections"),   i18n::tr_key("Rectangles"),     i18n::tr_key("Ellipses"),
+    i18n::tr_key("Polygons"),   i18n::tr_key("Stars"),          i18n::tr_key("Lines"),
+    i18n::tr_key("Vectors"),    i18n::tr_key("Texts"),          i18n::tr_key("Unions"),
+    i18n::tr_key("Subtracts"),  i18n::tr_key("Intersects"),     i18n::tr_key("Excludes"),
+    i18n::tr_key("Components"), i18n::tr_key("Component sets"), i18n::tr_key("Instances"),
+    i18n::tr_key("Slices")};
 
 bool radius_kind(const model::Node& n) {
     return std::holds_alternative<model::Frame>(n.kind) || std::holds_alternative<model::Section>(n.kind) ||
@@ -315,8 +325,8 @@ Shared<model::Constraints> shared_constraints(const model::Document& doc, std::s
 }
 
 std::string_view constraint_label(std::string_view variant_name) {
-    if (variant_name == "LeftRight") return "Left & right";
-    if (variant_name == "TopBottom") return "Top & bottom";
+    if (variant_name == "LeftRight") return i18n::tr_key("Left & right");
+    if (variant_name == "TopBottom") return i18n::tr_key("Top & bottom");
     return variant_name;
 }
 
@@ -327,8 +337,8 @@ std::string_view horizontal_constraint_name(model::HConstraint c) {
 }
 
 std::string_view vertical_constraint_name(model::VConstraint c) {
-    static constexpr std::array<std::string_view, 5> kNames = {"Top", "Bottom", "TopBottom", "Center",
-                                                               "Scale"};
+    static constexpr std::array<std::string_view, 5> kNames = {i18n::tr_key("Top"), i18n::tr_key("Bottom"),
+                                                               "TopBottom", "Center", "Scale"};
     return kNames[static_cast<std::size_t>(c) % 5];
 }
 

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "model/colour.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/design_menus_draw.h"
 #include "ui/panels/properties/live_edit.h"
@@ -231,7 +232,7 @@ void effect_settings_editor(AppState& app, Ui& ui, std::span<const NodeId> ids, 
         }
         ed.color_row(0);
         if (std::holds_alternative<model::DropShadow>(effect.kind))
-            ed.toggle(s->show_behind, "Show behind transparent areas",
+            ed.toggle(s->show_behind, i18n::tr_key("Show behind transparent areas"),
                       [](model::Effect& e) { shadow_of(e)->show_behind = !shadow_of(e)->show_behind; });
     } else if (const model::Blur* b = blur_of(copy)) {
         const bool progressive = b->blur_type == model::BlurType::progressive;
@@ -254,7 +255,8 @@ void effect_settings_editor(AppState& app, Ui& ui, std::span<const NodeId> ids, 
                      EffectField::blur_radius, full);
         }
     } else if (const auto* n = std::get_if<model::Noise>(&effect.kind)) {
-        static constexpr std::array<std::string_view, 3> kModes = {"Mono", "Duo", "Multi"};
+        static constexpr std::array<std::string_view, 3> kModes = {i18n::tr_key("Mono"), i18n::tr_key("Duo"),
+                                                                   i18n::tr_key("Multi")};
         {
             ControlRow row(ui);
             row.next(full);
@@ -287,7 +289,7 @@ void effect_settings_editor(AppState& app, Ui& ui, std::span<const NodeId> ids, 
             ed.field(row, key_id("fx_tr"), LabelText{std::string(tr("Radius"))}, t->radius,
                      EffectField::texture_radius, w);
         }
-        ed.toggle(t->clip_to_shape, "Clip to shape", [](model::Effect& e) {
+        ed.toggle(t->clip_to_shape, i18n::tr_key("Clip to shape"), [](model::Effect& e) {
             auto& x = std::get<model::Texture>(e.kind);
             x.clip_to_shape = !x.clip_to_shape;
         });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "model/colour.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/properties/live_edit.h"
 #include "ui/panels/variables_bind/variable_picker_draw.h"
 #include "ui/widgets/control_rows.h"
@@ -28,7 +29,8 @@ void grid_align_edit(model::GridAlign align, model::LayoutGrid& g) {
 
 std::string_view grid_align_label(model::GridKind kind, model::GridAlign align) {
     static constexpr std::array<std::string_view, 4> kColumns = {"Stretch", "Left", "Center", "Right"};
-    static constexpr std::array<std::string_view, 4> kRows = {"Stretch", "Top", "Center", "Bottom"};
+    static constexpr std::array<std::string_view, 4> kRows = {i18n::tr_key("Stretch"), i18n::tr_key("Top"),
+                                                              "Center", i18n::tr_key("Bottom")};
     const auto i = static_cast<std::size_t>(align) % 4;
     return kind == model::GridKind::rows ? kRows[i] : kColumns[i];
 }

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "ui/canvas/selection_spacing.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/design/auto_layout_rows.h"
 #include "ui/panels/design/layout_values.h"
@@ -102,7 +103,8 @@ void sizing_menu(AppState& app, Ui& menu, std::span<const NodeId> ids, const Dim
 
 void limit_row(AppState& app, Ui& ui, std::span<const NodeId> ids, const DimensionsState& d, bool horizontal,
                float w) {
-    static constexpr std::array<std::string_view, 4> kLabels = {"Min W", "Max W", "Min H", "Max H"};
+    static constexpr std::array<std::string_view, 4> kLabels = {i18n::tr_key("Min W"), i18n::tr_key("Max W"),
+                                                                i18n::tr_key("Min H"), i18n::tr_key("Max H")};
     static constexpr std::array<std::string_view, 4> kAdd = {"Add min width", "Add max width",
                                                              "Add min height", "Add max height"};
     ControlRow row(ui);
@@ -217,13 +219,13 @@ void padding_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const mode
     if (individual) {
         {
             ControlRow row(ui);
-            side(row, 3, Icon::PaddingLeft, "Left padding", "paddingLeft");
-            side(row, 0, Icon::PaddingTop, "Top padding", "paddingTop");
+            side(row, 3, Icon::PaddingLeft, i18n::tr_key("Left padding"), "paddingLeft");
+            side(row, 0, Icon::PaddingTop, i18n::tr_key("Top padding"), "paddingTop");
             row.next(24);
             individual_padding_toggle(ui, individual);
         }
         ControlRow row(ui);
-        side(row, 1, Icon::PaddingRight, "Right padding", "paddingRight");
+        side(row, 1, Icon::PaddingRight, i18n::tr_key("Right padding"), "paddingRight");
         side(row, 2, Icon::PaddingBottom, "Bottom padding", "paddingBottom");
         return;
     }
@@ -336,7 +338,7 @@ void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std:
     const model::AutoLayout* layout = shared_auto_layout(s);
     std::vector<HeaderAction> actions;
     if (!s.any_instance && layout)
-        actions.push_back({Icon::Minus, with_shortcut("Remove auto layout", "layout.remove")});
+        actions.push_back({Icon::Minus, with_shortcut(i18n::tr_key("Remove auto layout"), "layout.remove")});
     if (!s.any_instance && !layout && s.frame_like)
         actions.push_back({Icon::Plus, with_shortcut("Add auto layout", "layout.add")});
     if (section_header(ui, tr(layout ? "Auto layout" : "Layout"), actions, false))

@@ -11,6 +11,7 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "model/export_settings.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/ui_step.h"
 
 namespace brendosta::ui {
@@ -44,9 +45,11 @@ struct OptionBox {
     bool svg_only;
 };
 inline constexpr OptionBox kExportOptionBoxes[] = {
-    {"Contents only", "contentsOnly", false},       {"Include bounding box", "includeBoundingBox", false},
-    {"Outline text", "svgOutlineText", true},       {"Include id attribute", "svgIdAttribute", true},
-    {"Simplify stroke", "svgSimplifyStroke", true},
+    {i18n::tr_key("Contents only"), "contentsOnly", false},
+    {i18n::tr_key("Include bounding box"), "includeBoundingBox", false},
+    {i18n::tr_key("Outline text"), "svgOutlineText", true},
+    {i18n::tr_key("Include id attribute"), "svgIdAttribute", true},
+    {i18n::tr_key("Simplify stroke"), "svgSimplifyStroke", true},
 };
 bool export_option_value(const model::ExportSetting& setting, std::string_view key);
 

@@ -28,6 +28,7 @@
 #include "ui/widgets/panel_controls.h"
 #include "ui/widgets/translate.h"
 #include "ui/widgets/widgets.h"
+#include "ui/widgets/wrapped_text.h"
 
 namespace brendosta::ui {
 
@@ -41,7 +42,7 @@ using ui_support::Ui;
 
 namespace {
 
-constexpr float kTemplateCardWidth = 248, kTemplateCardHeight = 234;
+constexpr float kTemplateCardWidth = 248, kTemplateCardHeight = 250;
 
 std::int64_t unix_now() {
     const auto s =
@@ -566,14 +567,22 @@ void template_grid(AppState& app, Ui& ui, const std::vector<const engine::Templa
                 paint_icon(ui.painter(), {cx - 10, cy - 10, cx + 10, cy + 10}, Icon::Frame, t[9], ui.ppp());
             }
             ui.painter().fill_rect({card.x0 + 1, card.y0 + 147, card.x1 - 1, card.y0 + 148}, t[3], 0);
-            text_at(ui, elide_text_to_width(ui, tr(row.name), 12, 220), 12, t[5], card.x0 + 14, card.y0 + 167,
-                    ui_support::FontFamily::semibold);
-            const auto d = ui.galleys().get(tr(row.description), 11, t[6], 220, ui.ppp(),
-                                            ui_support::FontFamily::proportional);
+            const std::string name = elide_text_to_width(ui, tr(row.name), 12, 220);
+            text_at(ui, name, 12, t[5], card.x0 + 14, card.y0 + 167, ui_support::FontFamily::semibold);
+            // Three lines hold the longer languages' descriptions; a longer one is cut and shown whole
+            // in the card's tooltip.
+            const std::string description = elide_wrapped_text(ui, tr(row.description), 11, 220, 3);
+            const auto d =
+                ui.galleys().get(description, 11, t[6], 220, ui.ppp(), ui_support::FontFamily::proportional);
             ui.painter().galley(d, {card.x0 + 14, card.y0 + 178}, t[6]);
             const std::string detail =
-                std::string(tr(template_kind_label(row.kind))) + " · " + std::string(row.size);
-            text_at(ui, elide_text_to_width(ui, detail, 10, 220), 10, t[7], card.x0 + 14, card.y0 + 219);
+                std::string(tr(template_kind_label(row.kind))) + " · " + std::string(tr(row.size));
+            const std::string shown_detail = elide_text_to_width(ui, detail, 10, 220);
+            text_at(ui, shown_detail, 10, t[7], card.x0 + 14, card.y0 + kTemplateCardHeight - 15);
+            if (resp.hovered &&
+                (name != tr(row.name) || description != tr(row.description) || shown_detail != detail))
+                ui.set_tooltip(resp.id, std::string(tr(row.name)) + "\n" + std::string(tr(row.description)) +
+                                            "\n" + detail);
             ui.painter().stroke_rect(card, t[3], 8, 1);
             if (resp.has_focus) ui.painter().stroke_rect(card, t[33], 8, 2);
             if (resp.clicked) clicked = &row;

@@ -83,8 +83,8 @@ bool template_matches(const engine::TemplateInfo& row, std::string_view query, s
     const std::string q = home_query(query);
     if (q.empty()) return true;
     const std::string_view kind = template_kind_label(row.kind);
-    for (std::string_view text :
-         {row.name, tr(row.name), row.description, tr(row.description), kind, tr(kind), row.size})
+    for (std::string_view text : {row.name, tr(row.name), row.description, tr(row.description), kind,
+                                  tr(kind), row.size, tr(row.size)})
         if (base::to_lower(text).find(q) != std::string::npos) return true;
     return false;
 }

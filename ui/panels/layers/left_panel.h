@@ -37,8 +37,8 @@ TreeView tree_view(const AppState& app);
 // `page.delete`; "Page deleted" when it succeeded.
 void delete_page_with_toast(AppState& app, NodeId page);
 // The page menu's entries: "Rename page", "Duplicate page", "Delete page".
-inline constexpr std::array<std::string_view, 3> kPageMenuEntries = {"Rename page", "Duplicate page",
-                                                                     "Delete page"};
+inline constexpr std::array<std::string_view, 3> kPageMenuEntries = {
+    i18n::tr_key("Rename page"), i18n::tr_key("Duplicate page"), i18n::tr_key("Delete page")};
 void page_menu_choice(AppState& app, NodeId page, std::string_view name, std::size_t entry);
 
 // The splitter: a double click forgets the chosen height; a drag chooses one. In the main window the

@@ -6,6 +6,7 @@
 #include "engine/cmd/text/text_edit_session.h"
 #include "model/tree.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/export/panel_fragments.h"
 #include "ui/panels/layers/left_panel.h"
@@ -192,8 +193,8 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
     paint_text(ui, tr("Pages"), 11, FontFamily::semibold, L + 16, C, t[5]);
     if (hr.clicked) s.pages_expanded = !s.pages_expanded;
     bool search_clicked = false;
-    if (square_button(ui, key_id("pages_search_button"), {R - 50, C}, icon_no(44), "Search pages",
-                      s.page_search_open, t[8])
+    if (square_button(ui, key_id("pages_search_button"), {R - 50, C}, icon_no(44),
+                      i18n::tr_key("Search pages"), s.page_search_open, t[8])
             .clicked) {
         s.page_search_open = !s.page_search_open;
         s.page_search.clear();
@@ -202,7 +203,8 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
     }
     const TreeView v = tree_view(app);
     std::vector<UiStep> steps;
-    if (square_button(ui, key_id("pages_add_button"), {R - 22, C}, icon_no(22), "Add new page", false, t[8])
+    if (square_button(ui, key_id("pages_add_button"), {R - 22, C}, icon_no(22), i18n::tr_key("Add new page"),
+                      false, t[8])
             .clicked) {
         s.pages_focus_tab = v.tab;
         steps.push_back(Command{"page.add", json::Json::object(), CommandMode::ui});
@@ -212,8 +214,8 @@ void pages_section(AppState& app, Ui& ui, Rect& area, bool main_window) {
         return;
     }
     if (s.page_search_open) {
-        panel_search_field(ui, {L, area.y0, R, area.y0 + 32}, key_id("page_search_field"), "Search pages",
-                           s.page_search, s.page_search_open, search_clicked);
+        panel_search_field(ui, {L, area.y0, R, area.y0 + 32}, key_id("page_search_field"),
+                           i18n::tr_key("Search pages"), s.page_search, s.page_search_open, search_clicked);
         area.y0 += 32;
     }
     const std::vector<PageRow> rows = page_rows(v.doc.get());
@@ -400,16 +402,17 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     area.y0 = head.y1;
     paint_text(ui, tr("Layers"), 11, FontFamily::semibold, L + 16, C, t[5]);
     bool search_clicked = false;
-    if (square_button(ui, key_id("layers_search_button"), {R - 22, C}, icon_no(44), "Search layers",
-                      s.layer_search_open, t[8])
+    if (square_button(ui, key_id("layers_search_button"), {R - 22, C}, icon_no(44),
+                      i18n::tr_key("Search layers"), s.layer_search_open, t[8])
             .clicked) {
         s.layer_search_open = !s.layer_search_open;
         s.layer_search_text.clear();
         search_clicked = s.layer_search_open;
     }
     if (s.layer_search_open) {
-        panel_search_field(ui, {L, area.y0, R, area.y0 + 32}, key_id("layer_search_field"), "Find layers",
-                           s.layer_search_text, s.layer_search_open, search_clicked);
+        panel_search_field(ui, {L, area.y0, R, area.y0 + 32}, key_id("layer_search_field"),
+                           i18n::tr_key("Find layers"), s.layer_search_text, s.layer_search_open,
+                           search_clicked);
         area.y0 += 32;
     }
     const TreeView v = tree_view(app);
@@ -771,8 +774,13 @@ void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hook
             ui.painter().fill_rect(pill, t[10], 6);
         paint_icon(ui.painter(), centred_square({cx, y + 14}, 16), kRailTabs[k].icon, active ? t[17] : t[8],
                    ui.ppp());
-        const std::string shown = elide_text_to_width(ui, label, 10, std::max(area.width() - 6, 0.0f));
-        const auto g = ui.text(shown, 10);
+        // A longer word ("Переменные") is set a little smaller before it is cut.
+        const float room = std::max(area.width() - 6, 0.0f);
+        float size = 10;
+        while (size > 8.5f && ui.text(label, size)->width > room)
+            size -= 0.5f;
+        const std::string shown = elide_text_to_width(ui, label, size, room);
+        const auto g = ui.text(shown, size);
         ui.painter().galley(g, {cx - g->width / 2, y + 38 - g->height / 2}, t[5]);
         name_by_tooltip(ui, id, r, label);
         if (r.clicked) {
@@ -812,7 +820,9 @@ void left_panel(AppState& app, Ui& ui, Rect area, const PanelHooks& hooks, bool 
         paint_text(ui, tr("Drafts"), 11, FontFamily::proportional, L + 16, T + 46, t[6]);
     }
     const WidgetId collapse_id = ui_support::child_id(key_id("left_panel"), "collapse");
-    if (square_button(ui, collapse_id, {R - 24, T + 24}, icon_no(75), "Collapse panel", false, t[8]).clicked)
+    if (square_button(ui, collapse_id, {R - 24, T + 24}, icon_no(75), i18n::tr_key("Collapse panel"), false,
+                      t[8])
+            .clicked)
         app.left_collapsed = true;
     ui.painter().line({L, head.y1}, {R, head.y1}, t[3], 1);
     Rect rest{area.x0, head.y1, area.x1, area.y1};

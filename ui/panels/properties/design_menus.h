@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/ui_step.h"
 #include "ui/state/app_state.h"
 
@@ -37,34 +38,39 @@ struct MenuEntry {
     std::string_view label;
     std::string_view value;
 };
-inline constexpr std::array<MenuEntry, 5> kHorizontalConstraints = {{{"Left", "left"},
-                                                                     {"Right", "right"},
-                                                                     {"Left & right", "leftRight"},
-                                                                     {"Center", "center"},
-                                                                     {"Scale", "scale"}}};
-inline constexpr std::array<MenuEntry, 5> kVerticalConstraints = {{{"Top", "top"},
-                                                                   {"Bottom", "bottom"},
-                                                                   {"Top & bottom", "topBottom"},
-                                                                   {"Center", "center"},
-                                                                   {"Scale", "scale"}}};
+inline constexpr std::array<MenuEntry, 5> kHorizontalConstraints = {
+    {{i18n::tr_key("Left"), "left"},
+     {i18n::tr_key("Right"), "right"},
+     {i18n::tr_key("Left & right"), "leftRight"},
+     {i18n::tr_key("Center"), "center"},
+     {"Scale", "scale"}}};
+inline constexpr std::array<MenuEntry, 5> kVerticalConstraints = {
+    {{i18n::tr_key("Top"), "top"},
+     {i18n::tr_key("Bottom"), "bottom"},
+     {i18n::tr_key("Top & bottom"), "topBottom"},
+     {i18n::tr_key("Center"), "center"},
+     {"Scale", "scale"}}};
 inline constexpr std::array<MenuEntry, 3> kStrokeJoins = {
-    {{"Miter", "miter"}, {"Bevel", "bevel"}, {"Round", "round"}}};
+    {{i18n::tr_key("Miter"), "miter"}, {i18n::tr_key("Bevel"), "bevel"}, {"Round", "round"}}};
 inline constexpr std::array<MenuEntry, 3> kStrokeAligns = {
-    {{"Inside", "inside"}, {"Center", "center"}, {"Outside", "outside"}}};
+    {{i18n::tr_key("Inside"), "inside"}, {i18n::tr_key("Center"), "center"}, {"Outside", "outside"}}};
 inline constexpr std::array<MenuEntry, 3> kDistributeEntries = {
-    {{"Distribute horizontal spacing", "distribute.horizontal"},
-     {"Distribute vertical spacing", "distribute.vertical"},
-     {"Tidy up", "arrange.tidy"}}};
-inline constexpr std::array<MenuEntry, 7> kEffectTypes = {{{"Drop shadow", "dropShadow"},
-                                                           {"Inner shadow", "innerShadow"},
-                                                           {"Layer blur", "layerBlur"},
-                                                           {"Background blur", "backgroundBlur"},
-                                                           {"Noise", "noise"},
-                                                           {"Texture", "texture"},
-                                                           {"Glass", "glass"}}};
-inline constexpr std::array<std::string_view, 6> kStrokeSides = {"All",    "Top",  "Right",
-                                                                 "Bottom", "Left", "Custom"};
-inline constexpr std::array<std::string_view, 3> kGridKinds = {"Grid", "Columns", "Rows"};
+    {{i18n::tr_key("Distribute horizontal spacing"), "distribute.horizontal"},
+     {i18n::tr_key("Distribute vertical spacing"), "distribute.vertical"},
+     {i18n::tr_key("Tidy up"), "arrange.tidy"}}};
+inline constexpr std::array<MenuEntry, 7> kEffectTypes = {
+    {{i18n::tr_key("Drop shadow"), "dropShadow"},
+     {i18n::tr_key("Inner shadow"), "innerShadow"},
+     {i18n::tr_key("Layer blur"), "layerBlur"},
+     {i18n::tr_key("Background blur"), "backgroundBlur"},
+     {i18n::tr_key("Noise"), "noise"},
+     {i18n::tr_key("Texture"), "texture"},
+     {"Glass", "glass"}}};
+inline constexpr std::array<std::string_view, 6> kStrokeSides = {
+    i18n::tr_key("All"),    i18n::tr_key("Top"),  i18n::tr_key("Right"),
+    i18n::tr_key("Bottom"), i18n::tr_key("Left"), i18n::tr_key("Custom")};
+inline constexpr std::array<std::string_view, 3> kGridKinds = {i18n::tr_key("Grid"), i18n::tr_key("Columns"),
+                                                               i18n::tr_key("Rows")};
 // Inspect tab menus: untranslated labels, stored as 0-based indices (the unit as a bool).
 inline constexpr std::array<std::string_view, 5> kColorFormats = {"Hex", "RGB", "CSS", "HSL", "HSB"};
 inline constexpr std::array<std::string_view, 6> kCodeLanguages = {"CSS",    "HTML + CSS", "React",
@@ -111,19 +117,19 @@ inline constexpr std::array<MenuEntry, 8> kStrokeCaps = {{{"None", "None"},
                                                           {"Circle", "CircleFilled"},
                                                           {"Diamond", "DiamondFilled"}}};
 inline constexpr std::array<MenuEntry, 6> kWidthProfiles = {{{"Uniform", "uniform"},
-                                                             {"Wedge", "wedge"},
-                                                             {"Taper both ends", "taper"},
-                                                             {"Eye", "eye"},
-                                                             {"Rounded", "rounded"},
-                                                             {"Pinch", "pinch"}}};
-inline constexpr std::array<MenuEntry, 8> kBrushes = {{{"Taper", "taper"},
-                                                       {"Ink", "ink"},
-                                                       {"Ribbon", "ribbon"},
-                                                       {"Bristle", "bristle"},
-                                                       {"Dots", "dots"},
-                                                       {"Stars", "stars"},
-                                                       {"Confetti", "confetti"},
-                                                       {"Leaves", "leaves"}}};
+                                                             {i18n::tr_key("Wedge"), "wedge"},
+                                                             {i18n::tr_key("Taper both ends"), "taper"},
+                                                             {i18n::tr_key("Eye"), "eye"},
+                                                             {i18n::tr_key("Rounded"), "rounded"},
+                                                             {i18n::tr_key("Pinch"), "pinch"}}};
+inline constexpr std::array<MenuEntry, 8> kBrushes = {{{i18n::tr_key("Taper"), "taper"},
+                                                       {i18n::tr_key("Ink"), "ink"},
+                                                       {i18n::tr_key("Ribbon"), "ribbon"},
+                                                       {i18n::tr_key("Bristle"), "bristle"},
+                                                       {i18n::tr_key("Dots"), "dots"},
+                                                       {i18n::tr_key("Stars"), "stars"},
+                                                       {i18n::tr_key("Confetti"), "confetti"},
+                                                       {i18n::tr_key("Leaves"), "leaves"}}};
 json::Json cap_props(std::string_view property, std::size_t cap);
 Command width_profile_command(std::span<const NodeId> ids, std::size_t profile);
 // `brush` none: "None".

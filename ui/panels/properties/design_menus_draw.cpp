@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/properties/design_menus.h"
 #include "ui/panels/properties/live_edit.h"
@@ -79,8 +80,8 @@ Rect preview_box(Rect r) {
 }  // namespace
 
 void frame_or_group_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, bool is_frame) {
-    for (const auto [entry, label] :
-         {std::pair{FrameOrGroup::frame, "Frame"}, std::pair{FrameOrGroup::group, "Group"}}) {
+    for (const auto [entry, label] : {std::pair{FrameOrGroup::frame, i18n::tr_key("Frame")},
+                                      std::pair{FrameOrGroup::group, i18n::tr_key("Group")}}) {
         const bool checked = (entry == FrameOrGroup::frame) == is_frame;
         if (menu_check_item(ui, entry_id("frame_or_group", static_cast<std::size_t>(entry)), checked,
                             tr(label))) {
@@ -193,7 +194,8 @@ void blur_type_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, std::siz
 
 void noise_type_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, std::size_t index,
                      const model::Effect& effect) {
-    static constexpr std::array<std::string_view, 3> kTypes = {"Mono", "Duo", "Multi"};
+    static constexpr std::array<std::string_view, 3> kTypes = {i18n::tr_key("Mono"), i18n::tr_key("Duo"),
+                                                               i18n::tr_key("Multi")};
     if (auto i = plain_entries(ui, "noise_type", kTypes, true)) {
         run_effect_edit(app, ids, index, with_noise_mode(effect, static_cast<model::NoiseMode>(*i)),
                         EffectEditPhase::committed);

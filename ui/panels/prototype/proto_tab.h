@@ -15,6 +15,7 @@
 #include "json/value.h"
 #include "model/document.h"
 #include "model/prototype.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/ui_step.h"
 
 namespace brendosta::ui {
@@ -128,12 +129,14 @@ struct ScrollBehaviourModel {
 std::optional<ScrollBehaviourModel> scroll_behaviour_model(const model::Document& doc, NodeId layer);
 // The rows' option values and English labels, in menu order.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kScrollPositionOptions = {
-    {{"scrolls", "Scroll with parent"}, {"fixed", "Fixed"}, {"sticky", "Sticky"}}};
+    {{"scrolls", i18n::tr_key("Scroll with parent")},
+     {"fixed", i18n::tr_key("Fixed")},
+     {"sticky", i18n::tr_key("Sticky")}}};
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kOverflowOptions = {
-    {{"none", "No scrolling"},
-     {"horizontal", "Horizontal"},
-     {"vertical", "Vertical"},
-     {"both", "Both directions"}}};
+    {{"none", i18n::tr_key("No scrolling")},
+     {"horizontal", i18n::tr_key("Horizontal")},
+     {"vertical", i18n::tr_key("Vertical")},
+     {"both", i18n::tr_key("Both directions")}}};
 // node.set of one scroll property for every selected id; none with no ids.
 std::optional<Command> scroll_property_command(std::span<const NodeId> ids, std::string_view key,
                                                std::string_view value);

@@ -14,6 +14,7 @@
 #include "model/node_geometry.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/canvas/frame_regions.h"
+#include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/document_values.h"
 #include "ui/panels/panel_input.h"
@@ -643,9 +644,10 @@ void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::A
         [&](const auto& a) {
             using T = std::decay_t<decltype(a)>;
             if constexpr (std::is_same_v<T, model::Navigate>) {
-                destination("Destination", a.dest, navigate_destinations(e.doc, e.page), [&](NodeId d) {
-                    return model::Navigate{d, a.preserve_scroll};
-                });
+                destination(i18n::tr_key("Destination"), a.dest, navigate_destinations(e.doc, e.page),
+                            [&](NodeId d) {
+                                return model::Navigate{d, a.preserve_scroll};
+                            });
                 ControlRow row(e.ui, 28);
                 row.next(room(row));
                 if (checkbox_row(e.ui,
@@ -655,8 +657,8 @@ void action_fields(EditorCtx& e, const ProtoActionTarget& target, const model::A
                         proto_action_set_command(e.doc, e.selection, target,
                                                  model::Action{model::Navigate{a.dest, !a.preserve_scroll}}));
             } else if constexpr (std::is_same_v<T, model::ScrollTo>) {
-                destination("Scroll to layer", a.dest, scroll_to_destinations(e.doc, target.layer),
-                            [&](NodeId d) {
+                destination(i18n::tr_key("Scroll to layer"), a.dest,
+                            scroll_to_destinations(e.doc, target.layer), [&](NodeId d) {
                                 return model::ScrollTo{d, a.offset};
                             });
                 caption_row(e.ui, tr("Offset"));

@@ -14,6 +14,7 @@
 
 #include "model/document.h"
 #include "model/text.h"
+#include "ui/i18n/lookup.h"
 #include "ui/panels/panel_input.h"
 #include "ui/panels/typography/typography_input.h"
 
@@ -54,14 +55,16 @@ std::string shared_value_text(const std::optional<double>& v);
 
 inline constexpr std::array<std::string_view, 4> kResizeModes = {"widthAndHeight", "height", "none",
                                                                  "truncate"};
-inline constexpr std::array<std::string_view, 4> kResizeLabels = {"Auto width", "Auto height", "Fixed size",
-                                                                  "Truncate text"};
+inline constexpr std::array<std::string_view, 4> kResizeLabels = {
+    i18n::tr_key("Auto width"), i18n::tr_key("Auto height"), i18n::tr_key("Fixed size"),
+    i18n::tr_key("Truncate text")};
 inline constexpr std::array<std::string_view, 4> kAlignHValues = {"left", "center", "right", "justified"};
-inline constexpr std::array<std::string_view, 4> kAlignHLabels = {"Align left", "Align center", "Align right",
-                                                                  "Justify"};
+inline constexpr std::array<std::string_view, 4> kAlignHLabels = {
+    i18n::tr_key("Align left"), i18n::tr_key("Align center"), i18n::tr_key("Align right"),
+    i18n::tr_key("Justify")};
 inline constexpr std::array<std::string_view, 3> kAlignVValues = {"top", "middle", "bottom"};
-inline constexpr std::array<std::string_view, 3> kAlignVLabels = {"Align top", "Align middle",
-                                                                  "Align bottom"};
+inline constexpr std::array<std::string_view, 3> kAlignVLabels = {
+    i18n::tr_key("Align top"), i18n::tr_key("Align middle"), i18n::tr_key("Align bottom")};
 
 // The font rows' common values over the styles (none: "Mixed").
 struct FontRowValues {

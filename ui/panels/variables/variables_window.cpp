@@ -362,9 +362,9 @@ std::vector<ModeAction> mode_menu_actions(std::size_t index, std::size_t count) 
 }
 
 std::string_view mode_action_label(ModeAction a) {
-    static constexpr std::array<std::string_view, 6> kLabels = {"Rename mode",       "Duplicate mode",
-                                                                "Set as default",    "Move column left",
-                                                                "Move column right", "Delete mode"};
+    static constexpr std::array<std::string_view, 6> kLabels = {
+        i18n::tr_key("Rename mode"),      i18n::tr_key("Duplicate mode"),    i18n::tr_key("Set as default"),
+        i18n::tr_key("Move column left"), i18n::tr_key("Move column right"), i18n::tr_key("Delete mode")};
     return kLabels[static_cast<std::size_t>(a)];
 }
 

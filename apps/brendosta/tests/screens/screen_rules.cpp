@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -98,7 +100,147 @@ std::string shown_inside(const json::Json& drawn, const Box& r) {
     return out;
 }
 
+// Names every language shows as they are, each with the reason.
+struct KeptName {
+    std::string_view name;
+    std::string_view why;
+};
+constexpr KeptName kKeptNames[] = {
+    {"Pelto", "the product's name"},
+    {"PNG", "a file format"},
+    {"JPEG", "a file format"},
+    {"JPG", "a file format"},
+    {"WebP", "a file format"},
+    {"SVG", "a file format"},
+    {"PDF", "a file format"},
+    {"JSON", "a file format"},
+    {"CSS", "a code language"},
+    {"HTML", "a code language"},
+    {"HTML + CSS", "code languages"},
+    {"React", "a framework's name"},
+    {"SwiftUI", "a framework's name"},
+    {"Compose", "a framework's name"},
+    {"Leptos", "a framework's name"},
+    {"Hex", "a colour notation"},
+    {"RGB", "a colour model"},
+    {"HSL", "a colour model"},
+    {"HSB", "a colour model"},
+    {"sRGB", "a colour space"},
+    {"Display P3", "a colour space"},
+    {"px", "a unit"},
+    {"rem", "a unit"},
+    {"pt", "a unit"},
+    {"Ctrl", "a key as the keyboard prints it"},
+    {"Shift", "a key as the keyboard prints it"},
+    {"Alt", "a key as the keyboard prints it"},
+    {"Esc", "a key as the keyboard prints it"},
+    {"Enter", "a key as the keyboard prints it"},
+    {"Tab", "a key as the keyboard prints it"},
+    {"Backspace", "a key as the keyboard prints it"},
+};
+
+bool kept_name(std::string_view text) {
+    return std::any_of(std::begin(kKeptNames), std::end(kKeptNames),
+                       [&](const KeptName& k) { return k.name == text; });
+}
+
+std::string_view without_ellipsis(std::string_view t) {
+    return t.ends_with("\u2026") ? t.substr(0, t.size() - std::string_view("\u2026").size()) : t;
+}
+
+bool words_in(std::string_view t) {
+    return std::count_if(t.begin(), t.end(),
+                         [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }) >= 2;
+}
+
+// The literal parts of a text with placeholders ("{n} layers" gives "", " layers").
+std::vector<std::string> literal_parts(std::string_view t) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '{') {
+            const std::size_t close = t.find('}', i);
+            if (close != std::string_view::npos) {
+                parts.emplace_back();
+                i = close;
+                continue;
+            }
+        }
+        parts.back() += t[i];
+    }
+    return parts;
+}
+
+// Whether the text is the template with its placeholders filled, the template's own words making at
+// least half of it (" of " alone does not make "A title of a page" the text "{n} of {total}").
+bool fills(const std::vector<std::string>& parts, std::string_view text) {
+    std::size_t literal = 0;
+    for (const std::string& p : parts)
+        literal += p.size();
+    if (2 * literal < text.size()) return false;
+    if (!text.starts_with(parts.front()) || !text.ends_with(parts.back())) return false;
+    if (text.size() < parts.front().size() + parts.back().size()) return false;
+    std::size_t at = parts.front().size();
+    const std::size_t end = text.size() - parts.back().size();
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+        const std::size_t found = text.find(parts[i], at);
+        if (found == std::string_view::npos || found + parts[i].size() > end) return false;
+        at = found + parts[i].size();
+    }
+    return true;
+}
+
 }  // namespace
+
+RuleResult check_english_texts(const json::Json& drawn, const InterfaceTexts& texts) {
+    RuleResult r{"english", 0, {}};
+    std::set<std::string, std::less<>> translated, user;
+    for (const std::string& t : texts.translated)
+        translated.emplace(without_ellipsis(t));
+    for (const std::string& t : texts.user_names)
+        user.emplace(t);
+    std::set<std::string, std::less<>> plain;
+    std::vector<std::pair<std::string, std::vector<std::string>>> filled;
+    for (const std::string& e : texts.english) {
+        const std::string_view t = without_ellipsis(e);
+        if (translated.contains(t) || kept_name(t)) continue;
+        if (t.find('{') == std::string_view::npos) {
+            if (words_in(t)) plain.emplace(t);
+            continue;
+        }
+        std::vector<std::string> parts = literal_parts(t);
+        std::string letters;
+        for (const std::string& p : parts)
+            letters += p;
+        if (words_in(letters)) filled.emplace_back(std::string(t), std::move(parts));
+    }
+    const auto english_of = [&](std::string_view shown) -> std::optional<std::string> {
+        shown = without_ellipsis(shown);
+        if (!words_in(shown) || kept_name(shown) || user.contains(shown) || translated.contains(shown))
+            return std::nullopt;
+        if (plain.contains(shown)) return std::string(shown);
+        for (const auto& [source, parts] : filled)
+            if (fills(parts, shown)) return source;
+        return std::nullopt;
+    };
+    const auto look = [&](std::string_view what, const std::string& text, const json::Json& rect) {
+        ++r.checked;
+        // A tooltip's or name's shortcut follows two spaces ("Move  V").
+        const std::size_t gap = text.find("  ");
+        const std::string_view head = std::string_view(text).substr(0, gap);
+        if (auto source = english_of(text);
+            source || (gap != std::string::npos && (source = english_of(head))))
+            r.faults.push_back(fmt::format("{} \"{}\" at {} reads in English (\"{}\")", what, text,
+                                           box_text(box_of(rect)), *source));
+    };
+    for (const json::Json& t : drawn["texts"])
+        look("the text", t["text"].get<std::string>(), t["box"]);
+    for (const json::Json& c : drawn["controls"])
+        if (c["name"].is_string()) look("the accessible name", c["name"].get<std::string>(), c["rect"]);
+    if (drawn.contains("nodes") && drawn["nodes"].is_array())
+        for (const json::Json& n : drawn["nodes"])
+            if (n["name"].is_string()) look("the accessible name", n["name"].get<std::string>(), n["rect"]);
+    return r;
+}
 
 std::vector<ElidedText> elided_texts(const json::Json& drawn, const std::vector<std::string>& whole_texts,
                                      std::size_t limit) {

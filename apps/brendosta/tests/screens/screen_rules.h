@@ -41,6 +41,21 @@ std::vector<ElidedText> elided_texts(const json::Json& drawn, const std::vector<
 // the elided one shows before its "…" and runs longer.
 std::optional<std::string> elided_tooltip_fault(const ElidedText& elided, const json::Json& hovered);
 
+// The interface's texts in English and in the language a screen is shown in.
+struct InterfaceTexts {
+    // en.po's texts (the part before a translators' "|" context), the command and menu labels.
+    std::vector<std::string> english;
+    // Every text the language's own catalogue gives: a text it keeps as in English is no fault.
+    std::vector<std::string> translated;
+    // The user's own names (layers, pages, files), never translated.
+    std::vector<std::string> user_names;
+};
+// The rule "every text reads in the interface's language", for a language other than English: a drawn
+// text or an accessible name that is an English interface text (or one with its placeholders filled),
+// that the language's catalogue does not give and that is none of the names every language keeps
+// (products, formats, keys, units), is a fault. A name's part before two spaces (its shortcut) counts.
+RuleResult check_english_texts(const json::Json& drawn, const InterfaceTexts& texts);
+
 // The WCAG contrast ratio of two opaque colours.
 double contrast_ratio(const std::uint8_t a[3], const std::uint8_t b[3]);
 

@@ -222,3 +222,45 @@ TEST(ScreenRules, ContrastRatioIsTheStandardOne) {
 
 }  // namespace
 }  // namespace brendosta::app
+
+namespace brendosta::app {
+namespace {
+
+// A German screen of one text and one named control, judged against a small interface.
+TEST(ScreenRules, AnEnglishTextInATranslatedScreenIsFound) {
+    const InterfaceTexts texts{
+        {"Layout grid", "Frame", "Export…", "{n} layers", "PNG", "Move", "Fill|sizing", "Search layers"},
+        {"Layoutraster", "Frame", "Exportieren…", "{n} Ebenen"},
+        {"Card"}};
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* name;
+        std::size_t faults;
+    };
+    const Case cases[] = {
+        {"translated", "Layoutraster", "Exportieren…", 0},
+        {"an English text", "Layout grid", "Layoutraster", 1},
+        {"an English accessible name", "Layoutraster", "Search layers", 1},
+        {"a name with its shortcut", "Layoutraster", "Move  V", 1},
+        {"an English label cut or whole", "Export", "Export…", 2},
+        {"placeholders filled", "3 layers", "3 Ebenen", 1},
+        {"kept as in English by the catalogue", "Frame", "Frame", 0},
+        {"a format's name", "PNG", "PNG", 0},
+        {"the user's own name", "Card", "Card", 0},
+        {"no words", "24 × 24", "%", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json::Json drawn = Drawn().report;
+        drawn["texts"][0]["text"] = c.text;
+        drawn["controls"][0]["name"] = c.name;
+        drawn["nodes"] = json::Json::array();
+        const RuleResult r = check_english_texts(drawn, texts);
+        EXPECT_EQ(r.checked, 2u);
+        EXPECT_EQ(r.faults.size(), c.faults) << (r.faults.empty() ? "" : r.faults.front());
+    }
+}
+
+}  // namespace
+}  // namespace brendosta::app

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -22,6 +24,8 @@
 #include "apps/brendosta/tests/gui/editor_process.h"
 #include "apps/brendosta/tests/gui/golden_files.h"
 #include "apps/brendosta/tests/screens/screen_rules.h"
+#include "engine/catalogue.h"
+#include "engine/menu_model.h"
 #include "json/text_reader.h"
 #include "ui/i18n/interface_language.h"
 #include "ui/widgets/translate.h"
@@ -191,6 +195,24 @@ const Screen kScreens[] = {
          ["click", "Hex"],
          ["click", "HSL"]])",
      "", false},
+    // The Templates page of Home, and the Home page of a first start with its template suggestions.
+    {"R12_home_templates", "", R"([["ui.set", {"home": true, "homeSection": "templates"}]])", "", false},
+    {"R13_home_start", "", R"([["ui.set", {"home": true, "homeSection": "recents"}]])", "", false},
+    // The card frame, with its layout grid; the inspect tab of the text.
+    {"R14_design_frame_grid", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["engine.execute", {"command": "grid.add", "params": {"ids": [2]}}],
+         ["ui.set", {"rightTab": "design"}]])",
+     "", false},
+    {"R15_inspect_text", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "inspect"}]])",
+     "", false},
+    {"R16_export_dialog", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["ui.menu.invoke", {"id": "file.export"}]])",
+     "", false},
+    {"R17_preferences", "s1_design.pelto", R"([["ui.set", {"preferences": true}]])", "", false},
 };
 
 // Test names and messages show the screen's name.
@@ -494,6 +516,88 @@ std::vector<std::string> catalogue_texts(std::string_view language) {
     return out;
 }
 
+// A catalogue's texts as its file holds them: msgid lines (`ids`) or msgstr lines.
+std::vector<std::string> po_texts(std::string_view language, bool ids) {
+    std::vector<std::string> out;
+    std::ifstream in(std::filesystem::path(PELTO_I18N_DIR) / fmt::format("{}.po", language));
+    std::string line;
+    const std::string_view want = ids ? "msgid \"" : "msgstr";
+    bool context = false;  // the entry's msgid is a command id, no text
+    while (std::getline(in, line)) {
+        std::string_view v = line;
+        if (v.starts_with("msgctxt")) context = true;
+        if (!v.starts_with(want)) continue;
+        if (ids && std::exchange(context, false)) continue;
+        if (!ids) context = false;
+        v.remove_prefix(v.find('"') + 1);
+        if (v.ends_with('"')) v.remove_suffix(1);
+        std::string text;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (v[i] == '\\' && i + 1 < v.size())
+                text += v[++i] == 'n' ? '\n' : v[i];
+            else
+                text += v[i];
+        if (!text.empty()) out.push_back(std::move(text));
+    }
+    return out;
+}
+
+// The English interface: en.po's texts (less a translators' context), the commands' and menu rows'
+// labels; and what the language's catalogue gives.
+InterfaceTexts interface_texts(std::string_view language) {
+    InterfaceTexts t;
+    for (std::string& e : po_texts("en", true)) {
+        const std::size_t bar = e.find('|');
+        t.english.push_back(bar == std::string::npos ? std::move(e) : e.substr(0, bar));
+    }
+    for (const engine::CatalogueEntry& c : engine::command_catalogue())
+        t.english.emplace_back(c.title);
+    for (const engine::MenuModelRow& row : engine::MENU_MODEL)
+        if (!row.is_separator()) t.english.emplace_back(row.label);
+    t.translated = po_texts(language, false);
+    return t;
+}
+
+// The user's own names in the open document: its files', pages', layers', styles', variables' and
+// components' names, every "name" the listings give.
+std::vector<std::string> user_names(OpenScreen& s) {
+    std::vector<std::string> out;
+    std::vector<json::Json> layers;
+    const auto run = [&](std::string_view command, json::Json params) {
+        const json::Json answer = s.control->call(
+            "engine.execute", json::Json{{"command", command}, {"params", std::move(params)}});
+        return answer["ok"] == true ? answer["result"] : json::Json();
+    };
+    std::function<void(const json::Json&)> walk = [&](const json::Json& v) {
+        if (v.is_object()) {
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (it.key() == "name" && it.value().is_string()) {
+                    // A style's or variable's path ("Text/Ink") shows by its last name too.
+                    const std::string name = it.value().get<std::string>();
+                    out.push_back(name);
+                    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
+                        out.push_back(name.substr(slash + 1));
+                }
+                if (it.key() == "id" && it.value().is_number()) layers.push_back(it.value());
+                if (it.key() == "children" && it.value().is_array())
+                    for (const json::Json& c : it.value())
+                        if (c.is_number()) layers.push_back(c);
+                walk(it.value());
+            }
+        } else if (v.is_array()) {
+            for (const json::Json& x : v)
+                walk(x);
+        }
+    };
+    for (const char* listing : {"doc.list", "page.list", "style.list", "variable.list", "component.list"})
+        walk(run(listing, json::Json::object()));
+    // Each layer once, a bounded number of them.
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < layers.size() && i < 4000; ++i)
+        if (seen.insert(layers[i].dump()).second) walk(run("node.get", json::Json{{"id", layers[i]}}));
+    return out;
+}
+
 // The screen's texts cut with an ellipsis, each hovered in turn: each shows its whole text as a tooltip.
 RuleResult check_elided_tooltips(OpenScreen& s, std::string_view language) {
     RuleResult r{"elided", 0, {}};
@@ -518,6 +622,20 @@ RuleResult check_elided_tooltips(OpenScreen& s, std::string_view language) {
     return r;
 }
 
+// An English text planted in a copy of a translated screen's report is found: a drawn text, and an
+// accessible name with its shortcut.
+void expect_planted_english_found(const json::Json& drawn, const InterfaceTexts& texts) {
+    const std::size_t before = check_english_texts(drawn, texts).faults.size();
+    ASSERT_FALSE(drawn["texts"].empty());
+    json::Json planted = drawn;
+    planted["texts"][0]["text"] = "Layout grid";
+    EXPECT_EQ(check_english_texts(planted, texts).faults.size(), before + 1);
+    if (drawn["controls"].empty()) return;
+    json::Json named = drawn;
+    named["controls"][0]["name"] = "Add layout grid  G";
+    EXPECT_EQ(check_english_texts(named, texts).faults.size(), before + 1);
+}
+
 class ScreensIn : public ::testing::TestWithParam<std::tuple<Screen, const char*>> {};
 
 TEST_P(ScreensIn, KeepTheRules) {
@@ -528,6 +646,8 @@ TEST_P(ScreensIn, KeepTheRules) {
     ui::set_language(language, std::nullopt);
     auto s = open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
     ASSERT_TRUE(s);
+    InterfaceTexts texts = interface_texts(language);
+    texts.user_names = user_names(*s);
     for (const char* theme : {"light", "dark"}) {
         SCOPED_TRACE(fmt::format("{} in {}, {}", screen.name, language, theme));
         ASSERT_EQ(s->control->call("ui.set", json::Json{{"theme", theme}})["ok"], true);
@@ -549,6 +669,16 @@ TEST_P(ScreensIn, KeepTheRules) {
         }
         if (std::string_view(language) == "en" && std::string_view(theme) == "light")
             expect_planted_faults_found(*shot, drawn);
+        if (std::string_view(language) != "en" && std::string_view(theme) == "light") {
+            const RuleResult english = check_english_texts(drawn, texts);
+            std::cout << fmt::format("[{} {}] {}: {} checked, {} faults\n", screen.name, language,
+                                     english.rule, english.checked, english.faults.size());
+            for (const std::string& f : english.faults)
+                std::cout << "  " << english.rule << ": " << f << "\n";
+            EXPECT_GT(english.checked, 0u);
+            EXPECT_TRUE(english.faults.empty()) << "a text reads in English";
+            if (std::string_view(language) == "de") expect_planted_english_found(drawn, texts);
+        }
         // PELTO_SCREEN_SHOTS names a folder that keeps every screen checked, for a person to look at.
         if (std::getenv("PELTO_SCREEN_SHOTS"))
             write_png(std::filesystem::path(std::getenv("PELTO_SCREEN_SHOTS")) /
@@ -615,6 +745,70 @@ TEST(ScreensMenus, RowsReadInTheLanguage) {
                     << "\"" << t << "\" reads in English";
         }
     }
+    ui::set_language("en", std::nullopt);
+}
+
+// Every folder of the main menu, each opened in turn, reads wholly in the language, and no row is cut.
+TEST(ScreensMenus, EveryMainMenuFolderReadsInTheLanguage) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::vector<std::string> folders;
+    for (const engine::MenuModelRow& row : engine::MENU_MODEL)
+        if (std::find(folders.begin(), folders.end(), row.menu) == folders.end())
+            folders.emplace_back(row.menu);
+    ASSERT_GT(folders.size(), 20u);
+    const Screen screen{"main_menu_folders", "s1_design.pelto", "[]", "", false};
+    for (const char* language : {"de", "ru", "ja", "ko", "zh-Hans", "bn"}) {
+        ui::set_language(language, std::nullopt);
+        auto s = open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
+        ASSERT_TRUE(s);
+        InterfaceTexts texts = interface_texts(language);
+        texts.user_names = user_names(*s);
+        for (const std::string& folder : folders) {
+            SCOPED_TRACE(fmt::format("{} in {}", folder, language));
+            ASSERT_EQ(s->control->call("ui.set", json::Json{{"mainMenu", folder}})["ok"], true);
+            json::Json drawn;
+            const auto shot = settled_screenshot(*s, &drawn);
+            ASSERT_TRUE(shot);
+            const RuleResult english = check_english_texts(drawn, texts);
+            EXPECT_GT(english.checked, 4u);
+            for (const std::string& f : english.faults)
+                ADD_FAILURE() << f;
+            for (const RuleResult& r : check_screen_rules(*shot, drawn))
+                if (r.rule == "cut")
+                    for (const std::string& f : r.faults)
+                        ADD_FAILURE() << f;
+        }
+        ASSERT_EQ(s->control->call("ui.set", json::Json{{"mainMenu", false}})["ok"], true);
+        quit(*s);
+    }
+    ui::set_language("en", std::nullopt);
+}
+
+// The languages of other scripts read wholly in their own words on the screens a new user meets first:
+// Home, Templates, the design and inspect tabs, export and preferences.
+TEST(ScreensLanguages, TheFirstScreensReadInKoreanChineseAndBengali) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* language : {"ko", "zh-Hans", "bn"})
+        for (const Screen& screen : kScreens) {
+            const std::string_view name = screen.name;
+            if (name != "R12_home_templates" && name != "R13_home_start" && name != "R14_design_frame_grid" &&
+                name != "R15_inspect_text" && name != "R16_export_dialog" && name != "R17_preferences")
+                continue;
+            SCOPED_TRACE(fmt::format("{} in {}", name, language));
+            ui::set_language(language, std::nullopt);
+            auto s =
+                open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
+            ASSERT_TRUE(s);
+            InterfaceTexts texts = interface_texts(language);
+            texts.user_names = user_names(*s);
+            json::Json drawn;
+            ASSERT_TRUE(settled_screenshot(*s, &drawn));
+            const RuleResult english = check_english_texts(drawn, texts);
+            EXPECT_GT(english.checked, 10u);
+            for (const std::string& f : english.faults)
+                ADD_FAILURE() << f;
+            quit(*s);
+        }
     ui::set_language("en", std::nullopt);
 }
 
