@@ -553,6 +553,34 @@ TEST(MeasureText, NaturalSizes) {
     EXPECT_FALSE(measure_text_node(model::new_node(2, model::Rectangle{}, "R", 5, 5)));
 }
 
+// Typing: a layer's text one character longer each time, measured and laid out as every edit and frame
+// does. The cache keeps the layouts of the layer's current text only (and of other layers), so it does not
+// fill with the versions typed over.
+TEST(LayoutCache, ALayersEarlierTextsAreDropped) {
+    clear_layout_cache();
+    model::TextData other = text_of("another layer");
+    other.auto_resize = model::TextAutoResize::height;
+    const model::Node beside = model::new_node(2, model::Text{other}, "U", 300, 10);
+    const SharedTextLayout first = layout_node_text(beside)->layout;
+    const std::size_t alone = layout_cache_stats().entries;
+
+    model::TextData t = text_of("a");
+    t.auto_resize = model::TextAutoResize::height;
+    std::size_t most = 0;
+    for (int i = 0; i < 300; ++i) {
+        t.characters += i % 7 == 6 ? ' ' : static_cast<char>('a' + i % 26);
+        model::Node n = text_node(t, 300, 10);
+        const auto size = measure_text_node(n);
+        ASSERT_TRUE(size);
+        n.height = size->height;
+        ASSERT_TRUE(layout_node_text(n));
+        most = std::max(most, layout_cache_stats().entries);
+    }
+    EXPECT_LE(most, alone + 2);  // the measure's and the box's layout of the newest text
+    // The other layer's layout is still the cached one.
+    EXPECT_EQ(layout_node_text(beside)->layout, first);
+}
+
 TEST(MeasureText, VerticalAlignmentOffset) {
     model::TextData t = text_of("a\nb\nc");
     t.auto_resize = model::TextAutoResize::none;
