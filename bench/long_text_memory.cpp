@@ -14,6 +14,8 @@
 #include "format/native_archive.h"
 #include "model/document.h"
 #include "render/thumbnail.h"
+#include "text/layout_cache_hook.h"
+#include "text/paragraph_layout.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ void BM_LongTextInFrameToFile(benchmark::State& state) {
     const std::string text = latin_text(kChars);
     double peak_per_char = 0, kept_per_char = 0;
     for (auto _ : state) {
+        // Each case from empty caches: the other's layouts would serve it.
+        text::clear_layout_cache();
+        text::clear_paragraph_cache();
         engine::Session session = engine::session_with_document(model::new_document("Bench"));
         const long long start = bench_heap::live.load();
         bench_heap::reset_peak();

@@ -319,6 +319,51 @@ std::optional<NodeTextLayout> layout_node_text(const model::Node& node) {
     return out;
 }
 
+namespace {
+
+// The first `chars` characters of the text with their runs and paragraph settings.
+model::TextData text_prefix(const model::TextData& text, std::uint64_t chars) {
+    model::TextData head = text;
+    head.characters.resize(model::byte_at(text.characters, chars));
+    std::erase_if(head.runs, [&](const model::StyleRun& r) { return r.start >= chars; });
+    for (model::StyleRun& r : head.runs)
+        r.end = std::min(r.end, chars);
+    const auto paragraphs = static_cast<std::size_t>(model::paragraph_index_at(text, chars) + 1);
+    if (head.paragraphs.size() > paragraphs) head.paragraphs.resize(paragraphs);
+    return head;
+}
+
+// Prefixes of a layer's text supersede each other, never its whole text's layout.
+constexpr std::uint64_t kPrefixOwner = std::uint64_t{1} << 63;
+
+}  // namespace
+
+std::optional<NodeTextLayout> layout_node_text_down_to(const model::Node& node, double bottom) {
+    const auto* text = std::get_if<model::Text>(&node.kind);
+    if (!text) return std::nullopt;
+    const model::TextData& data = **text;
+    const bool partial = !data.path && data.align_v == model::TextAlignV::top && data.max_lines == 0 &&
+                         (data.auto_resize == model::TextAutoResize::height ||
+                          data.auto_resize == model::TextAutoResize::none) &&
+                         std::isfinite(bottom) && node.height > 0 &&
+                         data.characters.size() > kPartialLayoutChars && bottom < node.height / 2;
+    if (!partial) return layout_node_text(node);
+    const std::uint64_t total = model::text_char_count(data);
+    // A first guess from the share of the box that is drawn, doubled until two lines pass `bottom`.
+    std::uint64_t chars = std::max<std::uint64_t>(
+        kPartialLayoutChars,
+        static_cast<std::uint64_t>(double(total) * std::max(bottom, 0.0) / node.height * 1.5));
+    while (chars < total) {
+        const SharedTextLayout l =
+            layout_owned_text(text_prefix(data, chars), node.width, node.height, node.id ^ kPrefixOwner);
+        // The prefix's last line may break otherwise than the whole text's: the two before it do not.
+        if (l->lines.size() >= 3 && l->lines[l->lines.size() - 3].top > bottom) return NodeTextLayout{l, 0};
+        if (chars > total / 2) break;
+        chars *= 2;
+    }
+    return layout_node_text(node);
+}
+
 std::optional<NaturalSize> measure_text_node(const model::Node& node) {
     const auto* text = std::get_if<model::Text>(&node.kind);
     if (!text) return std::nullopt;

@@ -32,6 +32,14 @@ struct NodeTextLayout {
 // None for a node that is not text. The layouts of the layer's earlier texts are dropped from the cache.
 std::optional<NodeTextLayout> layout_node_text(const model::Node& node);
 
+// Texts longer than this whose top alone is drawn are laid out only as far down as is drawn.
+inline constexpr std::uint64_t kPartialLayoutChars = 16'384;
+// The node's layout as far as node-space y `bottom` and at least two lines past it: the lines above are
+// those of the whole layout. A long top-aligned text in a small clipping frame is then not laid out whole
+// to draw its first lines. The whole layout where the text is short, not top-aligned, on a path, limited
+// to a number of lines, or reaches `bottom` anyway; none for a node that is not text.
+std::optional<NodeTextLayout> layout_node_text_down_to(const model::Node& node, double bottom);
+
 struct NaturalSize {
     double width = 0;
     double height = 0;
