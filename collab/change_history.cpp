@@ -5,6 +5,7 @@
 #include "base/overloaded.h"
 #include "collab/apply_ops.h"
 #include "collab/diff_ops.h"
+#include "collab/host_session.h"
 #include "json/value.h"
 #include "model/tree.h"
 
@@ -316,12 +317,37 @@ CollabResult<ChangeBatch> entry_to_ops(const HistoryEntry& entry, int target, co
     return kept;
 }
 
+std::uint64_t estimate_entry_bytes(const HistoryEntry& entry) {
+    std::uint64_t total = sizeof(HistoryEntry) + entry.label.size();
+    for (const auto& [key, slots] : entry.keys)
+        for (const std::optional<Json>& v : slots)
+            total += 64 + (v ? estimate_value_bytes(*v) : 0);
+    for (const auto& [id, slots] : entry.nodes)
+        for (const std::optional<CreateOp>& c : slots) {
+            total += 64;
+            if (!c) continue;
+            total += c->position.size() + estimate_value_bytes(c->kind);
+            for (const auto& [prop, v] : c->props)
+                total += 16 + estimate_value_bytes(v);
+        }
+    return total;
+}
+
 void push_history_entry(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& redo, HistoryEntry entry,
-                        std::size_t limit) {
+                        std::size_t limit, std::uint64_t max_bytes) {
+    entry.bytes = estimate_entry_bytes(entry);
     undo.push_back(std::move(entry));
     redo.clear();
-    if (undo.size() > limit)
-        undo.erase(undo.begin(), undo.begin() + static_cast<std::ptrdiff_t>(undo.size() - limit));
+    std::size_t drop = undo.size() > limit ? undo.size() - limit : 0;
+    std::uint64_t held = 0;
+    for (std::size_t i = undo.size(); i > drop; --i) {
+        held += undo[i - 1].bytes;
+        if (held > max_bytes && i < undo.size()) {
+            drop = i;
+            break;
+        }
+    }
+    if (drop > 0) undo.erase(undo.begin(), undo.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 HistoryEntry* find_history_entry(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& redo,

@@ -55,6 +55,7 @@ struct HistoryEntry {
     std::set<NodeId> forgotten_nodes;
     bool confirmed = false;
     bool applied = true;
+    std::uint64_t bytes = 0;  // what its values hold, as estimated when it was pushed
 };
 
 struct Transition {
@@ -63,6 +64,9 @@ struct Transition {
 };
 
 inline constexpr std::size_t kUndoLimit = 1000;
+// The values the shared undo keeps at most: steps of a layer renamed with megabytes of text go oldest first
+// rather than hold two copies of every name for a thousand steps.
+inline constexpr std::uint64_t kUndoMaxBytes = std::uint64_t{32} << 20;
 
 // `before` is what the operations were applied to, `after` what they produced.
 CollabResult<Transition> record_transition(const KeyedDocument& before, const KeyedDocument& after,
@@ -90,9 +94,12 @@ void apply_in_passes(KeyedDocument& keyed, ChangeBatch& result, ChangeBatch cand
 // Applies the operation alone (pages re-listed as in a batch) and keeps the result only when it applied.
 bool apply_single(KeyedDocument& keyed, const ChangeOp& op);
 
-// Pushes a new entry: the redo stack empties and the undo stack keeps the newest `limit` entries.
+// The bytes an entry's values hold, estimated as the host counts a batch's.
+std::uint64_t estimate_entry_bytes(const HistoryEntry& entry);
+// Pushes a new entry: the redo stack empties and the undo stack keeps the newest `limit` entries, and of
+// those no more than `max_bytes` hold (the newest always stays).
 void push_history_entry(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& redo, HistoryEntry entry,
-                        std::size_t limit);
+                        std::size_t limit, std::uint64_t max_bytes = kUndoMaxBytes);
 // Undo stack first, then redo stack.
 HistoryEntry* find_history_entry(std::vector<HistoryEntry>& undo, std::vector<HistoryEntry>& redo,
                                  std::uint64_t id);

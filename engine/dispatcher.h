@@ -13,9 +13,9 @@ namespace brendosta::engine {
 
 inline constexpr std::size_t kJournalLimit = 5000;
 inline constexpr std::size_t kJournalTrim = 1000;
-// The journal keeps at most this many bytes of parameters; an entry's parameters above the entry limit
-// are journalled as null.
-inline constexpr std::size_t kJournalByteLimit = 64u << 20;
+// The journal keeps at most this many bytes of parameters, so a long run of large edits holds little of
+// them; an entry's parameters above the entry limit are journalled as null.
+inline constexpr std::size_t kJournalByteLimit = 16u << 20;
 inline constexpr std::size_t kJournalEntryByteLimit = 1u << 20;
 
 // Roughly the bytes a JSON value holds, counted up to `cap` and then no further.

@@ -278,10 +278,14 @@ LocalBounds node_local_bounds(const model::Document& doc, const Node& n, int dep
         }
         height += 1;
     }
-    if (model::is_kind<model::Text>(n.kind)) {
+    if (const auto* text = std::get_if<model::Text>(&n.kind)) {
         const double m = std::max(n.height, 10.0);
         r = r.union_with(geom::Rect{-m - k, -m / 2 - k, n.width + m + k, n.height + m / 2 + k});
-        if (!(lod && scale * max_text_font_size(n) < 4)) {
+        // A long text at least as tall as wide has its ink within that margin: finding it would lay out
+        // every glyph, where a small frame may show only its first lines.
+        const bool within_margin =
+            n.height >= n.width && (*text)->characters.size() > text::kPartialLayoutChars;
+        if (!within_margin && !(lod && scale * max_text_font_size(n) < 4)) {
             if (auto laid = text::layout_node_text(n)) {
                 if (auto ink = text::layout_bounds(*laid->layout))
                     r = r.union_with(

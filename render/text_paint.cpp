@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -242,7 +243,13 @@ void draw_text(const DrawContext& c, Pixmap& dst, const model::Node& n, const ge
         serve_inner_shadows(dst, request);
         return;
     }
-    const auto laid = text::layout_node_text(n);
+    // Upright and unskewed, the pixmap's last row is a node-space y below which nothing is drawn: a long
+    // text cut off by a small frame is laid out only down to it. (The windows of a whole image share the
+    // whole layout instead.)
+    double bottom = std::numeric_limits<double>::infinity();
+    if (t.b == 0 && t.c == 0 && t.d > 0 && !in_row_window(dst))
+        bottom = (double(dst.height) + 18 - t.f) / t.d + 2 * largest_font_size(n) + 2;
+    const auto laid = text::layout_node_text_down_to(n, bottom);
     if (!laid || !laid->layout) return;
     const text::TextLayout& layout = *laid->layout;
     const geom::Affine tt = t * geom::Affine::translate(0, laid->offset_y);

@@ -25,6 +25,7 @@ struct Entry {
     std::optional<double> height;
     SharedTextLayout layout;
     std::size_t bytes = 0;
+    std::uint64_t owner = 0;  // the layer it was laid out for; 0: none
 };
 
 // A layout being made on some thread, for others asking for the same text meanwhile to wait for.
@@ -40,6 +41,8 @@ struct InFlight {
 struct LayoutCache {
     std::mutex mutex;
     std::unordered_map<std::uint64_t, std::deque<Entry>> buckets;
+    // The buckets holding each layer's entries.
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> owners;
     std::unordered_multimap<std::uint64_t, std::shared_ptr<InFlight>> in_flight;
     std::size_t entries = 0;
     std::size_t bytes = 0;
@@ -48,8 +51,42 @@ struct LayoutCache {
 
     void clear_locked() {
         buckets = {};
+        owners = {};
         entries = 0;
         bytes = 0;
+    }
+    // A layer's text changed (typing, a rename of its characters): the layouts of its older texts are
+    // dropped, as no snapshot on show asks for them again; those of other layers and of this text stay.
+    void drop_superseded_locked(std::uint64_t owner, const model::TextData& text) {
+        auto found = owners.find(owner);
+        if (found == owners.end()) return;
+        std::vector<std::uint64_t>& keys = found->second;
+        std::vector<std::uint64_t> kept;
+        for (std::uint64_t key : keys) {
+            auto bucket = buckets.find(key);
+            if (bucket == buckets.end()) continue;
+            std::deque<Entry>& list = bucket->second;
+            bool stays = false;
+            for (auto it = list.begin(); it != list.end();) {
+                if (it->owner != owner) {
+                    ++it;
+                } else if (it->text == text) {
+                    stays = true;
+                    ++it;
+                } else {
+                    bytes -= it->bytes;
+                    --entries;
+                    it = list.erase(it);
+                }
+            }
+            if (list.empty()) buckets.erase(bucket);
+            if (stays && std::find(kept.begin(), kept.end(), key) == kept.end()) kept.push_back(key);
+        }
+        if (kept.empty()) {
+            owners.erase(found);
+        } else {
+            keys = std::move(kept);
+        }
     }
 };
 
@@ -107,10 +144,14 @@ TextLayout lay_out(const model::TextData& text, std::optional<double> width, std
 }
 
 // The layout's width and height, from the kept paragraphs for a long text.
-std::pair<double, double> laid_out_size(const model::TextData& text, std::optional<double> width) {
+SharedTextLayout layout_owned_text(const model::TextData& text, std::optional<double> width,
+                                   std::optional<double> height, std::uint64_t owner);
+
+std::pair<double, double> laid_out_size(const model::TextData& text, std::optional<double> width,
+                                        std::uint64_t owner) {
     if (text.characters.size() >= kParagraphwiseBytes)
         if (auto m = measure_by_paragraphs(text, width)) return {m->width, m->height};
-    const SharedTextLayout l = layout_text(text, width);
+    const SharedTextLayout l = layout_owned_text(text, width, std::nullopt, owner);
     return {l->width, l->height};
 }
 
@@ -165,8 +206,10 @@ std::uint64_t layout_key_hash(const model::TextData& text, std::optional<double>
         std::string_view(long_key.data(), key_bytes(long_key.data(), text, width, height)));
 }
 
-SharedTextLayout layout_text(const model::TextData& text, std::optional<double> width,
-                             std::optional<double> height) {
+namespace {
+
+SharedTextLayout layout_owned_text(const model::TextData& text, std::optional<double> width,
+                                   std::optional<double> height, std::uint64_t owner) {
     LayoutCache& c = cache();
     const std::uint64_t key = layout_key_hash(text, width, height);
     // The installed fonts indexed before anything is laid out: their first indexing empties the cache, and
@@ -224,11 +267,16 @@ SharedTextLayout layout_text(const model::TextData& text, std::optional<double> 
         mine->layout = layout;
     }
     const std::size_t bytes = entry_bytes(text, *layout);
-    if (bytes > kLayoutCacheBytes / 4) return layout;  // too big to keep beside others
+    if (bytes > kLayoutCacheBytes / 4) {  // too big to keep beside others
+        std::lock_guard lock(c.mutex);
+        if (owner != 0) c.drop_superseded_locked(owner, text);
+        return layout;
+    }
 
     std::lock_guard lock(c.mutex);
     // The fonts changed while this was shaped: it may hold the old ones, so it serves this call only.
     if (c.font_clears != clears_seen) return layout;
+    if (owner != 0) c.drop_superseded_locked(owner, text);
     if (c.entries >= kLayoutCacheEntries || c.bytes + bytes > kLayoutCacheBytes) c.clear_locked();
     std::deque<Entry>& bucket = c.buckets[key];
     for (const Entry& e : bucket)
@@ -239,17 +287,28 @@ SharedTextLayout layout_text(const model::TextData& text, std::optional<double> 
     } else {
         ++c.entries;
     }
-    bucket.push_back({text, width, height, layout, bytes});
+    bucket.push_back({text, width, height, layout, bytes, owner});
     c.bytes += bytes;
+    if (owner != 0) {
+        std::vector<std::uint64_t>& keys = c.owners[owner];
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
     return layout;
+}
+
+}  // namespace
+
+SharedTextLayout layout_text(const model::TextData& text, std::optional<double> width,
+                             std::optional<double> height) {
+    return layout_owned_text(text, width, height, 0);
 }
 
 std::optional<NodeTextLayout> layout_node_text(const model::Node& node) {
     const auto* text = std::get_if<model::Text>(&node.kind);
     if (!text) return std::nullopt;
     const model::TextData& data = **text;
-    if (data.path) return NodeTextLayout{layout_text(data), 0};
-    NodeTextLayout out{layout_text(data, node.width, node.height), 0};
+    if (data.path) return NodeTextLayout{layout_owned_text(data, std::nullopt, std::nullopt, node.id), 0};
+    NodeTextLayout out{layout_owned_text(data, node.width, node.height, node.id), 0};
     if (data.auto_resize == model::TextAutoResize::none ||
         data.auto_resize == model::TextAutoResize::truncate) {
         if (data.align_v == model::TextAlignV::middle)
@@ -260,6 +319,51 @@ std::optional<NodeTextLayout> layout_node_text(const model::Node& node) {
     return out;
 }
 
+namespace {
+
+// The first `chars` characters of the text with their runs and paragraph settings.
+model::TextData text_prefix(const model::TextData& text, std::uint64_t chars) {
+    model::TextData head = text;
+    head.characters.resize(model::byte_at(text.characters, chars));
+    std::erase_if(head.runs, [&](const model::StyleRun& r) { return r.start >= chars; });
+    for (model::StyleRun& r : head.runs)
+        r.end = std::min(r.end, chars);
+    const auto paragraphs = static_cast<std::size_t>(model::paragraph_index_at(text, chars) + 1);
+    if (head.paragraphs.size() > paragraphs) head.paragraphs.resize(paragraphs);
+    return head;
+}
+
+// Prefixes of a layer's text supersede each other, never its whole text's layout.
+constexpr std::uint64_t kPrefixOwner = std::uint64_t{1} << 63;
+
+}  // namespace
+
+std::optional<NodeTextLayout> layout_node_text_down_to(const model::Node& node, double bottom) {
+    const auto* text = std::get_if<model::Text>(&node.kind);
+    if (!text) return std::nullopt;
+    const model::TextData& data = **text;
+    const bool partial = !data.path && data.align_v == model::TextAlignV::top && data.max_lines == 0 &&
+                         (data.auto_resize == model::TextAutoResize::height ||
+                          data.auto_resize == model::TextAutoResize::none) &&
+                         std::isfinite(bottom) && node.height > 0 &&
+                         data.characters.size() > kPartialLayoutChars && bottom < node.height / 2;
+    if (!partial) return layout_node_text(node);
+    const std::uint64_t total = model::text_char_count(data);
+    // A first guess from the share of the box that is drawn, doubled until two lines pass `bottom`.
+    std::uint64_t chars = std::max<std::uint64_t>(
+        kPartialLayoutChars,
+        static_cast<std::uint64_t>(double(total) * std::max(bottom, 0.0) / node.height * 1.5));
+    while (chars < total) {
+        const SharedTextLayout l =
+            layout_owned_text(text_prefix(data, chars), node.width, node.height, node.id ^ kPrefixOwner);
+        // The prefix's last line may break otherwise than the whole text's: the two before it do not.
+        if (l->lines.size() >= 3 && l->lines[l->lines.size() - 3].top > bottom) return NodeTextLayout{l, 0};
+        if (chars > total / 2) break;
+        chars *= 2;
+    }
+    return layout_node_text(node);
+}
+
 std::optional<NaturalSize> measure_text_node(const model::Node& node) {
     const auto* text = std::get_if<model::Text>(&node.kind);
     if (!text) return std::nullopt;
@@ -267,11 +371,11 @@ std::optional<NaturalSize> measure_text_node(const model::Node& node) {
     if (data.path) return std::nullopt;
     switch (data.auto_resize) {
         case model::TextAutoResize::widthAndHeight: {
-            const auto [width, height] = laid_out_size(data, std::nullopt);
+            const auto [width, height] = laid_out_size(data, std::nullopt, node.id);
             return NaturalSize{std::max(std::ceil(width), 1.0), std::max(height, 1.0)};
         }
         case model::TextAutoResize::height:
-            return NaturalSize{node.width, std::max(laid_out_size(data, node.width).second, 1.0)};
+            return NaturalSize{node.width, std::max(laid_out_size(data, node.width, node.id).second, 1.0)};
         default:
             return std::nullopt;
     }

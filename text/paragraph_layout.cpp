@@ -25,8 +25,10 @@
 namespace brendosta::text {
 namespace {
 
-constexpr std::size_t kParagraphBytes = std::size_t{96} << 20;
-constexpr std::size_t kRunBytes = std::size_t{32} << 20;
+// Typing leaves an old version of the edited paragraph at every key: what the two generations hold of
+// them counts against the editor's memory for good, so the budgets stay small.
+constexpr std::size_t kParagraphBytes = std::size_t{32} << 20;
+constexpr std::size_t kRunBytes = std::size_t{16} << 20;
 constexpr std::size_t kBucketEntries = 8;
 constexpr std::size_t kMaxParagraphs = 4096;
 constexpr std::size_t kBrokenPerParagraph = 4;  // widths and list settings one paragraph is broken at

@@ -242,6 +242,18 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
     return galley;
 }
 
+std::size_t galley_bytes(const Galley& g) {
+    std::size_t n = sizeof(Galley) + g.key.text.capacity() + g.key.spans.capacity() * sizeof(GalleySpan) +
+                    g.glyphs.capacity() * sizeof(GalleyGlyph);
+    if (const text::TextLayout* l = g.layout.get())
+        n += sizeof(text::TextLayout) + l->glyphs.capacity() * sizeof(text::LayoutGlyph) +
+             l->lines.capacity() * sizeof(text::LayoutLine) +
+             l->glyph_transforms.capacity() * sizeof(geom::Affine) +
+             l->decorations.capacity() * sizeof(text::LayoutDecoration) +
+             l->styles.capacity() * sizeof(model::TextStyle) + l->fonts.size() * sizeof(text::GlyphFont);
+    return n;
+}
+
 SharedGalley GalleyCache::get(const GalleyKey& key) {
     if (auto it = index_.find(key); it != index_.end()) {
         ++hits_;
@@ -252,11 +264,14 @@ SharedGalley GalleyCache::get(const GalleyKey& key) {
     SharedGalley galley = build_galley(key, atlas_, hooks_, fonts_.get());
     order_.push_front(galley);
     index_.emplace(key, order_.begin());
-    if (order_.size() > capacity_) {
+    // The index holds a second copy of the key's text.
+    bytes_ += galley_bytes(*galley) + galley->key.text.size();
+    while (order_.size() > 1 && (order_.size() > capacity_ || bytes_ > max_bytes_)) {
         const Order::iterator last = std::prev(order_.end());
         for (Recent& r : recent_)
             if (r.data && r.at == last) r = {};
-        index_.erase(order_.back()->key);
+        bytes_ -= std::min(bytes_, galley_bytes(**last) + (*last)->key.text.size());
+        index_.erase((*last)->key);
         order_.pop_back();
     }
     return galley;
@@ -270,6 +285,7 @@ void GalleyCache::install_fonts(SharedFontSet fonts) {
 void GalleyCache::clear() {
     index_.clear();
     order_.clear();
+    bytes_ = 0;
     recent_.fill({});
     generation_ = next_generation();
 }

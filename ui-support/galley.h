@@ -108,6 +108,12 @@ SharedGalley build_galley(const GalleyKey& key, GlyphAtlas& atlas, const GlyphHo
                           const UiFontSet* fonts = nullptr);
 
 inline constexpr std::size_t kGalleyCacheEntries = 4096;
+// The bytes the kept galleys may hold together: a few long texts (a pasted page, a long layer name) must not
+// keep tens of megabytes each for thousands of entries. The newest galley is kept even when it alone is more.
+inline constexpr std::size_t kGalleyCacheBytes = std::size_t{24} << 20;
+
+// What a galley holds: its key, its glyphs and its text layout.
+std::size_t galley_bytes(const Galley& g);
 
 // The galley one widget drew last, kept by the widget: asked again for the same key of the same cache, it
 // is answered without hashing or touching the cache's order.
@@ -119,8 +125,8 @@ struct GalleyMemo {
 class GalleyCache {
   public:
     explicit GalleyCache(GlyphAtlas& atlas, std::size_t capacity = kGalleyCacheEntries,
-                         const GlyphHooks& hooks = glyph_hooks())
-        : atlas_(atlas), hooks_(hooks), capacity_(capacity == 0 ? 1 : capacity) {}
+                         const GlyphHooks& hooks = glyph_hooks(), std::size_t max_bytes = kGalleyCacheBytes)
+        : atlas_(atlas), hooks_(hooks), capacity_(capacity == 0 ? 1 : capacity), max_bytes_(max_bytes) {}
 
     SharedGalley get(const GalleyKey& key);
     SharedGalley get(std::string_view text, float size, Colour colour, float wrap_width, float ppp,
@@ -134,6 +140,8 @@ class GalleyCache {
     std::uint64_t generation() const { return generation_; }
 
     std::size_t size() const { return order_.size(); }
+    // What the kept galleys hold, as galley_bytes counts it.
+    std::size_t bytes() const { return bytes_; }
     // A new font set: every galley is laid out again.
     void install_fonts(SharedFontSet fonts);
     const SharedFontSet& fonts() const { return fonts_; }
@@ -170,6 +178,8 @@ class GalleyCache {
     GlyphAtlas& atlas_;
     const GlyphHooks& hooks_;
     std::size_t capacity_;
+    std::size_t max_bytes_;
+    std::size_t bytes_ = 0;
     Order order_;  // most recently used first
     std::unordered_map<GalleyKey, Order::iterator, KeyHash, KeyEqual> index_;
     std::size_t hits_ = 0, misses_ = 0;

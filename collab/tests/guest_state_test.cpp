@@ -97,6 +97,29 @@ TEST(GuestState, LocalChangesAreSentAtOnce) {
     EXPECT_EQ(t.g.undo_stack.size(), 2u);
 }
 
+// A layer renamed again and again with a megabyte name, each rename confirmed: the shared undo keeps both
+// names of every step it holds, so it holds no more steps than its byte cap allows, and still undoes the
+// newest.
+TEST(GuestState, LargeRenamesKeepTheSharedUndoUnderItsBytes) {
+    Guest t;
+    for (std::size_t i = 0; i < 40; ++i) {
+        std::string name(std::size_t{1} << 20, static_cast<char>('a' + i % 26));
+        auto b = t.edit([&](model::Node& n) { n.name = std::move(name); });
+        ASSERT_TRUE(b);
+        ASSERT_EQ(t.handle(t.confirm(*b)), "ok");
+        std::uint64_t held = 0;
+        for (const HistoryEntry& e : t.g.undo_stack)
+            held += e.bytes;
+        EXPECT_LE(held, kUndoMaxBytes) << i;
+    }
+    EXPECT_GE(t.g.undo_stack.size(), kUndoMaxBytes / (std::uint64_t{5} << 20));
+    EXPECT_LT(t.g.undo_stack.size(), 40u);
+    auto undone = shared_undo(t.g);
+    ASSERT_TRUE(undone);
+    ASSERT_EQ(undone->size(), 1u);
+    EXPECT_EQ(t.local_rect().name, std::string(std::size_t{1} << 20, static_cast<char>('a' + 38 % 26)));
+}
+
 TEST(GuestState, ProtocolFaults) {
     Guest t;
     EXPECT_EQ(t.handle(server::Changes{Accepted{7, kOther, 1, {}}}), "protocol error: sequence 7 after 5");

@@ -553,6 +553,67 @@ TEST(MeasureText, NaturalSizes) {
     EXPECT_FALSE(measure_text_node(model::new_node(2, model::Rectangle{}, "R", 5, 5)));
 }
 
+// Typing: a layer's text one character longer each time, measured and laid out as every edit and frame
+// does. The cache keeps the layouts of the layer's current text only (and of other layers), so it does not
+// fill with the versions typed over.
+TEST(LayoutCache, ALayersEarlierTextsAreDropped) {
+    clear_layout_cache();
+    model::TextData other = text_of("another layer");
+    other.auto_resize = model::TextAutoResize::height;
+    const model::Node beside = model::new_node(2, model::Text{other}, "U", 300, 10);
+    const SharedTextLayout first = layout_node_text(beside)->layout;
+    const std::size_t alone = layout_cache_stats().entries;
+
+    model::TextData t = text_of("a");
+    t.auto_resize = model::TextAutoResize::height;
+    std::size_t most = 0;
+    for (int i = 0; i < 300; ++i) {
+        t.characters += i % 7 == 6 ? ' ' : static_cast<char>('a' + i % 26);
+        model::Node n = text_node(t, 300, 10);
+        const auto size = measure_text_node(n);
+        ASSERT_TRUE(size);
+        n.height = size->height;
+        ASSERT_TRUE(layout_node_text(n));
+        most = std::max(most, layout_cache_stats().entries);
+    }
+    EXPECT_LE(most, alone + 2);  // the measure's and the box's layout of the newest text
+    // The other layer's layout is still the cached one.
+    EXPECT_EQ(layout_node_text(beside)->layout, first);
+}
+
+// A long text of which only the top is drawn (a small clipping frame): laid out a little past the rows
+// drawn, with the very lines, glyphs and places of the whole layout there, and far fewer glyphs.
+TEST(LayoutCache, ALongTextsTopIsLaidOutAlone) {
+    std::string words;
+    for (int i = 0; words.size() < 3 * kPartialLayoutChars; ++i)
+        words += (i % 9 == 8 ? "lorem. " : i % 3 ? "ipsum " : "dolor sit ");
+    model::TextData t = text_of(words, 14);
+    t.auto_resize = model::TextAutoResize::height;
+    model::Node n = text_node(t, 400, 10);
+    n.height = measure_text_node(n)->height;
+    const auto whole = layout_node_text(n);
+    const auto top = layout_node_text_down_to(n, 300);
+    ASSERT_TRUE(whole && top);
+    EXPECT_LT(top->layout->glyphs.size(), whole->layout->glyphs.size() / 2);
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < top->layout->lines.size() && top->layout->lines[i].top <= 300; ++i) {
+        const LayoutLine& a = top->layout->lines[i];
+        ASSERT_EQ(a, whole->layout->lines[i]) << i;
+        for (unsigned g = a.glyph_start; g < a.glyph_end; ++g) {
+            EXPECT_EQ(top->layout->glyphs[g].glyph_id, whole->layout->glyphs[g].glyph_id);
+            EXPECT_EQ(top->layout->glyphs[g].x, whole->layout->glyphs[g].x);
+            EXPECT_EQ(top->layout->glyphs[g].y, whole->layout->glyphs[g].y);
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 5u);
+    // Reaching past half the box, or bottom-aligned, the whole layout serves.
+    EXPECT_EQ(layout_node_text_down_to(n, n.height)->layout, layout_node_text(n)->layout);
+    t.align_v = model::TextAlignV::bottom;
+    n.kind = model::Text{t};
+    EXPECT_EQ(layout_node_text_down_to(n, 300)->layout, layout_node_text(n)->layout);
+}
+
 TEST(MeasureText, VerticalAlignmentOffset) {
     model::TextData t = text_of("a\nb\nc");
     t.auto_resize = model::TextAutoResize::none;

@@ -145,6 +145,24 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 
+// No more characters than this fit in `max_width` at `size` (none is narrower than a twentieth of the
+// size on average), so a longer text is cut from this prefix and never shaped whole: a layer named with
+// a 25 KB text would otherwise make megabytes of glyphs for every frame's label.
+std::size_t most_shown_chars(float size, float max_width) {
+    if (!(size > 0) || !std::isfinite(size) || !(max_width >= 0) || !std::isfinite(max_width))
+        return SIZE_MAX;
+    return static_cast<std::size_t>(std::min(20.0 * max_width / std::max(size, 1.0f), 1e6)) + 16;
+}
+
+// The first `chars` characters of the text (all of it when it has no more).
+std::string_view char_prefix(std::string_view text, std::size_t chars) {
+    if (text.size() <= chars) return text;
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < chars && pos < text.size(); ++n)
+        if (!base::next_char(text, pos)) break;
+    return text.substr(0, pos);
+}
+
 struct LabelKeyView {
     std::string_view text;
     std::uint32_t size_bits = 0;
@@ -219,7 +237,9 @@ LabelKeyView key_of(std::string_view text, LabelFont font, float max_width) {
 
 std::string prepare_rtl(ui_support::GalleyCache& galleys, std::string_view text, LabelFont font,
                         float max_width, float ppp) {
-    if (measure(galleys, text, font, ppp) <= max_width) return std::string(text);
+    if (char_prefix(text, most_shown_chars(font.size, max_width)).size() == text.size() &&
+        measure(galleys, text, font, ppp) <= max_width)
+        return std::string(text);
     return elide_text_to_width(galleys, text, font.size, font.family, ppp, max_width, {});
 }
 
@@ -320,9 +340,15 @@ std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_vi
         ui_support::FontFamily family;
         ui_support::Colour colour;
     } m{galleys, size, ppp, family, colour};
-    return elide_to_width(text, max_width, [&m](std::string_view t) {
+    const auto measure = [&m](std::string_view t) {
         return m.galleys.get(t, m.size, m.colour, 0, m.ppp, m.family);
-    });
+    };
+    const std::string_view head = char_prefix(text, most_shown_chars(size, max_width));
+    if (head.size() == text.size()) return elide_to_width(text, max_width, measure);
+    // Longer than the width can show: the prefix gives the same cut, widths growing with the prefix.
+    std::string cut = elide_to_width(head, max_width, measure);
+    if (cut == head) cut += kEllipsis;
+    return cut;
 }
 
 ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
@@ -331,8 +357,11 @@ ui_support::SharedGalley layout_ui_text_bidi(ui_support::WidgetMemory& memory,
                                              float ppp) {
     max_width = clamp_width(max_width);
     if (!text_has_rtl(text)) {
-        ui_support::SharedGalley whole = galleys.get(text, font.size, colour, 0, ppp, font.family);
-        if (whole->width <= max_width) return whole;
+        const bool short_text =
+            char_prefix(text, most_shown_chars(font.size, max_width)).size() == text.size();
+        ui_support::SharedGalley whole =
+            short_text ? galleys.get(text, font.size, colour, 0, ppp, font.family) : nullptr;
+        if (whole && whole->width <= max_width) return whole;
         const std::string cut =
             elide_text_to_width(galleys, text, font.size, font.family, ppp, max_width, {});
         return galleys.get(cut, font.size, colour, 0, ppp, font.family);

@@ -38,6 +38,20 @@ TEST(BidiLabels, PlainTextsFitOrEndInAnEllipsis) {
     EXPECT_EQ(bidi_label_cache_size(l.memory), 0u);
 }
 
+// A layer named with 25,000 characters: its label is cut from the prefix a row can show, the same cut the
+// whole text gives, without a galley of the whole name (megabytes of glyphs at every rename).
+TEST(BidiLabels, ALongTextIsCutWithoutLayingItOutWhole) {
+    Labels l;
+    std::string name = "Layer named at length ";
+    name.resize(25'000, 'x');
+    const std::string cut = l.fit(name, 200);
+    EXPECT_TRUE(cut.ends_with(kEllipsis));
+    EXPECT_TRUE(name.starts_with(cut.substr(0, cut.size() - kEllipsis.size())));
+    EXPECT_LE(l.width(cut), 200);
+    EXPECT_EQ(elide_text_to_width(l.galleys, name, 11, ui_support::FontFamily::proportional, 1, 200), cut);
+    EXPECT_LT(l.galleys.bytes(), std::size_t{1} << 20);
+}
+
 TEST(BidiLabels, AMarkSendsATextOnTheRightToLeftPath) {
     Labels l;
     l.fit("Layer", 500);

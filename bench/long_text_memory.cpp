@@ -1,0 +1,95 @@
+// The heap of a long text (114,000 characters of Latin sentences, 780 wide) put in a clipping frame and
+// written to a .pelto file, as `brendosta-cli run --out` does: the text made, its file's preview drawn and
+// the file written. Printed per character: the peak above the start and what stays. The frame is 800 × 600
+// (most of the text cut away) or tall enough for the whole text; the small frame should cost no more.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench/heap_counter.h"
+#include "engine/dispatcher.h"
+#include "engine/session.h"
+#include "format/native_archive.h"
+#include "model/document.h"
+#include "render/thumbnail.h"
+#include "text/layout_cache_hook.h"
+#include "text/paragraph_layout.h"
+
+namespace {
+
+using namespace brendosta;
+using json::Json;
+
+constexpr std::size_t kChars = 114'000;
+
+// Sentences of seven to ten words, one paragraph, exactly `chars` characters.
+std::string latin_text(std::size_t chars) {
+    static constexpr const char* kWords[] = {
+        "lorem",   "ipsum",   "dolor",     "sit",      "amet",  "consectetur", "elit",   "sed",
+        "eiusmod", "tempor",  "labore",    "magna",    "enim",  "minim",       "veniam", "nostrud",
+        "ullamco", "laboris", "nisi",      "aute",     "irure", "voluptate",   "velit",  "cillum",
+        "fugiat",  "nulla",   "excepteur", "occaecat", "sunt",  "culpa"};
+    std::string text;
+    std::uint32_t seed = 7;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    while (text.size() < chars) {
+        const unsigned words = 7 + next() % 4;
+        const std::size_t start = text.size();
+        for (unsigned w = 0; w < words; ++w) {
+            if (w) text += ' ';
+            text += kWords[next() % std::size(kWords)];
+        }
+        text[start] = char(text[start] - 'a' + 'A');
+        text += ". ";
+    }
+    text.resize(chars);
+    text.back() = '.';
+    return text;
+}
+
+// Argument: the frame's height (600, or 0 for one that fits the text).
+void BM_LongTextInFrameToFile(benchmark::State& state) {
+    const std::string text = latin_text(kChars);
+    double peak_per_char = 0, kept_per_char = 0;
+    for (auto _ : state) {
+        // Each case from empty caches: the other's layouts would serve it.
+        text::clear_layout_cache();
+        text::clear_paragraph_cache();
+        engine::Session session = engine::session_with_document(model::new_document("Bench"));
+        const long long start = bench_heap::live.load();
+        bench_heap::reset_peak();
+        const double height = state.range(0) > 0 ? double(state.range(0)) : 60'000;
+        auto frame = engine::execute_command(session, "frame.create",
+                                             Json{{"x", 0},
+                                                  {"y", 0},
+                                                  {"width", 800},
+                                                  {"height", height},
+                                                  {"props", Json{{"clipsContent", true}}}});
+        auto made =
+            frame
+                ? engine::execute_command(
+                      session, "text.create",
+                      Json{{"text", text}, {"x", 10}, {"y", 10}, {"width", 780}, {"parent", (*frame)["id"]}})
+                : frame;
+        if (!made) return state.SkipWithError("the text could not be made");
+        const model::Document& doc = *session.tabs[0].document;
+        const auto thumbnail = render::render_thumbnail(doc);
+        auto bytes = format::write_native_document(
+            doc, thumbnail ? std::optional<std::string>(std::string(thumbnail->begin(), thumbnail->end()))
+                           : std::nullopt);
+        if (!bytes) return state.SkipWithError("the file could not be written");
+        benchmark::DoNotOptimize(bytes);
+        peak_per_char = double(bench_heap::peak.load() - start) / double(kChars);
+        kept_per_char = double(bench_heap::live.load() - start) / double(kChars);
+    }
+    state.counters["peak_B_per_char"] = peak_per_char;
+    state.counters["kept_B_per_char"] = kept_per_char;
+}
+BENCHMARK(BM_LongTextInFrameToFile)->Arg(600)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
