@@ -1885,6 +1885,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     if (fig_source && fig_source->is_object()) {
         if (bool_of(*fig_source, "slotOverride") == true) layer.overrides->insert("slot");
         if (bool_of(*fig_source, "sizeOverride") == true) layer.overrides->insert("size");
+        if (const json* groups = member(*fig_source, "overrides"); groups && groups->is_array())
+            for (std::size_t i = 0; i < groups->size() && i < 64; ++i)
+                if ((*groups)[i].is_string() && is_override_group_name((*groups)[i].get<std::string>()))
+                    layer.overrides->insert((*groups)[i].get<std::string>());
     }
 
     const model::NodeId id = layer.id;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <set>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "base/hash.h"
 #include "base/unicode.h"
 #include "format/fig/fig_file.h"
+#include "format/fig/fig_override_fields.h"
 #include "format/fig/map/fig_map_context.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
@@ -1379,6 +1381,7 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
 
     const KiwiArray* assigned = fig_array(stack_field(stack, "componentPropAssignments"));
     json props = json::object();
+    json bound = json::object();
     for (std::size_t i = 0; assigned && i < assigned->size(); ++i) {
         const KiwiValue& a = (*assigned)[i];
         const KiwiValue* def = kiwi_field(a, "defID");
@@ -1399,9 +1402,18 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         } else if (info.type == "INSTANCE_SWAP") {
             if (auto g = fig_swap_target(*value)) p = json{{"type", "INSTANCE_SWAP"}, {"value", *g}};
         }
-        if (!p.is_null()) props[info.key] = std::move(p);
+        if (p.is_null()) continue;
+        props[info.key] = std::move(p);
+        // A value bound to a variable keeps its binding.
+        if (const KiwiValue* var = kiwi_field(a, "varValue"))
+            if (auto alias = model::json::read_fig_variable_alias(*var)) bound[info.key] = alias_ref(*alias);
     }
     if (!props.empty()) obj["componentProperties"] = std::move(props);
+    if (!bound.empty()) {
+        if (!obj.contains("boundVariables") || !obj["boundVariables"].is_object())
+            obj["boundVariables"] = json::object();
+        obj["boundVariables"]["componentProperties"] = std::move(bound);
+    }
 
     if (!ctx.nodes.contains(*main)) {
         note(ctx, "instances of components that aren't in the file show no layers");
@@ -1439,9 +1451,14 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         }
     const std::uint64_t depth = outer ? outer->chain.size() : 0;
     std::uint64_t order = 0;
+    std::set<std::string_view> own_groups;
     auto add_own = [&](const KiwiValue& o, OverrideRef::Kind kind) {
         const std::uint64_t at = order++;
         auto path = guid_path_text(o);
+        if (path && *path == *main && kind == OverrideRef::Kind::symbol && !outer && fig_is_object(&o))
+            // The instance's own fields: what it overrides of its main.
+            for (const auto& field : std::get<model::json::KiwiObject>(o.v))
+                if (auto group = fig_override_group(field.name)) own_groups.insert(*group);
         if (!path || *path == *main) return;
         const std::size_t cut = std::min(path->find(';'), path->size());
         const std::string remapped =
@@ -1452,6 +1469,13 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
             for (const KiwiValue& o : *list)
                 add_own(o, OverrideRef::Kind::symbol);
+    if (auto source = obj.find("_figSource");
+        !own_groups.empty() && source != obj.end() && source->is_object()) {
+        json groups = json::array();
+        for (std::string_view g : own_groups)
+            groups.push_back(std::string(g));
+        (*source)["overrides"] = std::move(groups);
+    }
     if (const KiwiArray* derived = fig_array(stack_field(stack, "derivedSymbolData"))) {
         // Data the file derived for this instance at its stored size is stale once an enclosing
         // instance gives it another.
@@ -2491,6 +2515,17 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                                    return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
                                           kiwi_field(*r.layer, "size");
                                });
+    // What the instance's overrides (not its derived data) change is what it marks as its own.
+    json overridden = json::array();
+    if (refs) {
+        std::set<std::string_view> groups;
+        for (const OverrideRef& r : *refs)
+            if (r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer))
+                for (const auto& field : std::get<model::json::KiwiObject>(r.layer->v))
+                    if (auto group = fig_override_group(field.name)) groups.insert(*group);
+        for (std::string_view g : groups)
+            overridden.push_back(std::string(g));
+    }
     if (ctx.for_import) {
         // The import reads the origin, slot flag and override marks of expanded layers only, and the
         // grid tracks of grid layers here (where present, the object stands for tracks of the REST
@@ -2501,6 +2536,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             source["expanded"] = true;
             if (instance->slot_content) source["slotContent"] = true;
             if (size_override) source["sizeOverride"] = true;
+            if (!overridden.empty()) source["overrides"] = std::move(overridden);
             obj["_figSource"] = std::move(source);
         } else if (fig_type == "INSTANCE") {
             obj["_figSource"] = json::object();
@@ -2510,6 +2546,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
                        fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
                        instance ? instance->slot_content : false, "sizeOverride", size_override);
+        if (!overridden.empty()) obj["_figSource"]["overrides"] = std::move(overridden);
     }
     copy_fig_string(obj, stack, "name", "name");
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);

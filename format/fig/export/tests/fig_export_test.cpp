@@ -321,12 +321,17 @@ TEST(FigExportInstance, IdenticalAndUniformlyScaledInstances) {
                                            {"uniformScaleFactor", fig_float(1)}}));
     EXPECT_EQ(fig_entry(a, "derivedSymbolData"), nullptr);
 
+    const KiwiObject scaled = write(twice);
+    EXPECT_EQ(*symbol_data(scaled)->get("uniformScaleFactor"), fig_float(2));
+    EXPECT_TRUE(std::get<KiwiArray>(symbol_data(scaled)->get("symbolOverrides")->v).empty());
+    // Resized by the user, its own size is an override under the component's path.
+    edit(doc, twice).overrides->insert("size");
     const KiwiObject b = write(twice);
     const KiwiValue* data = symbol_data(b);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(*data->get("uniformScaleFactor"), fig_float(2));
     const auto& overrides = std::get<KiwiArray>(data->get("symbolOverrides")->v);
-    ASSERT_EQ(overrides.size(), 1u);  // the instance's own size under the component's path
+    ASSERT_EQ(overrides.size(), 1u);
     EXPECT_EQ(*overrides[0].get("guidPath"),
               fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, main_id)}}}}));
     EXPECT_NE(overrides[0].get("size"), nullptr);
@@ -627,6 +632,16 @@ TEST(FigExportInstance, SwappedNestedInstancesAndLayersAddedByHand) {
     add(doc, instance, model::Rectangle{}, "Extra 2", 5, 5);
     FigExporter ex(doc);
     number_fig_layers(ex);
+    {
+        // Not marked as the user's swap (a property's, say), the other main is derived data.
+        KiwiObject f;
+        EXPECT_FALSE(write_fig_layer(ex, *doc.nodes.find(instance), doc.nodes.find(page), f, false));
+        EXPECT_TRUE(std::get<KiwiArray>(fig_entry(f, "symbolData")->get("symbolOverrides")->v).empty());
+        const auto& derived = std::get<KiwiArray>(fig_entry(f, "derivedSymbolData")->v);
+        ASSERT_EQ(derived.size(), 1u);
+        EXPECT_EQ(*derived[0].get("overriddenSymbolID"), fig_guid(1, *ex.guid_of(other)));
+    }
+    edit(doc, copy_of_nested).overrides->insert("component");
     KiwiObject f;
     EXPECT_FALSE(write_fig_layer(ex, *doc.nodes.find(instance), doc.nodes.find(page), f, false));
     const auto& overrides = std::get<KiwiArray>(fig_entry(f, "symbolData")->get("symbolOverrides")->v);
