@@ -56,14 +56,6 @@ inline const std::vector<FormatLimit> kLimits = {
          v.erase("grid_align_h");
          v.erase("grid_align_v");
      }},
-    {"runs", "text styles applied to part of a text were written as their values",
-     "a style run keeps its values but not the text style it came from",
-     [](Json& v) {
-         if (!v.is_array()) return;
-         for (Json& run : v)
-             if (run.is_object() && run.contains("style") && run["style"].is_object())
-                 run["style"].erase("style_id");
-     }},
 };
 
 // Ids that change in a round trip, imported -> original: styles by kind and name, collections and

@@ -157,8 +157,26 @@ model::Document hand_made() {
     fx_mut.styles->effect = lift;
     fx_mut.styles->grid = cols;
     model::node_mut(doc, painted[0])->styles->fill = glow;
-    // What the format cannot hold, kept as values: a layer's own place in its grid cell, and a text
-    // style on part of a text.
+    // A list nested two levels deep, and a line with an arrow at one end only.
+    model::Text listed(model::TextData{});
+    listed->characters = "One\nTwo\nThree";
+    listed->auto_resize = model::TextAutoResize::none;
+    listed->paragraphs = {{model::ListStyle::bulleted, 0, 0},
+                          {model::ListStyle::bulleted, 1, 0},
+                          {model::ListStyle::numbered, 2, 0}};
+    model::Node list_layer =
+        model::new_node(model::take_new_id(doc), std::move(listed), "Nested list", 200, 60);
+    list_layer.transform = geom::Affine::translate(700, 300);
+    list_layer.fills = {model::paint_solid({0, 0, 0, 1})};
+    EXPECT_TRUE(model::insert_node(doc, std::move(list_layer), *page));
+    model::Node arrow = model::new_node(model::take_new_id(doc), model::Line{}, "Arrow", 120, 0);
+    arrow.transform = geom::Affine::translate(700, 400);
+    arrow.strokes = {model::paint_solid({0, 0, 0, 1})};
+    arrow.stroke->weight = 2;
+    arrow.stroke->cap_end = model::StrokeCap::lineArrow;
+    EXPECT_TRUE(model::insert_node(doc, std::move(arrow), *page));
+    // What the format cannot hold, kept as values: a layer's own place in its grid cell. A text style on
+    // part of a text it holds.
     if (sided) model::node_mut(doc, *sided)->child_layout->grid_align_h = model::CellAlign::max;
     if (runs) {
         auto* text = std::get_if<model::Text>(&model::node_mut(doc, *runs)->kind);

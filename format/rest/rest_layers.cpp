@@ -1149,6 +1149,13 @@ void finish_rest_text(RestImportState& state, const json& node, model::TextData&
                 if (fresh) {
                     const json* entry = member(*table, std::to_string(current));
                     if (entry) it->second = read_rest_text_style(state, *entry, text.style);
+                    // A .fig range names its own text style, or none.
+                    if (const json* linked = entry && state.fig ? member(*entry, "_figTextStyle") : nullptr) {
+                        if (linked->is_string())
+                            it->second->style_id = cut_200(linked->get<std::string>());
+                        else if (linked->is_null())
+                            it->second->style_id.reset();
+                    }
                 }
                 if (!it->second) {
                     push_import_note(state.notes, "text style overrides refer to missing table entries");

@@ -326,13 +326,6 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
                             "links to shared styles that aren't in the document were left out (their layers "
                             "keep the values)");
     }
-    if (text != nullptr && !refs.text) {
-        bool partial = (*text)->style.style_id.has_value();
-        for (const auto& run : (*text)->runs)
-            if (run.style.style_id) partial = true;
-        if (partial)
-            add_export_note(ex, "text styles applied to part of a text were written as their values");
-    }
     if (!bindings.consumption.empty())
         add_fig_field(f, "variableConsumptionMap",
                       fig_object({{"entries", KiwiValue{std::move(bindings.consumption)}}}));
@@ -679,6 +672,18 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
                 add_fig_field(f, "starInnerScale", fig_float(k.inner_ratio));
             } else if constexpr (std::is_same_v<K, model::Vector>) {
                 write_vector_data(ex, layer, k.network, f);
+            } else if constexpr (std::is_same_v<K, model::Line>) {
+                // Ends that differ are caps of the line's two points.
+                if (layer.stroke->cap_start != layer.stroke->cap_end) {
+                    model::VectorNetwork net;
+                    net.vertices = {model::Vertex{}, model::Vertex{}};
+                    net.vertices[1].x = layer.width;
+                    model::Segment seg;
+                    seg.a = 0;
+                    seg.b = 1;
+                    net.segments = {seg};
+                    write_vector_data(ex, layer, net, f);
+                }
             } else if constexpr (std::is_same_v<K, model::Text>) {
                 write_fig_text(ex, *k, layer.fills, f);
             } else if constexpr (std::is_same_v<K, model::BooleanOp>) {

@@ -939,11 +939,18 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     map_fig_style_runs(ctx, obj, stack, *data);
 }
 
-// `lineTypes` and `listStartOffsets` of a text's lines, each when one line needs it.
+// A line's nesting below the outermost level: a list's first level is the format's level 1.
+static std::uint64_t fig_line_nesting(const KiwiValue& line, bool listed) {
+    auto n = fig_number(kiwi_field(line, "indentationLevel"));
+    const double level = n && std::isfinite(*n) ? std::clamp(std::trunc(*n), 0.0, 255.0) : 0;
+    return static_cast<std::uint64_t>(listed && level > 0 ? level - 1 : level);
+}
+
+// `lineTypes`, `lineIndentations` and `listStartOffsets` of a text's lines, each when one line needs it.
 void map_fig_text_lines(json& obj, const KiwiValue& data) {
     if (const KiwiArray* lines = fig_array(kiwi_field(data, "lines"))) {
-        json types = json::array(), offsets = json::array();
-        bool listed = false, offset = false;
+        json types = json::array(), offsets = json::array(), indents = json::array();
+        bool listed = false, offset = false, nested = false;
         for (const KiwiValue& line : *lines) {
             auto t = fig_text(kiwi_field(line, "lineType"));
             const char* type = t == "UNORDERED_LIST" ? "UNORDERED" : t == "ORDERED_LIST" ? "ORDERED" : "NONE";
@@ -953,8 +960,12 @@ void map_fig_text_lines(json& obj, const KiwiValue& data) {
             const auto v = static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
             offset = offset || v != 0;
             offsets.push_back(v);
+            const std::uint64_t level = fig_line_nesting(line, std::string_view(type) != "NONE");
+            nested = nested || level != 0;
+            indents.push_back(level);
         }
         if (listed) obj["lineTypes"] = std::move(types);
+        if (listed && nested) obj["lineIndentations"] = std::move(indents);
         if (offset) obj["listStartOffsets"] = std::move(offsets);
     }
 }
@@ -983,6 +994,15 @@ void map_fig_style_runs(FigMapContext& ctx, json& obj, const LayerStack& stack, 
             json s = fig_text_style(one, layer_size);
             if (const KiwiValue* fills = kiwi_field(entry, "fillPaints"))
                 s["fills"] = collect_fig_paints(ctx, fills);
+            // The text style of the range: a style of the file, or none (the empty GUID).
+            if (const KiwiValue* ref = kiwi_field(entry, "styleIdForText")) {
+                json linked = json::object();
+                const KiwiValue* g = fig_is_object(ref) ? kiwi_field(*ref, "guid") : nullptr;
+                if (auto id = g ? read_fig_guid(*g) : std::nullopt; id && *id == model::json::kEmptyFigGuid)
+                    s["_figTextStyle"] = nullptr;
+                else if (resolve_fig_style(ctx, one, "styleIdForText", "inheritTextStyleID", "text", linked))
+                    s["_figTextStyle"] = linked["text"];
+            }
             styles[std::to_string(saturating_u64(*sid))] = std::move(s);
         }
     obj["characterStyleOverrides"] = std::move(id_list);
@@ -1047,6 +1067,39 @@ void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& st
         obj.contains("strokeGeometry") || stack_text(stack, "type") == "CONNECTOR")
         return;
     note(ctx, "vectors without geometry are empty");
+}
+
+// Caps of the path's open ends set on their vertices.
+void map_open_end_caps(json& obj, const LayerStack& stack, const FigVectorNetwork& net,
+                       const StyleTable& table) {
+    std::vector<std::uint32_t> ends(net.vertices.size(), 0);
+    for (const FigSegment& seg : net.segments)
+        for (std::uint32_t v : {seg.start, seg.end})
+            if (v < ends.size()) ++ends[v];
+    std::vector<std::size_t> open;
+    for (std::size_t v = 0; v < ends.size(); ++v)
+        if (ends[v] == 1) open.push_back(v);
+    if (open.empty()) return;
+    auto own_cap = [&](std::size_t v) -> std::optional<std::string_view> {
+        const KiwiValue* e = style_entry(table, net.vertices[v].style_id);
+        return e ? fig_text(kiwi_field(*e, "strokeCap")) : std::nullopt;
+    };
+    auto first = own_cap(open.front()), last = own_cap(open.back());
+    if (!first && !last) return;
+    const std::string layer_cap(stack_text(stack, "strokeCap").value_or("NONE"));
+    obj["strokeCapStart"] = stroke_cap_name(first ? *first : std::string_view(layer_cap));
+    obj["strokeCapEnd"] = stroke_cap_name(last ? *last : std::string_view(layer_cap));
+}
+
+// A line keeps the caps of its two ends as those of its network's two points.
+void map_fig_line_caps(FigMapContext& ctx, json& obj, const LayerStack& stack) {
+    const KiwiValue* data = stack_field(stack, "vectorData");
+    if (!fig_is_object(data)) return;
+    auto blob = fig_number(kiwi_field(*data, "vectorNetworkBlob"));
+    if (!blob || *blob < 0 || *blob >= double(ctx.blobs.size())) return;
+    auto net = decode_vector_network_blob(ctx.blobs[static_cast<std::size_t>(*blob)]);
+    if (!net) return;
+    map_open_end_caps(obj, stack, *net, vector_style_table(*data));
 }
 
 void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& stack,
@@ -1116,26 +1169,7 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
         note(
             ctx,
             "point stroke joins were preserved; dashed or variable-width strokes render with the layer join");
-    // Caps of the path's open ends set on their vertices.
-    std::vector<std::uint32_t> ends(net->vertices.size(), 0);
-    for (const FigSegment& seg : net->segments)
-        for (std::uint32_t v : {seg.start, seg.end})
-            if (v < ends.size()) ++ends[v];
-    std::vector<std::size_t> open;
-    for (std::size_t v = 0; v < ends.size(); ++v)
-        if (ends[v] == 1) open.push_back(v);
-    if (!open.empty()) {
-        auto own_cap = [&](std::size_t v) -> std::optional<std::string_view> {
-            const KiwiValue* e = style_entry(table, net->vertices[v].style_id);
-            return e ? fig_text(kiwi_field(*e, "strokeCap")) : std::nullopt;
-        };
-        auto first = own_cap(open.front()), last = own_cap(open.back());
-        if (first || last) {
-            const std::string layer_cap(stack_text(stack, "strokeCap").value_or("NONE"));
-            obj["strokeCapStart"] = stroke_cap_name(first ? *first : std::string_view(layer_cap));
-            obj["strokeCapEnd"] = stroke_cap_name(last ? *last : std::string_view(layer_cap));
-        }
-    }
+    map_open_end_caps(obj, stack, *net, table);
     // Copies of one component vector at one size share one network.
     const FigNetworkKey key{static_cast<std::uint64_t>(*blob), std::bit_cast<std::uint64_t>(sx),
                             std::bit_cast<std::uint64_t>(sy), data};
@@ -1235,6 +1269,7 @@ void apply_text_property(FigMapContext& ctx, json& obj, const LayerStack& stack,
     }
     if (changed || lines) {
         obj.erase("lineTypes");
+        obj.erase("lineIndentations");
         obj.erase("listStartOffsets");
     }
     obj["characters"] = std::string(chars);
@@ -2141,6 +2176,7 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
             p.list = t == "ORDERED_LIST"     ? model::ListStyle::numbered
                      : t == "UNORDERED_LIST" ? model::ListStyle::bulleted
                                              : model::ListStyle::none;
+            p.indent = static_cast<std::uint8_t>(fig_line_nesting(line, p.list != model::ListStyle::none));
             if (offset) {
                 auto n = fig_number(kiwi_field(line, "listStartOffset"));
                 const auto v =
@@ -2558,6 +2594,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         if (fig_type == "TEXT_PATH") map_fig_text_path(ctx, obj, stack);
     } else if (type == "VECTOR" || type == "STAR" || type == "REGULAR_POLYGON") {
         map_fig_vector_geometry(ctx, obj, stack, type);
+    } else if (type == "LINE") {
+        map_fig_line_caps(ctx, obj, stack);
     } else if (type == "ELLIPSE") {
         if (const KiwiValue* arc = stack_field(stack, "arcData")) {
             json a = json::object();
