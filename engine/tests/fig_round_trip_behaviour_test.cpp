@@ -13,6 +13,7 @@
 
 #include "engine/dispatcher.h"
 #include "engine/document_open.h"
+#include "engine/fig_pattern_tiles.h"
 #include "engine/session.h"
 #include "engine/templates/kit.h"
 #include "engine/templates/templates.h"
@@ -108,7 +109,7 @@ struct Trip {
 Trip round_trip(const Document& original) {
     Trip t;
     t.before = original;
-    auto exported = format::fig::export_fig_file(original, std::nullopt);
+    auto exported = format::fig::export_fig_file(original, std::nullopt, fig_pattern_tiles(original));
     EXPECT_TRUE(exported);
     if (!exported) return t;
     auto opened = open_bytes(exported->bytes, "t.fig");

@@ -56,6 +56,16 @@ inline const std::vector<FormatLimit> kLimits = {
          v.erase("grid_align_h");
          v.erase("grid_align_v");
      }},
+    {"fills", "pattern fills were written as tiled images of their cells",
+     "the format has no pattern fills: the nearest is the pattern's cell as a tiled image",
+     [](Json& v) {
+         if (!v.is_array()) return;
+         for (Json& paint : v)
+             if (paint.is_object() &&
+                 (paint.value("type", "") == "pattern" ||
+                  (paint.value("type", "") == "image" && paint.value("scale_mode", "") == "tile")))
+                 paint = Json{{"type", "tiled cell"}};
+     }},
 };
 
 // Ids that change in a round trip, imported -> original: styles by kind and name, collections and

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document_open.h"
+#include "engine/fig_pattern_tiles.h"
 #include "engine/templates/kit.h"
 #include "engine/templates/templates.h"
 #include "engine/templates/tests/template_fixture.h"
@@ -175,6 +176,19 @@ model::Document hand_made() {
     arrow.stroke->weight = 2;
     arrow.stroke->cap_end = model::StrokeCap::lineArrow;
     EXPECT_TRUE(model::insert_node(doc, std::move(arrow), *page));
+    // A pattern of dots, which the format holds as a tiled image of its cell.
+    model::Node dot = model::new_node(model::take_new_id(doc), model::Ellipse{}, "Pattern dot", 10, 10);
+    dot.transform = geom::Affine::translate(900, 300);
+    dot.fills = {model::paint_solid({0.8f, 0.2f, 0.2f, 1})};
+    const NodeId dot_id = dot.id;
+    EXPECT_TRUE(model::insert_node(doc, std::move(dot), *page));
+    model::PatternPaint dots;
+    dots.source = dot_id;
+    dots.spacing = {6, 6};
+    model::Node dotted = model::new_node(model::take_new_id(doc), model::Rectangle{}, "Dotted", 96, 64);
+    dotted.transform = geom::Affine::translate(20, 380);
+    dotted.fills = {model::Paint{dots}};
+    EXPECT_TRUE(model::insert_node(doc, std::move(dotted), *board));
     // What the format cannot hold, kept as values: a layer's own place in its grid cell. A text style on
     // part of a text it holds.
     if (sided) model::node_mut(doc, *sided)->child_layout->grid_align_h = model::CellAlign::max;
@@ -197,7 +211,7 @@ class FigRoundTrip : public ::testing::TestWithParam<std::string_view> {};
 // and every top-level frame draws the same.
 void check_round_trip(const model::Document& original) {
     const model::Document* before = &original;
-    auto exported = format::fig::export_fig_file(*before, std::nullopt);
+    auto exported = format::fig::export_fig_file(*before, std::nullopt, fig_pattern_tiles(*before));
     ASSERT_TRUE(exported) << format::load_error_text(exported.error());
     auto opened = open_bytes(exported->bytes, "t.fig");
     ASSERT_TRUE(opened) << opened.error().text();
@@ -205,6 +219,16 @@ void check_round_trip(const model::Document& original) {
     notes.insert(notes.end(), opened->notes.begin(), opened->notes.end());
     const model::Document& after = opened->document;
 
+    bool patterned = false;
+    for (const auto& [id, n] : before->nodes)
+        for (const model::Paint& p : n.fills)
+            patterned = patterned || model::paint_is<model::PatternPaint>(p.kind);
+    if (patterned) {
+        EXPECT_TRUE(testing::has_note(notes, "pattern fills were written as tiled images of their cells"));
+        for (const auto& [id, n] : after.nodes)
+            for (const model::Paint& p : n.fills)
+                EXPECT_FALSE(model::paint_is<model::PatternPaint>(p.kind)) << n.name;
+    }
     const Comparison c = compare(*before, after, notes);
     EXPECT_TRUE(c.structure.empty()) << "children differ under " << c.structure.front();
     for (const auto& [field, loss] : c.losses)

@@ -414,12 +414,14 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
 }
 
 LoadResult<FigExport> export_fig_file(const model::Document& document,
-                                      std::optional<std::span<const std::uint8_t>> thumbnail) {
+                                      std::optional<std::span<const std::uint8_t>> thumbnail,
+                                      const FigPatternTiles& tiles) {
     auto schema = parse_schema_text(fig_schema_text());
     if (!schema) return load_other(".fig export: " + schema.error());
     const auto message_def = find_kiwi_definition(*schema, "Message");
     if (!message_def) return load_other(".fig export: the schema has no Message");
     FigExporter ex(document);
+    if (tiles) ex.tiles = &tiles;
     if (auto nc = find_kiwi_definition(*schema, "NodeChange"))
         for (const auto& field : schema->definitions[*nc].fields)
             ex.node_field_numbers.try_emplace(field.name.str(), field.value);

@@ -202,6 +202,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         add_fig_field(f, "maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3]));
     }
     FigBindings bindings = fig_variable_bindings(ex, *layer.bound);
+    ex.paint_box = {layer.width, layer.height};
     const auto* text = std::get_if<model::Text>(&layer.kind);
     if (text != nullptr && (*text)->style.fills)
         add_fig_field(f, "fillPaints", write_fig_paint_list(ex, *(*text)->style.fills, true, FigBindings{}));

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/fig/export/fig_export.h"
 #include "format/fig/kiwi.h"
 #include "geom/geom.h"
 #include "model/document.h"
@@ -56,6 +57,8 @@ struct FigExporter {
     explicit FigExporter(const model::Document& d) : doc(d) {}
 
     const model::Document& doc;
+    const FigPatternTiles* tiles = nullptr;
+    geom::Vec2 paint_box;  // the size of the layer whose paints are being written
     KiwiArray node_changes;
     // When set, each node change is encoded as it is made and not kept.
     KiwiMessageWriter* writer = nullptr;
