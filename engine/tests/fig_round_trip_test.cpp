@@ -51,6 +51,9 @@ model::Document hand_made() {
     EXPECT_TRUE(kit_variables(t, "Theme", modes, vars));
     const KitPaintStyle paints[] = {{"Line", "#FF0000"}, {"Ink", "#202020"}};
     EXPECT_TRUE(kit_paint_styles(t, paints));
+    // The strokes' paint style takes its colour from a variable.
+    EXPECT_TRUE(kit_run(t, "style.bind",
+                        Json{{"style", t.style_ids.at("Line")}, {"field", "fill"}, {"variable", "Brand"}}));
     const KitTextStyle texts[] = {{"Body", "Regular", 16, 24}};
     EXPECT_TRUE(kit_text_styles(t, texts));
 
@@ -133,7 +136,7 @@ model::Document hand_made() {
     model::Node fx = model::new_node(model::take_new_id(doc), model::Frame{}, "Effects", 120, 120);
     fx.transform = geom::Affine::translate(700, 100);
     fx.fills = {model::paint_solid({1, 1, 1, 1})};
-    for (const char* kind : {"dropShadow", "innerShadow", "layerBlur", "backgroundBlur"})
+    for (const char* kind : {"dropShadow", "innerShadow", "layerBlur", "backgroundBlur", "glass"})
         if (auto e = model::default_effect(kind)) fx.effects.push_back(*e);
     model::LayoutGrid columns;
     columns.kind = model::GridKind::columns;
@@ -228,6 +231,13 @@ void check_round_trip(const model::Document& original) {
         for (const auto& [id, n] : after.nodes)
             for (const model::Paint& p : n.fills)
                 EXPECT_FALSE(model::paint_is<model::PatternPaint>(p.kind)) << n.name;
+    }
+    // Every note tells of a loss the comparison allows for: none for what came back whole.
+    for (const std::string& note : notes) {
+        bool explained = false;
+        for (const testing::FormatLimit& l : testing::kLimits)
+            explained = explained || note.starts_with(l.note);
+        EXPECT_TRUE(explained) << "a note for no loss: " << note;
     }
     const Comparison c = compare(*before, after, notes);
     EXPECT_TRUE(c.structure.empty()) << "children differ under " << c.structure.front();

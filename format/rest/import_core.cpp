@@ -97,6 +97,8 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         std::string_view kind_key;
         if (*type == "FILL") {
             scratch.fills = read_rest_paints(state, *node, "fills").value_or(std::vector<model::Paint>{});
+            // The style's node may hold its paints as strokes too, for the layers that stroke with it.
+            scratch.strokes = scratch.fills;
             kind = model::StylePaint{scratch.fills};
             kind_key = "fill";
         } else if (*type == "TEXT") {

@@ -220,6 +220,7 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
                       fig_object({{"guid", std::move(item.parent_guid)},
                                   {"position", fig_str_value(fig_position(item.index))}}));
         bool children = true;
+        const FigNoteLayer named(ex, *n);
         if (const auto* page = std::get_if<model::Page>(&n->kind)) {
             const bool hidden = ex.library_page == item.id;
             add_fig_field(f, "type", fig_enum("CANVAS"));
@@ -496,7 +497,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
     }
     auto bytes = zip.finish();
     if (!bytes) return load_other(bytes.error());
-    return FigExport{std::move(*bytes), std::move(ex.notes)};
+    return FigExport{std::move(*bytes), named_export_notes(ex)};
 }
 
 }  // namespace brendosta::format::fig

@@ -202,6 +202,16 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         add_fig_field(f, "maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3]));
     }
     FigBindings bindings = fig_variable_bindings(ex, *layer.bound);
+    // Paints of a style bound to variables carry the style's bindings, so that a reader keeps the
+    // layer's own values (those of its variable modes) beside the link.
+    for (bool is_fill : {true, false}) {
+        const std::optional<std::string>& ref = is_fill ? layer.styles->fill : layer.styles->stroke;
+        const model::Style* style = ref ? ex.doc.styles.find(*ref) : nullptr;
+        if (style == nullptr || style->bound.empty()) continue;
+        FigBindings own = fig_variable_bindings(ex, style->bound);
+        for (auto& [key, alias] : own.paint_colors)
+            if (key.first) bindings.paint_colors.try_emplace({is_fill, key.second}, std::move(alias));
+    }
     ex.paint_box = {layer.width, layer.height};
     const auto* text = std::get_if<model::Text>(&layer.kind);
     if (text != nullptr && (*text)->style.fills)
@@ -247,7 +257,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
     if (s.brush) add_export_note(ex, "brush strokes were written as plain strokes");
     if (s.cap_start == model::StrokeCap::reversedTriangle || s.cap_end == model::StrokeCap::reversedTriangle)
         add_export_note(ex, "reversed triangle stroke ends were written as triangle arrows");
-    if (!kind_in<model::Vector>(layer) && s.cap_start != s.cap_end)
+    if (!kind_in<model::Vector, model::Line>(layer) && s.cap_start != s.cap_end)
         add_export_note(ex, "lines with different stroke ends use the start's at both ends");
     if (!layer.effects.empty()) {
         KiwiArray effects;
@@ -635,6 +645,7 @@ std::string_view type_name(const Node& layer, bool qualifies) {
 
 bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f,
                      bool as_override) {
+    const FigNoteLayer named(ex, layer);
     if (auto outlined = outline_one_sided_stroke(layer)) {
         add_export_note(
             ex,

@@ -221,7 +221,10 @@ KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::ui
                 add_fig_field(o, "radius", fig_float(k.radius));
                 add_fig_field(o, "clipToShape", fig_bool(k.clip_to_shape));
             } else {
-                add_export_note(ex, "glass effects keep only their frost");
+                // The format's glass holds its frost; the rest is lost only where it is not the default.
+                model::Glass plain;
+                plain.frost = k.frost;
+                if (!(k == plain)) add_export_note(ex, "glass effects keep only their frost");
                 add_fig_field(o, "type", fig_enum("GLASS"));
                 add_fig_field(o, "radius", fig_float(k.frost));
             }

@@ -64,7 +64,13 @@ struct FigExporter {
     KiwiMessageWriter* writer = nullptr;
 
     std::vector<std::string> notes;
-    std::unordered_set<std::string> note_set;
+    // The layers each note is about: the first few names and how many there are.
+    struct NoteLayers {
+        std::vector<std::string> names;
+        std::unordered_set<model::NodeId> ids;
+    };
+    std::unordered_map<std::string, NoteLayers> note_layers;
+    const model::Node* current = nullptr;  // the layer being written, which notes name
 
     std::unordered_map<model::NodeId, std::uint32_t> guids;
     std::uint32_t layers_numbered = 0;
@@ -113,7 +119,25 @@ struct FigExporter {
     }
 };
 
+// Once per text, naming the layer being written (each once).
 void add_export_note(FigExporter& ex, std::string_view text);
+// The notes with the layers they name: "text: “A”, “B” and 3 other layers".
+std::vector<std::string> named_export_notes(const FigExporter& ex);
+
+// Makes `layer` the one notes name while it is being written.
+class FigNoteLayer {
+  public:
+    FigNoteLayer(FigExporter& ex, const model::Node& layer) : ex_(ex), saved_(ex.current) {
+        ex.current = &layer;
+    }
+    ~FigNoteLayer() { ex_.current = saved_; }
+    FigNoteLayer(const FigNoteLayer&) = delete;
+    FigNoteLayer& operator=(const FigNoteLayer&) = delete;
+
+  private:
+    FigExporter& ex_;
+    const model::Node* saved_;
+};
 // None when refused (the blob total past 256 MiB).
 std::optional<std::uint32_t> intern_blob(FigExporter& ex, std::string bytes);
 std::string fig_position(std::uint64_t index);
