@@ -10,17 +10,10 @@
 
 namespace brendosta::format::fig {
 
-namespace {
-
-constexpr std::size_t kNamedLayers = 3;
-
-}  // namespace
-
 void add_export_note(FigExporter& ex, std::string_view text) {
     auto [it, fresh] = ex.note_layers.try_emplace(std::string(text));
     if (fresh) ex.notes.emplace_back(text);
-    if (ex.current == nullptr || !it->second.ids.insert(ex.current->id).second) return;
-    if (it->second.names.size() < kNamedLayers) it->second.names.push_back(ex.current->name);
+    if (ex.current != nullptr) it->second.add(std::to_string(ex.current->id), ex.current->name);
 }
 
 std::vector<std::string> named_export_notes(const FigExporter& ex) {
@@ -28,21 +21,7 @@ std::vector<std::string> named_export_notes(const FigExporter& ex) {
     out.reserve(ex.notes.size());
     for (const std::string& text : ex.notes) {
         auto it = ex.note_layers.find(text);
-        if (it == ex.note_layers.end() || it->second.names.empty()) {
-            out.push_back(text);
-            continue;
-        }
-        const auto& [names, ids] = it->second;
-        std::string line = text + ": ";
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (i > 0) line += i + 1 == names.size() && ids.size() == names.size() ? " and " : ", ";
-            line += fmt::format("\xE2\x80\x9C{}\xE2\x80\x9D", names[i]);
-        }
-        if (ids.size() > names.size()) {
-            const std::size_t more = ids.size() - names.size();
-            line += fmt::format(" and {} other layer{}", more, more == 1 ? "" : "s");
-        }
-        out.push_back(std::move(line));
+        out.push_back(it == ex.note_layers.end() ? text : fig_note_naming(text, it->second));
     }
     return out;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "format/fig/export/fig_export.h"
+#include "format/fig/fig_note_layers.h"
 #include "format/fig/kiwi.h"
 #include "geom/geom.h"
 #include "model/document.h"
@@ -64,13 +65,8 @@ struct FigExporter {
     KiwiMessageWriter* writer = nullptr;
 
     std::vector<std::string> notes;
-    // The layers each note is about: the first few names and how many there are.
-    struct NoteLayers {
-        std::vector<std::string> names;
-        std::unordered_set<model::NodeId> ids;
-    };
-    std::unordered_map<std::string, NoteLayers> note_layers;
-    const model::Node* current = nullptr;  // the layer being written, which notes name
+    std::unordered_map<std::string, FigNoteLayers> note_layers;  // the layers each note is about
+    const model::Node* current = nullptr;                        // the layer being written, which notes name
 
     std::unordered_map<model::NodeId, std::uint32_t> guids;
     std::uint32_t layers_numbered = 0;

@@ -2485,17 +2485,18 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                                  const std::set<std::string, std::less<>>* filter, const KiwiValue* record) {
     if (filter && !filter->contains(key)) return std::nullopt;
     if (depth > kMaxFigDepth) {
-        note(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
+        note_unnamed(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
         return std::nullopt;
     }
     if (ctx.layers >= ctx.layer_budget || ctx.work >= ctx.work_budget) {
-        note(ctx, fmt::format("the file has more than {} layers; the rest were skipped", ctx.layer_budget));
+        note_unnamed(
+            ctx, fmt::format("the file has more than {} layers; the rest were skipped", ctx.layer_budget));
         return std::nullopt;
     }
     ++ctx.work;
     const KiwiValue* found = record ? record : ctx.nodes.find_as_decoded(key);
     if (found == nullptr) {
-        note(ctx, "layers whose records are missing from the file were skipped");
+        note_unnamed(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
     if (ctx.direct && !instance && !filter)
@@ -2585,6 +2586,18 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         if (!overridden.empty()) obj["_figSource"]["overrides"] = std::move(overridden);
     }
     copy_fig_string(obj, stack, "name", "name");
+    // Notes from here on name this layer (its children name themselves).
+    struct Naming {
+        FigMapContext& ctx;
+        std::string_view key, name;
+        ~Naming() {
+            ctx.current_key = key;
+            ctx.current_name = name;
+        }
+    } const restore{ctx, ctx.current_key, ctx.current_name};
+    const std::string layer_name = obj.value("name", std::string());
+    ctx.current_key = out_id;
+    ctx.current_name = layer_name;
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
     if (obj.value("layoutMode", "") == "GRID")
         obj["_figSource"]["gridTracks"] = collect_fig_grid_tracks(ctx, stack);
