@@ -243,6 +243,16 @@ void check_behaviour(const Document& original) {
     }
     EXPECT_EQ(changed, 0u) << "override marks differ on " << changed << " layers, first " << example;
 
+    // Every copied layer stays linked to the layer of its main it copies.
+    std::size_t unlinked = 0;
+    for (const auto& [b, a] : t.ids.nodes) {
+        const Node& na = testing::node(t.before, a);
+        const Node& nb = testing::node(t.after, b);
+        if (na.source.has_value() != nb.source.has_value() && unlinked++ == 0)
+            ADD_FAILURE() << na.name << " (" << a << ") " << (na.source ? "lost" : "gained") << " its link";
+    }
+    EXPECT_EQ(unlinked, 0u);
+
     std::vector<Edit> edits;
     // Every property of every instance that is not inside another one.
     std::map<NodeId, std::vector<NodeId>> instances_of;
