@@ -1369,6 +1369,25 @@ const json& no_members() {
 
 // What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
 // members the object would lack read as absent.
+// The notes a layer's own members add name it (a `.fig` import's notes say whom they are about): the
+// notes' counts before, and the naming after.
+std::vector<std::uint64_t> fig_note_counts(const RestImportState& state) {
+    std::vector<std::uint64_t> counts;
+    if (!state.fig) return counts;
+    counts.reserve(state.notes.size());
+    for (const auto& n : state.notes)
+        counts.push_back(n.count);
+    return counts;
+}
+
+void name_new_fig_notes(RestImportState& state, const std::vector<std::uint64_t>& before, model::NodeId id,
+                        const std::string* name) {
+    if (!state.fig || !name || name->empty()) return;
+    for (std::size_t i = 0; i < state.notes.size(); ++i)
+        if (i >= before.size() || state.notes[i].count != before[i])
+            state.note_layers[state.notes[i].text].add(std::to_string(id), cut_200(*name));
+}
+
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
                      const ParentFrames& frames, int depth) {
     // Each layer is read once: a block whose layers are all read is freed then, so the list and the
@@ -1379,6 +1398,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         ~Read() { plain.read(index); }
     } read{state.plain, index};
     PlainLayer& plain = state.plain[index];
+    const std::vector<std::uint64_t> counts_before = fig_note_counts(state);
     model::NodeKind kind;
     std::string_view default_name;
     switch (plain.kind) {
@@ -1538,6 +1558,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     state.staged.emplace_back(id, std::make_shared<model::Node>(std::move(layer)));
     ++state.layers;
     if (!state.ids.insert(plain.id, id)) state.repeated_ids.insert(plain.id);
+    name_new_fig_notes(state, counts_before, id, plain.name ? &*plain.name : nullptr);
     const json& children = plain.children;
     if (!children.is_array() || children.empty()) return;
     // Of the three kinds, frames alone hold children.
@@ -1585,6 +1606,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
     // Dozens of names are asked of every layer, most of them absent: its members are read once.
     const MemberTable fields(node);
+    const std::vector<std::uint64_t> counts_before = fig_note_counts(state);
     const std::string* type = fields.text("type");
     if (!type) {
         push_import_note(state.notes, "layers without a type were skipped");
@@ -1943,6 +1965,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             }
         }
 
+    name_new_fig_notes(state, counts_before, id, fields.text("name"));
     release.own_members_read();
     const json* children = fields.get("children");
     if (!children || !children->is_array() || children->empty()) return;

@@ -21,7 +21,7 @@ std::vector<std::string> named_export_notes(const FigExporter& ex) {
     out.reserve(ex.notes.size());
     for (const std::string& text : ex.notes) {
         auto it = ex.note_layers.find(text);
-        out.push_back(it == ex.note_layers.end() ? text : fig_note_naming(text, it->second));
+        out.push_back(it == ex.note_layers.end() ? text : rest::note_naming(text, it->second));
     }
     return out;
 }

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "format/fig/export/fig_export.h"
-#include "format/fig/fig_note_layers.h"
 #include "format/fig/kiwi.h"
+#include "format/rest/import_notes.h"
 #include "geom/geom.h"
 #include "model/document.h"
 
@@ -65,8 +65,8 @@ struct FigExporter {
     KiwiMessageWriter* writer = nullptr;
 
     std::vector<std::string> notes;
-    std::unordered_map<std::string, FigNoteLayers> note_layers;  // the layers each note is about
-    const model::Node* current = nullptr;                        // the layer being written, which notes name
+    std::unordered_map<std::string, rest::NoteLayers> note_layers;  // the layers each note is about
+    const model::Node* current = nullptr;  // the layer being written, which notes name
 
     std::unordered_map<model::NodeId, std::uint32_t> guids;
     std::uint32_t layers_numbered = 0;

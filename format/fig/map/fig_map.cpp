@@ -777,7 +777,7 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     FigMapResult out;
     for (std::string& text : ctx.notes)
         if (auto it = ctx.note_layers.find(text); it != ctx.note_layers.end())
-            text = fig_note_naming(text, it->second);
+            text = rest::note_naming(text, it->second);
     out.notes = std::move(ctx.notes);
     out.tree = std::move(tree);
     out.networks = std::move(ctx.networks);

@@ -20,10 +20,10 @@
 
 #include "base/id_table.h"
 
-#include "format/fig/fig_note_layers.h"
 #include "format/fig/map/fig_map.h"
 #include "format/fig/map/fig_values.h"
 #include "format/rest/import_core.h"
+#include "format/rest/import_notes.h"
 #include "geom/geom.h"
 
 namespace brendosta::format::fig {
@@ -229,7 +229,7 @@ struct FigMapContext {
     model::json::WarningList notes;
     // The layer being mapped, which notes name, and the layers each note names.
     std::string_view current_key, current_name;
-    std::map<std::string, FigNoteLayers, std::less<>> note_layers;
+    std::map<std::string, rest::NoteLayers, std::less<>> note_layers;
     rest::VectorNetworkList networks;
     std::map<FigNetworkKey, std::size_t> network_cache;  // -> position in `networks`
 
