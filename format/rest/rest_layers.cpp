@@ -1370,19 +1370,18 @@ const json& no_members() {
 // What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
 // members the object would lack read as absent.
 // The notes a layer's own members add name it (a `.fig` import's notes say whom they are about): the
-// notes' counts before, and the naming after.
-std::vector<std::uint64_t> fig_note_counts(const RestImportState& state) {
-    std::vector<std::uint64_t> counts;
-    if (!state.fig) return counts;
-    counts.reserve(state.notes.size());
+// notes' counts when its members are first read, and the naming once they are read, before any child's
+// (so one scratch list serves every layer).
+void count_fig_notes(RestImportState& state) {
+    if (!state.fig) return;
+    state.note_counts.clear();
     for (const auto& n : state.notes)
-        counts.push_back(n.count);
-    return counts;
+        state.note_counts.push_back(n.count);
 }
 
-void name_new_fig_notes(RestImportState& state, const std::vector<std::uint64_t>& before, model::NodeId id,
-                        const std::string* name) {
+void name_new_fig_notes(RestImportState& state, model::NodeId id, const std::string* name) {
     if (!state.fig || !name || name->empty()) return;
+    const auto& before = state.note_counts;
     for (std::size_t i = 0; i < state.notes.size(); ++i)
         if (i >= before.size() || state.notes[i].count != before[i])
             state.note_layers[state.notes[i].text].add(std::to_string(id), cut_200(*name));
@@ -1398,7 +1397,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         ~Read() { plain.read(index); }
     } read{state.plain, index};
     PlainLayer& plain = state.plain[index];
-    const std::vector<std::uint64_t> counts_before = fig_note_counts(state);
+    count_fig_notes(state);
     model::NodeKind kind;
     std::string_view default_name;
     switch (plain.kind) {
@@ -1558,7 +1557,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     state.staged.emplace_back(id, std::make_shared<model::Node>(std::move(layer)));
     ++state.layers;
     if (!state.ids.insert(plain.id, id)) state.repeated_ids.insert(plain.id);
-    name_new_fig_notes(state, counts_before, id, plain.name ? &*plain.name : nullptr);
+    name_new_fig_notes(state, id, plain.name ? &*plain.name : nullptr);
     const json& children = plain.children;
     if (!children.is_array() || children.empty()) return;
     // Of the three kinds, frames alone hold children.
@@ -1606,7 +1605,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
     // Dozens of names are asked of every layer, most of them absent: its members are read once.
     const MemberTable fields(node);
-    const std::vector<std::uint64_t> counts_before = fig_note_counts(state);
+    count_fig_notes(state);
     const std::string* type = fields.text("type");
     if (!type) {
         push_import_note(state.notes, "layers without a type were skipped");
@@ -1965,7 +1964,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             }
         }
 
-    name_new_fig_notes(state, counts_before, id, fields.text("name"));
+    name_new_fig_notes(state, id, fields.text("name"));
     release.own_members_read();
     const json* children = fields.get("children");
     if (!children || !children->is_array() || children->empty()) return;
