@@ -59,11 +59,13 @@ void mark_instance_overrides(model::Document& doc) {
                 node->overrides->insert(std::move(g));
 }
 
-OpenResult imported_result(format::rest::ImportResult imported) {
+// A .fig file says which of an instance's values are overrides and which follow from its properties and
+// layout: its reader marks those, and a value that merely differs from the main's is no override.
+OpenResult imported_result(format::rest::ImportResult imported, bool marked_by_file) {
     OpenResult out;
     out.document = std::move(imported.document);
     out.notes = std::move(imported.notes);
-    mark_instance_overrides(out.document);
+    if (!marked_by_file) mark_instance_overrides(out.document);
     for (std::string& note : cut_component_cycles(out.document))
         out.notes.push_back(std::move(note));
     out.document.touched.clear();
@@ -74,7 +76,7 @@ OpenResult imported_result(format::rest::ImportResult imported) {
 EngineResult<OpenResult> open_fig_bytes(std::string_view bytes, std::string_view name) {
     auto imported = format::fig::read_fig_file(bytes, file_stem_or_untitled(name));
     if (!imported) return fail(format_error(imported.error()));
-    return imported_result(std::move(*imported));
+    return imported_result(std::move(*imported), true);
 }
 
 }  // namespace
@@ -174,7 +176,7 @@ EngineResult<OpenResult> open_bytes(std::string_view bytes, std::string_view nam
             }
             auto imported = format::rest::import_rest_api_json(**tree, variables, inputs.images);
             if (!imported) return fail(format_error(imported.error()));
-            return imported_result(std::move(*imported));
+            return imported_result(std::move(*imported), false);
         }
     }
     auto loaded = archive ? format::read_native_document(bytes) : format::read_bare_document_json(bytes);

@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "engine/cmd/file/export_commands.h"
 #include "engine/document_open.h"
+#include "engine/fig_pattern_tiles.h"
 #include "format/fig/export/fig_export.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
@@ -153,7 +154,7 @@ TextResult<std::string> export_fig_bytes(OutStream& err, const model::Document& 
     const auto thumbnail = render::render_thumbnail(doc);
     std::optional<std::span<const std::uint8_t>> png;
     if (thumbnail) png.emplace(*thumbnail);
-    auto exported = format::fig::export_fig_file(doc, png);
+    auto exported = format::fig::export_fig_file(doc, png, engine::fig_pattern_tiles(doc));
     if (!exported) return text_error(format::load_error_text(exported.error()));
     print_notes(err, exported->notes);
     return std::move(exported->bytes);

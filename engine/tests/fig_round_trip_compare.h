@@ -56,13 +56,15 @@ inline const std::vector<FormatLimit> kLimits = {
          v.erase("grid_align_h");
          v.erase("grid_align_v");
      }},
-    {"runs", "text styles applied to part of a text were written as their values",
-     "a style run keeps its values but not the text style it came from",
+    {"fills", "pattern fills were written as tiled images of their cells",
+     "the format has no pattern fills: the nearest is the pattern's cell as a tiled image",
      [](Json& v) {
          if (!v.is_array()) return;
-         for (Json& run : v)
-             if (run.is_object() && run.contains("style") && run["style"].is_object())
-                 run["style"].erase("style_id");
+         for (Json& paint : v)
+             if (paint.is_object() &&
+                 (paint.value("type", "") == "pattern" ||
+                  (paint.value("type", "") == "image" && paint.value("scale_mode", "") == "tile")))
+                 paint = Json{{"type", "tiled cell"}};
      }},
 };
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document_open.h"
+#include "engine/fig_pattern_tiles.h"
 #include "engine/templates/kit.h"
 #include "engine/templates/templates.h"
 #include "engine/templates/tests/template_fixture.h"
@@ -50,6 +51,9 @@ model::Document hand_made() {
     EXPECT_TRUE(kit_variables(t, "Theme", modes, vars));
     const KitPaintStyle paints[] = {{"Line", "#FF0000"}, {"Ink", "#202020"}};
     EXPECT_TRUE(kit_paint_styles(t, paints));
+    // The strokes' paint style takes its colour from a variable.
+    EXPECT_TRUE(kit_run(t, "style.bind",
+                        Json{{"style", t.style_ids.at("Line")}, {"field", "fill"}, {"variable", "Brand"}}));
     const KitTextStyle texts[] = {{"Body", "Regular", 16, 24}};
     EXPECT_TRUE(kit_text_styles(t, texts));
 
@@ -132,7 +136,7 @@ model::Document hand_made() {
     model::Node fx = model::new_node(model::take_new_id(doc), model::Frame{}, "Effects", 120, 120);
     fx.transform = geom::Affine::translate(700, 100);
     fx.fills = {model::paint_solid({1, 1, 1, 1})};
-    for (const char* kind : {"dropShadow", "innerShadow", "layerBlur", "backgroundBlur"})
+    for (const char* kind : {"dropShadow", "innerShadow", "layerBlur", "backgroundBlur", "glass"})
         if (auto e = model::default_effect(kind)) fx.effects.push_back(*e);
     model::LayoutGrid columns;
     columns.kind = model::GridKind::columns;
@@ -157,8 +161,39 @@ model::Document hand_made() {
     fx_mut.styles->effect = lift;
     fx_mut.styles->grid = cols;
     model::node_mut(doc, painted[0])->styles->fill = glow;
-    // What the format cannot hold, kept as values: a layer's own place in its grid cell, and a text
-    // style on part of a text.
+    // A list nested two levels deep, and a line with an arrow at one end only.
+    model::Text listed(model::TextData{});
+    listed->characters = "One\nTwo\nThree";
+    listed->auto_resize = model::TextAutoResize::none;
+    listed->paragraphs = {{model::ListStyle::bulleted, 0, 0},
+                          {model::ListStyle::bulleted, 1, 0},
+                          {model::ListStyle::numbered, 2, 0}};
+    model::Node list_layer =
+        model::new_node(model::take_new_id(doc), std::move(listed), "Nested list", 200, 60);
+    list_layer.transform = geom::Affine::translate(700, 300);
+    list_layer.fills = {model::paint_solid({0, 0, 0, 1})};
+    EXPECT_TRUE(model::insert_node(doc, std::move(list_layer), *page));
+    model::Node arrow = model::new_node(model::take_new_id(doc), model::Line{}, "Arrow", 120, 0);
+    arrow.transform = geom::Affine::translate(700, 400);
+    arrow.strokes = {model::paint_solid({0, 0, 0, 1})};
+    arrow.stroke->weight = 2;
+    arrow.stroke->cap_end = model::StrokeCap::lineArrow;
+    EXPECT_TRUE(model::insert_node(doc, std::move(arrow), *page));
+    // A pattern of dots, which the format holds as a tiled image of its cell.
+    model::Node dot = model::new_node(model::take_new_id(doc), model::Ellipse{}, "Pattern dot", 10, 10);
+    dot.transform = geom::Affine::translate(900, 300);
+    dot.fills = {model::paint_solid({0.8f, 0.2f, 0.2f, 1})};
+    const NodeId dot_id = dot.id;
+    EXPECT_TRUE(model::insert_node(doc, std::move(dot), *page));
+    model::PatternPaint dots;
+    dots.source = dot_id;
+    dots.spacing = {6, 6};
+    model::Node dotted = model::new_node(model::take_new_id(doc), model::Rectangle{}, "Dotted", 96, 64);
+    dotted.transform = geom::Affine::translate(20, 380);
+    dotted.fills = {model::Paint{dots}};
+    EXPECT_TRUE(model::insert_node(doc, std::move(dotted), *board));
+    // What the format cannot hold, kept as values: a layer's own place in its grid cell. A text style on
+    // part of a text it holds.
     if (sided) model::node_mut(doc, *sided)->child_layout->grid_align_h = model::CellAlign::max;
     if (runs) {
         auto* text = std::get_if<model::Text>(&model::node_mut(doc, *runs)->kind);
@@ -179,7 +214,7 @@ class FigRoundTrip : public ::testing::TestWithParam<std::string_view> {};
 // and every top-level frame draws the same.
 void check_round_trip(const model::Document& original) {
     const model::Document* before = &original;
-    auto exported = format::fig::export_fig_file(*before, std::nullopt);
+    auto exported = format::fig::export_fig_file(*before, std::nullopt, fig_pattern_tiles(*before));
     ASSERT_TRUE(exported) << format::load_error_text(exported.error());
     auto opened = open_bytes(exported->bytes, "t.fig");
     ASSERT_TRUE(opened) << opened.error().text();
@@ -187,6 +222,23 @@ void check_round_trip(const model::Document& original) {
     notes.insert(notes.end(), opened->notes.begin(), opened->notes.end());
     const model::Document& after = opened->document;
 
+    bool patterned = false;
+    for (const auto& [id, n] : before->nodes)
+        for (const model::Paint& p : n.fills)
+            patterned = patterned || model::paint_is<model::PatternPaint>(p.kind);
+    if (patterned) {
+        EXPECT_TRUE(testing::has_note(notes, "pattern fills were written as tiled images of their cells"));
+        for (const auto& [id, n] : after.nodes)
+            for (const model::Paint& p : n.fills)
+                EXPECT_FALSE(model::paint_is<model::PatternPaint>(p.kind)) << n.name;
+    }
+    // Every note tells of a loss the comparison allows for: none for what came back whole.
+    for (const std::string& note : notes) {
+        bool explained = false;
+        for (const testing::FormatLimit& l : testing::kLimits)
+            explained = explained || note.starts_with(l.note);
+        EXPECT_TRUE(explained) << "a note for no loss: " << note;
+    }
     const Comparison c = compare(*before, after, notes);
     EXPECT_TRUE(c.structure.empty()) << "children differ under " << c.structure.front();
     for (const auto& [field, loss] : c.losses)

@@ -329,12 +329,12 @@ base::ThreadPool& fig_workers() {
 
 namespace {
 
-// Never read by the map or the import: the text layout members, and of each line all but its type
-// and list start.
+// Never read by the map or the import: the text layout members, and of each line all but its type,
+// nesting level and list start.
 std::span<const KiwiName> left_out_for_import() {
     static const std::vector<KiwiName> kLeftOut = [] {
         std::vector<KiwiName> names(std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
-        for (const char* line : {"styleId", "indentationLevel", "sourceDirectionality", "isFirstLineOfList"})
+        for (const char* line : {"styleId", "sourceDirectionality", "isFirstLineOfList"})
             names.emplace_back(line);
         return names;
     }();

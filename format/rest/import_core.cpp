@@ -97,6 +97,8 @@ void map_style_definitions(RestImportState& state, const json& tree) {
         std::string_view kind_key;
         if (*type == "FILL") {
             scratch.fills = read_rest_paints(state, *node, "fills").value_or(std::vector<model::Paint>{});
+            // The style's node may hold its paints as strokes too, for the layers that stroke with it.
+            scratch.strokes = scratch.fills;
             kind = model::StylePaint{scratch.fills};
             kind_key = "fill";
         } else if (*type == "TEXT") {
@@ -293,7 +295,13 @@ LoadResult<ImportResult> finish(LoadResult<RestImportState> walked) {
     map_rest_components(state);
     ImportResult out;
     out.document = std::move(state.doc);
+    std::vector<std::string> texts;
+    for (const auto& n : state.notes)
+        texts.push_back(n.text);
     out.notes = render_import_notes(std::move(state.notes));
+    for (std::size_t i = 0; i < texts.size() && i < out.notes.size(); ++i)
+        if (auto it = state.note_layers.find(texts[i]); it != state.note_layers.end())
+            out.notes[i] = note_naming(out.notes[i], it->second);
     return out;
 }
 

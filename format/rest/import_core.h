@@ -173,6 +173,8 @@ class RestIds {
 struct RestImportState {
     model::Document doc;
     ImportNotes notes;
+    std::map<std::string, NoteLayers, std::less<>> note_layers;  // of a `.fig` import: whom notes are about
+    std::vector<std::uint64_t> note_counts;                      // scratch of the naming
     std::map<std::string, const brendosta::json::Json*, std::less<>> components, component_sets, styles;
     ImageSource images;
     VectorNetworkList networks;

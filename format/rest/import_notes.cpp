@@ -26,6 +26,33 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kNamedLayers = 3;
+
+}  // namespace
+
+void NoteLayers::add(std::string_view key, std::string_view name) {
+    if (!keys.emplace(key).second) return;
+    if (names.size() < kNamedLayers) names.emplace_back(name);
+}
+
+std::string note_naming(std::string_view text, const NoteLayers& layers) {
+    std::string line(text);
+    if (layers.names.empty()) return line;
+    line += ": ";
+    const std::size_t named = layers.names.size();
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0) line += i + 1 == named && layers.keys.size() == named ? " and " : ", ";
+        line += fmt::format("\xE2\x80\x9C{}\xE2\x80\x9D", layers.names[i]);
+    }
+    if (layers.keys.size() > named) {
+        const std::size_t more = layers.keys.size() - named;
+        line += fmt::format(" and {} other layer{}", more, more == 1 ? "" : "s");
+    }
+    return line;
+}
+
 std::optional<std::string> adapt_note_for_fig(std::string note) {
     if (note.find("geometry=paths") != std::string::npos) return std::nullopt;
     if (note.find("without image data") != std::string::npos) {

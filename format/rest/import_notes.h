@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "model/json/import_support.h"
@@ -15,6 +17,17 @@ using model::json::ImportNotes;
 
 // One text per entry in arrival order: the text, or "{text} (×{count})" for repeats.
 std::vector<std::string> render_import_notes(ImportNotes notes);
+
+// The layers a note is about, as the note names them: the first few by name, then how many more.
+struct NoteLayers {
+    std::vector<std::string> names;  // the first few, in the order met
+    std::unordered_set<std::string> keys;
+
+    // Counts the layer of this key once.
+    void add(std::string_view key, std::string_view name);
+};
+// "text: “A”, “B” and 3 other layers"; the text alone without layers.
+std::string note_naming(std::string_view text, const NoteLayers& layers);
 
 // Advice about the REST file JSON dropped, the image note reworded, "the variables JSON" and "the file
 // JSON" read as "the file".

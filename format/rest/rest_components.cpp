@@ -382,6 +382,8 @@ void record_overrides(RestImportState& state, const ResolvedInstances& resolved)
     }
 }
 
+constexpr std::string_view kPropertyBinding = "componentProperties/";
+
 // Names whose suffix is not needed to tell them apart lose it, in components, instances and references.
 void shorten_property_names(model::Document& doc) {
     std::map<std::string, std::set<std::string>, std::less<>> by_base;
@@ -413,7 +415,11 @@ void shorten_property_names(model::Document& doc) {
     std::vector<model::NodeId> touched;
     for (const auto& [id, node] : doc.nodes) {
         bool hit = std::any_of(node.prop_refs->begin(), node.prop_refs->end(),
-                               [&](const auto& ref) { return renamed.contains(ref.second); });
+                               [&](const auto& ref) { return renamed.contains(ref.second); }) ||
+                   std::any_of(node.bound->begin(), node.bound->end(), [&](const auto& b) {
+                       return b.first.starts_with(kPropertyBinding) &&
+                              renamed.contains(b.first.substr(kPropertyBinding.size()));
+                   });
         if (const auto* c = std::get_if<model::Component>(&node.kind))
             hit = hit || std::any_of(c->props.begin(), c->props.end(),
                                      [&](const auto& p) { return renamed.contains(p.first); });
@@ -428,10 +434,26 @@ void shorten_property_names(model::Document& doc) {
             name = rename(name);
         if (auto* c = std::get_if<model::Component>(&node->kind)) rekey(c->props);
         if (auto* i = std::get_if<model::Instance>(&node->kind)) rekey(i->props);
+        // Bindings of property values name the property too.
+        std::map<std::string, std::string> bound;
+        for (const auto& [key, variable] : *std::as_const(*node).bound)
+            bound.emplace(key.starts_with(kPropertyBinding)
+                              ? std::string(kPropertyBinding) + rename(key.substr(kPropertyBinding.size()))
+                              : key,
+                          variable);
+        if (bound != *std::as_const(*node).bound) *node->bound = std::move(bound);
     }
 }
 
 }  // namespace
+
+bool is_override_group_name(std::string_view group) {
+    static constexpr std::string_view kGroups[] = {
+        "alignment", "characters", "component",    "corners", "effects", "exports",   "fills",
+        "gap",       "grids",      "interactions", "name",    "opacity", "padding",   "position",
+        "props",     "resizing",   "size",         "slot",    "strokes", "textStyle", "visible"};
+    return std::find(std::begin(kGroups), std::end(kGroups), group) != std::end(kGroups);
+}
 
 std::optional<std::string_view> override_group_of_field(std::string_view field) {
     struct Row {

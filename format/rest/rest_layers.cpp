@@ -1149,6 +1149,13 @@ void finish_rest_text(RestImportState& state, const json& node, model::TextData&
                 if (fresh) {
                     const json* entry = member(*table, std::to_string(current));
                     if (entry) it->second = read_rest_text_style(state, *entry, text.style);
+                    // A .fig range names its own text style, or none.
+                    if (const json* linked = entry && state.fig ? member(*entry, "_figTextStyle") : nullptr) {
+                        if (linked->is_string())
+                            it->second->style_id = cut_200(linked->get<std::string>());
+                        else if (linked->is_null())
+                            it->second->style_id.reset();
+                    }
                 }
                 if (!it->second) {
                     push_import_note(state.notes, "text style overrides refer to missing table entries");
@@ -1362,6 +1369,24 @@ const json& no_members() {
 
 // What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
 // members the object would lack read as absent.
+// The notes a layer's own members add name it (a `.fig` import's notes say whom they are about): the
+// notes' counts when its members are first read, and the naming once they are read, before any child's
+// (so one scratch list serves every layer).
+void count_fig_notes(RestImportState& state) {
+    if (!state.fig) return;
+    state.note_counts.clear();
+    for (const auto& n : state.notes)
+        state.note_counts.push_back(n.count);
+}
+
+void name_new_fig_notes(RestImportState& state, model::NodeId id, const std::string* name) {
+    if (!state.fig || !name || name->empty()) return;
+    const auto& before = state.note_counts;
+    for (std::size_t i = 0; i < state.notes.size(); ++i)
+        if (i >= before.size() || state.notes[i].count != before[i])
+            state.note_layers[state.notes[i].text].add(std::to_string(id), cut_200(*name));
+}
+
 void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
                      const ParentFrames& frames, int depth) {
     // Each layer is read once: a block whose layers are all read is freed then, so the list and the
@@ -1372,6 +1397,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         ~Read() { plain.read(index); }
     } read{state.plain, index};
     PlainLayer& plain = state.plain[index];
+    count_fig_notes(state);
     model::NodeKind kind;
     std::string_view default_name;
     switch (plain.kind) {
@@ -1531,6 +1557,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     state.staged.emplace_back(id, std::make_shared<model::Node>(std::move(layer)));
     ++state.layers;
     if (!state.ids.insert(plain.id, id)) state.repeated_ids.insert(plain.id);
+    name_new_fig_notes(state, id, plain.name ? &*plain.name : nullptr);
     const json& children = plain.children;
     if (!children.is_array() || children.empty()) return;
     // Of the three kinds, frames alone hold children.
@@ -1578,6 +1605,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     }
     // Dozens of names are asked of every layer, most of them absent: its members are read once.
     const MemberTable fields(node);
+    count_fig_notes(state);
     const std::string* type = fields.text("type");
     if (!type) {
         push_import_note(state.notes, "layers without a type were skipped");
@@ -1885,6 +1913,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     if (fig_source && fig_source->is_object()) {
         if (bool_of(*fig_source, "slotOverride") == true) layer.overrides->insert("slot");
         if (bool_of(*fig_source, "sizeOverride") == true) layer.overrides->insert("size");
+        if (const json* groups = member(*fig_source, "overrides"); groups && groups->is_array())
+            for (std::size_t i = 0; i < groups->size() && i < 64; ++i)
+                if ((*groups)[i].is_string() && is_override_group_name((*groups)[i].get<std::string>()))
+                    layer.overrides->insert((*groups)[i].get<std::string>());
     }
 
     const model::NodeId id = layer.id;
@@ -1932,6 +1964,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
             }
         }
 
+    name_new_fig_notes(state, id, fields.text("name"));
     release.own_members_read();
     const json* children = fields.get("children");
     if (!children || !children->is_array() || children->empty()) return;

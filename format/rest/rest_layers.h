@@ -98,6 +98,8 @@ void map_rest_components(RestImportState& state);
 
 // The override group a field name of the foreign tool belongs to ("strokeWeight" -> "strokes"), or none.
 std::optional<std::string_view> override_group_of_field(std::string_view field);
+// Whether a text names one of the document's override groups.
+bool is_override_group_name(std::string_view group);
 
 // Links the layers of `.fig` instance expansions to the layers of their main components they copy,
 // noting the links that do not resolve.

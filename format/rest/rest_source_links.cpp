@@ -65,8 +65,27 @@ void link_fig_sources(RestImportState& state) {
                         (mirrored->ends_with(";" + link.origin) || *mirrored == link.origin) &&
                         strictly_within(state.doc, *target, main);
         if (!ok) {
-            ++unresolved;
-            continue;
+            // Below a nested instance swapped to another main, the layer copies that main's layer: the
+            // shorter ids name it, inside the main of one of the instances around the layer.
+            const model::NodeId* swapped = nullptr;
+            std::optional<std::string> shorter = mirrored;
+            for (int step = 0; !swapped && shorter && step < 256;
+                 ++step, shorter = mirrored_rest_id(*shorter)) {
+                const model::NodeId* found = state.ids.find(*shorter);
+                if (!found || *found == link.layer || state.repeated_ids.contains(*shorter) ||
+                    !(shorter->ends_with(";" + link.origin) || *shorter == link.origin))
+                    continue;
+                for (model::NodeId a : model::ancestor_ids(state.doc, link.layer))
+                    if (const model::Node* n = state.doc.nodes.find(a))
+                        if (const auto* inst = std::get_if<model::Instance>(&n->kind);
+                            inst && strictly_within(state.doc, *found, inst->component))
+                            swapped = found;
+            }
+            if (!swapped) {
+                ++unresolved;
+                continue;
+            }
+            target = swapped;
         }
         model::node_mut(state.doc, link.layer)->source = *target;
     }

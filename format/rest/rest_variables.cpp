@@ -391,7 +391,13 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                     known = true;
                 }
             if (known) continue;
-            if (k == "size") {
+            if (k == "componentProperties") {
+                // Instances are frames until the components are settled; one left a frame keeps none.
+                if (const std::string* type = text_of(node, "type");
+                    it->is_object() && type && *type == "INSTANCE")
+                    for (auto p = it->begin(); p != it->end(); ++p)
+                        append("componentProperties/" + cut_200(p.key()), *p);
+            } else if (k == "size") {
                 if (it->is_object()) {
                     if (const json* x = member(*it, "x")) append("width", *x);
                     if (const json* y = member(*it, "y")) append("height", *y);
@@ -531,7 +537,11 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
         }
         auto type = state.variable_types.find(id);
         if (type != state.variable_types.end()) {
-            if (type->second != binding_value_type(name))
+            // A property value's binding takes the variable type of the property: boolean or text.
+            const bool property = name.starts_with("componentProperties/");
+            if (property ? type->second != model::VariableType::boolean &&
+                               type->second != model::VariableType::string
+                         : type->second != binding_value_type(name))
                 push_import_note(
                     state.notes,
                     "variable bindings whose variable type doesn't fit the property were skipped");

@@ -1,5 +1,6 @@
 #include "engine/cmd/file/fig_export_command.h"
 
+#include "engine/fig_pattern_tiles.h"
 #include "engine/file_access.h"
 #include "engine/file_bytes.h"
 #include "engine/session.h"
@@ -16,7 +17,7 @@ CommandResult export_fig_copy(Session& s, std::optional<std::string_view> path) 
     const auto thumbnail = render::render_thumbnail(doc);
     std::optional<std::span<const std::uint8_t>> png;
     if (thumbnail) png.emplace(*thumbnail);
-    auto exported = format::fig::export_fig_file(doc, png);
+    auto exported = format::fig::export_fig_file(doc, png, fig_pattern_tiles(doc));
     if (!exported) return fail(Message{format::load_error_text(exported.error())});
     json::Json out = json::Json::object();
     out["format"] = "fig";

@@ -220,6 +220,7 @@ void walk_fig_node(FigExporter& ex, NodeId id, KiwiValue parent_guid, std::uint6
                       fig_object({{"guid", std::move(item.parent_guid)},
                                   {"position", fig_str_value(fig_position(item.index))}}));
         bool children = true;
+        const FigNoteLayer named(ex, *n);
         if (const auto* page = std::get_if<model::Page>(&n->kind)) {
             const bool hidden = ex.library_page == item.id;
             add_fig_field(f, "type", fig_enum("CANVAS"));
@@ -414,12 +415,14 @@ void write_internal_canvas(FigExporter& ex, std::uint64_t position) {
 }
 
 LoadResult<FigExport> export_fig_file(const model::Document& document,
-                                      std::optional<std::span<const std::uint8_t>> thumbnail) {
+                                      std::optional<std::span<const std::uint8_t>> thumbnail,
+                                      const FigPatternTiles& tiles) {
     auto schema = parse_schema_text(fig_schema_text());
     if (!schema) return load_other(".fig export: " + schema.error());
     const auto message_def = find_kiwi_definition(*schema, "Message");
     if (!message_def) return load_other(".fig export: the schema has no Message");
     FigExporter ex(document);
+    if (tiles) ex.tiles = &tiles;
     if (auto nc = find_kiwi_definition(*schema, "NodeChange"))
         for (const auto& field : schema->definitions[*nc].fields)
             ex.node_field_numbers.try_emplace(field.name.str(), field.value);
@@ -494,7 +497,7 @@ LoadResult<FigExport> export_fig_file(const model::Document& document,
     }
     auto bytes = zip.finish();
     if (!bytes) return load_other(bytes.error());
-    return FigExport{std::move(*bytes), std::move(ex.notes)};
+    return FigExport{std::move(*bytes), named_export_notes(ex)};
 }
 
 }  // namespace brendosta::format::fig

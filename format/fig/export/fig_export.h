@@ -5,6 +5,7 @@
 // each kind of loss reported once in the notes; only the container's limits fail the call.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +21,18 @@ struct FigExport {
     std::vector<std::string> notes;  // in the order first added, each once
 };
 
+// A pattern's repeat cell drawn as PNG bytes, and the layer units one of its pixels covers.
+struct FigPatternTile {
+    std::vector<std::uint8_t> png;
+    double scale = 1;
+};
+// Draws the cell of a pattern that fills a layer of the given size; none when it draws nothing.
+using FigPatternTiles = std::function<std::optional<FigPatternTile>(const model::PatternPaint& pattern,
+                                                                    double width, double height)>;
+
+// With `tiles`, a pattern fill is written as a tiled image of its cell (the format has no patterns).
 LoadResult<FigExport> export_fig_file(const model::Document& document,
-                                      std::optional<std::span<const std::uint8_t>> thumbnail);
+                                      std::optional<std::span<const std::uint8_t>> thumbnail,
+                                      const FigPatternTiles& tiles = {});
 
 }  // namespace brendosta::format::fig

@@ -125,6 +125,8 @@ std::optional<KiwiValue> fig_variable_alias(FigExporter& ex, std::string_view re
 FigBindings fig_variable_bindings(FigExporter& ex, const std::map<std::string, std::string>& bound) {
     FigBindings out;
     for (const auto& [key, reference] : bound) {
+        // An instance's property values carry their own bindings.
+        if (key.starts_with("componentProperties/")) continue;
         if (key == "fill" || key == "fills" || key == "fills/0" || key == "stroke") {
             if (auto alias = fig_variable_alias(ex, reference))
                 out.paint_colors[{key != "stroke", 0}] = std::move(*alias);

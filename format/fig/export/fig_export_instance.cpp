@@ -1,6 +1,11 @@
 #include <cmath>
+#include <set>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "format/fig/export/fig_exporter.h"
+#include "format/fig/fig_override_fields.h"
 #include "json/json_type.h"
 
 namespace brendosta::format::fig {
@@ -96,9 +101,83 @@ struct Candidate {
     KiwiObject diff;
     KiwiValue guid_path;
     std::optional<KiwiValue> swapped;
+    std::optional<KiwiValue> assignments;  // a nested instance's property values, when they differ
     const KiwiObject* counterpart = nullptr;
-    bool size_overridden = false;
+    // The layer's override groups: fields of these are overrides, every other difference is derived.
+    const std::set<std::string>* groups = nullptr;
+    KiwiObject own;  // the layer's list, for the fields of its groups that equal the counterpart's
 };
+
+bool overrides_field(const Candidate& c, std::string_view name) {
+    const auto group = fig_override_group(name);
+    return group && c.groups->contains(std::string(*group));
+}
+
+// The instance's property values as the format assigns them: booleans, texts and swaps to components
+// that are written.
+KiwiArray prop_assignments(FigExporter& ex, const Node& instance, const model::Instance& inst,
+                           const Node& main) {
+    KiwiArray assignments;
+    const auto* component = std::get_if<model::Component>(&main.kind);
+    if (component == nullptr) return assignments;
+    const auto& defs = component->props;
+    // The values the instance sets, and the defaults of properties it binds to variables.
+    std::map<std::string, json::Json> values;
+    for (const auto& [key, value] : inst.props)
+        values.emplace(key, value.get());
+    for (const auto& [field, variable] : *instance.bound) {
+        if (!field.starts_with("componentProperties/")) continue;
+        const std::string key = field.substr(20);
+        auto def = defs.find(key);
+        if (values.contains(key) || def == defs.end()) continue;
+        if (const auto* b = std::get_if<model::PropBoolean>(&def->second))
+            values.emplace(key, json::Json(b->default_));
+        if (const auto* t = std::get_if<model::PropText>(&def->second))
+            values.emplace(key, json::Json(t->default_));
+    }
+    for (const auto& [key, j] : values) {
+        std::string_view type;
+        KiwiValue v;
+        auto def = defs.find(key);
+        if (j.is_boolean()) {
+            type = "BOOL";
+            v = fig_object({{"boolValue", fig_bool(j.get<bool>())}});
+        } else if ((j.is_string() || j.is_number_integer()) && def != defs.end() &&
+                   std::holds_alternative<model::PropInstanceSwap>(def->second)) {
+            // The document keeps the swapped-in component as a number; older values are id texts.
+            std::optional<model::NodeId> id;
+            if (j.is_number_unsigned()) {
+                id = j.get<std::uint64_t>();
+            } else if (j.is_number_integer()) {
+                if (j.get<std::int64_t>() >= 0) id = static_cast<model::NodeId>(j.get<std::int64_t>());
+            } else if (auto parsed = model::parse_node_id(j.get<std::string>())) {
+                id = *parsed;
+            }
+            const Node* target = id ? ex.node(*id) : nullptr;
+            auto g = id ? ex.guid_of(*id) : std::nullopt;
+            if (target == nullptr || !std::holds_alternative<model::Component>(target->kind) || !g) continue;
+            type = "INSTANCE_SWAP";
+            v = fig_object({{"guidValue", fig_guid(1, *g)}});
+        } else if (j.is_string() &&
+                   (def == defs.end() || std::holds_alternative<model::PropText>(def->second))) {
+            type = "TEXT";
+            v = fig_object(
+                {{"textValue", fig_object({{"characters", fig_str_value(j.get<std::string>())}})}});
+        } else {
+            continue;
+        }
+        auto it = ex.prop_defs.find({key, std::string(type)});
+        if (it == ex.prop_defs.end()) continue;
+        KiwiObject a = fig_fields({{"defID", fig_guid(2, it->second)}, {"value", std::move(v)}});
+        if (type != "INSTANCE_SWAP")
+            if (auto b = instance.bound->find(fmt::format("componentProperties/{}", key));
+                b != instance.bound->end())
+                if (auto alias = fig_variable_alias(ex, b->second))
+                    add_fig_field(a, "varValue", std::move(*alias));
+        assignments.push_back(fig_object(std::move(a)));
+    }
+    return assignments;
+}
 
 }  // namespace
 
@@ -147,6 +226,9 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
         a.reserve(48);
         write_fig_layer(ex, *layer, ex.node(parent_id), a, true);
         Candidate c;
+        c.groups = &*layer->overrides;
+        for (const auto& e : a)
+            if (overrides_field(c, e.name)) c.own.push_back(e);
         c.diff = merge_fig_entries(std::move(a), b);
         c.guid_path = fig_object({{"guids", KiwiValue{std::move(*path)}}});
         c.counterpart = &b;
@@ -154,14 +236,19 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
             const auto* si = std::get_if<model::Instance>(&source->kind);
             if (si == nullptr || si->component != li->component)
                 if (auto g = ex.guid_of(li->component)) c.swapped = fig_guid(1, *g);
-            c.size_overridden = true;
-        } else {
-            c.size_overridden = layer->overrides->contains("size");
+            if (const Node* nested_main = ex.node(li->component)) {
+                KiwiArray mine = prop_assignments(ex, *layer, *li, *nested_main);
+                KiwiArray theirs;
+                if (si != nullptr && si->component == li->component)
+                    theirs = prop_assignments(ex, *source, *si, *nested_main);
+                if (mine != theirs || layer->overrides->contains("props"))
+                    c.assignments = KiwiValue{std::move(mine)};
+            }
         }
         candidates.push_back(std::move(c));
     }
 
-    KiwiObject own_diff = merge_fig_entries(std::move(own), m);
+    KiwiObject own_diff = merge_fig_entries(KiwiObject(own), m);
     std::optional<double> scale;
     const double s = instance.width / main->width;
     if (s > 0 && std::isfinite(s) && std::abs(s - 1) > 1e-6 &&
@@ -177,22 +264,43 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
     KiwiArray derived;
     KiwiValue main_path = fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, *main_guid)}}}});
     KiwiObject top = fig_fields({{"guidPath", std::move(main_path)}});
+    // The instance's own fields are its node change's; as an override they say which of them it
+    // overrides of its main.
+    auto own_overridden = [&](std::string_view name) {
+        const auto group = fig_override_group(name);
+        return group && instance.overrides->contains(std::string(*group));
+    };
     for (auto& e : own_diff)
-        if (e.name == "size" || !is_derived_field(scale, e, m)) top.push_back(std::move(e));
+        if (own_overridden(e.name)) top.push_back(std::move(e));
+    for (const auto& e : own)
+        if (own_overridden(e.name) && fig_entry(top, e.name) == nullptr) top.push_back(e);
     if (top.size() > 1) overrides.push_back(fig_object(std::move(top)));
+    // A layer's differences are overrides only where the layer overrides their group; the rest (values
+    // its properties, its layout or a uniform scale give it) are derived data, which a reader shows
+    // without taking them for the user's own changes. An overridden group is written even where its
+    // values equal the main's, so that the mark comes back.
     for (auto& c : candidates) {
         KiwiObject d = fig_fields({{"guidPath", c.guid_path}});
         KiwiObject o = fig_fields({{"guidPath", std::move(c.guid_path)}});
         for (auto& e : c.diff) {
+            const bool overridden = overrides_field(c, e.name);
             if (is_derived_field(scale, e, *c.counterpart)) {
-                if (e.name == "size" && c.size_overridden) o.push_back(e);
+                if (overridden) o.push_back(e);
                 d.push_back(std::move(e));
-            } else {
+            } else if (overridden) {
                 o.push_back(std::move(e));
+            } else {
+                d.push_back(std::move(e));
             }
         }
+        for (auto& e : c.own)
+            if (fig_entry(o, e.name) == nullptr) o.push_back(std::move(e));
+        auto place = [&](KiwiName name, KiwiValue value) {
+            add_fig_field(overrides_field(c, name) ? o : d, name, std::move(value));
+        };
+        if (c.assignments) place("componentPropAssignments", std::move(*c.assignments));
+        if (c.swapped) place("overriddenSymbolID", std::move(*c.swapped));
         if (d.size() > 1) derived.push_back(fig_object(std::move(d)));
-        if (c.swapped) add_fig_field(o, "overriddenSymbolID", std::move(*c.swapped));
         if (o.size() > 1) overrides.push_back(fig_object(std::move(o)));
     }
     add_fig_field(fields, "symbolData",
@@ -201,44 +309,7 @@ void write_fig_instance(FigExporter& ex, const Node& instance, KiwiObject& field
                               {"uniformScaleFactor", fig_float(scale.value_or(1))}}));
     if (!derived.empty()) add_fig_field(fields, "derivedSymbolData", KiwiValue{std::move(derived)});
 
-    const auto& defs = std::get<model::Component>(main->kind).props;
-    KiwiArray assignments;
-    for (const auto& [key, value] : inst.props) {
-        const auto& j = value.get();
-        std::string_view type;
-        KiwiValue v;
-        auto def = defs.find(key);
-        if (j.is_boolean()) {
-            type = "BOOL";
-            v = fig_object({{"boolValue", fig_bool(j.get<bool>())}});
-        } else if ((j.is_string() || j.is_number_integer()) && def != defs.end() &&
-                   std::holds_alternative<model::PropInstanceSwap>(def->second)) {
-            // The document keeps the swapped-in component as a number; older values are id texts.
-            std::optional<model::NodeId> id;
-            if (j.is_number_unsigned()) {
-                id = j.get<std::uint64_t>();
-            } else if (j.is_number_integer()) {
-                if (j.get<std::int64_t>() >= 0) id = static_cast<model::NodeId>(j.get<std::int64_t>());
-            } else if (auto parsed = model::parse_node_id(j.get<std::string>())) {
-                id = *parsed;
-            }
-            const Node* target = id ? ex.node(*id) : nullptr;
-            auto g = id ? ex.guid_of(*id) : std::nullopt;
-            if (target == nullptr || !std::holds_alternative<model::Component>(target->kind) || !g) continue;
-            type = "INSTANCE_SWAP";
-            v = fig_object({{"guidValue", fig_guid(1, *g)}});
-        } else if (j.is_string() &&
-                   (def == defs.end() || std::holds_alternative<model::PropText>(def->second))) {
-            type = "TEXT";
-            v = fig_object(
-                {{"textValue", fig_object({{"characters", fig_str_value(j.get<std::string>())}})}});
-        } else {
-            continue;
-        }
-        auto it = ex.prop_defs.find({key, std::string(type)});
-        if (it == ex.prop_defs.end()) continue;
-        assignments.push_back(fig_object({{"defID", fig_guid(2, it->second)}, {"value", std::move(v)}}));
-    }
+    KiwiArray assignments = prop_assignments(ex, instance, inst, *main);
     if (!assignments.empty())
         add_fig_field(fields, "componentPropAssignments", KiwiValue{std::move(assignments)});
     for (model::NodeId child : instance.children)

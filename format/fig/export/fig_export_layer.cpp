@@ -202,6 +202,17 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
         add_fig_field(f, "maskType", fig_enum(kMask[static_cast<std::size_t>(layer.mask_type) % 3]));
     }
     FigBindings bindings = fig_variable_bindings(ex, *layer.bound);
+    // Paints of a style bound to variables carry the style's bindings, so that a reader keeps the
+    // layer's own values (those of its variable modes) beside the link.
+    for (bool is_fill : {true, false}) {
+        const std::optional<std::string>& ref = is_fill ? layer.styles->fill : layer.styles->stroke;
+        const model::Style* style = ref ? ex.doc.styles.find(*ref) : nullptr;
+        if (style == nullptr || style->bound.empty()) continue;
+        FigBindings own = fig_variable_bindings(ex, style->bound);
+        for (auto& [key, alias] : own.paint_colors)
+            if (key.first) bindings.paint_colors.try_emplace({is_fill, key.second}, std::move(alias));
+    }
+    ex.paint_box = {layer.width, layer.height};
     const auto* text = std::get_if<model::Text>(&layer.kind);
     if (text != nullptr && (*text)->style.fills)
         add_fig_field(f, "fillPaints", write_fig_paint_list(ex, *(*text)->style.fills, true, FigBindings{}));
@@ -246,7 +257,7 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
     if (s.brush) add_export_note(ex, "brush strokes were written as plain strokes");
     if (s.cap_start == model::StrokeCap::reversedTriangle || s.cap_end == model::StrokeCap::reversedTriangle)
         add_export_note(ex, "reversed triangle stroke ends were written as triangle arrows");
-    if (!kind_in<model::Vector>(layer) && s.cap_start != s.cap_end)
+    if (!kind_in<model::Vector, model::Line>(layer) && s.cap_start != s.cap_end)
         add_export_note(ex, "lines with different stroke ends use the start's at both ends");
     if (!layer.effects.empty()) {
         KiwiArray effects;
@@ -325,13 +336,6 @@ void write_fig_layer_props(FigExporter& ex, const Node& layer, const Node* paren
             add_export_note(ex,
                             "links to shared styles that aren't in the document were left out (their layers "
                             "keep the values)");
-    }
-    if (text != nullptr && !refs.text) {
-        bool partial = (*text)->style.style_id.has_value();
-        for (const auto& run : (*text)->runs)
-            if (run.style.style_id) partial = true;
-        if (partial)
-            add_export_note(ex, "text styles applied to part of a text were written as their values");
     }
     if (!bindings.consumption.empty())
         add_fig_field(f, "variableConsumptionMap",
@@ -641,6 +645,7 @@ std::string_view type_name(const Node& layer, bool qualifies) {
 
 bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f,
                      bool as_override) {
+    const FigNoteLayer named(ex, layer);
     if (auto outlined = outline_one_sided_stroke(layer)) {
         add_export_note(
             ex,
@@ -679,6 +684,18 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
                 add_fig_field(f, "starInnerScale", fig_float(k.inner_ratio));
             } else if constexpr (std::is_same_v<K, model::Vector>) {
                 write_vector_data(ex, layer, k.network, f);
+            } else if constexpr (std::is_same_v<K, model::Line>) {
+                // Ends that differ are caps of the line's two points.
+                if (layer.stroke->cap_start != layer.stroke->cap_end) {
+                    model::VectorNetwork net;
+                    net.vertices = {model::Vertex{}, model::Vertex{}};
+                    net.vertices[1].x = layer.width;
+                    model::Segment seg;
+                    seg.a = 0;
+                    seg.b = 1;
+                    net.segments = {seg};
+                    write_vector_data(ex, layer, net, f);
+                }
             } else if constexpr (std::is_same_v<K, model::Text>) {
                 write_fig_text(ex, *k, layer.fills, f);
             } else if constexpr (std::is_same_v<K, model::BooleanOp>) {

@@ -37,6 +37,17 @@ geom::Affine gradient_matrix(FigExporter& ex, const model::Gradient& g) {
     return m;
 }
 
+// The digest of image bytes, which the file carries once.
+std::string intern_image(FigExporter& ex, std::shared_ptr<const model::ImageBytes> bytes) {
+    const std::string hex =
+        base::sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    bool known = false;
+    for (const auto& [d, _] : ex.images)
+        if (d == hex) known = true;
+    if (!known) ex.images.emplace_back(hex, std::move(bytes));
+    return hex;
+}
+
 std::optional<std::string> image_digest(FigExporter& ex, const std::string& key) {
     if (auto it = ex.image_cache.find(key); it != ex.image_cache.end()) return it->second;
     std::optional<std::string> digest;
@@ -46,14 +57,7 @@ std::optional<std::string> image_digest(FigExporter& ex, const std::string& key)
     } else if (stored->bytes.size() > 268435456) {
         add_export_note(ex, "images larger than 256 MB were left out");
     } else {
-        auto bytes = stored->bytes.shared();
-        const std::string hex =
-            base::sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        bool known = false;
-        for (const auto& [d, _] : ex.images)
-            if (d == hex) known = true;
-        if (!known) ex.images.emplace_back(hex, std::move(bytes));
-        digest = hex;
+        digest = intern_image(ex, stored->bytes.shared());
     }
     ex.image_cache.emplace(key, digest);
     return digest;
@@ -69,9 +73,15 @@ KiwiValue hash_bytes(const std::optional<std::string>& hex) {
 
 std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& paint, std::uint64_t index,
                                          bool is_fill, const FigBindings& bindings) {
-    if (model::paint_is<model::PatternPaint>(paint.kind)) {
-        add_export_note(ex, "pattern fills were left out");
-        return std::nullopt;
+    std::optional<FigPatternTile> tile;
+    if (const auto* pattern = model::paint_if<model::PatternPaint>(&paint.kind)) {
+        // The format has no patterns: the nearest is its cell as a tiled image, which looks the same.
+        if (ex.tiles) tile = (*ex.tiles)(*pattern, ex.paint_box.x, ex.paint_box.y);
+        if (!tile || tile->png.empty() || tile->png.size() > 268435456) {
+            add_export_note(ex, "pattern fills that draw nothing were left out");
+            return std::nullopt;
+        }
+        add_export_note(ex, "pattern fills were written as tiled images of their cells");
     }
     KiwiObject o = take_fig_object(8);
     add_fig_field(o, "visible", fig_bool(paint.visible));
@@ -109,6 +119,14 @@ std::optional<KiwiValue> write_fig_paint(FigExporter& ex, const model::Paint& pa
             }
             add_fig_field(o, "stopsVar", KiwiValue{std::move(vars)});
         }
+    } else if (tile) {
+        add_fig_field(o, "type", fig_enum("IMAGE"));
+        const std::string hex =
+            intern_image(ex, std::make_shared<const model::ImageBytes>(std::move(tile->png)));
+        add_fig_field(o, "image", fig_object({{"hash", hash_bytes(hex)}, {"name", fig_str_value("")}}));
+        add_fig_field(o, "imageScaleMode", fig_enum("TILE"));
+        add_fig_field(o, "rotation", fig_float(0));
+        add_fig_field(o, "scale", fig_float(tile->scale));
     } else {
         const auto& image = model::paint_get<model::ImagePaint>(paint.kind);
         add_fig_field(o, "type", fig_enum("IMAGE"));
@@ -203,7 +221,10 @@ KiwiValue write_fig_effect(FigExporter& ex, const model::Effect& effect, std::ui
                 add_fig_field(o, "radius", fig_float(k.radius));
                 add_fig_field(o, "clipToShape", fig_bool(k.clip_to_shape));
             } else {
-                add_export_note(ex, "glass effects keep only their frost");
+                // The format's glass holds its frost; the rest is lost only where it is not the default.
+                model::Glass plain;
+                plain.frost = k.frost;
+                if (!(k == plain)) add_export_note(ex, "glass effects keep only their frost");
                 add_fig_field(o, "type", fig_enum("GLASS"));
                 add_fig_field(o, "radius", fig_float(k.frost));
             }

@@ -88,6 +88,19 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
             const model::TextStyle& s = *distinct[k];
             KiwiObject o = fig_fields({{"styleID", fig_uint(k + 1)}});
             write_fig_text_style(ex, s, o);
+            // The range's own text style, or none (the empty GUID) where the layer's is not its.
+            std::optional<std::uint32_t> style;
+            if (s.style_id) {
+                if (auto it = ex.styles.find(*s.style_id); it != ex.styles.end())
+                    style = it->second;
+                else
+                    add_export_note(ex,
+                                    "links to shared styles that aren't in the document were left out (their "
+                                    "layers keep the values)");
+            }
+            add_fig_field(
+                o, "styleIdForText",
+                fig_object({{"guid", style ? fig_guid(1, *style) : fig_guid(4294967295u, 4294967295u)}}));
             if (!s.link && text.style.link)
                 add_fig_field(o, "hyperlink", fig_object({{"url", fig_str_value("")}}));
             if (s.fills)
@@ -104,10 +117,8 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
     KiwiArray lines;
     std::optional<model::ListStyle> previous;
     std::uint32_t start_offset = 0;
-    bool nested = false;
     for (std::uint64_t i = 0; i < line_count; ++i) {
         const model::ParaList* record = i < text.paragraphs.size() ? &text.paragraphs[i] : nullptr;
-        if (record != nullptr && record->indent != 0) nested = true;
         const model::ListStyle style = record != nullptr ? record->list : text.list;
         bool first = false;
         if (style != model::ListStyle::none && style != previous) {
@@ -117,19 +128,18 @@ void write_fig_text(FigExporter& ex, const model::TextData& text, const std::vec
         previous = style;
         static constexpr std::array<std::string_view, 3> kTypes = {"PLAIN", "UNORDERED_LIST", "ORDERED_LIST"};
         const bool list = style != model::ListStyle::none;
-        lines.push_back(
-            fig_object({{"lineType", fig_enum(kTypes[static_cast<std::size_t>(style) % 3])},
-                        {"styleId", fig_int(0)},
-                        {"indentationLevel", fig_int(list ? 1 : 0)},
-                        {"sourceDirectionality", fig_enum("AUTO")},
-                        {"listStartOffset", fig_int(style == model::ListStyle::numbered
-                                                        ? std::min<std::int64_t>(start_offset, 2147483647)
-                                                        : 0)},
-                        {"isFirstLineOfList", fig_bool(first)}}));
+        lines.push_back(fig_object(
+            {{"lineType", fig_enum(kTypes[static_cast<std::size_t>(style) % 3])},
+             {"styleId", fig_int(0)},
+             {"indentationLevel", fig_int((list ? 1 : 0) + (record != nullptr ? record->indent : 0))},
+             {"sourceDirectionality", fig_enum("AUTO")},
+             {"listStartOffset",
+              fig_int(style == model::ListStyle::numbered ? std::min<std::int64_t>(start_offset, 2147483647)
+                                                          : 0)},
+             {"isFirstLineOfList", fig_bool(first)}}));
     }
     add_fig_field(data, "lines", KiwiValue{std::move(lines)});
     add_fig_field(f, "textData", fig_object(std::move(data)));
-    if (nested) add_export_note(ex, "nested list levels were written as the first level");
     bool lost = has_lost_look(text.style);
     for (const auto& run : text.runs)
         if (has_lost_look(run.style)) lost = true;

@@ -3,15 +3,27 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "format/fig/export/fig_exporter.h"
 #include "format/rest/import_core.h"
 
 namespace brendosta::format::fig {
 
 void add_export_note(FigExporter& ex, std::string_view text) {
-    std::string t(text);
-    if (!ex.note_set.insert(t).second) return;
-    ex.notes.push_back(std::move(t));
+    auto [it, fresh] = ex.note_layers.try_emplace(std::string(text));
+    if (fresh) ex.notes.emplace_back(text);
+    if (ex.current != nullptr) it->second.add(std::to_string(ex.current->id), ex.current->name);
+}
+
+std::vector<std::string> named_export_notes(const FigExporter& ex) {
+    std::vector<std::string> out;
+    out.reserve(ex.notes.size());
+    for (const std::string& text : ex.notes) {
+        auto it = ex.note_layers.find(text);
+        out.push_back(it == ex.note_layers.end() ? text : rest::note_naming(text, it->second));
+    }
+    return out;
 }
 
 std::optional<std::uint32_t> intern_blob(FigExporter& ex, std::string bytes) {

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "format/fig/export/fig_export.h"
 #include "format/fig/kiwi.h"
+#include "format/rest/import_notes.h"
 #include "geom/geom.h"
 #include "model/document.h"
 
@@ -56,12 +58,15 @@ struct FigExporter {
     explicit FigExporter(const model::Document& d) : doc(d) {}
 
     const model::Document& doc;
+    const FigPatternTiles* tiles = nullptr;
+    geom::Vec2 paint_box;  // the size of the layer whose paints are being written
     KiwiArray node_changes;
     // When set, each node change is encoded as it is made and not kept.
     KiwiMessageWriter* writer = nullptr;
 
     std::vector<std::string> notes;
-    std::unordered_set<std::string> note_set;
+    std::unordered_map<std::string, rest::NoteLayers> note_layers;  // the layers each note is about
+    const model::Node* current = nullptr;  // the layer being written, which notes name
 
     std::unordered_map<model::NodeId, std::uint32_t> guids;
     std::uint32_t layers_numbered = 0;
@@ -110,7 +115,25 @@ struct FigExporter {
     }
 };
 
+// Once per text, naming the layer being written (each once).
 void add_export_note(FigExporter& ex, std::string_view text);
+// The notes with the layers they name: "text: “A”, “B” and 3 other layers".
+std::vector<std::string> named_export_notes(const FigExporter& ex);
+
+// Makes `layer` the one notes name while it is being written.
+class FigNoteLayer {
+  public:
+    FigNoteLayer(FigExporter& ex, const model::Node& layer) : ex_(ex), saved_(ex.current) {
+        ex.current = &layer;
+    }
+    ~FigNoteLayer() { ex_.current = saved_; }
+    FigNoteLayer(const FigNoteLayer&) = delete;
+    FigNoteLayer& operator=(const FigNoteLayer&) = delete;
+
+  private:
+    FigExporter& ex_;
+    const model::Node* saved_;
+};
 // None when refused (the blob total past 256 MiB).
 std::optional<std::uint32_t> intern_blob(FigExporter& ex, std::string bytes);
 std::string fig_position(std::uint64_t index);

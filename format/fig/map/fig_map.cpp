@@ -19,7 +19,14 @@ namespace brendosta::format::fig {
 using json = brendosta::json::Json;
 using model::json::KiwiArray;
 
+void note_unnamed(FigMapContext& ctx, std::string text) {
+    model::json::push_unique_warning(ctx.notes, std::move(text));
+}
+
 void note(FigMapContext& ctx, std::string text) {
+    // Layers without a name are left unnamed.
+    if (!ctx.current_name.empty() && ctx.notes.size() < model::json::kMaxDistinctNotes)
+        ctx.note_layers[text].add(ctx.current_key, ctx.current_name);
     model::json::push_unique_warning(ctx.notes, std::move(text));
 }
 
@@ -768,6 +775,9 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     if (!defs.empty()) tree["styleDefinitions"] = std::move(defs);
 
     FigMapResult out;
+    for (std::string& text : ctx.notes)
+        if (auto it = ctx.note_layers.find(text); it != ctx.note_layers.end())
+            text = rest::note_naming(text, it->second);
     out.notes = std::move(ctx.notes);
     out.tree = std::move(tree);
     out.networks = std::move(ctx.networks);

@@ -23,6 +23,7 @@
 #include "format/fig/map/fig_map.h"
 #include "format/fig/map/fig_values.h"
 #include "format/rest/import_core.h"
+#include "format/rest/import_notes.h"
 #include "geom/geom.h"
 
 namespace brendosta::format::fig {
@@ -226,6 +227,9 @@ struct FigMapContext {
     brendosta::json::Json component_sets = brendosta::json::Json::object();
     brendosta::json::Json library = brendosta::json::Json::array();
     model::json::WarningList notes;
+    // The layer being mapped, which notes name, and the layers each note names.
+    std::string_view current_key, current_name;
+    std::map<std::string, rest::NoteLayers, std::less<>> note_layers;
     rest::VectorNetworkList networks;
     std::map<FigNetworkKey, std::size_t> network_cache;  // -> position in `networks`
 
@@ -298,7 +302,10 @@ struct LayerContext {
     geom::Affine transform{};
 };
 
+// Naming the layer being mapped, when it has a name.
 void note(FigMapContext& ctx, std::string text);
+// For what is about no one layer (limits of the whole file).
+void note_unnamed(FigMapContext& ctx, std::string text);
 // The ordered child keys of a parent (empty for none); good for the whole mapping.
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent);
 // The same with the children's records.

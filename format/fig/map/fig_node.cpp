@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <set>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include "base/hash.h"
 #include "base/unicode.h"
 #include "format/fig/fig_file.h"
+#include "format/fig/fig_override_fields.h"
 #include "format/fig/map/fig_map_context.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
@@ -937,11 +939,18 @@ void map_fig_text(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     map_fig_style_runs(ctx, obj, stack, *data);
 }
 
-// `lineTypes` and `listStartOffsets` of a text's lines, each when one line needs it.
+// A line's nesting below the outermost level: a list's first level is the format's level 1.
+static std::uint64_t fig_line_nesting(const KiwiValue& line, bool listed) {
+    auto n = fig_number(kiwi_field(line, "indentationLevel"));
+    const double level = n && std::isfinite(*n) ? std::clamp(std::trunc(*n), 0.0, 255.0) : 0;
+    return static_cast<std::uint64_t>(listed && level > 0 ? level - 1 : level);
+}
+
+// `lineTypes`, `lineIndentations` and `listStartOffsets` of a text's lines, each when one line needs it.
 void map_fig_text_lines(json& obj, const KiwiValue& data) {
     if (const KiwiArray* lines = fig_array(kiwi_field(data, "lines"))) {
-        json types = json::array(), offsets = json::array();
-        bool listed = false, offset = false;
+        json types = json::array(), offsets = json::array(), indents = json::array();
+        bool listed = false, offset = false, nested = false;
         for (const KiwiValue& line : *lines) {
             auto t = fig_text(kiwi_field(line, "lineType"));
             const char* type = t == "UNORDERED_LIST" ? "UNORDERED" : t == "ORDERED_LIST" ? "ORDERED" : "NONE";
@@ -951,8 +960,12 @@ void map_fig_text_lines(json& obj, const KiwiValue& data) {
             const auto v = static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
             offset = offset || v != 0;
             offsets.push_back(v);
+            const std::uint64_t level = fig_line_nesting(line, std::string_view(type) != "NONE");
+            nested = nested || level != 0;
+            indents.push_back(level);
         }
         if (listed) obj["lineTypes"] = std::move(types);
+        if (listed && nested) obj["lineIndentations"] = std::move(indents);
         if (offset) obj["listStartOffsets"] = std::move(offsets);
     }
 }
@@ -981,6 +994,15 @@ void map_fig_style_runs(FigMapContext& ctx, json& obj, const LayerStack& stack, 
             json s = fig_text_style(one, layer_size);
             if (const KiwiValue* fills = kiwi_field(entry, "fillPaints"))
                 s["fills"] = collect_fig_paints(ctx, fills);
+            // The text style of the range: a style of the file, or none (the empty GUID).
+            if (const KiwiValue* ref = kiwi_field(entry, "styleIdForText")) {
+                json linked = json::object();
+                const KiwiValue* g = fig_is_object(ref) ? kiwi_field(*ref, "guid") : nullptr;
+                if (auto id = g ? read_fig_guid(*g) : std::nullopt; id && *id == model::json::kEmptyFigGuid)
+                    s["_figTextStyle"] = nullptr;
+                else if (resolve_fig_style(ctx, one, "styleIdForText", "inheritTextStyleID", "text", linked))
+                    s["_figTextStyle"] = linked["text"];
+            }
             styles[std::to_string(saturating_u64(*sid))] = std::move(s);
         }
     obj["characterStyleOverrides"] = std::move(id_list);
@@ -1045,6 +1067,39 @@ void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& st
         obj.contains("strokeGeometry") || stack_text(stack, "type") == "CONNECTOR")
         return;
     note(ctx, "vectors without geometry are empty");
+}
+
+// Caps of the path's open ends set on their vertices.
+void map_open_end_caps(json& obj, const LayerStack& stack, const FigVectorNetwork& net,
+                       const StyleTable& table) {
+    std::vector<std::uint32_t> ends(net.vertices.size(), 0);
+    for (const FigSegment& seg : net.segments)
+        for (std::uint32_t v : {seg.start, seg.end})
+            if (v < ends.size()) ++ends[v];
+    std::vector<std::size_t> open;
+    for (std::size_t v = 0; v < ends.size(); ++v)
+        if (ends[v] == 1) open.push_back(v);
+    if (open.empty()) return;
+    auto own_cap = [&](std::size_t v) -> std::optional<std::string_view> {
+        const KiwiValue* e = style_entry(table, net.vertices[v].style_id);
+        return e ? fig_text(kiwi_field(*e, "strokeCap")) : std::nullopt;
+    };
+    auto first = own_cap(open.front()), last = own_cap(open.back());
+    if (!first && !last) return;
+    const std::string layer_cap(stack_text(stack, "strokeCap").value_or("NONE"));
+    obj["strokeCapStart"] = stroke_cap_name(first ? *first : std::string_view(layer_cap));
+    obj["strokeCapEnd"] = stroke_cap_name(last ? *last : std::string_view(layer_cap));
+}
+
+// A line keeps the caps of its two ends as those of its network's two points.
+void map_fig_line_caps(FigMapContext& ctx, json& obj, const LayerStack& stack) {
+    const KiwiValue* data = stack_field(stack, "vectorData");
+    if (!fig_is_object(data)) return;
+    auto blob = fig_number(kiwi_field(*data, "vectorNetworkBlob"));
+    if (!blob || *blob < 0 || *blob >= double(ctx.blobs.size())) return;
+    auto net = decode_vector_network_blob(ctx.blobs[static_cast<std::size_t>(*blob)]);
+    if (!net) return;
+    map_open_end_caps(obj, stack, *net, vector_style_table(*data));
 }
 
 void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& stack,
@@ -1114,26 +1169,7 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
         note(
             ctx,
             "point stroke joins were preserved; dashed or variable-width strokes render with the layer join");
-    // Caps of the path's open ends set on their vertices.
-    std::vector<std::uint32_t> ends(net->vertices.size(), 0);
-    for (const FigSegment& seg : net->segments)
-        for (std::uint32_t v : {seg.start, seg.end})
-            if (v < ends.size()) ++ends[v];
-    std::vector<std::size_t> open;
-    for (std::size_t v = 0; v < ends.size(); ++v)
-        if (ends[v] == 1) open.push_back(v);
-    if (!open.empty()) {
-        auto own_cap = [&](std::size_t v) -> std::optional<std::string_view> {
-            const KiwiValue* e = style_entry(table, net->vertices[v].style_id);
-            return e ? fig_text(kiwi_field(*e, "strokeCap")) : std::nullopt;
-        };
-        auto first = own_cap(open.front()), last = own_cap(open.back());
-        if (first || last) {
-            const std::string layer_cap(stack_text(stack, "strokeCap").value_or("NONE"));
-            obj["strokeCapStart"] = stroke_cap_name(first ? *first : std::string_view(layer_cap));
-            obj["strokeCapEnd"] = stroke_cap_name(last ? *last : std::string_view(layer_cap));
-        }
-    }
+    map_open_end_caps(obj, stack, *net, table);
     // Copies of one component vector at one size share one network.
     const FigNetworkKey key{static_cast<std::uint64_t>(*blob), std::bit_cast<std::uint64_t>(sx),
                             std::bit_cast<std::uint64_t>(sy), data};
@@ -1233,6 +1269,7 @@ void apply_text_property(FigMapContext& ctx, json& obj, const LayerStack& stack,
     }
     if (changed || lines) {
         obj.erase("lineTypes");
+        obj.erase("lineIndentations");
         obj.erase("listStartOffsets");
     }
     obj["characters"] = std::string(chars);
@@ -1379,6 +1416,7 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
 
     const KiwiArray* assigned = fig_array(stack_field(stack, "componentPropAssignments"));
     json props = json::object();
+    json bound = json::object();
     for (std::size_t i = 0; assigned && i < assigned->size(); ++i) {
         const KiwiValue& a = (*assigned)[i];
         const KiwiValue* def = kiwi_field(a, "defID");
@@ -1399,9 +1437,18 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         } else if (info.type == "INSTANCE_SWAP") {
             if (auto g = fig_swap_target(*value)) p = json{{"type", "INSTANCE_SWAP"}, {"value", *g}};
         }
-        if (!p.is_null()) props[info.key] = std::move(p);
+        if (p.is_null()) continue;
+        props[info.key] = std::move(p);
+        // A value bound to a variable keeps its binding.
+        if (const KiwiValue* var = kiwi_field(a, "varValue"))
+            if (auto alias = model::json::read_fig_variable_alias(*var)) bound[info.key] = alias_ref(*alias);
     }
     if (!props.empty()) obj["componentProperties"] = std::move(props);
+    if (!bound.empty()) {
+        if (!obj.contains("boundVariables") || !obj["boundVariables"].is_object())
+            obj["boundVariables"] = json::object();
+        obj["boundVariables"]["componentProperties"] = std::move(bound);
+    }
 
     if (!ctx.nodes.contains(*main)) {
         note(ctx, "instances of components that aren't in the file show no layers");
@@ -1439,9 +1486,14 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         }
     const std::uint64_t depth = outer ? outer->chain.size() : 0;
     std::uint64_t order = 0;
+    std::set<std::string_view> own_groups;
     auto add_own = [&](const KiwiValue& o, OverrideRef::Kind kind) {
         const std::uint64_t at = order++;
         auto path = guid_path_text(o);
+        if (path && *path == *main && kind == OverrideRef::Kind::symbol && !outer && fig_is_object(&o))
+            // The instance's own fields: what it overrides of its main.
+            for (const auto& field : std::get<model::json::KiwiObject>(o.v))
+                if (auto group = fig_override_group(field.name)) own_groups.insert(*group);
         if (!path || *path == *main) return;
         const std::size_t cut = std::min(path->find(';'), path->size());
         const std::string remapped =
@@ -1452,6 +1504,13 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         if (const KiwiArray* list = fig_array(kiwi_field(*symbol, "symbolOverrides")))
             for (const KiwiValue& o : *list)
                 add_own(o, OverrideRef::Kind::symbol);
+    if (auto source = obj.find("_figSource");
+        !own_groups.empty() && source != obj.end() && source->is_object()) {
+        json groups = json::array();
+        for (std::string_view g : own_groups)
+            groups.push_back(std::string(g));
+        (*source)["overrides"] = std::move(groups);
+    }
     if (const KiwiArray* derived = fig_array(stack_field(stack, "derivedSymbolData"))) {
         // Data the file derived for this instance at its stored size is stale once an enclosing
         // instance gives it another.
@@ -2117,6 +2176,7 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
             p.list = t == "ORDERED_LIST"     ? model::ListStyle::numbered
                      : t == "UNORDERED_LIST" ? model::ListStyle::bulleted
                                              : model::ListStyle::none;
+            p.indent = static_cast<std::uint8_t>(fig_line_nesting(line, p.list != model::ListStyle::none));
             if (offset) {
                 auto n = fig_number(kiwi_field(line, "listStartOffset"));
                 const auto v =
@@ -2425,17 +2485,18 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                                  const std::set<std::string, std::less<>>* filter, const KiwiValue* record) {
     if (filter && !filter->contains(key)) return std::nullopt;
     if (depth > kMaxFigDepth) {
-        note(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
+        note_unnamed(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
         return std::nullopt;
     }
     if (ctx.layers >= ctx.layer_budget || ctx.work >= ctx.work_budget) {
-        note(ctx, fmt::format("the file has more than {} layers; the rest were skipped", ctx.layer_budget));
+        note_unnamed(
+            ctx, fmt::format("the file has more than {} layers; the rest were skipped", ctx.layer_budget));
         return std::nullopt;
     }
     ++ctx.work;
     const KiwiValue* found = record ? record : ctx.nodes.find_as_decoded(key);
     if (found == nullptr) {
-        note(ctx, "layers whose records are missing from the file were skipped");
+        note_unnamed(ctx, "layers whose records are missing from the file were skipped");
         return std::nullopt;
     }
     if (ctx.direct && !instance && !filter)
@@ -2491,6 +2552,17 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                                    return r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer) &&
                                           kiwi_field(*r.layer, "size");
                                });
+    // What the instance's overrides (not its derived data) change is what it marks as its own.
+    json overridden = json::array();
+    if (refs) {
+        std::set<std::string_view> groups;
+        for (const OverrideRef& r : *refs)
+            if (r.kind == OverrideRef::Kind::symbol && fig_is_object(r.layer))
+                for (const auto& field : std::get<model::json::KiwiObject>(r.layer->v))
+                    if (auto group = fig_override_group(field.name)) groups.insert(*group);
+        for (std::string_view g : groups)
+            overridden.push_back(std::string(g));
+    }
     if (ctx.for_import) {
         // The import reads the origin, slot flag and override marks of expanded layers only, and the
         // grid tracks of grid layers here (where present, the object stands for tracks of the REST
@@ -2501,6 +2573,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             source["expanded"] = true;
             if (instance->slot_content) source["slotContent"] = true;
             if (size_override) source["sizeOverride"] = true;
+            if (!overridden.empty()) source["overrides"] = std::move(overridden);
             obj["_figSource"] = std::move(source);
         } else if (fig_type == "INSTANCE") {
             obj["_figSource"] = json::object();
@@ -2510,8 +2583,21 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             fig_object("origin", std::string(key), "expanded", instance != nullptr, "wireFrame",
                        fig_type == "FRAME", "wireInstance", fig_type == "INSTANCE", "slotContent",
                        instance ? instance->slot_content : false, "sizeOverride", size_override);
+        if (!overridden.empty()) obj["_figSource"]["overrides"] = std::move(overridden);
     }
     copy_fig_string(obj, stack, "name", "name");
+    // Notes from here on name this layer (its children name themselves).
+    struct Naming {
+        FigMapContext& ctx;
+        std::string_view key, name;
+        ~Naming() {
+            ctx.current_key = key;
+            ctx.current_name = name;
+        }
+    } const restore{ctx, ctx.current_key, ctx.current_name};
+    const std::string layer_name = obj.value("name", std::string());
+    ctx.current_key = out_id;
+    ctx.current_name = layer_name;
     map_fig_layer_fields(ctx, obj, stack, type, placement, parent, here);
     if (obj.value("layoutMode", "") == "GRID")
         obj["_figSource"]["gridTracks"] = collect_fig_grid_tracks(ctx, stack);
@@ -2521,6 +2607,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
         if (fig_type == "TEXT_PATH") map_fig_text_path(ctx, obj, stack);
     } else if (type == "VECTOR" || type == "STAR" || type == "REGULAR_POLYGON") {
         map_fig_vector_geometry(ctx, obj, stack, type);
+    } else if (type == "LINE") {
+        map_fig_line_caps(ctx, obj, stack);
     } else if (type == "ELLIPSE") {
         if (const KiwiValue* arc = stack_field(stack, "arcData")) {
             json a = json::object();

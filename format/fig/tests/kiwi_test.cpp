@@ -618,13 +618,13 @@ TEST(KiwiMessageWriter, MessagesOfChangingShapesKeepTheirFields) {
 
 TEST(FigSchema, BuiltInSchemaShapeAndBinaryRoundTrip) {
     const auto text = fig_schema_text();
-    EXPECT_EQ(text.size(), 14384u);
+    EXPECT_EQ(text.size(), 14409u);
     const auto schema = schema_of(text);
     ASSERT_EQ(schema.definitions.size(), 111u);
     std::size_t fields = 0;
     for (const auto& d : schema.definitions)
         fields += d.fields.size();
-    EXPECT_EQ(fields, 644u);
+    EXPECT_EQ(fields, 645u);
     EXPECT_EQ(find_kiwi_definition(schema, "Message"), 110u);
     EXPECT_EQ(find_kiwi_definition(schema, "NodeChange"), 108u);
     EXPECT_EQ(find_kiwi_definition(schema, "GUID"), 58u);

@@ -33,7 +33,7 @@ TEST(FileExportFig, ExportAndSaveAsWriteACopyWithWarnings) {
     for (const Case& c : cases) {
         Json r = run_ok(s, c.command, c.params);
         EXPECT_EQ(r["format"], "fig") << c.command;
-        EXPECT_EQ(r["warnings"], Json::array({"ruler guides were left out"})) << c.command;
+        EXPECT_EQ(r["warnings"], Json::array({"ruler guides were left out: \u201CCard\u201D"})) << c.command;
         const std::string bytes = c.params.contains("path")
                                       ? slurp(c.params["path"].get<std::string>())
                                       : base::base64_decode(r["data"].get<std::string>()).value_or("");

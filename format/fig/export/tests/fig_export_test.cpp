@@ -98,6 +98,20 @@ TEST(FigExportState, PositionsNotesAndBlobs) {
         add_export_note(ex, "ruler guides were left out");
     add_export_note(ex, "first");
     EXPECT_EQ(ex.notes, (std::vector<std::string>{"first", "ruler guides were left out"}));
+    // Named by the layers being written when they are added: each once, the first three by name.
+    std::vector<Node> layers;
+    for (const char* name : {"A", "B", "B", "C", "D"})
+        layers.push_back(model::new_node(model::take_new_id(doc), model::Rectangle{}, name, 1, 1));
+    for (const Node& layer : layers)
+        for (int twice = 0; twice < 2; ++twice) {
+            const FigNoteLayer named(ex, layer);
+            add_export_note(ex, layer.name == "A" ? "only one" : "several");
+        }
+    EXPECT_EQ(
+        named_export_notes(ex),
+        (std::vector<std::string>{"first", "ruler guides were left out", "only one: \u201CA\u201D",
+                                  "several: \u201CB\u201D, \u201CB\u201D, \u201CC\u201D and 1 other layer"}));
+    EXPECT_EQ(ex.current, nullptr);
 
     EXPECT_EQ(intern_blob(ex, "abc"), 0u);
     EXPECT_EQ(intern_blob(ex, "xyz"), 1u);
@@ -321,12 +335,17 @@ TEST(FigExportInstance, IdenticalAndUniformlyScaledInstances) {
                                            {"uniformScaleFactor", fig_float(1)}}));
     EXPECT_EQ(fig_entry(a, "derivedSymbolData"), nullptr);
 
+    const KiwiObject scaled = write(twice);
+    EXPECT_EQ(*symbol_data(scaled)->get("uniformScaleFactor"), fig_float(2));
+    EXPECT_TRUE(std::get<KiwiArray>(symbol_data(scaled)->get("symbolOverrides")->v).empty());
+    // Resized by the user, its own size is an override under the component's path.
+    edit(doc, twice).overrides->insert("size");
     const KiwiObject b = write(twice);
     const KiwiValue* data = symbol_data(b);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(*data->get("uniformScaleFactor"), fig_float(2));
     const auto& overrides = std::get<KiwiArray>(data->get("symbolOverrides")->v);
-    ASSERT_EQ(overrides.size(), 1u);  // the instance's own size under the component's path
+    ASSERT_EQ(overrides.size(), 1u);
     EXPECT_EQ(*overrides[0].get("guidPath"),
               fig_object({{"guids", KiwiValue{KiwiArray{fig_guid(1, main_id)}}}}));
     EXPECT_NE(overrides[0].get("size"), nullptr);
@@ -424,6 +443,13 @@ TEST(FigExportLayer, EffectsInOrderWithBindings) {
               (std::vector<std::string>{"visible", "colorVar", "type", "radius"}));
     EXPECT_EQ(*b.get("visible"), fig_bool(false));
     EXPECT_EQ(*c.get("type"), fig_enum("GLASS"));
+    // A glass at the format's defaults apart from its frost loses nothing; its light or depth do.
+    EXPECT_TRUE(ex.notes.empty());
+    glass.frost = 12;
+    write_fig_effect(ex, {glass, true}, 2, bindings);
+    EXPECT_TRUE(ex.notes.empty());
+    glass.depth = 40;
+    write_fig_effect(ex, {glass, true}, 2, bindings);
     EXPECT_EQ(ex.notes, (std::vector<std::string>{"glass effects keep only their frost"}));
 }
 
@@ -627,6 +653,16 @@ TEST(FigExportInstance, SwappedNestedInstancesAndLayersAddedByHand) {
     add(doc, instance, model::Rectangle{}, "Extra 2", 5, 5);
     FigExporter ex(doc);
     number_fig_layers(ex);
+    {
+        // Not marked as the user's swap (a property's, say), the other main is derived data.
+        KiwiObject f;
+        EXPECT_FALSE(write_fig_layer(ex, *doc.nodes.find(instance), doc.nodes.find(page), f, false));
+        EXPECT_TRUE(std::get<KiwiArray>(fig_entry(f, "symbolData")->get("symbolOverrides")->v).empty());
+        const auto& derived = std::get<KiwiArray>(fig_entry(f, "derivedSymbolData")->v);
+        ASSERT_EQ(derived.size(), 1u);
+        EXPECT_EQ(*derived[0].get("overriddenSymbolID"), fig_guid(1, *ex.guid_of(other)));
+    }
+    edit(doc, copy_of_nested).overrides->insert("component");
     KiwiObject f;
     EXPECT_FALSE(write_fig_layer(ex, *doc.nodes.find(instance), doc.nodes.find(page), f, false));
     const auto& overrides = std::get<KiwiArray>(fig_entry(f, "symbolData")->get("symbolOverrides")->v);
@@ -925,9 +961,11 @@ TEST(FigExportRoundTrip, InstancesOfUnwrittenComponentsBecomeFramesWithTheirLaye
     doc.pages.pop_back();  // the component's page is not part of the document's pages
     auto exported = export_fig_file(doc, std::nullopt);
     ASSERT_TRUE(exported) << load_error_text(exported.error());
-    EXPECT_EQ(std::count(exported->notes.begin(), exported->notes.end(),
-                         "instances of components that aren't in the file were written as frames"),
-              1);
+    EXPECT_EQ(
+        std::count(
+            exported->notes.begin(), exported->notes.end(),
+            "instances of components that aren't in the file were written as frames: \u201CButton\u201D"),
+        1);
     auto back = read_fig_file(exported->bytes, "Lost");
     ASSERT_TRUE(back) << load_error_text(back.error());
     const Document& got = back->document;

@@ -341,3 +341,33 @@ TEST(FigInstances, OverridePathsByOverrideKey) {
 
 }  // namespace
 }  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+namespace {
+
+// Only what an instance's overrides carry is marked as overridden; its derived data (values that follow
+// from its properties and layout) mark nothing.
+TEST(FigInstances, OverridesMarkTheGroupsOfTheirFieldsAndDerivedDataNone) {
+    FigBuilder b = one_page();
+    b.add(20, "SYMBOL", 1, "a", {{"size", vec(100, 50)}});
+    b.add(21, "RECTANGLE", 20, "a", {{"size", vec(20, 10)}});
+    b.add(22, "TEXT", 20, "b", {{"textData", obj({{"characters", str("Main")}})}});
+    const KiwiValue own = obj({{"guidPath", path_to({20})}, {"size", vec(120, 50)}});
+    const KiwiValue rect = obj({{"guidPath", path_to({21})}, {"fillPaints", arr({})}, {"name", str("Face")}});
+    const KiwiValue text = obj({{"guidPath", path_to({22})},
+                                {"textData", obj({{"characters", str("Driven")}})},
+                                {"transform", translate(8, 0)}});
+    b.add(40, "INSTANCE", 1, "b",
+          {{"size", vec(120, 50)},
+           {"symbolData", obj({{"symbolID", guid(1, 20)}, {"symbolOverrides", arr({own, rect})}})},
+           {"derivedSymbolData", arr({text})}});
+    const auto r = map_fig_document(b.message(), "Design", 100);
+    const json& instance = page_children(r)[1];
+    EXPECT_EQ(instance["_figSource"]["overrides"], json::array({"size"}));
+    EXPECT_EQ(instance["children"][0]["_figSource"]["overrides"], json::array({"fills", "name"}));
+    EXPECT_EQ(instance["children"][1]["characters"], "Driven");
+    EXPECT_FALSE(instance["children"][1]["_figSource"].contains("overrides"));
+}
+
+}  // namespace
+}  // namespace brendosta::format::fig

@@ -182,7 +182,7 @@ TEST(FigShapes, ConnectorSnapshots) {
          100,
          "FRAME",
          {"1:5;vector", "1:5;label-text"},
-         {as_vectors, "connector label background was skipped: style data is missing"}},
+         {as_vectors, "connector label background was skipped: style data is missing: \u201CLink\u201D"}},
         {"a background without paints",
          unpainted,
          100,
@@ -195,14 +195,16 @@ TEST(FigShapes, ConnectorSnapshots) {
          2,
          "FRAME",
          {"1:5;vector"},
-         {as_vectors, "the file has more than 2 layers; connector label background was skipped",
-          "the file has more than 2 layers; connector label was skipped"}},
+         {as_vectors,
+          "the file has more than 2 layers; connector label background was skipped: \u201CLink\u201D",
+          "the file has more than 2 layers; connector label was skipped: \u201CLink\u201D"}},
         {"no room for children",
          Connector{},
          1,
          "VECTOR",
          {},
-         {as_vectors, "connector label was skipped: node budget prevents nested snapshot children"}},
+         {as_vectors,
+          "connector label was skipped: node budget prevents nested snapshot children: \u201CLink\u201D"}},
     };
     for (const Case& c : cases) {
         FigBuilder b;
