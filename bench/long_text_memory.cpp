@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/heap_counter.h"
+#include "bench/latin_text.h"
 #include "engine/dispatcher.h"
 #include "engine/session.h"
 #include "format/native_archive.h"
@@ -24,37 +25,9 @@ using json::Json;
 
 constexpr std::size_t kChars = 114'000;
 
-// Sentences of seven to ten words, one paragraph, exactly `chars` characters.
-std::string latin_text(std::size_t chars) {
-    static constexpr const char* kWords[] = {
-        "lorem",   "ipsum",   "dolor",     "sit",      "amet",  "consectetur", "elit",   "sed",
-        "eiusmod", "tempor",  "labore",    "magna",    "enim",  "minim",       "veniam", "nostrud",
-        "ullamco", "laboris", "nisi",      "aute",     "irure", "voluptate",   "velit",  "cillum",
-        "fugiat",  "nulla",   "excepteur", "occaecat", "sunt",  "culpa"};
-    std::string text;
-    std::uint32_t seed = 7;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
-    while (text.size() < chars) {
-        const unsigned words = 7 + next() % 4;
-        const std::size_t start = text.size();
-        for (unsigned w = 0; w < words; ++w) {
-            if (w) text += ' ';
-            text += kWords[next() % std::size(kWords)];
-        }
-        text[start] = char(text[start] - 'a' + 'A');
-        text += ". ";
-    }
-    text.resize(chars);
-    text.back() = '.';
-    return text;
-}
-
 // Argument: the frame's height (600, or 0 for one that fits the text).
 void BM_LongTextInFrameToFile(benchmark::State& state) {
-    const std::string text = latin_text(kChars);
+    const std::string text = bench::latin_text(kChars);
     double peak_per_char = 0, kept_per_char = 0;
     for (auto _ : state) {
         // Each case from empty caches: the other's layouts would serve it.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/latin_text.h"
 #include "engine/cmd/file/png_strips.h"
 #include "engine/dispatcher.h"
 #include "engine/session.h"
@@ -21,55 +22,6 @@ namespace {
 
 using namespace brendosta;
 
-constexpr const char* kWords[] = {"lorem",      "ipsum",        "dolor",
-                                  "sit",        "amet",         "consectetur",
-                                  "adipiscing", "elit",         "sed",
-                                  "do",         "eiusmod",      "tempor",
-                                  "incididunt", "ut",           "labore",
-                                  "et",         "dolore",       "magna",
-                                  "aliqua",     "enim",         "ad",
-                                  "minim",      "veniam",       "quis",
-                                  "nostrud",    "exercitation", "ullamco",
-                                  "laboris",    "nisi",         "aliquip",
-                                  "ex",         "ea",           "commodo",
-                                  "consequat",  "duis",         "aute",
-                                  "irure",      "in",           "reprehenderit",
-                                  "voluptate",  "velit",        "esse",
-                                  "cillum",     "eu",           "fugiat",
-                                  "nulla",      "pariatur",     "excepteur",
-                                  "sint",       "occaecat",     "cupidatat",
-                                  "non",        "proident",     "sunt",
-                                  "culpa",      "qui",          "officia",
-                                  "deserunt",   "mollit",       "anim",
-                                  "id",         "est",          "laborum",
-                                  "curabitur",  "pretium",      "tincidunt",
-                                  "lacus",      "nunc",         "viverra",
-                                  "imperdiet",  "faucibus",     "praesent",
-                                  "ligula"};
-
-// Sentences of seven to ten words, one paragraph, exactly `chars` characters.
-std::string latin_text(std::size_t chars) {
-    std::string text;
-    std::uint32_t seed = 7;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
-    while (text.size() < chars) {
-        const unsigned words = 7 + next() % 4;
-        const std::size_t start = text.size();
-        for (unsigned w = 0; w < words; ++w) {
-            if (w) text += ' ';
-            text += kWords[next() % std::size(kWords)];
-        }
-        text[start] = char(text[start] - 'a' + 'A');
-        text += ". ";
-    }
-    text.resize(chars);
-    text.back() = '.';
-    return text;
-}
-
 struct LongText {
     engine::Session session;
     std::vector<model::NodeId> layers;
@@ -79,7 +31,7 @@ struct LongText {
 LongText& long_text() {
     static LongText d = [] {
         LongText out{engine::session_with_document(model::new_document("Bench")), {}, {}};
-        const json::Json params{{"text", latin_text(114000)}, {"x", 0}, {"y", 0}, {"width", 780}};
+        const json::Json params{{"text", bench::latin_text(114000)}, {"x", 0}, {"y", 0}, {"width", 780}};
         if (!engine::execute_command(out.session, "text.create", params)) std::abort();
         const model::Document& doc = *out.session.tabs[0].document;
         const auto page = model::node_by_id(doc, out.session.tabs[0].page);
