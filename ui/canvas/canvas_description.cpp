@@ -10,27 +10,12 @@
 #include "base/number_text.h"
 #include "engine/keys/key_chords.h"
 #include "model/document.h"
+#include "ui/i18n/layer_kinds.h"
 #include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 
 namespace {
-
-constexpr std::array<std::string_view, 16> kKindLabels = {
-    i18n::tr_key("Page"),      i18n::tr_key("Frame"),         i18n::tr_key("Group"),
-    i18n::tr_key("Section"),   i18n::tr_key("Rectangle"),     i18n::tr_key("Ellipse"),
-    i18n::tr_key("Polygon"),   i18n::tr_key("Star"),          i18n::tr_key("Line"),
-    i18n::tr_key("Vector"),    i18n::tr_key("Text"),          "",
-    i18n::tr_key("Component"), i18n::tr_key("Component set"), i18n::tr_key("Instance"),
-    i18n::tr_key("Slice")};
-constexpr std::array<std::string_view, 4> kBoolOpLabels = {
-    i18n::tr_key("Union"), i18n::tr_key("Subtract"), i18n::tr_key("Intersect"), i18n::tr_key("Exclude")};
-
-std::string_view kind_label(const model::Node& node) {
-    if (const auto* op = std::get_if<model::BooleanOp>(&node.kind))
-        return kBoolOpLabels[static_cast<std::size_t>(op->op)];
-    return kKindLabels[node.kind.index()];
-}
 
 // The smaller of two values, a NaN on either side ignored.
 double min_of(double a, double b) {
@@ -66,7 +51,7 @@ std::string selection_description(const AppState& app) {
     if (tab.selection.size() >= 2) return i18n::tr_plural("{n} layers selected", tab.selection.size());
     const model::Node* node = doc->nodes.find(tab.selection.front());
     if (!node) return "";
-    const std::string_view kind = kind_label(*node);
+    const std::string_view kind = i18n::layer_kind_key(*node);
     const std::string_view name = node->name.empty() ? kind : std::string_view(node->name);
     return fmt::format("{}, {}, {} by {}, selected", name, kind, spoken_number(node->width),
                        spoken_number(node->height));

@@ -9,6 +9,7 @@
 #include "model/node_geometry.h"
 #include "model/style_runs.h"
 #include "model/tree.h"
+#include "ui/i18n/layer_kinds.h"
 #include "ui/i18n/lookup.h"
 #include "ui/widgets/translate.h"
 
@@ -87,24 +88,6 @@ const std::vector<model::LayoutGrid>& grids_of(const model::Node& n) {
     return n.grids();
 }
 
-// The English kind name; a boolean group names its operation.
-std::string_view kind_key(const model::Node& n) {
-    if (const auto* b = std::get_if<model::BooleanOp>(&n.kind)) {
-        static constexpr std::array<std::string_view, 4> kOps = {
-            i18n::tr_key("Union"), i18n::tr_key("Subtract"), i18n::tr_key("Intersect"),
-            i18n::tr_key("Exclude")};
-        return kOps[static_cast<std::size_t>(b->op) % 4];
-    }
-    static constexpr std::array<std::string_view, 16> kNames = {
-        i18n::tr_key("Page"),      i18n::tr_key("Frame"),         i18n::tr_key("Group"),
-        i18n::tr_key("Section"),   i18n::tr_key("Rectangle"),     i18n::tr_key("Ellipse"),
-        i18n::tr_key("Polygon"),   i18n::tr_key("Star"),          i18n::tr_key("Line"),
-        i18n::tr_key("Vector"),    i18n::tr_key("Text"),          "",
-        i18n::tr_key("Component"), i18n::tr_key("Component set"), i18n::tr_key("Instance"),
-        i18n::tr_key("Slice")};
-    return kNames[n.kind.index() % kNames.size()];
-}
-
 // The plural keys, listed so that the catalogue holds them ("Rectangle" + i18n::tr_key("s")).
 constexpr std::array<std::string_view, 19> kPluralKeys = {
     i18n::tr_key("Pages"),      i18n::tr_key("Frames"),         i18n::tr_key("Groups"),
@@ -177,7 +160,7 @@ std::string type_label_key(const model::Document& doc, std::span<const NodeId> i
     for (NodeId id : ids) {
         const model::Node* n = doc.nodes.find(id);
         if (!n) continue;
-        const std::string_view k = kind_key(*n);
+        const std::string_view k = i18n::layer_kind_key(*n);
         if (!key)
             key = k;
         else if (*key != k)

@@ -6,20 +6,11 @@
 #include "base/unicode.h"
 #include "engine/instance_rules.h"
 #include "model/tree.h"
+#include "ui/i18n/layer_kinds.h"
 #include "ui/i18n/lookup.h"
 
 namespace brendosta::ui {
 namespace {
-
-constexpr std::array<std::string_view, 16> kKindLabels = {
-    i18n::tr_key("Page"),      i18n::tr_key("Frame"),         i18n::tr_key("Group"),
-    i18n::tr_key("Section"),   i18n::tr_key("Rectangle"),     i18n::tr_key("Ellipse"),
-    i18n::tr_key("Polygon"),   i18n::tr_key("Star"),          i18n::tr_key("Line"),
-    i18n::tr_key("Vector"),    i18n::tr_key("Text"),          "",
-    i18n::tr_key("Component"), i18n::tr_key("Component set"), i18n::tr_key("Instance"),
-    i18n::tr_key("Slice")};
-constexpr std::array<std::string_view, 4> kBoolOpLabels = {
-    i18n::tr_key("Union"), i18n::tr_key("Subtract"), i18n::tr_key("Intersect"), i18n::tr_key("Exclude")};
 
 bool hides_contents(const model::Node& n) {
     if (!n.visible) return true;
@@ -105,9 +96,7 @@ std::vector<LayerRow> visible_layer_rows(const model::Document& doc, NodeId page
 }
 
 std::string_view layer_kind_label(const model::Node& node) {
-    if (const auto* op = std::get_if<model::BooleanOp>(&node.kind))
-        return kBoolOpLabels[static_cast<std::size_t>(op->op) % kBoolOpLabels.size()];
-    return kKindLabels[node.kind.index()];
+    return i18n::layer_kind_key(node);
 }
 
 std::string_view layer_display_name(const model::Node& node) {
