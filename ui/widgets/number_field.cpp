@@ -350,7 +350,8 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
     std::string text = *buffer;
     const bool first_frame = ui.memory().take<bool>(fresh_id).value_or(false);
     if (first_frame && ui.focused() != editor_id) ui.request_focus(editor_id);
-    if (ui.memory().take<bool>(select_id).value_or(false)) {
+    const bool by_click = ui.memory().take<bool>(select_id).value_or(false);
+    if (by_click) {
         EditState st;
         select_all(text, st);
         ui.memory().set(ui_support::child_id(editor_id, "edit_state"), st);
@@ -385,7 +386,8 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
         finish();
         return out;
     }
-    if ((ed.keys.enter && !first_frame) || lost_focus) {
+    // The Enter that opened the field by a click or a key doesn't close it again; after typing it does.
+    if ((ed.keys.enter && (!first_frame || !by_click)) || lost_focus) {
         if (text != start)
             out.change = parse_field_input(text, a.placeholder, a.suffix,
                                            finite_value ? std::optional(a.value) : std::nullopt);
