@@ -71,7 +71,7 @@ TEST(ClipboardWindow, LayersTextsAndImagesPasteWithinOneEditorAndBetweenTwo) {
     chord(a, "V");
     ASSERT_TRUE(page_holds(a, 2, "RECTANGLE"));
     chord(b, "V");
-    ASSERT_TRUE(page_holds(b, 1, "RECTANGLE"));
+    ASSERT_TRUE(page_holds(b, 1, "FRAME"));  // the copied SVG, imported
 
     // A text layer copies as its characters.
     const std::uint64_t note =
@@ -88,7 +88,7 @@ TEST(ClipboardWindow, LayersTextsAndImagesPasteWithinOneEditorAndBetweenTwo) {
     run(a, "select.set", json::Json{{"ids", ids({square})}});
     ASSERT_EQ(a.call("ui.menu.invoke", json::Json{{"id", "edit.copyAsPng"}})["ok"], true);
     chord(a, "V");
-    ASSERT_TRUE(page_holds(a, 5, "RECTANGLE"));
+    ASSERT_TRUE(page_holds(a, 5, "RECTANGLE"));  // an image fills a rectangle
     chord(b, "V");
     ASSERT_TRUE(page_holds(b, 3, "RECTANGLE"));
 
@@ -96,7 +96,7 @@ TEST(ClipboardWindow, LayersTextsAndImagesPasteWithinOneEditorAndBetweenTwo) {
     chord(b, "C");
     for (std::size_t n : {6u, 7u}) {
         chord(a, "V");
-        ASSERT_TRUE(page_holds(a, n, "RECTANGLE"));
+        ASSERT_TRUE(page_holds(a, n, "FRAME"));
     }
 
     for (auto* e : {&first, &second}) {
