@@ -134,7 +134,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     };
     std::set<std::string> names;
     std::set<std::string> canvas_said;  // the descriptions of the nodes named Canvas
-    int prototype = 0;
+    int prototype = 0, rail_variables = 0;
     for (int node = 2; node < 400 && in_time(); ++node) {
         const std::string name = ask(node,
                                      "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
@@ -153,6 +153,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         }
         const std::string role = ask(node, "org.a11y.atspi.Accessible.GetRoleName");
         if (m[1].str() == "Prototype" && role.find("page tab") != std::string::npos) prototype = node;
+        if (m[1].str() == "Variables" && role.find("button") != std::string::npos) rail_variables = node;
     }
     for (const char* container : {"Sidebar", "Layers", "Design", "Canvas"})
         EXPECT_TRUE(names.count(container)) << container;
@@ -258,6 +259,15 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         EXPECT_EQ(frame_count, 1u) << "one frame, the main window's";
     else
         EXPECT_EQ(frames, (std::set<std::string>{"Sample", "Untitled"}));
+    // The rail's Variables tab acts as its click does: it opens the variables window.
+    ASSERT_NE(rail_variables, 0) << "no Variables tab in the rail";
+    EXPECT_NE(ask(rail_variables, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
+    EXPECT_TRUE(wait_until("the variables window", [&] {
+        const json::Json windows = c->call("window.list", json::Json::object());
+        for (const json::Json& w : windows["result"])
+            if (w.contains("tool") && w["tool"] == "localVariables") return true;
+        return false;
+    }));
     c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }

@@ -90,8 +90,7 @@ TEST(NumberFieldWindow, EnterAfterTabStaysInTheFieldOfEachKind) {
         {"rectangle", false, "Width", "Height", "44", "24", "width", "height", 44, 24},
         {"rectangle", false, "X", "Y", "30", "40", "x", "y", 30, 40},
         {"rectangle", false, "Opacity", "Corner radius", "50", "8", "opacity", "cornerRadius", 0.5, 8},
-        {"frame", true, "Horizontal padding", "Vertical padding", "12", "6", "paddingLeft", "paddingTop", 12,
-         6},
+        {"frame", true, "Horizontal padding", "Vertical padding", "12", "6", "padding.3", "padding.0", 12, 6},
     };
     auto started = start_controlled_editor("");
     ASSERT_TRUE(started);
@@ -125,10 +124,21 @@ TEST(NumberFieldWindow, EnterAfterTabStaysInTheFieldOfEachKind) {
                                           json::Json{{"text", k.second_value}},
                                           json::Json{{"key", "Enter"}}}))["ok"],
                   true);
+        // A property of the layer, or "padding.i": side i (top, right, bottom, left) of its padding.
+        const auto value = [](const json::Json& node, std::string_view name) -> json::Json {
+            if (name.starts_with("padding.")) {
+                const json::Json& layout = node["layout"];
+                const std::size_t side = static_cast<std::size_t>(name.back() - '0');
+                return layout.is_object() && layout.contains("padding") ? layout["padding"][side]
+                                                                        : json::Json();
+            }
+            return node.contains(name) ? node[std::string(name)] : json::Json();
+        };
         json::Json node;
         EXPECT_TRUE(wait_until("both values set", [&] {
             node = run(c, "node.get", json::Json{{"id", json::json_uint(layer)}});
-            return node[k.first_property] == k.first_want && node[k.second_property] == k.second_want;
+            return value(node, k.first_property) == k.first_want &&
+                   value(node, k.second_property) == k.second_want;
         })) << node.dump();
         frames(c);
         node = run(c, "node.get", json::Json{{"id", json::json_uint(layer)}});
