@@ -150,11 +150,8 @@ void follow_popups(AppState& app, ui_support::WidgetMemory& memory, KeyboardNav&
 
 // A text editor or a field: the keys typed while it has the focus are its own.
 bool takes_typing(ui_support::WidgetMemory& memory, const KeyboardNav& nav, WidgetId id) {
-    // This frame's editors too: a field that began editing from typing draws its editor first in this
-    // frame, and the keys that follow are its own.
-    const ui_support::FocusTargets& targets = ui_support::focus_targets(memory);
-    for (const std::vector<WidgetId>* texts : {&targets.text_last, &targets.text_now})
-        if (std::find(texts->begin(), texts->end(), id) != texts->end()) return true;
+    const std::vector<WidgetId>& texts = ui_support::focus_targets(memory).text_last;
+    if (std::find(texts.begin(), texts.end(), id) != texts.end()) return true;
     const auto it = nav.nodes_last.find(id);
     return it != nav.nodes_last.end() &&
            (it->second.role == AccessRole::text_field || it->second.role == AccessRole::number_field);
@@ -510,7 +507,11 @@ bool focus_takes_typing(ui_support::WidgetMemory& memory) {
     const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
     if (!focus) return false;
     const KeyboardNav& nav = keyboard_nav(memory);
-    return focus != nav.regions_last.canvas_id && takes_typing(memory, nav, *focus);
+    if (focus == nav.regions_last.canvas_id) return false;
+    // This frame's editors too: a field that began editing from typing draws its editor first in this
+    // frame, and the keys that follow are its own.
+    const std::vector<WidgetId>& now = ui_support::focus_targets(memory).text_now;
+    return takes_typing(memory, nav, *focus) || std::find(now.begin(), now.end(), *focus) != now.end();
 }
 
 void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {

@@ -140,14 +140,18 @@ ui_support::Response dialog_text_input(ui_support::Ui& ui, WidgetId id, std::str
 
 DropdownPlace dropdown_place(Rect field, float list_width, std::size_t rows, Rect window) {
     constexpr float kGap = 4, kMargin = 8;
+    constexpr std::size_t kFewestRowsBelow = 3;
     DropdownPlace p;
     p.content = 8 + static_cast<float>(rows) * kListRowHeight;
     const float below = window.y1 - kMargin - (field.y1 + kGap),
                 above = field.y0 - kGap - (window.y0 + kMargin);
     const float x0 = std::max(window.x0 + kMargin, std::min(field.x0, window.x1 - kMargin - list_width));
-    if (p.content <= below || below >= above) {
+    // Below the field while a few rows fit there (the rest scroll): the rows drawn after the field are the
+    // ones a list there covers, and it claims the pointer before them.
+    const float few = 8 + static_cast<float>(std::min(rows, kFewestRowsBelow)) * kListRowHeight;
+    if (p.content <= below || below >= few || below >= above) {
         p.list = {x0, field.y1 + kGap, x0 + list_width,
-                  field.y1 + kGap + std::min(p.content, std::max(below, 8 + kListRowHeight))};
+                  field.y1 + kGap + std::min(p.content, std::max(below, few))};
     } else {
         const float h = std::min(p.content, above);
         p.list = {x0, field.y0 - kGap - h, x0 + list_width, field.y0 - kGap};
