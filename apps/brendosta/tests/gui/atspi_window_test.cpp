@@ -171,6 +171,12 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
             tab = r["result"]["rightTab"].get<std::string>();
     }
     EXPECT_EQ(tab, "Prototype");
+    // The rail's Variables tab acts as its click does: it opens the variables window.
+    ASSERT_NE(rail_variables, 0) << "no Variables tab in the rail";
+    EXPECT_NE(ask(rail_variables, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
+    EXPECT_TRUE(wait_until("the variables window", [&] {
+        return c->call("ui.inspect", json::Json::object())["result"]["variables"] == true;
+    }));
     // The keyboard in the toolbar: the registry's focused accessible follows a Tab to the next button.
     const auto key = [&](const char* k) {
         c->call("ui.input", json::Json{{"events", json::Json::array({json::Json{{"key", k}}})}});
@@ -259,15 +265,6 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         EXPECT_EQ(frame_count, 1u) << "one frame, the main window's";
     else
         EXPECT_EQ(frames, (std::set<std::string>{"Sample", "Untitled"}));
-    // The rail's Variables tab acts as its click does: it opens the variables window.
-    ASSERT_NE(rail_variables, 0) << "no Variables tab in the rail";
-    EXPECT_NE(ask(rail_variables, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
-    EXPECT_TRUE(wait_until("the variables window", [&] {
-        const json::Json windows = c->call("window.list", json::Json::object());
-        for (const json::Json& w : windows["result"])
-            if (w.contains("tool") && w["tool"] == "localVariables") return true;
-        return false;
-    }));
     c->call("app.quit", json::Json{{"force", true}});
     EXPECT_EQ(editor->wait_exit(std::chrono::seconds(30)), 0) << editor->stderr_text();
 }

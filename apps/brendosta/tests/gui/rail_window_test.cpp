@@ -41,10 +41,7 @@ TEST(RailWindow, EachTabOpensWhatItShows) {
     EXPECT_TRUE(wait_until("the layers panel", [&] { return left_tab() == "File"; }));
     click_tab("Variables");
     EXPECT_TRUE(wait_until("the variables window", [&] {
-        const json::Json listed = c.call("window.list", json::Json::object());
-        for (const json::Json& w : listed["result"])
-            if (w.contains("tool") && w["tool"] == "localVariables") return true;
-        return false;
+        return c.call("ui.inspect", json::Json::object())["result"]["variables"] == true;
     }));
     EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
