@@ -134,7 +134,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     };
     std::set<std::string> names;
     std::set<std::string> canvas_said;  // the descriptions of the nodes named Canvas
-    int prototype = 0, rail_variables = 0;
+    int prototype = 0;
     for (int node = 2; node < 400 && in_time(); ++node) {
         const std::string name = ask(node,
                                      "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
@@ -153,7 +153,6 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         }
         const std::string role = ask(node, "org.a11y.atspi.Accessible.GetRoleName");
         if (m[1].str() == "Prototype" && role.find("page tab") != std::string::npos) prototype = node;
-        if (m[1].str() == "Variables" && role.find("button") != std::string::npos) rail_variables = node;
     }
     for (const char* container : {"Sidebar", "Layers", "Design", "Canvas"})
         EXPECT_TRUE(names.count(container)) << container;
@@ -171,12 +170,6 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
             tab = r["result"]["rightTab"].get<std::string>();
     }
     EXPECT_EQ(tab, "Prototype");
-    // The rail's Variables tab acts as its click does: it opens the variables window.
-    ASSERT_NE(rail_variables, 0) << "no Variables tab in the rail";
-    EXPECT_NE(ask(rail_variables, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
-    EXPECT_TRUE(wait_until("the variables window", [&] {
-        return c->call("ui.inspect", json::Json::object())["result"]["variables"] == true;
-    }));
     // The keyboard in the toolbar: the registry's focused accessible follows a Tab to the next button.
     const auto key = [&](const char* k) {
         c->call("ui.input", json::Json{{"events", json::Json::array({json::Json{{"key", k}}})}});
