@@ -28,6 +28,7 @@ struct SaveJob {
     std::shared_ptr<const model::Document> saved;
     std::uint64_t tab_id = 0;
     std::uint64_t revision = 0;
+    std::uint64_t versions_revision = 0;  // the tab's version list as written
     model::NodeId page = 0;
     std::string path;    // as the caller gave it
     std::string target;  // as the access check resolved it

@@ -80,6 +80,20 @@ void mark_branch_tabs_saved(Session& s, std::uint64_t main_tab) {
     }
 }
 
+// The tab still holds the versions and branches the job wrote: its marks of unsaved versions go.
+bool wrote_tab_extras(const DocumentTab& tab, const SaveJob& job) {
+    if (tab.versions.revision() != job.versions_revision || tab.branches.size() != job.branches.size())
+        return false;
+    for (std::size_t i = 0; i < tab.branches.size(); ++i) {
+        const BranchRecord& b = tab.branches[i];
+        const format::BranchEntry& e = job.branches[i];
+        if (b.id != e.id || b.name != e.name || b.document != e.head ||
+            static_cast<format::BranchState>(b.state) != e.state || b.versions.size() != e.versions.size())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 EngineResult<std::vector<SavedVersion>> saved_versions_from_archive(
@@ -131,6 +145,7 @@ SaveJob snapshot_tab_for_save(const DocumentTab& tab) {
     job.saved = tab.saved;
     job.tab_id = tab.id;
     job.revision = tab.revision;
+    job.versions_revision = tab.versions.revision();
     job.page = tab.page;
     return job;
 }
@@ -216,7 +231,7 @@ CommandResult apply_save_result(Session& s, SaveOutcome outcome) {
             // Edits made during the save stay; only the new name is taken over.
             document_make_mut(tab->document).name = job.document->name;
         }
-        if (tab->revision == job.revision) tab->extra_dirty = false;
+        if (wrote_tab_extras(*tab, job)) tab->extra_dirty = false;
         tab->saved = job.document;
         tab->path = job.path;
         tab->on_disk = disk_state(job.target);
@@ -240,7 +255,7 @@ DocumentTab* autosave_tab(const SaveJob& job, Session& s) {
 
 void mark_autosaved(const SaveJob& job, Session& s, DocumentTab& tab) {
     tab.on_disk = disk_state(job.target.empty() ? *job.old_path : job.target);
-    if (tab.revision == job.revision) tab.extra_dirty = false;
+    if (wrote_tab_extras(tab, job)) tab.extra_dirty = false;
     tab.saved = job.document;
     tab.revision += 1;
     mark_branch_tabs_saved(s, job.tab_id);

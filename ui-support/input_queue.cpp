@@ -51,11 +51,20 @@ FrameInput InputQueue::take_frame() {
         } else if (e.kind == InputEvent::Kind::key && e.index < kKeyCount) {
             if (e.down != f.keys[e.index]) {
                 if (key_changed[e.index]) break;
+                // Tab moves the keyboard focus before the frame's widgets run: it has a frame of its own,
+                // so that what was typed before it stays with the field it was typed in and what follows
+                // goes to the field it moved to.
+                const bool focus_key = e.down && e.name == "Tab";
+                if (focus_key && !f.keyboard.empty()) break;
                 key_changed[e.index] = true;
                 f.keys[e.index] = e.down;
                 if (e.down) {
                     f.keys_pressed[e.index] = true;
                     f.keyboard.push_back(e);
+                }
+                if (focus_key) {
+                    events_.pop_front();
+                    break;
                 }
             }
         } else if (e.kind == InputEvent::Kind::pointer_move) {

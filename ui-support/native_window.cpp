@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "ui-support/draw_commands.h"
+#include "ui-support/x11_errors.h"
 
 namespace brendosta::ui_support {
 
@@ -931,6 +932,9 @@ WindowControl* window_control(std::uint64_t serial) {
 tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tl::unexpected(std::string(SDL_GetError()));
+    // After the video start-up, whose own handler would end the process on any X error.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
+        install_x11_error_handler();
     // The window system's own messages too: the file-drag hover is read from them.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     struct Quit {

@@ -68,6 +68,7 @@
 #include "ui/i18n/interface_language.h"
 #include "ui/icons/app_icon.h"
 #include "ui/icons/icons.h"
+#include "ui/menus/clipboard_paste.h"
 #include "ui/panels/design/inspect_panel.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/player/present_window.h"
@@ -164,6 +165,8 @@ int run_editor_main(int argc, char** argv) {
         apply_home_recents(prepared.carried, app.settings.home_recents_view, app.settings.home_recents_sort,
                            app.settings.home_recents_order);
     prefs_watch.emplace(editor_prefs(app));
+    // The language the interface's texts are in; a new choice in the preferences shows from the next frame.
+    std::string applied_language = app.session.prefs.language;
     ui::show_recovery_notice(app, prepared.recovered);
     {
         // The reopened copies' tabs show that they hold recovered changes until those are saved.
@@ -327,6 +330,8 @@ int run_editor_main(int argc, char** argv) {
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
+        ui::poll_clipboard_wait(app);
+        if (app.menus.clipboard_wait) toolkit.request_repaint_after(0, 0.03);
         // A close waiting for a save goes on (or stops) once the save has an outcome.
         ui::check_close_after_save(app);
     };
@@ -481,6 +486,10 @@ int run_editor_main(int argc, char** argv) {
             ui::set_status_owned(app, std::move(note));
         }
         ui_support::visuals_from_tokens(ImGui::GetStyle(), tokens);
+        if (app.session.prefs.language != applied_language) {
+            applied_language = app.session.prefs.language;
+            ui::set_language(applied_language, services.system_language);
+        }
         if (interface_text) {
             ui::FontFrameInput fonts;
             fonts.language_tag = ui::current_language_code();

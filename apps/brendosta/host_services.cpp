@@ -1,5 +1,6 @@
 #include "apps/brendosta/host_services.h"
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -84,6 +85,73 @@ void run_detached(std::string_view name, std::function<void()> body) {
         body();
     }
 }
+
+constexpr const char* kUtf8Text = "UTF8_STRING";
+
+// The process's X11 clipboard owner, opened the first time something is copied.
+class HostClipboard {
+  public:
+    ui_support::X11ClipboardOwner* get() {
+        if (!tried_) {
+            tried_ = true;
+            owner_ = ui_support::X11ClipboardOwner::open();
+        }
+        return owner_.get();
+    }
+    // What this process offers while it holds the clipboard; null when another program holds it.
+    std::shared_ptr<const std::map<std::string, std::string>> own() const {
+        return owner_ ? owner_->offered() : nullptr;
+    }
+
+  private:
+    bool tried_ = false;
+    std::unique_ptr<ui_support::X11ClipboardOwner> owner_;
+};
+
+std::optional<std::string> own_format(const std::map<std::string, std::string>& formats,
+                                      std::string_view mime) {
+    auto it = formats.find(std::string(mime));
+    if (it == formats.end()) return std::nullopt;
+    return it->second;
+}
+
+ui::ClipboardContents clipboard_contents(const std::map<std::string, std::string>& formats) {
+    ui::ClipboardContents c;
+    c.html = own_format(formats, "text/html");
+    c.text = own_format(formats, kUtf8Text);
+    if (auto png = own_format(formats, "image/png")) c.image = clipboard_image_from_png(*png);
+    return c;
+}
+
+class ReadyClipboard final : public ui::PendingClipboard {
+  public:
+    explicit ReadyClipboard(ui::ClipboardContents contents) : contents_(std::move(contents)) {}
+    std::optional<ui::ClipboardContents> poll() override { return std::move(contents_); }
+
+  private:
+    ui::ClipboardContents contents_;
+};
+
+// Another program's clipboard, read on a thread of its own so that a slow owner holds no frame; without
+// an X display the toolkit's text is read on the UI thread instead.
+class ForeignClipboard final : public ui::PendingClipboard {
+  public:
+    struct Shared {
+        std::mutex mutex;
+        std::optional<ui::ClipboardContents> contents;
+        bool no_display = false;
+    };
+    std::optional<ui::ClipboardContents> poll() override {
+        std::lock_guard lock(shared->mutex);
+        if (shared->no_display) {
+            ui::ClipboardContents c;
+            c.text = ui_support::clipboard_text();
+            return c;
+        }
+        return std::move(shared->contents);
+    }
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+};
 
 }  // namespace
 
@@ -263,23 +331,52 @@ void install_host_services(ui::PlatformServices& services, const HostPrograms& p
         return start_host_dialog(programs, HostDialog::folder, std::string(title), {}, {});
     };
     services.reveal_in_folder = [programs](const std::string& path) { reveal_in_folder(programs, path); };
-    services.clipboard_set_text = [](std::string_view text) { ui_support::set_clipboard_text(text); };
-    services.clipboard_text = [] { return ui_support::clipboard_text(); };
-    // HTML and images through the X11 clipboard (none on other window systems: text only there).
-    services.clipboard_html = [] { return ui_support::read_x11_clipboard("text/html", kClipboardWait); };
-    auto owner = std::make_shared<std::unique_ptr<ui_support::X11ClipboardOwner>>();
+    // On X11 one owner of the process holds what it copies (text and images alike): the process reads
+    // its own clipboard from it without a round trip; without X the toolkit's text clipboard serves.
+    auto owner = std::make_shared<HostClipboard>();
+    services.clipboard_set_text = [owner](std::string_view text) {
+        if (auto* o = owner->get())
+            o->offer(ui_support::text_clipboard_formats(text));
+        else
+            ui_support::set_clipboard_text(text);
+    };
+    services.clipboard_text = [owner]() -> std::optional<std::string> {
+        if (auto own = owner->own()) return own_format(*own, kUtf8Text);
+        return ui_support::clipboard_text();
+    };
+    services.clipboard_html = [owner]() -> std::optional<std::string> {
+        if (auto own = owner->own()) return own_format(*own, "text/html");
+        return ui_support::read_x11_clipboard("text/html", kClipboardWait);
+    };
     services.clipboard_set_image = [owner](std::uint32_t width, std::uint32_t height,
                                            const std::vector<std::uint8_t>& rgba) {
         if (!clipboard_image_fits(width, height, rgba.size())) return;
         auto png = render::encode_png_rgba(rgba, width, height, std::nullopt, 6);
         if (!png) return;
-        if (!*owner) *owner = ui_support::X11ClipboardOwner::open();
-        if (*owner) (*owner)->offer({{"image/png", std::string(png->begin(), png->end())}});
+        if (auto* o = owner->get()) o->offer({{"image/png", std::string(png->begin(), png->end())}});
     };
-    services.clipboard_image = []() -> std::optional<ui::ClipboardImage> {
-        auto png = ui_support::read_x11_clipboard("image/png", kClipboardWait);
+    services.clipboard_image = [owner]() -> std::optional<ui::ClipboardImage> {
+        std::optional<std::string> png;
+        if (auto own = owner->own())
+            png = own_format(*own, "image/png");
+        else
+            png = ui_support::read_x11_clipboard("image/png", kClipboardWait);
         if (!png) return std::nullopt;
         return clipboard_image_from_png(*png);
+    };
+    services.clipboard_read = [owner]() -> std::shared_ptr<ui::PendingClipboard> {
+        if (auto own = owner->own()) return std::make_shared<ReadyClipboard>(clipboard_contents(*own));
+        auto read = std::make_shared<ForeignClipboard>();
+        run_detached("brendosta-clipboard", [shared = read->shared] {
+            std::optional<std::map<std::string, std::string>> formats =
+                ui_support::read_x11_clipboard_formats({"text/html", kUtf8Text, "image/png"}, kClipboardWait);
+            std::lock_guard lock(shared->mutex);
+            if (formats)
+                shared->contents = clipboard_contents(*formats);
+            else
+                shared->no_display = true;
+        });
+        return read;
     };
     services.gamepad_buttons = [] {
         const std::optional<ui_support::ControllerState> c = ui_support::first_controller_state();

@@ -175,15 +175,16 @@ void draw_left_side(ui::AppState& app, const LayoutRects& rects, ui_support::Int
              [&](ui_support::Ui& ui, ui_support::Rect area) { ui::home_screen(app, ui, area); });
         return;
     }
+    // One set for both: the rail's Variables tab opens the same window as the panel's row.
+    ui::PanelHooks hooks;
+    hooks.assets = ui::assets_panel;
+    hooks.version_history = ui::version_history_panel;
+    hooks.open_variables = [](ui::AppState& a) {
+        if (!a.variables_window) a.variables_window = ui::VariablesWindowState{};
+    };
     body("left_rail", rects.rail,
-         [&](ui_support::Ui& ui, ui_support::Rect area) { ui::left_rail_contents(app, ui, area); });
+         [&](ui_support::Ui& ui, ui_support::Rect area) { ui::left_rail_contents(app, ui, area, hooks); });
     body("left_panel", rects.left, [&](ui_support::Ui& ui, ui_support::Rect area) {
-        ui::PanelHooks hooks;
-        hooks.assets = ui::assets_panel;
-        hooks.version_history = ui::version_history_panel;
-        hooks.open_variables = [](ui::AppState& a) {
-            if (!a.variables_window) a.variables_window = ui::VariablesWindowState{};
-        };
         ui::left_panel(app, ui, area, hooks, app.current_window == 0);
     });
     body("right_panel", rects.right, [&](ui_support::Ui& ui, ui_support::Rect area) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "collab/branch_merge.h"
+#include "engine/dispatcher.h"
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
 #include "format/native_archive.h"
@@ -127,6 +128,34 @@ TEST(SaveJobs, EditsDuringTheSaveSurvive) {
     EXPECT_TRUE(has_unsaved_changes(tab));
     EXPECT_EQ(*tab.path, t.at("plan.pelto"));
     (void)edited;
+}
+
+// Saved through the command as the editor saves (in the background, the job finished later), after a
+// version was saved: the tab counts as saved once the file holds that version, and not when a version
+// came after the job was taken.
+TEST(SaveJobs, ASaveAfterAVersionCountsAsSavedWhenItWroteTheVersions) {
+    struct Case {
+        const char* name;
+        bool version_during_save;
+        bool unsaved_after;
+    };
+    for (const Case& c : {Case{"the version written", false, false}, Case{"a version after", true, true}}) {
+        SCOPED_TRACE(c.name);
+        Scratch t;
+        Session s = session_with_document(named("Untitled"));
+        ASSERT_TRUE(execute_command(s, "file.saveVersion", json::Json{{"name", "First"}}));
+        ASSERT_TRUE(has_unsaved_changes(s.tabs[0]));
+        auto started =
+            execute_command(s, "file.save", json::Json{{"path", t.at("plan.pelto")}, {"background", true}});
+        ASSERT_TRUE(started) << started.error().text();
+        std::vector<SaveJob> jobs = s.take_save_jobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        SaveOutcome outcome = run_save_job(std::move(jobs[0]));
+        if (c.version_during_save)
+            ASSERT_TRUE(execute_command(s, "file.saveVersion", json::Json{{"name", "Second"}}));
+        ASSERT_TRUE(apply_save_result(s, std::move(outcome)));
+        EXPECT_EQ(has_unsaved_changes(s.tabs[0]), c.unsaved_after);
+    }
 }
 
 TEST(SaveJobs, ClosedTabStillReportsAndRemembers) {

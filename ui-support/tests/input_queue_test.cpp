@@ -98,6 +98,37 @@ TEST(InputQueue, DifferentButtonsAndKeysChangeInTheSameFrame) {
     EXPECT_TRUE(g.buttons[0]);
 }
 
+// Typing, Tab, typing and Enter sent at once reach the fields in three frames: what was typed before the
+// Tab, the Tab that moves the focus, and what follows it.
+TEST(InputQueue, ATabPressHasAFrameOfItsOwn) {
+    const auto key = [](std::size_t slot, const char* name, bool down) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::key;
+        e.index = slot;
+        e.name = name;
+        e.down = down;
+        return e;
+    };
+    const auto text = [](const char* t) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::text;
+        e.text = t;
+        return e;
+    };
+    InputQueue q;
+    for (InputEvent e : {text("44"), key(43, "Tab", true), key(43, "Tab", false), text("24"),
+                         key(40, "Enter", true), key(40, "Enter", false)})
+        q.push(e);
+    std::vector<std::string> frames;
+    for (int i = 0; i < 6; ++i) {
+        std::string seen;
+        for (const InputEvent& e : q.take_frame().keyboard)
+            seen += e.kind == InputEvent::Kind::text ? e.text : "<" + e.name + ">";
+        if (!seen.empty()) frames.push_back(seen);
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"44", "<Tab>", "24<Enter>"}));
+}
+
 TEST(InputQueue, WheelAddsUpAndARepeatedStateIsNoChange) {
     InputQueue q;
     InputEvent w;

@@ -178,7 +178,7 @@ json::Json ui_state_snapshot(const AppState& app) {
                                 {"drawn", finite_or_null(ui.ui_drawn)},
                                 {"limited", ui.ui_scale_limited},
                                 {"zoom", finite_or_null(ui.ui_zoom)}};
-    out["variables"] = false;
+    out["variables"] = app.variables_window.has_value();  // the variables window is open
     json::Json canvas = json::Json::object();
     const CanvasTimings& t = app.canvas_timings;
     auto optional_ms = [](const std::optional<double>& v) {

@@ -389,6 +389,19 @@ void activate_entry(PathDialog& d, std::size_t index) {
 void name_edited(PathDialog& d) {
     d.list_active = false;
     d.error.reset();
+    // A whole name typed over the selected stem leaves the kept extension after the typed one: a name
+    // that already ended in the type's extension is kept as typed.
+    if (d.kind != DialogKind::save || d.filter >= d.filters.size()) return;
+    for (const std::string& ext : d.filters[d.filter].extensions) {
+        const std::size_t one = ext.size() + 1;
+        if (ext.empty() || d.name.size() <= 2 * one) continue;
+        const std::string_view tail = std::string_view(d.name).substr(d.name.size() - 2 * one);
+        if (tail[0] == '.' && tail[one] == '.' && base::ascii_iequal(tail.substr(1, ext.size()), ext) &&
+            base::ascii_iequal(tail.substr(one + 1), ext)) {
+            d.name.resize(d.name.size() - one);
+            return;
+        }
+    }
 }
 
 void confirm_path_dialog(PathDialog& d) {

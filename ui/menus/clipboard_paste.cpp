@@ -92,22 +92,20 @@ PasteAction paste_decision(const PasteInput& in) {
     return a;
 }
 
-void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
-                          std::optional<std::pair<double, double>> position) {
-    const PlatformServices& c = app.platform;
+namespace {
+
+void paste_contents(AppState& app, ClipboardContents contents, std::optional<std::string> given_text,
+                    std::optional<std::pair<double, double>> position) {
     PasteInput in;
-    in.html = c.clipboard_html ? c.clipboard_html() : std::nullopt;
-    in.text = c.clipboard_text ? c.clipboard_text() : std::nullopt;
+    in.html = std::move(contents.html);
+    in.text = std::move(contents.text);
+    in.image = std::move(contents.image);
     in.given_text = std::move(given_text);
     in.position = position;
     const engine::Session& s = app.session;
     if (s.active < s.tabs.size() && s.tabs[s.active].document)
         in.view_centre = std::pair{s.tabs[s.active].view.center_x, s.tabs[s.active].view.center_y};
     in.last_clipboard_text = app.menus.last_clipboard_text;
-    // The image is read only when it can matter: reading it converts the whole picture.
-    const bool text_is_own =
-        (in.text || in.given_text) && in.last_clipboard_text == (in.text ? in.text : in.given_text);
-    if (!text_is_own && c.clipboard_image) in.image = c.clipboard_image();
     PasteAction a = paste_decision(in);
     if (a.design_layers) {
         std::optional<json::Json> result = run_ui_command(app, a.command, std::move(a.params));
@@ -125,6 +123,47 @@ void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
         (void)run_command_with_report(app, a.command, a.params);
     else
         (void)run_ui_command(app, a.command, std::move(a.params));
+}
+
+std::uint64_t active_tab_id(const AppState& app) {
+    const engine::Session& s = app.session;
+    return s.active < s.tabs.size() ? s.tabs[s.active].id : 0;
+}
+
+}  // namespace
+
+void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
+                          std::optional<std::pair<double, double>> position) {
+    const PlatformServices& c = app.platform;
+    if (c.clipboard_read) {
+        // A paste asked for while another waits replaces it: the later one is what the person wants.
+        std::shared_ptr<PendingClipboard> read = c.clipboard_read();
+        if (!read) return;
+        app.menus.clipboard_wait =
+            ClipboardWait{std::move(read), std::move(given_text), position, active_tab_id(app)};
+        poll_clipboard_wait(app);
+        return;
+    }
+    ClipboardContents contents;
+    contents.html = c.clipboard_html ? c.clipboard_html() : std::nullopt;
+    contents.text = c.clipboard_text ? c.clipboard_text() : std::nullopt;
+    // The image is read only when it can matter: reading it converts the whole picture.
+    const std::optional<std::string>& last = app.menus.last_clipboard_text;
+    const bool text_is_own =
+        (contents.text || given_text) && last == (contents.text ? contents.text : given_text);
+    if (!text_is_own && c.clipboard_image) contents.image = c.clipboard_image();
+    paste_contents(app, std::move(contents), std::move(given_text), position);
+}
+
+void poll_clipboard_wait(AppState& app) {
+    if (!app.menus.clipboard_wait) return;
+    std::optional<ClipboardContents> contents = app.menus.clipboard_wait->read->poll();
+    if (!contents) return;
+    ClipboardWait wait = std::move(*app.menus.clipboard_wait);
+    app.menus.clipboard_wait.reset();
+    // The tab it was made for was closed or left meanwhile: the paste is dropped, not put elsewhere.
+    if (wait.tab != active_tab_id(app)) return;
+    paste_contents(app, std::move(*contents), std::move(wait.given_text), wait.position);
 }
 
 }  // namespace brendosta::ui

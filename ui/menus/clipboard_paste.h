@@ -31,8 +31,11 @@ struct PasteAction {
 
 PasteAction paste_decision(const PasteInput& in);
 
-// Reads the clipboard of the state's seam and runs the decision's command.
+// Reads the clipboard of the state's seam and runs the decision's command: at once when the contents are
+// at hand, else once `poll_clipboard_wait` finds them read.
 void paste_from_clipboard(AppState& app, std::optional<std::string> given_text,
                           std::optional<std::pair<double, double>> position);
+// Runs a waiting paste whose clipboard read has come in; called each frame.
+void poll_clipboard_wait(AppState& app);
 
 }  // namespace brendosta::ui

@@ -507,7 +507,11 @@ bool focus_takes_typing(ui_support::WidgetMemory& memory) {
     const std::optional<WidgetId> focus = memory.get<WidgetId>(kFocusKey);
     if (!focus) return false;
     const KeyboardNav& nav = keyboard_nav(memory);
-    return focus != nav.regions_last.canvas_id && takes_typing(memory, nav, *focus);
+    if (focus == nav.regions_last.canvas_id) return false;
+    // This frame's editors too: a field that began editing from typing draws its editor first in this
+    // frame, and the keys that follow are its own.
+    const std::vector<WidgetId>& now = ui_support::focus_targets(memory).text_now;
+    return takes_typing(memory, nav, *focus) || std::find(now.begin(), now.end(), *focus) != now.end();
 }
 
 void keyboard_context_menu(AppState& app, ui_support::WidgetMemory& memory) {

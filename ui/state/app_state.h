@@ -136,6 +136,9 @@ struct PlatformServices {
     std::function<void(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba)>
         clipboard_set_image;
     std::function<std::optional<ClipboardImage>()> clipboard_image;
+    // When set, a paste reads the clipboard through this instead of the three readers above: it answers
+    // at once for the program's own clipboard and off the UI thread for another program's.
+    std::function<std::shared_ptr<PendingClipboard>()> clipboard_read;
     // The first controller's held buttons, bit i for the player's button i (A … Right, then Home as 16).
     std::function<std::uint32_t()> gamepad_buttons;
     // Final recovery copies of the unsaved documents at once (after a caught failure of the interface).
@@ -171,6 +174,7 @@ using FocusMove = std::variant<std::monostate, FocusByRegions, FocusToRegion>;
 struct CommentDraft {
     double x = 0, y = 0;  // document coordinates
     std::string text;
+    bool take_focus = false;  // just opened: its field takes the keyboard in the next frame
 };
 
 struct PresentationOptions {

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brendosta::ui {
@@ -15,6 +17,27 @@ struct ClipboardImage {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
     bool operator==(const ClipboardImage&) const = default;
+};
+
+// What the system clipboard held when a paste read it.
+struct ClipboardContents {
+    std::optional<std::string> html, text;
+    std::optional<ClipboardImage> image;
+};
+// A read of the system clipboard that may wait for another program: polled each frame until it gives the
+// contents; never polled again after that.
+class PendingClipboard {
+  public:
+    virtual ~PendingClipboard() = default;
+    virtual std::optional<ClipboardContents> poll() = 0;
+};
+
+// A paste waiting for the clipboard's contents; it goes to the tab it was made in, or nowhere.
+struct ClipboardWait {
+    std::shared_ptr<PendingClipboard> read;
+    std::optional<std::string> given_text;
+    std::optional<std::pair<double, double>> position;
+    std::uint64_t tab = 0;
 };
 
 // A paste the host decided on before the frame (a paste chord it recognised, or "paste special").
@@ -62,6 +85,7 @@ struct MenusState {
     // The text this program last put on (or took from) the system clipboard.
     std::optional<std::string> last_clipboard_text;
     PendingPaste pending_paste;
+    std::optional<ClipboardWait> clipboard_wait;
     KeyboardHooks keyboard;
     // A widget held the keyboard focus at the end of the last frame: the next frame runs no shortcut.
     bool keyboard_focus_at_frame_end = false;

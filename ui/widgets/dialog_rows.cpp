@@ -146,6 +146,27 @@ ui_support::Response dialog_text_input(ui_support::Ui& ui, WidgetId id, std::str
     return r;
 }
 
+DropdownPlace dropdown_place(Rect field, float list_width, std::size_t rows, Rect window) {
+    constexpr float kGap = 4, kMargin = 8;
+    constexpr std::size_t kFewestRowsBelow = 3;
+    DropdownPlace p;
+    p.content = 8 + static_cast<float>(rows) * kListRowHeight;
+    const float below = window.y1 - kMargin - (field.y1 + kGap),
+                above = field.y0 - kGap - (window.y0 + kMargin);
+    const float x0 = std::max(window.x0 + kMargin, std::min(field.x0, window.x1 - kMargin - list_width));
+    // Below the field while a few rows fit there (the rest scroll): the rows drawn after the field are the
+    // ones a list there covers, and it claims the pointer before them.
+    const float few = 8 + static_cast<float>(std::min(rows, kFewestRowsBelow)) * kListRowHeight;
+    if (p.content <= below || below >= few || below >= above) {
+        p.list = {x0, field.y1 + kGap, x0 + list_width,
+                  field.y1 + kGap + std::min(p.content, std::max(below, few))};
+    } else {
+        const float h = std::min(p.content, above);
+        p.list = {x0, field.y0 - kGap - h, x0 + list_width, field.y0 - kGap};
+    }
+    return p;
+}
+
 Rect dropdown_row_rect(Rect field, float list_width, std::size_t i) {
     const float y = field.y1 + 4 + 4 + static_cast<float>(i) * kListRowHeight;
     return {field.x0 + 4, y, field.x0 + list_width - 4, y + kListRowHeight};
@@ -185,43 +206,76 @@ DropdownPick dialog_dropdown(ui_support::Ui& ui, WidgetId id, std::string_view s
     if (resp.clicked) {
         open = !open;
         ui.memory().set(open_id, open);
+        ui.memory().remove<float>(ui_support::child_id(open_id, "scroll"));
         return pick;
     }
     if (!open) return pick;
     float list_width = field.width();
     for (const std::string& r : rows)
         list_width = std::max(list_width, std::ceil(ui.text_width(r, 11.5f) + 8 + 24 + 16));
-    const Rect list{field.x0, field.y1 + 4, field.x0 + list_width,
-                    field.y1 + 4 + 8 + static_cast<float>(rows.size()) * kListRowHeight};
-    // The rows claim the pointer now, before any row drawn after the field can.
-    std::vector<bool> lit(rows.size(), false);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Rect r = dropdown_row_rect(field, list_width, i);
-        const ui_support::Response row =
-            ui.interact(ui_support::child_id(open_id, rows[i]), r, ui_support::Sense::click);
-        lit[i] = row.hovered;
-        if (row.clicked) pick.chosen = i;
+    const DropdownPlace place = dropdown_place(field, list_width, rows.size(), ui.screen());
+    // A list taller than the room scrolls; it opens with the checked row in view.
+    const WidgetId scroll_id = ui_support::child_id(open_id, "scroll");
+    const float max_scroll = std::max(0.0f, place.content - place.list.height());
+    float scroll = ui.memory().get<float>(scroll_id).value_or(-1);
+    if (scroll < 0) {
+        scroll = 0;
+        for (std::size_t i = 0; i < checked.size() && i < rows.size(); ++i)
+            if (checked[i]) scroll = i * kListRowHeight - (place.list.height() - kListRowHeight) / 2;
     }
     const auto& in = ui.input();
+    const bool over_list =
+        in.pointer_x && in.pointer_y && place.list.contains({*in.pointer_x, *in.pointer_y});
+    if (over_list && in.wheel_y != 0 && max_scroll > 0) {
+        scroll -= in.wheel_y * 40;
+        ui.claim_wheel();
+    }
+    scroll = std::clamp(scroll, 0.0f, max_scroll);
+    ui.memory().set(scroll_id, scroll);
+    const auto row_rect = [place, scroll](std::size_t i) {
+        const float y = place.list.y0 + 4 + static_cast<float>(i) * kListRowHeight - scroll;
+        return Rect{place.list.x0 + 4, y, place.list.x1 - 4, y + kListRowHeight};
+    };
+    const Rect inner{place.list.x0, place.list.y0 + 4, place.list.x1, place.list.y1 - 4};
+    // The rows claim the pointer now, before any row drawn after the field can; rows scrolled out of
+    // the list take none.
+    std::vector<bool> lit(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Rect r = row_rect(i);
+        if (r.y1 <= inner.y0 || r.y0 >= inner.y1) continue;
+        const ui_support::Response row =
+            ui.interact(ui_support::child_id(open_id, rows[i]), r, ui_support::Sense::click);
+        lit[i] = row.hovered && over_list;
+        if (row.clicked && over_list) pick.chosen = i;
+    }
     const bool inside =
-        in.pointer_x && in.pointer_y &&
-        (list.contains({*in.pointer_x, *in.pointer_y}) || field.contains({*in.pointer_x, *in.pointer_y}));
+        over_list || (in.pointer_x && in.pointer_y && field.contains({*in.pointer_x, *in.pointer_y}));
     const bool pressed_outside = in.pressed[0] && !inside;
     if (pick.chosen || pressed_outside || ui.key_pressed("Escape")) {
         ui.memory().set(open_id, false);
+        ui.memory().remove<float>(scroll_id);
         return pick;
     }
     ui.memory().set(open_dropdown_key(), true);
-    pick.paint = [&ui, list, rows, checked, lit, field, list_width] {
+    pick.paint = [&ui, place, inner, rows, checked, lit, row_rect, scroll, max_scroll] {
         const auto& tk = ui.tokens();
-        ui.painter().fill_rect(list, tk[29], 8);
+        ui.painter().fill_rect(place.list, tk[29], 8);
+        ui.painter().push_clip(inner);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Rect r = dropdown_row_rect(field, list_width, i);
+            const Rect r = row_rect(i);
+            if (r.y1 <= inner.y0 || r.y0 >= inner.y1) continue;
             if (lit[i]) ui.painter().fill_rect(r, tk[31], 5);
             const std::string shown_row =
                 (i < checked.size() && checked[i] ? std::string("\u2713 ") : std::string("    ")) + rows[i];
             const auto rg = ui.text(shown_row, 11.5f);
             ui.painter().galley(rg, {r.x0 + 8, (r.y0 + r.y1) / 2 - rg->height / 2}, tk[30]);
+        }
+        ui.painter().pop_clip();
+        // Where the list stands in its rows, when they don't all fit.
+        if (max_scroll > 0) {
+            const float h = inner.height(), bar = std::max(24.0f, h * h / (h + max_scroll));
+            const float top = inner.y0 + (h - bar) * (scroll / max_scroll);
+            ui.painter().fill_rect({place.list.x1 - 6, top, place.list.x1 - 2, top + bar}, tk[13], 2);
         }
     };
     return pick;

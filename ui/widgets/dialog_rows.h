@@ -54,6 +54,15 @@ DropdownPick dialog_dropdown(ui_support::Ui& ui, ui_support::WidgetId id, std::s
 // A drop-down drawn open on the last frame, forgotten as it is read: Escape belongs to that list before
 // the dialog under it.
 bool take_open_dropdown(ui_support::WidgetMemory& memory);
+// Where a dropdown's list opens in the window: under the field, as tall as the room there allows (the rest
+// scrolls), while a few rows fit; else above it when there is more room there. `content` is the rows'
+// whole height.
+struct DropdownPlace {
+    ui_support::Rect list;
+    float content = 0;
+};
+DropdownPlace dropdown_place(ui_support::Rect field, float list_width, std::size_t rows,
+                             ui_support::Rect window);
 // The rectangle of row i of a dropdown's list under the field.
 ui_support::Rect dropdown_row_rect(ui_support::Rect field, float list_width, std::size_t i);
 

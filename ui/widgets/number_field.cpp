@@ -316,9 +316,22 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
         }
         // Start editing on a click, or on typing while focused.
         std::string typed;
+        bool typed_then_enter = false;
         if (value.has_focus)
-            for (const ui_support::InputEvent& e : ui.input().keyboard)
+            for (const ui_support::InputEvent& e : ui.input().keyboard) {
                 if (e.kind == ui_support::InputEvent::Kind::text && !e.ctrl) typed += e.text;
+                if (e.kind == ui_support::InputEvent::Kind::key && e.down && e.name == "Enter" &&
+                    !typed.empty()) {
+                    typed_then_enter = true;
+                    break;
+                }
+            }
+        // Typed and entered within one frame: the value is taken at once, with no editing left open.
+        if (typed_then_enter) {
+            out.change = parse_field_input(typed, a.placeholder, a.suffix,
+                                           finite_value ? std::optional(a.value) : std::nullopt);
+            return out;
+        }
         if (value.clicked || !typed.empty()) {
             std::string start = finite_value ? format_field_number(a.value) : std::string();
             ui.memory().set(start_id, start);
@@ -350,7 +363,8 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
     std::string text = *buffer;
     const bool first_frame = ui.memory().take<bool>(fresh_id).value_or(false);
     if (first_frame && ui.focused() != editor_id) ui.request_focus(editor_id);
-    if (ui.memory().take<bool>(select_id).value_or(false)) {
+    const bool by_click = ui.memory().take<bool>(select_id).value_or(false);
+    if (by_click) {
         EditState st;
         select_all(text, st);
         ui.memory().set(ui_support::child_id(editor_id, "edit_state"), st);
@@ -385,7 +399,8 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
         finish();
         return out;
     }
-    if ((ed.keys.enter && !first_frame) || lost_focus) {
+    // The Enter that opened the field by a click or a key doesn't close it again; after typing it does.
+    if ((ed.keys.enter && (!first_frame || !by_click)) || lost_focus) {
         if (text != start)
             out.change = parse_field_input(text, a.placeholder, a.suffix,
                                            finite_value ? std::optional(a.value) : std::nullopt);

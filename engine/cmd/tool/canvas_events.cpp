@@ -8,6 +8,7 @@
 #include "engine/canvas/handles.h"
 #include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/history.h"
+#include "engine/ui_requests.h"
 #include "engine/vector/shape_builder.h"
 #include "engine/vector/vector_edit.h"
 #include "model/hit_test.h"
@@ -148,7 +149,12 @@ EngineResult<void> press(Session& s, const CanvasPointerEvent& e) {
         s.tools.overlay.pencil = {geom::Point{e.x, e.y}};
         return {};
     }
-    // Comments and the shape builder press through handlers of their own.
+    // A press with the Comment tool opens a draft there; the interface anchors it when it is posted.
+    if (tool == Tool::comment) {
+        emit_ui_event(s, "comment.new", json::Json{{"x", json::json_f64(e.x)}, {"y", json::json_f64(e.y)}});
+        return {};
+    }
+    // The shape builder presses through a handler of its own.
     return {};
 }
 

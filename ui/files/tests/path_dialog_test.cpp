@@ -423,6 +423,35 @@ TEST(PathDialog, SavingAddsTheTypesExtensionAndAsksBeforeReplacing) {
     EXPECT_FALSE(d.error);
 }
 
+// The proposed name's stem is selected; typing a whole name with its extension over it saves under the
+// name as typed, not with the kept extension doubled.
+TEST(PathDialog, ANameTypedWithItsExtensionKeepsOneExtension) {
+    const Folder f("typed");
+    const std::vector<PathFilter> types{{"Pelto (.pelto)", {"pelto"}}, {".fig (experimental)", {"fig"}}};
+    struct Case {
+        std::string typed_over_stem, saved;
+        std::size_t filter = 0;
+    };
+    const Case cases[] = {
+        {"Settings screen.pelto", "Settings screen.pelto"},
+        {"Settings screen.PELTO", "Settings screen.PELTO"},
+        {"Settings screen", "Settings screen.pelto"},
+        {"notes.fig", "notes.fig.pelto"},       // another type's extension is part of the name
+        {"notes.pelto", "notes.pelto.fig", 1},  // and so is this one, for the .fig type
+        {"Plan.pelto.pelto", "Plan.pelto.pelto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed_over_stem);
+        PathDialog d = dialog(DialogKind::save, f, types, "Untitled.pelto");
+        set_filter(d, c.filter);
+        const std::string kept = c.filter == 0 ? ".pelto" : ".fig";
+        d.name = c.typed_over_stem + kept;
+        name_edited(d);
+        confirm_path_dialog(d);
+        EXPECT_EQ(d.answer, Strings{f.path(c.saved)});
+    }
+}
+
 TEST(PathDialog, SavingEntersAFolderTheListOrTheNameFieldPoints) {
     const Folder f("save-folders");
     PathDialog d = dialog(DialogKind::save, f, {{"File", {"pelto"}}}, "Untitled.pelto");

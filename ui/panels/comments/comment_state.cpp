@@ -29,7 +29,7 @@ void comment_draft_reset(AppState& app) {
 
 void start_comment_draft_at(AppState& app, double x, double y) {
     comment_draft_reset(app);
-    app.comment_draft = CommentDraft{x, y, {}};
+    app.comment_draft = CommentDraft{x, y, {}, true};
 }
 
 std::string comment_user_name(const engine::Session& s) {

@@ -621,8 +621,10 @@ void comment_overlays(AppState& app, Ui& ui) {
         std::string text = app.comment_draft->text;
         bool submitted = false;
         const WidgetId box = key_id("comment_draft_text");
-        // A new draft takes the keyboard unless another field holds it.
-        if (text.empty() && !focus_off_canvas(ui)) ui.request_focus(box);
+        // A draft just opened takes the keyboard, wherever it was; an empty one later takes it unless
+        // another field holds it.
+        if (std::exchange(app.comment_draft->take_focus, false) || (text.empty() && !focus_off_canvas(ui)))
+            ui.request_focus(box);
         floating_card(ui, "comment_draft", static_cast<float>(at.x), static_cast<float>(at.y), [&] {
             submitted =
                 comment_text_box(ui, box, text, tr("Add a comment"), people, user, mentions, kCardInner);

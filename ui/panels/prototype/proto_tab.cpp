@@ -192,6 +192,10 @@ Command with_first_flow(const model::Document& doc, NodeId page, NodeId source, 
     if (flows == nullptr || !flows->empty() || page_has_interactions(doc, page)) return add;
     const std::optional<NodeId> start = own_top_level_frame(doc, source);
     if (!start) return add;
+    // A component or a set of variants is no screen: a link made inside one starts no flow.
+    if (const model::Node* top = find(doc, *start);
+        !top || model::is_kind<model::Component>(top->kind) || model::is_kind<model::ComponentSet>(top->kind))
+        return add;
     json::Json steps = json::Json::array();
     steps.push_back(json::Json{{"command", add.id}, {"params", std::move(add.params)}});
     steps.push_back(

@@ -52,7 +52,7 @@ Command add_interaction_command(const model::Document& doc, NodeId page, std::sp
 std::uint64_t added_interaction_index(const json::Json& result);
 // The first interaction on a page that has no flow yet also makes the top-level frame it starts from
 // the page's first flow, in one undo step with the add: the link can be presented at once. Any other add
-// is given back as it is.
+// is given back as it is, and so is a link from inside a top-level component or component set.
 Command with_first_flow(const model::Document& doc, NodeId page, NodeId source, Command add);
 Command remove_interaction_command(const model::Document& doc, std::span<const NodeId> selection,
                                    std::uint64_t index);

@@ -260,7 +260,8 @@ inline int rerun_under_xvfb(const std::string& filter, const std::string& env = 
 // XDG folders and desktop settings are its own (fresh folders and an in-memory settings store, with no
 // session bus), so that no setting of the user or the machine changes a test and no run reads or leaves
 // the user's own preferences and recovery copies; only the built-in fonts are used.
-// An empty `file` opens nothing.
+// An empty `file` opens nothing. An empty `screen` starts it on this process's display ($DISPLAY), which
+// editors started so share, instead of on a virtual display of its own.
 inline std::unique_ptr<Editor> start_editor(const std::string& file,
                                             const std::vector<std::pair<std::string, std::string>>& env = {},
                                             const std::string& screen = "-screen 0 1280x800x24") {
@@ -304,6 +305,12 @@ inline std::unique_ptr<Editor> start_editor(const std::string& file,
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pelto-tests-have-no-session-bus", 1);
         for (const auto& [name, value] : env)
             ::setenv(name.c_str(), value.c_str(), 1);
+        if (screen.empty()) {
+            const char* argv[] = {PELTO_BRENDOSTA, "--control", "0", file.c_str(), nullptr};
+            if (file.empty()) argv[3] = nullptr;
+            ::execv(PELTO_BRENDOSTA, const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
         const std::string first_display = xvfb_first_display();
         const char* argv[] = {
             "xvfb-run",      "-a",        "-n", first_display.c_str(), "-s",   screen.c_str(),

@@ -58,5 +58,96 @@ TEST(NumberFieldWindow, ArrowKeysStepByThePreferencesNudgeAmount) {
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
 }
 
+// The centre of the design panel's control of that name, once the panel shows it.
+std::optional<json::Json> control_centre(Connection& c, const std::string& name) {
+    std::optional<json::Json> at;
+    EXPECT_TRUE(wait_until("the control " + name, [&] {
+        const json::Json shot = c.call("ui.screenshot", json::Json{{"window", 0}, {"drawn", true}});
+        for (const json::Json& control : shot["result"]["drawn"]["controls"])
+            if (control["name"] == name) {
+                const json::Json& r = control["rect"];
+                at = json::Json::array({(r[0].get<double>() + r[2].get<double>()) / 2,
+                                        (r[1].get<double>() + r[3].get<double>()) / 2});
+            }
+        return at.has_value();
+    }));
+    return at;
+}
+
+// Click a field, type, Tab, type, Enter, sent at once as fast typing comes: both values are set and the
+// Enter stays in the field. On the canvas Enter would turn a shape into a vector or select a frame's
+// children.
+TEST(NumberFieldWindow, EnterAfterTabStaysInTheFieldOfEachKind) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    struct Case {
+        const char* type;
+        bool auto_layout;
+        const char *first, *second, *first_value, *second_value;
+        const char *first_property, *second_property;
+        double first_want, second_want;
+    };
+    const Case cases[] = {
+        {"rectangle", false, "Width", "Height", "44", "24", "width", "height", 44, 24},
+        {"rectangle", false, "X", "Y", "30", "40", "x", "y", 30, 40},
+        {"rectangle", false, "Opacity", "Corner radius", "50", "8", "opacity", "cornerRadius", 0.5, 8},
+        {"frame", true, "Horizontal padding", "Vertical padding", "12", "6", "padding.3", "padding.0", 12, 6},
+    };
+    auto started = start_controlled_editor("");
+    ASSERT_TRUE(started);
+    auto& c = *started.control;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.first);
+        run(c, "file.new", json::Json::object());
+        const std::uint64_t layer =
+            created(run(c, "node.create",
+                        json::Json{{"type", k.type}, {"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}));
+        ASSERT_NE(layer, 0u);
+        if (k.auto_layout) {
+            run(c, "node.create",
+                json::Json{{"type", "rectangle"},
+                           {"width", 10},
+                           {"height", 10},
+                           {"parent", json::json_uint(layer)}});
+            run(c, "node.set",
+                json::Json{{"id", json::json_uint(layer)}, {"layout", "vertical"}, {"padding", 2}});
+        }
+        run(c, "select.set", json::Json{{"ids", ids({layer})}});
+        const std::optional<json::Json> at = control_centre(c, k.first);
+        ASSERT_TRUE(at);
+        ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", *at}}, json::Json{{"down", *at}},
+                                                      json::Json{{"up", *at}}}))["ok"],
+                  true);
+        frames(c);
+        ASSERT_EQ(c.call("ui.input",
+                         ui_input_events({json::Json{{"key", "A"}, {"ctrl", true}},
+                                          json::Json{{"text", k.first_value}}, json::Json{{"key", "Tab"}},
+                                          json::Json{{"text", k.second_value}},
+                                          json::Json{{"key", "Enter"}}}))["ok"],
+                  true);
+        // A property of the layer, or "padding.i": side i (top, right, bottom, left) of its padding.
+        const auto value = [](const json::Json& node, std::string_view name) -> json::Json {
+            if (name.starts_with("padding.")) {
+                const json::Json& layout = node["layout"];
+                const std::size_t side = static_cast<std::size_t>(name.back() - '0');
+                return layout.is_object() && layout.contains("padding") ? layout["padding"][side]
+                                                                        : json::Json();
+            }
+            return node.contains(name) ? node[std::string(name)] : json::Json();
+        };
+        json::Json node;
+        EXPECT_TRUE(wait_until("both values set", [&] {
+            node = run(c, "node.get", json::Json{{"id", json::json_uint(layer)}});
+            return value(node, k.first_property) == k.first_want &&
+                   value(node, k.second_property) == k.second_want;
+        })) << node.dump();
+        frames(c);
+        node = run(c, "node.get", json::Json{{"id", json::json_uint(layer)}});
+        EXPECT_EQ(node["type"], k.auto_layout ? "FRAME" : "RECTANGLE");
+        EXPECT_EQ(c.call("ui.inspect", json::Json::object())["result"]["status"]["selection"], ids({layer}));
+    }
+    EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

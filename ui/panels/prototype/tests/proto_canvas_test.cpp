@@ -293,6 +293,31 @@ TEST(ProtoCanvas, TheFirstLinkOnAPageMakesItsFlowStartingPoint) {
     EXPECT_EQ(flows().size(), 1u) << "only the first link makes a flow";
 }
 
+// A component sheet is no screen: a first link made in a variant of a set, or in a top-level component,
+// makes no flow, and the next link from a screen still does.
+TEST(ProtoCanvas, AFirstLinkInsideAComponentStartsNoFlow) {
+    PanelInputBuilder b{"Canvas"};
+    const NodeId set = b.add(model::ComponentSet{}, "Toggle", 0, 0, 300, 100);
+    const NodeId on = b.add(model::Component{}, "State=On", 10, 10, 100, 60, set);
+    const NodeId off = b.add(model::Component{}, "State=Off", 150, 10, 100, 60, set);
+    const NodeId lone = b.add(model::Component{}, "Badge", 0, 400, 100, 60);
+    const NodeId screen = b.add(model::Frame{}, "Settings", 600, 0, 300, 500);
+    const NodeId row = b.add(model::Rectangle{}, "Row", 10, 10, 100, 20, screen);
+    AppState app = app_state_new(testing::session_for(b.build()), PlatformServices{});
+    const auto doc = [&]() -> const model::Document& {
+        return *(*engine::current_tab(app.session))->document;
+    };
+    const NodeId page = *doc().current_page;
+    const auto link_from = [&](NodeId source) {
+        return with_first_flow(doc(), page, source, Command{"proto.interaction.add", json::Json::object()})
+            .id;
+    };
+    EXPECT_EQ(link_from(on), "proto.interaction.add");
+    EXPECT_EQ(link_from(lone), "proto.interaction.add");
+    EXPECT_EQ(link_from(row), "command.batch");
+    (void)off;
+}
+
 TEST(ProtoCanvas, TheEmphasisedInteractionLeadsToTheLastBranchFirst) {
     model::Interaction it;
     model::Conditional c;
