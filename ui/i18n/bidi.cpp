@@ -346,8 +346,10 @@ std::string elide_text_to_width(ui_support::GalleyCache& galleys, std::string_vi
     const std::string_view head = char_prefix(text, most_shown_chars(size, max_width));
     if (head.size() == text.size()) return elide_to_width(text, max_width, measure);
     // Longer than the width can show: the prefix gives the same cut, widths growing with the prefix.
-    std::string cut = elide_to_width(head, max_width, measure);
-    if (cut == head) cut += kEllipsis;
+    // A prefix that fits whole is made of characters next to no width wide (controls, marks): only the
+    // whole text can tell where its cut goes.
+    const std::string cut = elide_to_width(head, max_width, measure);
+    if (cut == head) return elide_to_width(text, max_width, measure);
     return cut;
 }
 
