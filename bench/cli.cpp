@@ -1,5 +1,6 @@
 // The console program from process start to its last byte of output: `info`, and `convert` from .pelto
-// to .json and back, on synthetic documents of 1e3, 1e4 and 1e5 layers. Each run is a real process
+// to .json and back, on synthetic documents of 1e3, 1e4 and 1e5 layers, and a REST API file JSON to
+// .json beside `jq`. Each run is a real process
 // (the brendosta-cli next to this benchmark's build folder, or $BRENDOSTA_CLI); the time is wall clock
 // up to the end of its output and its exit, the memory its peak resident set.
 
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "apps/brendosta-cli/files.h"
 #include "apps/brendosta-cli/fixtures.h"
 #include "bench/process_run.h"
+#include "bench/rest_fixture.h"
 
 namespace {
 
@@ -202,6 +205,63 @@ void BM_ExportSmallSvgBesideRsvg(benchmark::State& state) {
     state.counters["memory_ratio"] = peer > 0 ? static_cast<double>(own) / static_cast<double>(peer) : 0;
 }
 BENCHMARK(BM_ExportSmallSvgBesideRsvg)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A REST API file JSON of 1e5 layers (about 90 MB) converted to .json beside `jq -c .` of the same file,
+// in turns, the side that starts alternating: wall clock of each process, and the median of the
+// turns' ratios (ours over jq's) as the figure.
+void BM_ConvertRestJsonBesideJq(benchmark::State& state) {
+    const std::size_t layers = static_cast<std::size_t>(state.range(0));
+    const std::string in = (scratch() / ("rest" + std::to_string(layers) + ".json")).string();
+    const std::string out = (scratch() / ("rest-out" + std::to_string(layers) + ".json")).string();
+    if (!fs::exists(in)) {
+        // Made in a child process, for the reason fixture() gives.
+        const pid_t maker = ::fork();
+        if (maker == 0)
+            std::_Exit((std::ofstream(in, std::ios::binary) << bench::rest_text(layers, false)) ? 0 : 1);
+        int status = -1;
+        if (maker > 0) ::waitpid(maker, &status, 0);
+        if (status != 0) {
+            state.SkipWithError("the REST file could not be made");
+            return;
+        }
+    }
+    std::vector<double> ratios, peer_ms;
+    long own = 0, peer = 0;
+    for (auto _ : state) {
+        const bool peer_first = ratios.size() % 2 == 1;
+        ProcessRun theirs;
+        if (peer_first) theirs = bench::run_program("jq", {"-c", ".", in});
+        const ProcessRun ours = run_cli({"convert", in, out, "--no-system-fonts"});
+        if (!peer_first) theirs = bench::run_program("jq", {"-c", ".", in});
+        if (theirs.status != 0) {
+            state.SkipWithError("jq is not installed");
+            return;
+        }
+        if (ours.status != 0) {
+            state.SkipWithError("brendosta-cli failed (is it built?)");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        ratios.push_back(ours.seconds / theirs.seconds);
+        peer_ms.push_back(theirs.seconds * 1e3);
+        own = std::max(own, ours.peak_kib);
+        peer = std::max(peer, theirs.peak_kib);
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["jq_ms"] = median(peer_ms);
+    state.counters["ratio"] = median(ratios);
+    state.counters["peak_MiB"] = static_cast<double>(own) / 1024.0;
+    state.counters["jq_peak_MiB"] = static_cast<double>(peer) / 1024.0;
+}
+BENCHMARK(BM_ConvertRestJsonBesideJq)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor every run above pays: a process that only prints its version.
 void BM_VersionProcess(benchmark::State& state) {

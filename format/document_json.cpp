@@ -16,7 +16,8 @@ namespace brendosta::format {
 
 namespace {
 
-void write_envelope(json::JsonWriter& w, const model::Document& doc) {
+void write_envelope(json::JsonWriter& w, const model::Document& doc,
+                    model::json::NodeMapText nodes = model::json::NodeMapText::written) {
     std::vector<const model::StoredImage*> images;
     images.reserve(doc.images.size());
     for (const model::StoredImage& img : doc.images)
@@ -34,9 +35,11 @@ void write_envelope(json::JsonWriter& w, const model::Document& doc) {
         e.end();
     }
     index.end();
-    model::json::serialize_document(o, doc);
+    model::json::serialize_document(o, doc, nodes);
     o.end();
 }
+
+const json::IndentedForm kIndented{"  ", true};
 
 struct HeaderCtx {
     DocumentHeader header;
@@ -128,10 +131,31 @@ std::string document_json_text(const model::Document& doc) {
 
 std::string document_json_indented_text(const model::Document& doc) {
     std::string out;
-    json::JsonWriter w(out, json::IndentedForm{"  ", true});
+    json::JsonWriter w(out, kIndented);
     write_envelope(w, doc);
     (void)w.finish();
     return out;
+}
+
+void write_document_json_indented(const model::Document& doc, const std::function<void(std::string&&)>& put) {
+    // Everything but the node map, in its place in key order; the map then goes between.
+    std::string text;
+    {
+        json::JsonWriter w(text, kIndented);
+        write_envelope(w, doc, model::json::NodeMapText::left_empty);
+        (void)w.finish();
+    }
+    // A line break and exactly one indent before a quote start only the envelope's own keys (a string
+    // holds no raw line break), and "nodes" is one of them once.
+    constexpr std::string_view kKey = "\n  \"nodes\": ";
+    const std::size_t at = text.find(kKey);
+    if (at == std::string::npos || text.compare(at + kKey.size(), 2, "{}") != 0)
+        return put(document_json_indented_text(doc));
+    std::string rest = text.substr(at + kKey.size() + 2);
+    text.resize(at + kKey.size());
+    put(std::move(text));
+    model::json::write_node_map_indented(doc.nodes, kIndented, put);
+    put(std::move(rest));
 }
 
 json::CodecResult<DocumentHeader> read_document_json_header(std::string_view text) {

@@ -4,6 +4,7 @@
 // reading pipeline (header pass, version check, full parse, tree check and repair) reads it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,9 @@ std::string document_json_text(const model::Document& doc);
 // The same text indented by two spaces per level, each object's members in key order, written directly
 // (as indenting the compact text would give it).
 std::string document_json_indented_text(const model::Document& doc);
+// The same text handed to `put` a piece at a time and in order, so that each can be written out while
+// the rest is made (a large node map in many pieces).
+void write_document_json_indented(const model::Document& doc, const std::function<void(std::string&&)>& put);
 
 json::CodecResult<DocumentHeader> read_document_json_header(std::string_view text);
 json::CodecResult<model::Document> parse_document_body(std::string_view text);

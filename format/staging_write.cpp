@@ -336,6 +336,14 @@ tl::expected<void, platform::OsError> StagingWriter::flush() {
 tl::expected<void, platform::OsError> StagingWriter::write(std::string_view bytes) {
     if (failed_) return tl::unexpected(*failed_);
     if (!file_.valid()) return give_up(platform::os_error(EBADF));
+    if (bytes.size() >= kWriterPiece) {
+        // A large piece goes out as it is, without a copy, after what waits before it.
+        if (!pending_.empty())
+            if (auto f = flush(); !f) return f;
+        if (platform::termination_started()) return give_up(platform::os_error(ECANCELED));
+        if (auto w = platform::write_all(file_.get(), bytes); !w) return give_up(w.error());
+        return {};
+    }
     if (pending_.capacity() < kWriterPiece) pending_.reserve(kWriterPiece);
     while (!bytes.empty()) {
         const std::size_t take = std::min(bytes.size(), kWriterPiece - pending_.size());

@@ -25,5 +25,12 @@ TextResult<void> write_output_file(const std::string& path, std::string_view byt
 // the error is the maker's own or the write's, the write's named as above.
 TextResult<void> write_output_streamed(const std::string& path,
                                        const std::function<TextResult<void>(const engine::FileSink&)>& make);
+// Hands a piece of a file over to be written.
+using PiecePut = std::function<void(std::string&&)>;
+// The same for a file made in pieces, each written on a thread of its own while `make` goes on with the
+// next (at most 16 MiB of them wait; without a thread each is written as it comes). After a failed write
+// the pieces are dropped and the write's error is returned.
+TextResult<void> write_output_pieces(const std::string& path,
+                                     const std::function<void(const PiecePut&)>& make);
 
 }  // namespace brendosta::cli

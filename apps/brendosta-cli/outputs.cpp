@@ -22,6 +22,7 @@
 #include "base/unicode.h"
 #include "engine/cmd/file/png_strips.h"
 #include "engine/file_access.h"
+#include "format/document_json.h"
 #include "model/tree.h"
 #include "platform/files.h"
 #include "platform/termination_cleanup.h"
@@ -347,19 +348,31 @@ TextResult<void> run_convert(Console& io, const std::string& input, const std::s
     if (doc.current_page &&
         std::find(doc.pages.begin(), doc.pages.end(), *doc.current_page) != doc.pages.end())
         page = *doc.current_page;
-    // A native output keeps the input's saved versions and branches, as a save does.
-    auto bytes = output_extension(output) == "pelto"
-                     ? native_document_bytes(doc, opened->versions, opened->branches)
-                     : document_bytes_as(io.err, doc, page, output);
-    if (!bytes) return tl::unexpected(std::move(bytes.error()));
     // The document is freed while the write waits on the disk: both take a while on large files.
     std::thread release;
-    try {
-        release = std::thread([gone = std::move(opened->document)] {});
-    } catch (const std::system_error&) {
-        // Without a thread the document is freed on return.
+    auto release_document = [&] {
+        try {
+            release = std::thread([gone = std::move(opened->document)] {});
+        } catch (const std::system_error&) {
+            // Without a thread the document is freed on return.
+        }
+    };
+    TextResult<void> written;
+    const std::string ext = output_extension(output);
+    if (ext == "json") {
+        // Written while it is made.
+        written = write_output_pieces(output, [&](const PiecePut& put) {
+            format::write_document_json_indented(doc, put);
+            release_document();
+        });
+    } else {
+        // A native output keeps the input's saved versions and branches, as a save does.
+        auto bytes = ext == "pelto" ? native_document_bytes(doc, opened->versions, opened->branches)
+                                    : document_bytes_as(io.err, doc, page, output);
+        if (!bytes) return tl::unexpected(std::move(bytes.error()));
+        release_document();
+        written = write_output_file(output, *bytes);
     }
-    auto written = write_output_file(output, *bytes);
     if (release.joinable()) release.join();
     if (!written) return written;
     io.out.write(output + "\n");

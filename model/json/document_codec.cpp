@@ -215,18 +215,24 @@ struct IdEntry {
     }
 };
 
-// The entries in rounds of parts written at the same time, each round spliced in order before the next
-// starts, so that only one round's text is held beside the output. The output is sized from the first
-// round for the rest, with a sixteenth to spare (for the members after the map as well).
-template <class T, class F>
-void write_entries_in_parts(JsonWriter& w, JsonObject& m, const std::vector<IdEntry<T>>& entries, F& one) {
+std::size_t part_count(std::size_t entries) {
+    return (entries + kPartEntries - 1) / kPartEntries;
+}
+std::size_t parts_per_round() {
+    return 2 * writer_pool().worker_count();
+}
+
+// The entries in rounds of parts written at the same time on the pool, each part by a writer of
+// members of the object open in `w` over its own text; `take(writers, count, done)` takes each round's
+// parts (in order) before the next round starts, so that only one round's text is held at a time.
+template <class T, class F, class Take>
+void write_entry_rounds(JsonWriter& w, const std::vector<IdEntry<T>>& entries, F& one,
+                        std::vector<std::string>& texts, Take&& take) {
     base::ThreadPool& pool = writer_pool();
     const std::size_t n = entries.size();
-    const std::size_t parts = (n + kPartEntries - 1) / kPartEntries;
-    const std::size_t per_round = 2 * pool.worker_count();
-    std::vector<std::string> texts(std::min(per_round, parts));
-    const std::size_t start = w.size();
-    bool sized = false;
+    const std::size_t parts = part_count(n);
+    const std::size_t per_round = parts_per_round();
+    texts.resize(std::min(per_round, parts));
     for (std::size_t first = 0; first < parts; first += per_round) {
         const std::size_t count = std::min(per_round, parts - first);
         std::vector<std::unique_ptr<JsonWriter>> writers;
@@ -240,16 +246,39 @@ void write_entries_in_parts(JsonWriter& w, JsonObject& m, const std::vector<IdEn
             for (std::size_t k = from; k < to; ++k)
                 one(part.key_id(entries[k].id), *entries[k].value);
         });
+        take(writers, count, std::min(n, (first + count) * kPartEntries));
+    }
+}
+
+// The rounds spliced into `m` in order. The output is sized from the first round for the rest, with a
+// sixteenth to spare (for the members after the map as well).
+template <class T, class F>
+void write_entries_in_parts(JsonWriter& w, JsonObject& m, const std::vector<IdEntry<T>>& entries, F& one) {
+    const std::size_t n = entries.size();
+    std::vector<std::string> texts;
+    const std::size_t start = w.size();
+    bool sized = false;
+    write_entry_rounds(w, entries, one, texts, [&](auto& writers, std::size_t count, std::size_t done) {
         for (std::size_t i = 0; i < count; ++i)
             m.splice(*writers[i]);
-        const std::size_t done = std::min(n, (first + count) * kPartEntries);
         if (!sized && done < n) {
             const double per_entry = static_cast<double>(w.size() - start) / static_cast<double>(done);
             const auto rest = static_cast<std::size_t>(per_entry * static_cast<double>(n - done));
             w.reserve(rest + (w.size() - start + rest) / 16 + 4096);
             sized = true;
         }
-    }
+    });
+}
+
+template <class T>
+std::vector<IdEntry<T>> entries_by_text(const base::PMap<T>& map) {
+    // The ids in the order of their decimal text, so that the writer has nothing to move.
+    std::vector<IdEntry<T>> ids;
+    ids.reserve(map.size());
+    for (auto it = map.begin(); it != map.end(); ++it)
+        ids.emplace_back(it.key(), &it.value());
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 template <class T, class F>
@@ -257,12 +286,7 @@ void write_id_map(JsonObject& o, std::string_view key, const base::PMap<T>& map,
     JsonWriter& w = o.key(key);
     JsonObject m = w.object();
     if (m.keys_in_byte_order()) {
-        // The ids in the order of their decimal text, so that the writer has nothing to move.
-        std::vector<IdEntry<T>> ids;
-        ids.reserve(map.size());
-        for (auto it = map.begin(); it != map.end(); ++it)
-            ids.emplace_back(it.key(), &it.value());
-        std::sort(ids.begin(), ids.end());
+        const std::vector<IdEntry<T>> ids = entries_by_text(map);
         if (ids.size() >= kPartsFrom && writer_pool().worker_count() > 1) {
             write_entries_in_parts(w, m, ids, one);
         } else {
@@ -783,10 +807,14 @@ CodecResult<Document> read_document_value(const Json& value) {
     return DocumentRecord::from_value(value);
 }
 
-void serialize_document(JsonObject& o, const Document& doc) {
+void serialize_document(JsonObject& o, const Document& doc, NodeMapText nodes) {
     o.field("name", doc.name);
     o.key("pages").list(doc.pages);
-    write_id_map(o, "nodes", doc.nodes, [](JsonWriter& w, const Node& n) { serialize_node(w, n); });
+    if (nodes == NodeMapText::written) {
+        write_id_map(o, "nodes", doc.nodes, [](JsonWriter& w, const Node& n) { serialize_node(w, n); });
+    } else {
+        o.key("nodes").object().end();
+    }
     o.field("next_id", doc.next_id);
     write_list(o, "styles", doc.styles, serialize_style);
     serialize_variables(o.key("variables"), doc.variables);
@@ -801,6 +829,46 @@ void serialize_document(JsonObject& o, const Document& doc) {
         write_list(o, "annotation_categories", *doc.annotation_categories, serialize_annotation_category);
     if (!doc.dev_snapshots.empty())
         write_id_map(o, "dev_snapshots", doc.dev_snapshots, serialize_dev_snapshot);
+}
+
+void write_node_map_indented(const NodeMap& nodes, const ::brendosta::json::IndentedForm& form,
+                             const std::function<void(std::string&&)>& put) {
+    if (nodes.empty()) return put("{}");
+    // The writers of the parts are made as members of the map open at its depth in this one.
+    std::string scratch;
+    JsonWriter w(scratch, form);
+    JsonObject top = w.object();
+    JsonObject m = top.key("nodes").object();
+    const std::vector<IdEntry<Node>> ids = entries_by_text(nodes);
+    auto one = [](JsonWriter& out, const Node& n) { serialize_node(out, n); };
+    put("{");
+    if (ids.size() < kPartsFrom || writer_pool().worker_count() <= 1) {
+        std::string text;
+        JsonWriter part(text, JsonWriter::MembersOf{w});
+        JsonObject members = part.members();
+        for (const IdEntry<Node>& e : ids)
+            one(members.key_id(e.id), *e.value);
+        put(std::move(text));
+    } else {
+        // Each part after the first starts with the comma between it and the one before, as a splice
+        // writes it; the next round's texts start with room for as much as this one's.
+        std::vector<std::string> texts(std::min(parts_per_round(), part_count(ids.size())), ",");
+        texts.front().clear();
+        write_entry_rounds(w, ids, one, texts, [&](auto&, std::size_t count, std::size_t done) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t size = texts[i].size();
+                put(std::move(texts[i]));
+                texts[i] = std::string();
+                if (done == ids.size()) continue;
+                texts[i].reserve(size + size / 8);
+                texts[i] = ",";
+            }
+        });
+    }
+    std::string close = "\n";
+    close += form.indent;
+    close += '}';
+    put(std::move(close));
 }
 
 void serialize_document(JsonWriter& w, const Document& doc) {

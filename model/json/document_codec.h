@@ -11,6 +11,7 @@
 // something, `color_profile` only when not sRGB, `image_presets` and `dev_snapshots` only when not empty,
 // `annotation_categories` whenever present. Map keys in ascending numeric order ("2" before "10").
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 namespace brendosta::json {
 class JsonObject;
 class JsonWriter;
+struct IndentedForm;
 }  // namespace brendosta::json
 
 namespace brendosta::model::json {
@@ -68,8 +70,18 @@ CodecResult<void> read_header_object(TextReader& r, void* ctx, HeaderEntry entry
 // the caller then reads the text in those two passes for their errors.
 CodecResult<Document> read_document_and_header(std::string_view checked_text, void* ctx, HeaderEntry other);
 
+// How serialize_document writes the node map: whole, or as "{}" for a caller that writes it apart
+// (write_node_map_indented).
+enum class NodeMapText { written, left_empty };
 // Writes the document's keys into the object under way (after any envelope keys the caller wrote).
-void serialize_document(::brendosta::json::JsonObject& o, const Document& doc);
+void serialize_document(::brendosta::json::JsonObject& o, const Document& doc,
+                        NodeMapText nodes = NodeMapText::written);
+// The text of the node map as a member of the top-level object of a writer of the indented form `form`
+// with members in key order writes it (from its opening brace to its closing one), handed to `put` a
+// part at a time and in order, so that a caller can write each part out while the next is made. Large
+// maps are written on the writer's pool, one round of parts at a time.
+void write_node_map_indented(const NodeMap& nodes, const ::brendosta::json::IndentedForm& form,
+                             const std::function<void(std::string&&)>& put);
 // The document as one object.
 void serialize_document(::brendosta::json::JsonWriter& w, const Document& doc);
 
