@@ -212,6 +212,39 @@ TEST(DocumentJson, IndentedTextOfManyLayersIsTheCompactTextIndented) {
     EXPECT_EQ(document_json_indented_text(doc), *indented);
 }
 
+// The indented text handed over in pieces is the whole text: a large node map in many pieces (written
+// in parts on several threads), a small one and none in one piece each.
+TEST(DocumentJson, IndentedPiecesMakeTheIndentedText) {
+    model::Document many = testing::document_with("Many \"pieces\"", 0);
+    for (int i = 0; i < 6000; ++i) {
+        model::Node n = model::new_node(model::take_new_id(many), model::Rectangle{},
+                                        std::string(static_cast<std::size_t>(i % 23), 'r'), 10, 20);
+        n.transform = geom::Affine::translate(i % 101, i % 7);
+        if (i % 9 == 0) n.opacity = 0.25f;
+        ASSERT_TRUE(model::insert_node(many, std::move(n), many.pages.front()));
+    }
+    many.annotation_categories =
+        std::vector<model::AnnotationCategory>{{"c1", "First", model::Color{1, 0, 0, 1}}};
+    const model::Document small = testing::document_with("Small", 12);
+    model::Document none = model::new_document("None");
+    none.nodes = {};
+    none.pages.clear();
+    struct Case {
+        const model::Document* doc;
+        std::size_t least_pieces;
+    };
+    for (const Case& c : {Case{&many, 8}, Case{&small, 3}, Case{&none, 3}}) {
+        std::string joined;
+        std::size_t pieces = 0;
+        write_document_json_indented(*c.doc, [&](std::string&& piece) {
+            joined += piece;
+            ++pieces;
+        });
+        EXPECT_EQ(joined, document_json_indented_text(*c.doc)) << c.doc->name;
+        EXPECT_GE(pieces, c.least_pieces) << c.doc->name;
+    }
+}
+
 // A document.json read while it is inflated gives what its whole text gives; below the size it is
 // streamed from, or past the cap, it gives nothing (the whole read then gives the document or the error).
 TEST(DocumentJson, EntryReadWhileInflatedEqualsTheWholeRead) {

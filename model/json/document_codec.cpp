@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -12,6 +14,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/thread_pool.h"
 #include "base/unicode.h"
@@ -315,45 +321,140 @@ constexpr std::array<bool, 256> kStructural = [] {
     return t;
 }();
 
+// Where the scan of a map's text stands between two calls: the nesting below the map, and whether it is
+// in a string and just after its backslash.
+struct MapScan {
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+};
+
+enum class ScanStop { end, closed, bad_close, comma };
+
+#if defined(__SSE2__)
+// Bit k of each mask stands for byte k of the 64 at `p`.
+struct BlockMasks {
+    std::uint64_t quotes = 0, backslashes = 0, brackets_commas = 0;
+};
+inline BlockMasks block_masks(const char* p) {
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), comma = _mm_set1_epi8(',');
+    // '[' and ']' with bit 0x20 set are '{' and '}', and no other byte is.
+    const __m128i case_bit = _mm_set1_epi8(0x20), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+    BlockMasks m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i folded = _mm_or_si128(x, case_bit);
+        const __m128i bracket = _mm_or_si128(_mm_cmpeq_epi8(folded, open), _mm_cmpeq_epi8(folded, close));
+        const auto shift = 16 * k;
+        m.quotes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)))) << shift;
+        m.backslashes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, backslash)))) << shift;
+        m.brackets_commas |=
+            std::uint64_t(unsigned(_mm_movemask_epi8(_mm_or_si128(bracket, _mm_cmpeq_epi8(x, comma)))))
+            << shift;
+    }
+    return m;
+}
+
+// Bit k: the XOR of bits 0 to k.
+inline std::uint64_t prefix_xor(std::uint64_t x) {
+    for (int s = 1; s < 64; s *= 2)
+        x ^= x << s;
+    return x;
+}
+#endif
+
+// Scans p[i, n) on from `s`, following only strings and brackets: stops at the end of the text, at the
+// map's closing brace or at a closing bracket that closes nothing (`i` on it), or just after a comma at
+// the map's own level for which `at_comma(its offset)` answers true. A block of 64 bytes without a
+// backslash is scanned by masks (a string's inside is the bytes after an odd number of quotes); others
+// a token at a time.
+template <class AtComma>
+ScanStop scan_map(const char* p, std::size_t n, std::size_t& i, MapScan& s, AtComma&& at_comma) {
+    // One bracket or comma outside the strings; kStructural's other byte, the quote, never comes here.
+    auto structural = [&](std::size_t at) {
+        const char c = p[at];
+        if (c == '{' || c == '[') {
+            ++s.depth;
+        } else if (c == '}' || c == ']') {
+            if (s.depth == 0) return c == '}' ? ScanStop::closed : ScanStop::bad_close;
+            --s.depth;
+        } else if (s.depth == 0 && at_comma(at)) {
+            return ScanStop::comma;
+        }
+        return ScanStop::end;
+    };
+    while (i < n) {
+        std::size_t limit = n;
+#if defined(__SSE2__)
+        if (n - i >= 64 && !s.escaped) {
+            const BlockMasks m = block_masks(p + i);
+            if (m.backslashes == 0) {
+                const std::uint64_t inside = prefix_xor(m.quotes) ^ (s.in_string ? ~std::uint64_t{0} : 0);
+                for (std::uint64_t hits = m.brackets_commas & ~inside; hits != 0; hits &= hits - 1) {
+                    const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(hits));
+                    const ScanStop stop = structural(at);
+                    if (stop == ScanStop::end) continue;
+                    s.in_string = false;
+                    i = stop == ScanStop::comma ? at + 1 : at;
+                    return stop;
+                }
+                s.in_string = (inside >> 63) != 0;
+                i += 64;
+                continue;
+            }
+            limit = i + 64;
+        }
+#endif
+        // A token at a time up to `limit`.
+        while (i < limit) {
+            if (s.in_string) {
+                if (s.escaped) {
+                    s.escaped = false;
+                    ++i;
+                    continue;
+                }
+                i += ::brendosta::json::detail::plain_string_run(p + i, limit - i);
+                if (i >= limit) break;
+                if (p[i] == '"') {
+                    s.in_string = false;
+                } else if (p[i] == '\\') {
+                    s.escaped = true;
+                }
+                ++i;
+                continue;
+            }
+            while (i < limit && !kStructural[static_cast<unsigned char>(p[i])])
+                ++i;
+            if (i >= limit) break;
+            if (p[i] == '"') {
+                s.in_string = true;
+                ++i;
+                continue;
+            }
+            const ScanStop stop = structural(i);
+            if (stop == ScanStop::comma) ++i;
+            if (stop != ScanStop::end) return stop;
+            ++i;
+        }
+    }
+    return ScanStop::end;
+}
+
 // Where each entry of the object at `open` (its brace) begins as the plain reader meets it: just after
 // the brace for the first, at the comma before it for the others; `close` gets the closing brace. The
 // scan follows only strings and brackets; the readers of the parts check everything else.
 bool entry_bounds(std::string_view text, std::size_t open, std::vector<std::size_t>& starts,
                   std::size_t& close) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    std::size_t depth = 0;
     std::size_t i = open + 1;
     starts.push_back(i);
-    while (true) {
-        while (i < n && !kStructural[static_cast<unsigned char>(p[i])])
-            ++i;
-        if (i >= n) return false;
-        const char c = p[i];
-        if (c == '"') {
-            std::size_t j = i + 1;
-            while (true) {
-                j += ::brendosta::json::detail::plain_string_run(p + j, n - j);
-                if (j >= n) return false;
-                if (p[j] == '"') break;
-                j += p[j] == '\\' ? 2 : 1;
-            }
-            i = j + 1;
-            continue;
-        }
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (depth == 0) {
-                close = i;
-                return c == '}';
-            }
-            --depth;
-        } else if (depth == 0) {
-            starts.push_back(i);
-        }
-        ++i;
-    }
+    MapScan s;
+    const ScanStop stop = scan_map(text.data(), text.size(), i, s, [&](std::size_t at) {
+        starts.push_back(at);
+        return false;
+    });
+    if (stop != ScanStop::closed) return false;
+    close = i;
+    return true;
 }
 
 // Reads the node map whose brace `r` stands at in parts on the pool's threads, each part by a reader
@@ -577,8 +678,9 @@ struct StreamedDocumentReader::State {
     // the value after a colon is the node map's.
     std::size_t string_begin = 0, key_begin = 0, key_end = 0;
     bool awaiting_nodes = false;
-    // Inside the map: the text not yet read and where its entries begin (the first just after the brace,
-    // the others at the comma before them).
+    // Inside the map: the scan's state, the text not yet read and where its entries begin (the first just
+    // after the brace, the others at the comma before them).
+    MapScan scan;
     std::string window;
     std::vector<std::size_t> starts;
     bool first_entry = true;
@@ -654,55 +756,16 @@ struct StreamedDocumentReader::State {
     // large enough and the rest when the map closes.
     void scan_inside() {
         while (!failed && phase == Phase::inside) {
-            const char* p = window.data();
-            const std::size_t n = window.size();
             std::size_t i = scanned;
-            bool closed = false;
-            while (i < n) {
-                if (in_string) {
-                    if (escaped) {
-                        escaped = false;
-                        ++i;
-                        continue;
-                    }
-                    i += ::brendosta::json::detail::plain_string_run(p + i, n - i);
-                    if (i >= n) break;
-                    if (p[i] == '"') {
-                        in_string = false;
-                    } else if (p[i] == '\\') {
-                        escaped = true;
-                    }
-                    ++i;
-                    continue;
-                }
-                while (i < n && !kStructural[static_cast<unsigned char>(p[i])])
-                    ++i;
-                if (i >= n) break;
-                const char c = p[i];
-                if (c == '"') {
-                    in_string = true;
-                } else if (c == '{' || c == '[') {
-                    ++depth;
-                } else if (c == '}' || c == ']') {
-                    if (depth == 0) {
-                        if (c != '}') {
-                            failed = true;
-                            return;
-                        }
-                        closed = true;
-                        break;
-                    }
-                    --depth;
-                } else if (depth == 0) {
-                    starts.push_back(i);
-                    if (i >= batch_bytes) {
-                        ++i;
-                        break;
-                    }
-                }
-                ++i;
+            const ScanStop stop = scan_map(window.data(), window.size(), i, scan, [&](std::size_t at) {
+                starts.push_back(at);
+                return at >= batch_bytes;
+            });
+            if (stop == ScanStop::bad_close) {
+                failed = true;
+                return;
             }
-            if (closed) {
+            if (stop == ScanStop::closed) {
                 read_entries(i, true);
                 if (failed) return;
                 phase = Phase::after;
@@ -838,7 +901,7 @@ void write_node_map_indented(const NodeMap& nodes, const ::brendosta::json::Inde
     std::string scratch;
     JsonWriter w(scratch, form);
     JsonObject top = w.object();
-    JsonObject m = top.key("nodes").object();
+    top.key("nodes").object();
     const std::vector<IdEntry<Node>> ids = entries_by_text(nodes);
     auto one = [](JsonWriter& out, const Node& n) { serialize_node(out, n); };
     put("{");
@@ -861,7 +924,7 @@ void write_node_map_indented(const NodeMap& nodes, const ::brendosta::json::Inde
                 texts[i] = std::string();
                 if (done == ids.size()) continue;
                 texts[i].reserve(size + size / 8);
-                texts[i] = ",";
+                texts[i].push_back(',');
             }
         });
     }

@@ -7,10 +7,12 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "json/indent.h"
 #include "json/json_type.h"
 #include "json/text_reader.h"
 #include "json/value.h"
@@ -287,7 +289,9 @@ TEST(DocumentCodec, NodeMapReadInPartsEqualsThePlainRead) {
             if (!line.empty()) lines.push_back(line);
     }
     ASSERT_FALSE(lines.empty());
-    const char* names[] = {"plain", "a{b}[c],d", "q\\\"uote\\\\", "\\u007b{", "tab\\t]}"};
+    // The last name spans whole blocks of the scan without a quote or a backslash.
+    const std::string long_name = "long " + std::string(70, '[') + "},{" + std::string(90, ',') + "]}";
+    const char* names[] = {"plain", "a{b}[c],d", "q\\\"uote\\\\", "\\u007b{", "tab\\t]}", long_name.c_str()};
     std::string text = R"({"format":"pelto","name":"Parts","pages":[1],"next_id":900000,"nodes":{)";
     std::size_t count = 0;
     // Just past the size the reader splits from: every random change below reads the whole text twice.
@@ -371,7 +375,10 @@ TEST(DocumentCodec, StreamedReadEqualsThePlainRead) {
             if (!line.empty()) lines.push_back(line);
     }
     ASSERT_FALSE(lines.empty());
-    const char* names[] = {"plain", "a{b}[c],d", "q\\\"uote\\\\", "\\u007b{", "tab\\t]}", "\\\"nodes\\\":{"};
+    // The last name spans whole blocks of the scan without a quote or a backslash.
+    const std::string long_name = "long " + std::string(70, '{') + "],[" + std::string(90, ',') + "}]";
+    const char* names[] = {"plain",    "a{b}[c],d",       "q\\\"uote\\\\",  "\\u007b{",
+                           "tab\\t]}", "\\\"nodes\\\":{", long_name.c_str()};
     std::string text = R"({"format":"pelto","name":"S\"nodes\":{","pages":[1],"next_id":900000,"nodes":{)";
     std::size_t count = 0;
     for (std::size_t copy = 0; copy < 12; ++copy) {
@@ -404,18 +411,22 @@ TEST(DocumentCodec, StreamedReadEqualsThePlainRead) {
     const auto plain = read_document_text(text);
     ASSERT_TRUE(plain);
     const std::string plain_text = write_document_text(*plain);
-    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, text.size()})
-        for (std::size_t batch : {std::size_t{1}, std::size_t{900}, std::size_t{1} << 24}) {
-            const auto doc = streamed(text, piece, batch);
-            ASSERT_TRUE(doc) << piece << " " << batch;
-            EXPECT_EQ(doc->nodes.size(), count - 1);
-            EXPECT_TRUE(write_document_text(*doc) == plain_text) << piece << " " << batch;
-        }
+    // Compact, and indented as a converted file is (long runs of white space between the tokens).
+    const auto indented = ::brendosta::json::indent_json_text(text, "  ");
+    ASSERT_TRUE(indented);
+    for (const std::string* form : {&std::as_const(text), &*indented})
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, form->size()})
+            for (std::size_t batch : {std::size_t{1}, std::size_t{900}, std::size_t{1} << 24}) {
+                const auto doc = streamed(*form, piece, batch);
+                ASSERT_TRUE(doc) << piece << " " << batch;
+                EXPECT_EQ(doc->nodes.size(), count - 1);
+                EXPECT_TRUE(write_document_text(*doc) == plain_text) << piece << " " << batch;
+            }
 
     const char bytes[] = "{}[],\"\\: 09a-e.";
     std::mt19937 rng(41);
-    for (int round = 0; round < 120; ++round) {
-        std::string t = text;
+    for (int round = 0; round < 160; ++round) {
+        std::string t = round % 4 == 3 ? *indented : text;
         const std::size_t at = rng() % t.size();
         const char b = bytes[rng() % (sizeof bytes - 1)];
         const int how = static_cast<int>(rng() % 3);
