@@ -187,9 +187,11 @@ void write_list(JsonObject& o, std::string_view key, const T& list, F&& one) {
     a.end();
 }
 
-// A large map in key order is written in parts of this many entries on the pool's threads.
-constexpr std::size_t kPartEntries = 512;
-constexpr std::size_t kPartsFrom = 4 * kPartEntries;
+// A map of at least kPartsFrom entries in key order is written in parts of kPartEntries entries on the
+// pool's threads, eight parts a thread in a round: small parts, so that the threads of a round finish
+// close together.
+constexpr std::size_t kPartEntries = 128;
+constexpr std::size_t kPartsFrom = 2048;
 
 base::ThreadPool& writer_pool() {
     static base::ThreadPool pool("brendosta-json",
@@ -225,7 +227,7 @@ std::size_t part_count(std::size_t entries) {
     return (entries + kPartEntries - 1) / kPartEntries;
 }
 std::size_t parts_per_round() {
-    return 2 * writer_pool().worker_count();
+    return 8 * writer_pool().worker_count();
 }
 
 // The entries in rounds of parts written at the same time on the pool, each part by a writer of

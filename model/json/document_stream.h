@@ -18,7 +18,7 @@ namespace brendosta::model::json {
 // text, which gives the same records or the plain reader's error.
 class StreamedDocumentReader {
   public:
-    explicit StreamedDocumentReader(std::size_t batch_bytes = std::size_t{16} << 20);
+    explicit StreamedDocumentReader(std::size_t batch_bytes = std::size_t{4} << 20);
     ~StreamedDocumentReader();
     StreamedDocumentReader(const StreamedDocumentReader&) = delete;
     StreamedDocumentReader& operator=(const StreamedDocumentReader&) = delete;
