@@ -206,25 +206,30 @@ void BM_ExportSmallSvgBesideRsvg(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportSmallSvgBesideRsvg)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// A REST API file JSON of 1e5 layers (about 90 MB) converted to .json beside `jq -c .` of the same file,
-// in turns, the side that starts alternating: wall clock of each process, and the median of the
-// turns' ratios (ours over jq's) as the figure.
-void BM_ConvertRestJsonBesideJq(benchmark::State& state) {
-    const std::size_t layers = static_cast<std::size_t>(state.range(0));
-    const std::string in = (scratch() / ("rest" + std::to_string(layers) + ".json")).string();
-    const std::string out = (scratch() / ("rest-out" + std::to_string(layers) + ".json")).string();
-    if (!fs::exists(in)) {
+// A .json of 1e5 layers converted to .json beside `jq -c .` of the same file, in turns, the side that
+// starts alternating: the document's own .json (0: about 69 MB; the output is as large) and a REST API
+// file JSON (1: about 90 MB, the output indented 230 MB). The time is ours; the median of the turns'
+// ratios (ours over jq's wall clock) is the figure.
+void BM_ConvertJsonBesideJq(benchmark::State& state) {
+    constexpr std::size_t kLayers = 100000;
+    const bool rest = state.range(0) != 0;
+    std::string in = (scratch() / ("rest" + std::to_string(kLayers) + ".json")).string();
+    if (!rest) {
+        in = fixture(kLayers).json;
+    } else if (!fs::exists(in)) {
         // Made in a child process, for the reason fixture() gives.
         const pid_t maker = ::fork();
         if (maker == 0)
-            std::_Exit((std::ofstream(in, std::ios::binary) << bench::rest_text(layers, false)) ? 0 : 1);
+            std::_Exit((std::ofstream(in, std::ios::binary) << bench::rest_text(kLayers, false)) ? 0 : 1);
         int status = -1;
         if (maker > 0) ::waitpid(maker, &status, 0);
-        if (status != 0) {
-            state.SkipWithError("the REST file could not be made");
-            return;
-        }
+        if (status != 0) in.clear();
     }
+    if (in.empty()) {
+        state.SkipWithError("the input could not be made");
+        return;
+    }
+    const std::string out = (scratch() / (rest ? "rest-out.json" : "doc-out.json")).string();
     std::vector<double> ratios, peer_ms;
     long own = 0, peer = 0;
     for (auto _ : state) {
@@ -252,13 +257,15 @@ void BM_ConvertRestJsonBesideJq(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
+    state.SetLabel(rest ? "REST API file JSON" : "document .json");
     state.counters["jq_ms"] = median(peer_ms);
     state.counters["ratio"] = median(ratios);
     state.counters["peak_MiB"] = static_cast<double>(own) / 1024.0;
     state.counters["jq_peak_MiB"] = static_cast<double>(peer) / 1024.0;
 }
-BENCHMARK(BM_ConvertRestJsonBesideJq)
-    ->Arg(100000)
+BENCHMARK(BM_ConvertJsonBesideJq)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);

@@ -305,6 +305,7 @@ tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, 
 namespace {
 // Pieces are gathered up to this size before they are written: an encoder hands over a few bytes at a time.
 constexpr std::size_t kWriterPiece = std::size_t{256} << 10;
+constexpr std::uint64_t kWritebackPiece = std::uint64_t{8} << 20;
 }  // namespace
 
 StagingWriter::StagingWriter(platform::Fd folder, platform::Fd file, std::string staging, std::string target,
@@ -328,8 +329,19 @@ tl::expected<void, platform::OsError> StagingWriter::flush() {
     if (failed_) return tl::unexpected(*failed_);
     if (!file_.valid()) return give_up(platform::os_error(EBADF));
     if (platform::termination_started()) return give_up(platform::os_error(ECANCELED));
-    if (auto w = platform::write_all(file_.get(), pending_); !w) return give_up(w.error());
+    if (auto w = write_out(pending_); !w) return w;
     pending_.clear();
+    return {};
+}
+
+tl::expected<void, platform::OsError> StagingWriter::write_out(std::string_view bytes) {
+    if (auto w = platform::write_all(file_.get(), bytes); !w) return give_up(w.error());
+    written_ += bytes.size();
+    // The disk starts on what is written while the rest is made, so that commit's sync waits for less.
+    if (written_ - writeback_from_ >= kWritebackPiece) {
+        platform::start_writeback(file_.get(), writeback_from_, written_ - writeback_from_);
+        writeback_from_ = written_;
+    }
     return {};
 }
 
@@ -341,8 +353,7 @@ tl::expected<void, platform::OsError> StagingWriter::write(std::string_view byte
         if (!pending_.empty())
             if (auto f = flush(); !f) return f;
         if (platform::termination_started()) return give_up(platform::os_error(ECANCELED));
-        if (auto w = platform::write_all(file_.get(), bytes); !w) return give_up(w.error());
-        return {};
+        return write_out(bytes);
     }
     if (pending_.capacity() < kWriterPiece) pending_.reserve(kWriterPiece);
     while (!bytes.empty()) {

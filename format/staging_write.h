@@ -72,6 +72,8 @@ class StagingWriter {
 
   private:
     tl::expected<void, platform::OsError> flush();
+    // Writes the bytes to the file, starting the disk's writing of every few megabytes written.
+    tl::expected<void, platform::OsError> write_out(std::string_view bytes);
     // Removes the staging file and keeps the error for every later call.
     tl::expected<void, platform::OsError> give_up(platform::OsError error);
     // Declared before the file: a dropped writer closes the file before the staging name is removed.
@@ -79,6 +81,7 @@ class StagingWriter {
     platform::Fd file_;
     std::string pending_;
     std::optional<platform::OsError> failed_;
+    std::uint64_t written_ = 0, writeback_from_ = 0;
 };
 
 // The staging file next to `name` in `folder` (which the result keeps open), empty, the mode of the file

@@ -150,6 +150,17 @@ OsResult<void> sync(int fd) {
     return {};
 }
 
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__)
+    (void)::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                            SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 OsResult<void> rename_at(int dir, const std::string& from, const std::string& to) {
     if (::renameat(dir, from.c_str(), dir, to.c_str()) != 0) return tl::unexpected(last_os_error());
     return {};

@@ -70,6 +70,9 @@ OsResult<void> write_all(int fd, std::string_view bytes);
 // How many write(2) calls write_all made on the calling thread (a test reads what a thread wrote).
 std::uint64_t write_calls_on_this_thread();
 OsResult<void> sync(int fd);
+// Asks the system to start writing `length` bytes from `offset` to the disk, without waiting and
+// without an error (a hint): a sync after it has that much less left to wait for.
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length);
 OsResult<void> rename_at(int dir, const std::string& from, const std::string& to);
 void unlink_quietly_at(int dir, const std::string& name);
 // The permission bits of `name` in `dir` when it is a regular file (links not followed).

@@ -348,13 +348,28 @@ TextResult<void> run_convert(Console& io, const std::string& input, const std::s
     if (doc.current_page &&
         std::find(doc.pages.begin(), doc.pages.end(), *doc.current_page) != doc.pages.end())
         page = *doc.current_page;
-    // The document is freed while the write waits on the disk: both take a while on large files.
-    std::thread release;
+    // The document is freed while the write waits on the disk: both take a while on large files. Its
+    // layers, most of it, are let go in a few shares at once, each on a thread of its own.
+    std::vector<std::thread> release;
     auto release_document = [&] {
+        constexpr std::size_t kShares = 4;
+        const model::NodeMap& nodes = opened->document.nodes;
+        const std::size_t per_share = nodes.size() / kShares + 1;
+        std::vector<std::vector<model::NodeMap::Record>> shares(kShares);
+        std::size_t k = 0;
+        for (auto it = nodes.begin(); it != nodes.end(); ++it, ++k) {
+            auto& share = shares[k / per_share];
+            if (share.empty()) share.reserve(per_share);
+            share.push_back(it.record());
+        }
+        // The map lets go of its records first, so that each share holds the last of its own.
+        opened->document.nodes = model::NodeMap();
         try {
-            release = std::thread([gone = std::move(opened->document)] {});
+            release.emplace_back([gone = std::move(opened->document)] {});
+            for (auto& share : shares)
+                release.emplace_back([records = std::move(share)] {});
         } catch (const std::system_error&) {
-            // Without a thread the document is freed on return.
+            // What no thread took is freed here or on return.
         }
     };
     TextResult<void> written;
@@ -373,7 +388,8 @@ TextResult<void> run_convert(Console& io, const std::string& input, const std::s
         release_document();
         written = write_output_file(output, *bytes);
     }
-    if (release.joinable()) release.join();
+    for (std::thread& t : release)
+        t.join();
     if (!written) return written;
     io.out.write(output + "\n");
     return {};
