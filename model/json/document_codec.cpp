@@ -819,6 +819,9 @@ struct StreamedDocumentReader::State {
     }
 };
 
+// The text before the node map that a streamed read holds at most.
+constexpr std::size_t kMaxBeforeNodeMap = std::size_t{16} << 20;
+
 StreamedDocumentReader::StreamedDocumentReader(std::size_t batch_bytes) : s_(std::make_unique<State>()) {
     s_->batch_bytes = std::max<std::size_t>(batch_bytes, 1);
     // Stricter than the room the plain reader leaves the map's entries: a read that would need more
@@ -836,6 +839,9 @@ bool StreamedDocumentReader::feed(std::string_view piece) {
         case State::Phase::before:
             s.outside.append(piece);
             s.scan_outside();
+            // A text with this much before a node map is rarely a document (a REST API file JSON has
+            // none): the whole read takes it at once instead of after a copy of all of it.
+            if (s.phase == State::Phase::before && s.outside.size() > kMaxBeforeNodeMap) s.failed = true;
             break;
         case State::Phase::inside:
             s.window.append(piece);

@@ -423,6 +423,18 @@ TEST(DocumentCodec, StreamedReadEqualsThePlainRead) {
                 EXPECT_TRUE(write_document_text(*doc) == plain_text) << piece << " " << batch;
             }
 
+    // More than 16 MiB before the map gives nothing (the whole read then takes the text); as much after
+    // it reads.
+    {
+        const std::string name(std::size_t{17} << 20, 'n');
+        const std::size_t pages = text.find(R"(","pages":)");
+        const std::string before = R"({"format":"pelto","name":")" + name + text.substr(pages);
+        const std::string after = text.substr(0, text.size() - 1) + R"(,"tail":")" + name + "\"}";
+        ASSERT_TRUE(read_document_text(before));
+        EXPECT_FALSE(streamed(before, std::size_t{1} << 20, 1 << 22));
+        EXPECT_TRUE(streamed(after, std::size_t{1} << 20, 1 << 22));
+    }
+
     const char bytes[] = "{}[],\"\\: 09a-e.";
     std::mt19937 rng(41);
     for (int round = 0; round < 160; ++round) {
