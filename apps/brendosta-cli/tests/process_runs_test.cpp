@@ -17,7 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "apps/brendosta-cli/files.h"
+#include "apps/brendosta-cli/fixtures.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
+#include "base/tests/file_size_limit.h"
 #include "format/zip.h"
 #include "json/print.h"
 #include "json/text_reader.h"
@@ -84,6 +87,34 @@ std::set<std::string> archive_entries(const std::string& path) {
     for (const auto& e : zip->entries())
         names.insert(e.name);
     return names;
+}
+
+// A .json output whose write fails part way (here at the file size limit, past the first pieces) leaves
+// the old file and no staging file, and the error says why.
+TEST(CliProcess, AConvertToJsonWhoseWriteFailsLeavesTheOldFile) {
+    ScratchDir dir;
+    write_text(dir.file("a.pelto"), *native_document_bytes(synthetic_document(5000)));
+    write_text(dir.file("c.json"), "old");
+    const std::string err = dir.file("stderr");
+    std::vector<std::string> all{PELTO_CLI, "--no-system-fonts", "convert", dir.file("a.pelto"),
+                                 dir.file("c.json")};
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int status = brendosta::testing::status_with_file_size_limit(256 << 10, [&] {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 2) < 0) return 100;
+        ::execv(PELTO_CLI, argv.data());
+        return 101;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(read_text(err).find("File too large"), std::string::npos) << read_text(err);
+    EXPECT_EQ(read_text(dir.file("c.json")), "old");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 3u);  // a.pelto, c.json and stderr
 }
 
 TEST(CliProcess, NativeOutputsKeepSavedVersionsAndBranches) {
