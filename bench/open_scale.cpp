@@ -5,9 +5,15 @@
 // - `info` of a million-layer document as `.pelto` and as `.json`, and `run` with one edit and a save:
 //   the peak resident set a layer;
 // - a text layer of 114,000 characters made by `run --out` and exported to PNG and PDF, beside the same
-//   with one character: the peak's bytes a character above it, and the time.
-// The console program is the one beside this build (or $BRENDOSTA_CLI).
+//   with one character: the peak's bytes a character above it, and the time;
+// - the editor under xvfb-run opening the million-layer .pelto, beside it on an empty document: the peak
+//   resident set once its canvas has settled, a layer, whole and above the empty editor's.
+// The console program is the one beside this build (or $BRENDOSTA_CLI), the editor too ($BRENDOSTA).
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +23,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +35,7 @@
 #include "apps/brendosta-cli/files.h"
 #include "apps/brendosta-cli/fixtures.h"
 #include "bench/process_run.h"
+#include "json/json_type.h"
 
 namespace {
 
@@ -196,6 +207,191 @@ void BM_MillionLayers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MillionLayers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The editor beside this build, started under xvfb-run with its control server on a document, with its
+// own home and settings folders under the scratch folder.
+class EditorProcess {
+  public:
+    explicit EditorProcess(const std::string& document) : folders_(scratch() / "editor") {
+        fs::remove_all(folders_);
+        std::vector<std::string> env_owned;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string_view v(*e);
+            if (!v.starts_with("HOME=") && !v.starts_with("XDG_") && !v.starts_with("TMPDIR=") &&
+                !v.starts_with("AT_SPI_BUS_ADDRESS=") && !v.starts_with("DBUS_SESSION_BUS_ADDRESS="))
+                env_owned.emplace_back(v);
+        }
+        for (const char* name : {"home", "config", "state", "data", "cache", "runtime", "tmp"})
+            fs::create_directories(folders_ / name);
+        const std::pair<const char*, const char*> settings[] = {
+            {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"},
+            {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_RUNTIME_DIR", "runtime"},
+            {"TMPDIR", "tmp"}};
+        for (const auto& [name, folder] : settings)
+            env_owned.push_back(std::string(name) + "=" + (folders_ / folder).string());
+        fs::permissions(folders_ / "runtime", fs::perms::owner_all);
+        env_owned.insert(
+            env_owned.end(),
+            {"GSETTINGS_BACKEND=memory", "LIBGL_ALWAYS_SOFTWARE=1", "BRENDOSTA_NO_SYSTEM_FONTS=1",
+             "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/pelto-bench-has-no-session-bus"});
+        std::vector<char*> env;
+        for (auto& e : env_owned)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        std::vector<std::string> args = {"xvfb-run",    "-a",        "-s", "-screen 0 1440x900x24",
+                                         editor_path(), "--control", "0",  document};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string err = (folders_ / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        if (posix_spawnp(&pid_, "xvfb-run", &actions, &attr, argv.data(), env.data()) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        if (pid_ == 0) return;
+        const std::regex listening(R"(listening on 127\.0\.0\.1:(\d+))");
+        for (int i = 0; i < 2400 && port_ == 0; ++i) {
+            std::ifstream in(err);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (std::smatch m; std::regex_search(text, m, listening)) port_ = std::stoi(m[1].str());
+            if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (port_ == 0) return;
+        sock_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<std::uint16_t>(port_));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(sock_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            ::close(sock_);
+            sock_ = -1;
+        }
+    }
+    ~EditorProcess() {
+        if (sock_ >= 0) ::close(sock_);
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(folders_, ec);
+    }
+
+    // Until the canvas reports its refined image twice in a row, 50 ms apart; false when it never does.
+    bool settle() {
+        int seen = 0;
+        for (int i = 0; i < 2400 && seen < 2; ++i) {
+            const std::optional<json::Json> reply = call(R"({"id":1,"method":"ui.inspect","params":{}})");
+            if (!reply) return false;
+            const json::Json& r = *reply;
+            bool refined = false;
+            if (r.is_object() && r.contains("result") && r["result"].is_object() &&
+                r["result"].contains("canvas")) {
+                const json::Json& canvas = r["result"]["canvas"];
+                refined = canvas.is_object() && canvas.contains("quality") && canvas["quality"] == "refined";
+            }
+            seen = refined ? seen + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return seen >= 2;
+    }
+
+    // The editor's peak resident set (VmHWM) in KiB: the process of that name in the session.
+    long peak_kib() const {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream comm(entry.path() / "comm");
+            std::string command;
+            std::getline(comm, command);
+            if (command != "brendosta" || ::getpgid(std::stoi(name)) != pid_) continue;
+            std::ifstream status(entry.path() / "status");
+            for (std::string line; std::getline(status, line);)
+                if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+        }
+        return 0;
+    }
+
+  private:
+    static std::string editor_path() {
+        if (const char* given = std::getenv("BRENDOSTA")) return given;
+        const fs::path self = fs::read_symlink("/proc/self/exe");
+        return (self.parent_path().parent_path() / "apps" / "brendosta" / "brendosta").string();
+    }
+
+    std::optional<json::Json> call(const std::string& request) {
+        if (sock_ < 0) return std::nullopt;
+        const std::string line = request + "\n";
+        if (::send(sock_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+            return std::nullopt;
+        std::size_t end;
+        while ((end = pending_.find('\n')) == std::string::npos) {
+            char buf[1 << 16];
+            const ssize_t n = ::recv(sock_, buf, sizeof buf, 0);
+            if (n <= 0) return std::nullopt;
+            pending_.append(buf, static_cast<std::size_t>(n));
+        }
+        const std::string reply = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        json::Json parsed = json::Json::parse(reply, nullptr, false);
+        if (parsed.is_discarded()) return std::nullopt;
+        return parsed;
+    }
+
+    fs::path folders_;
+    pid_t pid_ = 0;
+    int port_ = 0;
+    int sock_ = -1;
+    std::string pending_;
+};
+
+// The editor on the million-layer .pelto beside the editor on an empty document, in turns: the settled
+// peak a layer, whole and above the empty editor's.
+void BM_EditorMillionLayers(benchmark::State& state) {
+    constexpr std::size_t kLayers = 1'000'000;
+    const Fixture& f = fixture(kLayers);
+    const std::string empty = (scratch() / "empty.json").string();
+    const bool made = make_in_child([&] {
+        auto text = cli::document_json_text(cli::synthetic_document(0));
+        if (!text) return false;
+        std::ofstream(empty, std::ios::binary) << *text;
+        return true;
+    });
+    if (f.pelto.empty() || !made) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        const double load_before = load_now();
+        std::vector<double> whole, empty_kib;
+        for (std::size_t t = 0; t < turns(); ++t)
+            for (const std::string* doc : {&f.pelto, &empty}) {
+                EditorProcess editor(*doc);
+                if (!editor.settle()) {
+                    state.SkipWithError("the editor showed no settled canvas (is it built? xvfb-run?)");
+                    return;
+                }
+                (doc == &empty ? empty_kib : whole).push_back(static_cast<double>(editor.peak_kib()));
+            }
+        state.SetIterationTime(1);
+        const double layers = static_cast<double>(kLayers);
+        state.counters["editor_MiB"] = median(whole) / 1024;
+        state.counters["empty_editor_MiB"] = median(empty_kib) / 1024;
+        state.counters["editor_B_per_layer"] = median(whole) * 1024 / layers;
+        state.counters["above_empty_B_per_layer"] = (median(whole) - median(empty_kib)) * 1024 / layers;
+        state.counters["load"] = (load_before + load_now()) / 2;
+    }
+}
+BENCHMARK(BM_EditorMillionLayers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Sentences of Latin words, `chars` characters in all.
 std::string latin_text(std::size_t chars) {

@@ -25,12 +25,21 @@ double axis_angle_degrees(Vec2 v) {
     return deg;
 }
 
+// The corners folded in one after another here: every tiny layer of a zoomed-out page asks for its box,
+// and the loop over a span cost more than the arithmetic.
 Rect transform_rect_bounds(const Rect& r, const Affine& m) {
-    const std::array<Point, 4> corners = {Point{r.x0, r.y0}, Point{r.x1, r.y0}, Point{r.x0, r.y1},
-                                          Point{r.x1, r.y1}};
-    const Point first = m.apply(corners[0]);
-    return bounds_of_transformed_points(m, corners, 1, corners.size(),
-                                        Rect{first.x, first.y, first.x, first.y});
+    auto low = [](double p, double q) { return std::isnan(p) ? q : std::isnan(q) ? p : q < p ? q : p; };
+    auto high = [](double p, double q) { return std::isnan(p) ? q : std::isnan(q) ? p : q > p ? q : p; };
+    const Point first = m.apply(Point{r.x0, r.y0});
+    Rect out{first.x, first.y, first.x, first.y};
+    for (const Point q :
+         {m.apply(Point{r.x1, r.y0}), m.apply(Point{r.x0, r.y1}), m.apply(Point{r.x1, r.y1})}) {
+        out.x0 = low(out.x0, q.x);
+        out.y0 = low(out.y0, q.y);
+        out.x1 = high(out.x1, q.x);
+        out.y1 = high(out.y1, q.y);
+    }
+    return out;
 }
 
 Affine rotate_about_point(const Affine& m, double px, double py, double angle_degrees) {

@@ -1,6 +1,7 @@
 #include "model/hit_index.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -227,6 +228,24 @@ struct Slot {
     SubtreeCount count;
 };
 
+// The count of a layer without children.
+SubtreeCount leaf_count(const Node& node) {
+    return {1, node.visible && is_kind<Vector>(node.kind) ? 1u : 0u};
+}
+
+// A container of fewer than kMinIndexedChildren children, none of them with children of its own: most
+// containers of a large page (a card, a button) are such. The index keeps nothing for it; its box and
+// counts are worked out from its children when asked.
+template <class Nodes>
+bool few_leaves(const Node& node, const Nodes& nodes) {
+    if (node.children.empty() || node.children.size() >= HitIndex::kMinIndexedChildren) return false;
+    for (NodeId c : node.children) {
+        const Node* child = nodes.find(c);
+        if (child == nullptr || child->parent != node.id || !child->children.empty()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 static_assert(HitIndex::ChildCounts::kRun == kBlock);
@@ -240,21 +259,27 @@ struct HitIndex::Container {
     };
     std::size_t size = 0;
     // A container of at most kBlock children, box and count side by side: most containers are small,
-    // and a million-layer page has hundreds of thousands of them, each paying for its allocations.
+    // and a million-layer page has hundreds of thousands of them, each paying for its allocations. One of
+    // fewer than kMinIndexedChildren keeps no boxes of its children, only their counts and no allocation
+    // of its own: hit tests walk its children, and its parent's slot needs only its box and count.
     std::vector<Slot> slots;
     std::vector<std::shared_ptr<const Block>> blocks;  // else blocks of kBlock children
     std::vector<HitBox> block_boxes;
     HitBox all;
     SubtreeCount total;
+    std::array<SubtreeCount, kMinIndexedChildren - 1> few{};  // the counts of one that keeps no slots
+
+    bool indexed() const { return size >= kMinIndexedChildren; }
 
     static Container from(const std::vector<Slot>& measured) {
         Container c;
         c.size = measured.size();
         if (measured.size() <= kBlock) {
-            c.slots = measured;
-            for (const Slot& s : measured) {
-                add_box(c.all, s.box);
-                c.total = plus(c.total, s.count);
+            if (c.indexed()) c.slots = measured;
+            for (std::size_t i = 0; i < measured.size(); ++i) {
+                add_box(c.all, measured[i].box);
+                c.total = plus(c.total, measured[i].count);
+                if (!c.indexed()) c.few[i] = measured[i].count;
             }
             return c;
         }
@@ -277,6 +302,7 @@ struct HitIndex::Container {
         return c;
     }
 
+    // The slot of child i; the container is indexed.
     Slot at(std::size_t i) const {
         if (blocks.empty()) return slots[i];
         const Block& b = *blocks[i / kBlock];
@@ -284,10 +310,12 @@ struct HitIndex::Container {
     }
 
     SubtreeCount count(std::size_t i) const {
+        if (!indexed()) return few[i];
         return blocks.empty() ? slots[i].count : blocks[i / kBlock]->counts[i % kBlock];
     }
 
-    // The boxes above the slot are measured again; the counts change by the difference alone.
+    // The boxes above the slot are measured again; the counts change by the difference alone. The
+    // container is indexed.
     void set(std::size_t i, const Slot& slot) {
         if (blocks.empty()) {
             total = replaced(total, slots[i].count, slot.count);
@@ -346,10 +374,23 @@ struct HitIndexBuilder {
         Extent e = own_extent(node);
         SubtreeCount count{1, 0};
         const HitIndex::Container* c = index.containers_.find(id);
-        if (c != nullptr) e.add(c->all);
+        HitBox all;
+        SubtreeCount total;
+        if (c != nullptr) {
+            all = c->all;
+            total = c->total;
+        } else if (few_leaves(node, doc.nodes)) {
+            // As the container would hold them: its children's boxes and counts folded in order.
+            for (NodeId kid : node.children) {
+                const Slot s = node_slot(kid, *doc.nodes.find(kid));
+                add_box(all, s.box);
+                total = plus(total, s.count);
+            }
+        }
+        if (c != nullptr || !node.children.empty()) e.add(all);
         if (node.visible) {
             if (is_kind<Vector>(node.kind)) count.vectors = 1;
-            if (c != nullptr) count = plus(count, c->total);
+            count = plus(count, total);
         }
         return {to_parent(e, node.transform), count};
     }
@@ -358,7 +399,8 @@ struct HitIndexBuilder {
     std::optional<Slot> known_slot(NodeId c, const HitIndex::Container* old,
                                    const std::unordered_map<NodeId, std::size_t>& old_index) const {
         if (auto it = fresh.find(c); it != fresh.end()) return it->second;
-        if (old == nullptr || changed == nullptr || changed->contains(c)) return std::nullopt;
+        if (old == nullptr || !old->indexed() || changed == nullptr || changed->contains(c))
+            return std::nullopt;
         auto it = old_index.find(c);
         if (it == old_index.end()) return std::nullopt;
         return old->at(it->second);
@@ -366,13 +408,13 @@ struct HitIndexBuilder {
 
     // Rebuilds the container of `id` from its children's boxes; false on damaged data.
     bool rebuild_container(NodeId id, const Node& node) {
-        if (node.children.empty()) {
+        if (node.children.empty() || few_leaves(node, doc.nodes)) {
             index.containers_.erase(id);
             return true;
         }
         const HitIndex::Container* old = base != nullptr ? base->containers_.find(id) : nullptr;
         std::unordered_map<NodeId, std::size_t> old_index;
-        if (old != nullptr) {
+        if (old != nullptr && old->indexed()) {
             if (const Node* before = base->nodes_.find(id)) {
                 for (std::size_t i = 0; i < before->children.size() && i < old->size; ++i)
                     old_index.emplace(before->children[i], i);
@@ -430,9 +472,11 @@ struct HitIndexBuilder {
                 }
                 // Children before their container: each child's own container is done already.
                 std::vector<Slot> slots;
-                slots.reserve(f.node->children.size());
-                for (NodeId c : f.node->children)
-                    slots.push_back(node_slot(c, *doc.nodes.find(c)));
+                if (!few_leaves(*f.node, doc.nodes)) {
+                    slots.reserve(f.node->children.size());
+                    for (NodeId c : f.node->children)
+                        slots.push_back(node_slot(c, *doc.nodes.find(c)));
+                }
                 if (!slots.empty()) {
                     index.containers_.insert_or_assign(
                         f.id, std::make_shared<HitIndex::Container>(HitIndex::Container::from(slots)));
@@ -519,9 +563,11 @@ std::shared_ptr<const HitIndex> HitIndex::derive(const std::shared_ptr<const Hit
     std::unordered_map<NodeId, std::vector<NodeId>> fresh_children;
     for (const auto& [depth, id] : order) {
         const Node& n = *doc.nodes.find(id);
-        if (changed.contains(id)) {
+        const HitIndex::Container* c = index->containers_.find(id);
+        if (changed.contains(id) || c == nullptr || !c->indexed()) {
+            // A container that keeps no slots, or none at all, is measured again from its few children.
             if (!builder.rebuild_container(id, n)) return build(doc);
-        } else if (const HitIndex::Container* c = index->containers_.find(id)) {
+        } else {
             // The child list is as before: only the slots of the children measured again change.
             HitIndex::Container updated = *c;
             for (NodeId kid : fresh_children[id]) {
@@ -531,8 +577,6 @@ std::shared_ptr<const HitIndex> HitIndex::derive(const std::shared_ptr<const Hit
             }
             index->containers_.insert_or_assign(id,
                                                 std::make_shared<HitIndex::Container>(std::move(updated)));
-        } else if (!n.children.empty()) {
-            return build(doc);
         }
         if (depth > 0) {
             builder.fresh[id] = builder.node_slot(id, n);
@@ -550,7 +594,7 @@ bool HitIndex::point_candidates(NodeId container, geom::Point point, double t, b
                                 std::vector<std::uint32_t>& out) const {
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !(t >= 0) || !std::isfinite(t)) return false;
     const Container* c = containers_.find(container);
-    if (c == nullptr || c->size < kMinIndexedChildren) return false;
+    if (c == nullptr || !c->indexed()) return false;
     out.clear();
     c->candidates([&](const HitBox& b) { return holds(b, point, t, with_provider); }, out);
     return true;
@@ -560,7 +604,7 @@ bool HitIndex::rect_candidates(NodeId container, const geom::Affine& to_page, co
                                std::vector<std::uint32_t>& out) const {
     if (!finite(to_page)) return false;
     const Container* c = containers_.find(container);
-    if (c == nullptr || c->size < kMinIndexedChildren) return false;
+    if (c == nullptr || !c->indexed()) return false;
     out.clear();
     c->candidates([&](const HitBox& b) { return may_touch(b, to_page, rect); }, out);
     return true;
@@ -569,18 +613,33 @@ bool HitIndex::rect_candidates(NodeId container, const geom::Affine& to_page, co
 HitIndex::ChildCounts HitIndex::child_counts(NodeId container) const {
     ChildCounts out;
     out.c_ = containers_.find(container);
+    if (out.c_ == nullptr && sound_) {
+        const Node* n = nodes_.find(container);
+        if (n != nullptr && few_leaves(*n, nodes_)) {
+            out.leaves_ = n;
+            out.index_ = this;
+        }
+    }
     return out;
 }
 
 std::size_t HitIndex::ChildCounts::size() const {
+    if (leaves_ != nullptr) return leaves_->children.size();
     return c_ != nullptr ? c_->size : 0;
 }
 
 SubtreeCount HitIndex::ChildCounts::child(std::size_t i) const {
+    if (leaves_ != nullptr) return leaf_count(*index_->nodes_.find(leaves_->children[i]));
     return c_->count(i);
 }
 
 SubtreeCount HitIndex::ChildCounts::run(std::size_t r) const {
+    if (leaves_ != nullptr) {
+        SubtreeCount sum;
+        for (std::size_t i = 0; i < size(); ++i)
+            sum = plus(sum, child(i));
+        return sum;
+    }
     return c_->blocks.empty() ? c_->total : c_->blocks[r]->sum;
 }
 

@@ -56,7 +56,7 @@ class HitIndex {
     class ChildCounts {
       public:
         static constexpr std::size_t kRun = 64;
-        bool covers() const { return c_ != nullptr; }
+        bool covers() const { return c_ != nullptr || leaves_ != nullptr; }
         std::size_t size() const;
         SubtreeCount child(std::size_t i) const;
         // Children [r * kRun, (r + 1) * kRun), or to the last child.
@@ -65,6 +65,9 @@ class HitIndex {
       private:
         friend class HitIndex;
         const Container* c_ = nullptr;
+        // Or a container of a few plain leaves, counted from the index's nodes.
+        const Node* leaves_ = nullptr;
+        const HitIndex* index_ = nullptr;
     };
 
     static std::shared_ptr<const HitIndex> build(const Document& doc);

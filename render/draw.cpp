@@ -522,8 +522,14 @@ bool draw_flat_leaf(const DrawContext& c, Pixmap& dst, model::NodeId id, const F
     const std::span<const model::Color> colours(&f.colour, f.coloured ? 1 : 0);
     if (tiny) {
         const double o = f.opacity > 1 ? 1.0 : double(f.opacity);
-        draw_flat_colours(FlatContext{&dst, t, std::nullopt, o}, geom::Rect{0, 0, f.width, f.height}, colours,
-                          f.coverage);
+        const FlatContext fc{&dst, t, std::nullopt, o};
+        const geom::Rect rect{0, 0, f.width, f.height};
+        // Without an outset the box above is the rectangle's own, up to the signs of zeros, which
+        // draw the same pixels.
+        if (k == 0)
+            draw_flat_colours(fc, rect, box, colours, f.coverage);
+        else
+            draw_flat_colours(fc, rect, colours, f.coverage);
         return true;
     }
     for (model::Color colour : colours) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "model/tree.h"
@@ -32,7 +33,11 @@ bool own_paints_image_like(const model::Node& n) {
 // view's origin, and coverages of exact halves would round either way from one origin to the next.
 double snap_subpixel(double v) {
     if (!(std::fabs(v) < 1e12)) return v;
-    return std::round(v * 256) / 256;
+    // std::round, worked out inline: |v * 256| < 2^48, so the cut and the remainder are exact.
+    const double x = v * 256;
+    const double cut = std::copysign(double(std::int64_t(x)), x);
+    const double rounded = std::fabs(x - cut) >= 0.5 ? cut + std::copysign(1.0, x) : cut;
+    return rounded / 256;
 }
 
 std::uint8_t channel(float v) {
@@ -98,6 +103,7 @@ void fill_rect_coverage(Pixmap& pixmap, const geom::Rect& rect, const model::Col
         if (col + 1 == c1) return x1 - double(c1 - 1);
         return 1.0;
     };
+    const double colour_channels[4] = {double(px[0]), double(px[1]), double(px[2]), double(px[3])};
     const std::size_t stride = pixmap.stride();
     for (std::size_t row = r0; row < r1; ++row) {
         const double vertical = (std::min(y1, double(row) + 1) - std::max(y0, double(row))) * s;
@@ -109,8 +115,10 @@ void fill_rect_coverage(Pixmap& pixmap, const geom::Rect& rect, const model::Col
             if (k >= 1) {
                 std::memcpy(p, px, 4);
             } else if (k > 0) {
+                // With 0 < k < 1 the blend lies in [0.5, 255.5], so the cut needs no clamp.
+                const double keep = 1 - k;
                 for (int i = 0; i < 4; ++i)
-                    p[i] = std::uint8_t(std::clamp(p[i] * (1 - k) + px[i] * k + 0.5, 0.0, 255.0));
+                    p[i] = std::uint8_t(int(double(p[i]) * keep + colour_channels[i] * k + 0.5));
             }
         }
     }

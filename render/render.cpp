@@ -493,7 +493,9 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
     whole.height = h;
     LayersFound in_whole;
     std::span<const model::NodeId> whole_span;
-    if (layers_in) {
+    // The bands ask for their own layers; the whole view's are asked only for drawing it unbanded or for
+    // the images to decode first.
+    if (layers_in && (pl.bands.size() <= 1 || !doc.images.empty())) {
         in_whole = (*layers_in)(whole);
         whole_span = in_whole.ids;
         top_layers = &whole_span;
@@ -501,7 +503,7 @@ Pixmap draw_scene(const model::Document& doc, model::NodeId page, const RenderVi
     // Missing images decoded side by side first, rather than one by one as drawing reaches them.
     if (top_layers)
         predecode_images(doc, *top_layers, whole, pool);
-    else
+    else if (!layers_in)
         predecode_images(doc, page, whole, pool);
     if (pl.bands.size() <= 1)
         return draw_page(doc, page, whole, options, top_layers, nullptr, std::nullopt, in_whole.leaves);

@@ -129,15 +129,21 @@ namespace {
 // Calls `draw(device, factor)` with the rectangle's device bounds and the alpha factor its flat fills are
 // drawn with, unless it draws nothing.
 template <class Draw>
-void place_flat_rect(const FlatContext& c, const geom::Rect& rect, double coverage, Draw&& draw) {
+void place_flat_rect(const FlatContext& c, const geom::Rect& rect, const geom::Rect& box, double coverage,
+                     Draw&& draw) {
     if (!c.target) return;
-    const geom::Rect box = geom::transform_rect_bounds(rect, c.transform);
     const double box_area = box.width() * box.height();
     if (!(box_area != 0) || std::isnan(box_area)) return;
     const geom::Rect device = c.clip ? box.intersect(*c.clip) : box;
     const double fill =
         std::min(1.0, std::fabs(c.transform.determinant() * rect.width() * rect.height() / box_area));
     draw(device, fill * c.opacity * coverage);
+}
+
+template <class Draw>
+void place_flat_rect(const FlatContext& c, const geom::Rect& rect, double coverage, Draw&& draw) {
+    if (!c.target) return;
+    place_flat_rect(c, rect, geom::transform_rect_bounds(rect, c.transform), coverage, draw);
 }
 
 }  // namespace
@@ -152,7 +158,13 @@ void draw_flat_fills(const FlatContext& c, const geom::Rect& rect, std::span<con
 
 void draw_flat_colours(const FlatContext& c, const geom::Rect& rect, std::span<const model::Color> colours,
                        double coverage) {
-    place_flat_rect(c, rect, coverage, [&](const geom::Rect& device, double factor) {
+    if (!c.target) return;
+    draw_flat_colours(c, rect, geom::transform_rect_bounds(rect, c.transform), colours, coverage);
+}
+
+void draw_flat_colours(const FlatContext& c, const geom::Rect& rect, const geom::Rect& box,
+                       std::span<const model::Color> colours, double coverage) {
+    place_flat_rect(c, rect, box, coverage, [&](const geom::Rect& device, double factor) {
         for (model::Color colour : colours) {
             colour.a = float(colour.a * factor);
             fill_rect_coverage(*c.target, device, colour);

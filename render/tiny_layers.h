@@ -38,6 +38,9 @@ void draw_flat_fills(const FlatContext& c, const geom::Rect& rect, std::span<con
 // The colours (flat_paint_colour of paints) as draw_flat_fills draws their paints.
 void draw_flat_colours(const FlatContext& c, const geom::Rect& rect, std::span<const model::Color> colours,
                        double coverage);
+// The same, given the rectangle's device bounds (transform_rect_bounds of it under c.transform).
+void draw_flat_colours(const FlatContext& c, const geom::Rect& rect, const geom::Rect& box,
+                       std::span<const model::Color> colours, double coverage);
 // One rectangle in layer units, exact under a rotation or skew (anti-aliased fill).
 void fill_device_rect(Pixmap& dst, const geom::Rect& rect, const geom::Affine& t, const model::Color& colour);
 

@@ -6,7 +6,11 @@ rectangles and one of 100 k, an editor for each, the steps interleaved; and the 
 the 1 k page. `--cpus 0,1` keeps the editors (and their displays) on those processors, as a loaded
 machine would: the first zoom out of a page is where a preview drawn before the refined image shows.
 
-    scripts/canvas-zoom.py build/release/apps/brendosta/brendosta [--runs 5] [--cpus 0]
+`--at-100`: the steps start from 100 % on a screen of the same rectangles in every editor (the smallest
+page's count, by the origin; a larger page has the rest far beyond), so that what the larger page costs
+more is what its layers out of view cost.
+
+    scripts/canvas-zoom.py build/release/apps/brendosta/brendosta [--runs 5] [--cpus 0] [--at-100]
 """
 
 import argparse
@@ -41,13 +45,20 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sizes", default="1000,100000")
     parser.add_argument("--cpus", help="processors the editors run on, as 0,1 (all when not given)")
+    parser.add_argument("--at-100", action="store_true", help="from 100 %% on the same screen of layers")
     args = parser.parse_args()
     if args.cpus:
         os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
     sizes = [int(s) for s in args.sizes.split(",")]
-    with editor_drive.editors_on_rectangles(args.program, sizes, "pelto-canvas-zoom-") as editors:
+    near = min(sizes) if args.at_100 else None
+    with editor_drive.editors_on_rectangles(args.program, sizes, "pelto-canvas-zoom-", near) as editors:
         for n in sizes:
-            editors[n].execute("view.zoomFit")
+            if not args.at_100:
+                editors[n].execute("view.zoomFit")
+            else:
+                # The middle of the near grid (10-unit squares at a 20-unit pitch).
+                middle = max(1, int(min(sizes) ** 0.5)) * 10.0
+                editors[n].execute("view.set", {"zoom": 1.0, "cx": middle, "cy": middle})
             editors[n].wait_idle()
         results = {(n, c): [] for n in sizes for c in ("view.zoomIn", "view.zoomOut")}
         frames = {n: [] for n in sizes}

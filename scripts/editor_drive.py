@@ -16,23 +16,27 @@ import tempfile
 import time
 
 
-def page_of_rectangles(path, count, side=10, seed=7):
-    """A document of one white page with `count` rectangles of `side` units on a square grid."""
+def page_of_rectangles(path, count, side=10, seed=7, near=None):
+    """A document of one white page with `count` rectangles of `side` units on a square grid; with `near`,
+    the first `near` on their own grid from the origin and the rest on another far beyond it."""
     rng = random.Random(seed)
     nodes = {
         "1": {"background": {"a": 1.0, "b": 1.0, "g": 1.0, "r": 1.0}, "children": [], "flows": [],
               "guides": [], "height": 0.0, "id": 1, "name": "Page 1", "type": "page", "width": 0.0},
     }
-    per_row = max(1, int(count ** 0.5))
     pitch = side * 2
     for i in range(count):
         nid = i + 2
         nodes["1"]["children"].append(nid)
+        if near is None or i < near:
+            per_row, at, offset = max(1, int((near or count) ** 0.5)), i, 0.0
+        else:
+            per_row, at, offset = max(1, int((count - near) ** 0.5)), i - near, 100000.0
         nodes[str(nid)] = {
             "fills": [{"blend": "normal", "opacity": 1.0, "type": "solid", "visible": True,
                        "color": {"a": 1.0, "r": rng.random(), "g": rng.random(), "b": rng.random()}}],
             "height": float(side), "id": nid, "name": "Rectangle", "parent": 1,
-            "transform": [1.0, 0.0, 0.0, 1.0, float(i % per_row * pitch), float(i // per_row * pitch)],
+            "transform": [1.0, 0.0, 0.0, 1.0, offset + at % per_row * pitch, offset + at // per_row * pitch],
             "type": "rectangle", "width": float(side)}
     doc = {"comments": [], "current_page": 1, "document_colors": [], "format": "pelto", "imageIndex": [],
            "name": "Rectangles", "next_id": count + 2, "nodes": nodes, "pages": [1], "styles": [],
@@ -125,14 +129,15 @@ class Editor:
 
 
 @contextlib.contextmanager
-def editors_on_rectangles(program, sizes, prefix):
-    """An editor on a page of `n` rectangles for each `n` of `sizes`, closed with their fixtures after."""
+def editors_on_rectangles(program, sizes, prefix, near=None):
+    """An editor on a page of `n` rectangles for each `n` of `sizes`, closed with their fixtures after;
+    `near`: as page_of_rectangles takes it."""
     folder = tempfile.mkdtemp(prefix=prefix)
     editors = {}
     try:
         for n in sizes:
             path = os.path.join(folder, "rects-%d.json" % n)
-            page_of_rectangles(path, n)
+            page_of_rectangles(path, n, near=near)
             editors[n] = Editor(program, path)
         yield editors
     finally:

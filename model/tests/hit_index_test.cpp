@@ -442,5 +442,42 @@ TEST(HitIndex, ChildCountsFollowEditsOnRandomDocuments) {
     }
 }
 
+// Cards of a few leaves (the bulk of a large page) keep no record of their own in the index, and still
+// answer as the walk once a leaf of one becomes a container and again once it is a leaf again.
+TEST(HitIndex, ContainersOfAFewLeavesKeepNothingAndFollowEdits) {
+    PageFixture cards, plain;
+    std::vector<NodeId> inner;
+    for (int i = 0; i < 40; ++i) {
+        const NodeId card = cards.add(cards.page, Group{}, 0, 0, 100, 100);
+        cards.add(card, Rectangle{}, i * 120.0, 0, 100, 60);
+        inner.push_back(cards.add(card, Group{}, 0, 0, 10, 10));  // no children: a leaf
+        cards.add(card, Ellipse{0, 6.283185307179586, 0}, i * 120.0 + 80, 70, 20, 20);
+        plain.add(plain.page, Rectangle{}, i * 120.0, 0, 100, 100);
+    }
+    EXPECT_LE(hit_index(cards.doc)->bytes(), hit_index(plain.doc)->bytes() + 256);
+
+    auto answers = [&](const Document& doc) {
+        std::vector<std::optional<NodeId>> out;
+        for (const geom::Point p : {geom::Point{50, 30}, geom::Point{3000, 3000}, geom::Point{370, 80}})
+            out.push_back(hit_test_page(doc, cards.page, p, 1));
+        return out;
+    };
+    auto walked = [&](const Document& doc) {
+        IndexOff off;
+        return answers(doc);
+    };
+    const NodeId far = cards.add(cards.page, Rectangle{}, 2990, 2990, 20, 20);
+    ASSERT_EQ(answers(cards.doc), walked(cards.doc));
+    ASSERT_TRUE(move_node(cards.doc, far, inner[3]));  // the card's leaf becomes a container
+    EXPECT_EQ(answers(cards.doc)[1], std::optional<NodeId>(far));
+    EXPECT_EQ(answers(cards.doc), walked(cards.doc));
+    EXPECT_TRUE(counts_of_the_walk(cards.doc, cards.page));
+    ASSERT_TRUE(move_node(cards.doc, far, cards.page));  // and a leaf again
+    node_mut(cards.doc, far)->transform = {1, 0, 0, 1, 5000, 5000};
+    EXPECT_EQ(answers(cards.doc)[1], std::nullopt);
+    EXPECT_EQ(answers(cards.doc), walked(cards.doc));
+    EXPECT_TRUE(counts_of_the_walk(cards.doc, cards.page));
+}
+
 }  // namespace
 }  // namespace brendosta::model
