@@ -300,7 +300,10 @@ int run_editor_main(int argc, char** argv) {
         if (auto wait = ui::version_checkpoint(app, input_time)) toolkit.request_repaint_after(0, *wait);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
+        const bool plugin_running = app.session.plugin_run != nullptr;
         (void)engine::step_plugin_run(app.session, engine::kPluginSliceEachFrame);
+        // The run's slice took most of the frame: requests that came meanwhile are served in this one.
+        if (plugin_running) take_queued_control_requests(app, *control_queue);
         engine::poll_background_jobs(app.session);
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);
