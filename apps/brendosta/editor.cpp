@@ -231,6 +231,9 @@ int run_editor_main(int argc, char** argv) {
     // A main window left without a file of its own gives its place to the oldest extra window.
     ui::MainWindowUpkeep main_upkeep;
     StartupSettle settle;
+    constexpr double kHeapCheckSeconds = 0;
+    constexpr std::size_t kKeptFreedHeap = std::size_t{16} << 20;
+    double next_heap_check = 0;
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
@@ -329,6 +332,12 @@ int run_editor_main(int argc, char** argv) {
                 toolkit.request_repaint_after(0, *wait);
             else
                 platform::return_freed_heap();
+        }
+        // The workers' freed pages past a few frames' worth go back to the system, looked at a few times a
+        // second: otherwise each arena keeps the most it ever held, and long typing grows by hundreds of MB.
+        if (input_time >= next_heap_check) {
+            next_heap_check = input_time + kHeapCheckSeconds;
+            (void)platform::return_freed_heap_over(kKeptFreedHeap);
         }
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
