@@ -26,9 +26,9 @@ namespace brendosta::text {
 namespace {
 
 // Typing leaves an old version of the edited paragraph at every key: what the two generations hold of
-// them counts against the editor's memory for good, so the budgets stay small. 8 MiB still holds every
-// paragraph of a text of some 50,000 characters.
-constexpr std::size_t kParagraphBytes = std::size_t{8} << 20;
+// them counts against the editor's memory for good, so the budgets stay small. 12 MiB still holds every
+// paragraph of a text of some 100,000 characters.
+constexpr std::size_t kParagraphBytes = std::size_t{12} << 20;
 constexpr std::size_t kRunBytes = std::size_t{4} << 20;
 // The largest piece kept, used once otherwise: a paragraph of some 50,000 characters, a run of 25,000.
 constexpr std::size_t kParagraphPieceBytes = std::size_t{4} << 20;
