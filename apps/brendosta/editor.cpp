@@ -231,9 +231,10 @@ int run_editor_main(int argc, char** argv) {
     // A main window left without a file of its own gives its place to the oldest extra window.
     ui::MainWindowUpkeep main_upkeep;
     StartupSettle settle;
-    constexpr double kHeapCheckSeconds = 0;
+    // The freed pages the heap keeps past this go back to the system after each frame and each edit
+    // answered between frames: otherwise each worker's arena keeps the most it ever held, and long typing
+    // grows the editor by hundreds of MB. (A look costs a few microseconds.)
     constexpr std::size_t kKeptFreedHeap = std::size_t{16} << 20;
-    double next_heap_check = 0;
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
@@ -264,6 +265,7 @@ int run_editor_main(int argc, char** argv) {
                     return lending.while_idle([&] {
                         const ui::LentAnswer answer = ui::answer_control_request_here(app, r);
                         if (answer == ui::LentAnswer::edit) {
+                            (void)platform::return_freed_heap_over(kKeptFreedHeap);
                             lent_edit.store(true);
                             ui_support::wake_for_requests();
                         }
@@ -333,12 +335,7 @@ int run_editor_main(int argc, char** argv) {
             else
                 platform::return_freed_heap();
         }
-        // The workers' freed pages past a few frames' worth go back to the system, looked at a few times a
-        // second: otherwise each arena keeps the most it ever held, and long typing grows by hundreds of MB.
-        if (input_time >= next_heap_check) {
-            next_heap_check = input_time + kHeapCheckSeconds;
-            (void)platform::return_freed_heap_over(kKeptFreedHeap);
-        }
+        (void)platform::return_freed_heap_over(kKeptFreedHeap);
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
