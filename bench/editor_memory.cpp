@@ -1,12 +1,14 @@
 // The editor's heap over a long run of ordinary edits, each followed by a frame of the whole interface
 // (run under xvfb-run): a text layer set one character longer 10,000 times, as typing does, and one layer
-// renamed 10,000 times with 25 KB names. Printed: the heap above the start after 5,000 and 10,000 edits,
-// beside the bytes of the edited texts the undo history holds. The goal: within twice the history's
-// bytes plus 64 MB, and no growth from 5,000 to 10,000 edits.
+// renamed 10,000 times with 25 KB names. Printed: the heap, the resident set and all the allocator holds
+// (the C libraries' blocks too) above the start after 5,000 and 10,000 edits, beside the bytes of the
+// edited texts the undo history holds. The goal: the resident set within twice the history's bytes plus
+// 64 MB, and no growth from 5,000 to 10,000 edits.
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <imgui.h>
@@ -20,6 +22,7 @@
 #include "engine/session.h"
 #include "model/document.h"
 #include "model/tree.h"
+#include "platform/memory.h"
 #include "ui-support/native_window.h"
 #include "ui/state/app_state.h"
 
@@ -53,22 +56,34 @@ void edit_in_frames(benchmark::State& state, ui::AppState& app, model::NodeId la
     app::LayoutState layout;
     std::unique_ptr<app::CanvasHost> canvas;
     std::size_t drawn = 0;
-    long long start = 0;
+    std::optional<std::size_t> first_edit;  // the frame, once the canvas showed its refined image
+    long long start = 0, start_rss = 0, start_allocator = 0;
     ui_support::AppHooks hooks;
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool>) {
         if (!canvas) canvas = std::make_unique<app::CanvasHost>([] { ui_support::wake_event_loop(); });
         const ImGuiIO& io = ImGui::GetIO();
-        if (drawn == 2) start = bench_heap::live.load();  // the interface's own memory made
-        if (drawn >= 2 && !edit(drawn - 2)) {
+        if (!first_edit && canvas->refined().value_or(false)) {  // the interface's own memory made
+            first_edit = drawn;
+            start = bench_heap::live.load();
+            start_rss = bench_heap::resident_bytes();
+            start_allocator = bench_heap::allocator_bytes();
+        }
+        if (first_edit && !edit(drawn - *first_edit)) {
             state.SkipWithError("an edit failed");
             window.request_close();
             return;
         }
         app::draw_window_layout(app, layout, canvas.get(), window, io.DisplaySize.x, io.DisplaySize.y, 1, 0);
-        const std::size_t done = drawn >= 2 ? drawn - 1 : 0;
+        // As the editor's frames do.
+        (void)platform::return_freed_heap_over(std::size_t{16} << 20);
+        const std::size_t done = first_edit ? drawn - *first_edit + 1 : 0;
         if (done == edits / 2 || done == edits) {
             const std::string at = std::to_string(done);
             state.counters["MB_after_" + at] = static_cast<double>(bench_heap::live.load() - start) / 1e6;
+            state.counters["RSS_MB_after_" + at] =
+                static_cast<double>(bench_heap::resident_bytes() - start_rss) / 1e6;
+            state.counters["malloc_MB_after_" + at] =
+                static_cast<double>(bench_heap::allocator_bytes() - start_allocator) / 1e6;
             state.counters["history_MB_" + at] =
                 history_text_bytes(app.session.tabs[app.session.active], layer) / 1e6;
         }

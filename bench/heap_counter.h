@@ -3,11 +3,14 @@
 // it in exactly one source of a benchmark executable.
 
 #include <malloc.h>
+#include <unistd.h>
 #if PELTO_HAVE_JEMALLOC
 #include <jemalloc/jemalloc.h>
 #endif
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -35,6 +38,33 @@ inline std::size_t block_size(std::size_t n, void* p) {
     return malloc_usable_size(p);
 #endif
 }
+// The process's resident set now, in bytes (what the system holds for it, the allocator's kept pages
+// included).
+inline long long resident_bytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long long pages = 0, resident = 0;
+    const int read = std::fscanf(f, "%lld %lld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
+}
+#if PELTO_HAVE_JEMALLOC
+// The bytes the allocator holds for every caller, the C libraries' malloc included (which `live` does
+// not see).
+inline long long allocator_bytes() {
+    std::uint64_t epoch = 1;
+    std::size_t len = sizeof(epoch);
+    (void)mallctl("epoch", &epoch, &len, &epoch, len);
+    std::size_t allocated = 0;
+    len = sizeof(allocated);
+    return mallctl("stats.allocated", &allocated, &len, nullptr, 0) == 0 ? static_cast<long long>(allocated)
+                                                                         : 0;
+}
+#else
+inline long long allocator_bytes() {
+    return 0;
+}
+#endif
 }  // namespace bench_heap
 
 void* operator new(std::size_t n) {

@@ -94,6 +94,7 @@ void BM_HostedRenames(benchmark::State& state) {
             return;
         }
         const long long start = bench_heap::live.load();
+        const long long start_rss = bench_heap::resident_bytes();
         std::size_t i = 0;
         for (std::size_t step = 1; step <= steps; ++step) {
             std::string name;
@@ -113,13 +114,15 @@ void BM_HostedRenames(benchmark::State& state) {
             }
             state.counters["MB_after_" + std::to_string(i)] =
                 static_cast<double>(bench_heap::live.load() - start) / 1e6;
+            state.counters["RSS_MB_after_" + std::to_string(i)] =
+                static_cast<double>(bench_heap::resident_bytes() - start_rss) / 1e6;
         }
     }
     state.counters["cap_MB"] = static_cast<double>(collab::HostLimits{}.history_max_bytes) / 1e6;
 }
 
 BENCHMARK(BM_HostedRenames)
-    ->Args({2000, 25000, 5})
+    ->Args({2500, 25000, 4})
     ->Args({50, 1 << 20, 3})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

@@ -3,11 +3,14 @@
 // time, so every mix should end within about 2 s: a branch loop, integer arithmetic, memory loads and
 // stores, calls, and the bulk instructions (memory.fill and memory.copy of 32 MiB, table.fill of 100,000
 // elements) that are charged by the elements they touch; and plug-ins that only call the engine, run by
-// `plugin.run` with the editor's host: a command that reads, and one refused at once.
+// `plugin.run` with the editor's host: a command that reads, and one refused at once; and the branch loop
+// run by `plugin.run` in the editor's slices.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <tl/expected.hpp>
 
 #include <fmt/format.h>
 
@@ -15,7 +18,9 @@
 
 #include "base/base64.h"
 #include "bench/plugin_peer/wasm_peer.h"
+#include "engine/cmd/plugin/plugin_run.h"
 #include "engine/dispatcher.h"
+#include "engine/live/server_replay.h"
 #include "engine/session.h"
 #include "model/document.h"
 #include "plugin/sandbox.h"
@@ -114,9 +119,8 @@ std::string command_loop(std::string_view command) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-void default_budget_of_calls(benchmark::State& state) {
-    const char* command = kCommandMixes[state.range(0)];
-    state.SetLabel(fmt::format("calls of {}", command));
+// A session with the plug-in `bench.calls` of `wasm` imported.
+tl::expected<brendosta::engine::Session, std::string> session_with_plugin(const std::string& wasm) {
     brendosta::model::Document doc = brendosta::model::new_document("Bench");
     doc.current_page = brendosta::model::add_page(doc, "Page");
     brendosta::engine::Session s = brendosta::engine::session_with_document(std::move(doc));
@@ -130,9 +134,17 @@ void default_budget_of_calls(benchmark::State& state) {
         {"version", "1.0"}};
     auto imported = brendosta::engine::execute_command(
         s, "plugin.import",
-        brendosta::json::Json{{"manifest", manifest},
-                              {"wasm", brendosta::base::base64_encode(command_loop(command))}});
-    if (!imported) return state.SkipWithError(imported.error().text().c_str());
+        brendosta::json::Json{{"manifest", manifest}, {"wasm", brendosta::base::base64_encode(wasm)}});
+    if (!imported) return tl::unexpected(imported.error().text());
+    return s;
+}
+
+void default_budget_of_calls(benchmark::State& state) {
+    const char* command = kCommandMixes[state.range(0)];
+    state.SetLabel(fmt::format("calls of {}", command));
+    auto session = session_with_plugin(command_loop(command));
+    if (!session) return state.SkipWithError(session.error().c_str());
+    brendosta::engine::Session& s = *session;
     const brendosta::json::Json run{{"id", "bench.calls"}};
     for (auto _ : state) {
         auto r = brendosta::engine::execute_command(s, "plugin.run", run);
@@ -146,5 +158,31 @@ BENCHMARK(default_budget_of_calls)
     ->ArgName("mix")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// The slowest mix as the editor runs it: `plugin.run` in slices of a frame's share, one slice a frame,
+// the frames themselves left out.
+void default_budget_in_slices(benchmark::State& state) {
+    state.SetLabel("branch loop in slices");
+    const auto bytes = plugin_bench::wat_to_wasm(R"((module
+  (memory (export "memory") 1)
+  (func (export "brendosta_run") (param i32) (result i32) (loop $l (br $l)) (i32.const 0))))");
+    auto session = session_with_plugin(std::string(bytes.begin(), bytes.end()));
+    if (!session) return state.SkipWithError(session.error().c_str());
+    brendosta::engine::Session& s = *session;
+    s.plugin_run_handover = brendosta::engine::kPluginSliceEachFrame;
+    const brendosta::json::Json run{{"id", "bench.calls"}};
+    for (auto _ : state) {
+        auto started = brendosta::engine::execute_command(s, "plugin.run", run);
+        if (!started) return state.SkipWithError(started.error().text().c_str());
+        while (brendosta::engine::step_plugin_run(s, brendosta::engine::kPluginSliceEachFrame)) {
+        }
+        auto done = brendosta::engine::take_finished_command(s);
+        if (!done || done->result ||
+            done->result.error().text().find("instruction budget") == std::string::npos)
+            return state.SkipWithError("the program did not run out of fuel");
+    }
+}
+
+BENCHMARK(default_budget_in_slices)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -23,4 +23,9 @@ void keep_freed_heap();
 // past the usual, such as the bands of a huge render drawn on every worker in turns, they would all stay.
 void return_freed_heap();
 
+// The same once the freed pages the heap keeps are more than `keep` bytes, so that a long run of work
+// (thousands of edits, each drawn on the workers) keeps at most that much beyond what is in use. True when
+// pages were given back. Without the programs' allocator nothing is counted and nothing happens.
+bool return_freed_heap_over(std::size_t keep);
+
 }  // namespace brendosta::platform

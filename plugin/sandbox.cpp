@@ -186,6 +186,7 @@ struct PluginInstance::State {
     std::uint64_t log_bytes = 0;
     std::optional<PluginError> pending_error;
     PluginHost* host = nullptr;  // only while a run lasts
+    bool sliced = false;         // the run under way may pause
     std::vector<HostFn> fn_of_import;
     // The last panel description shown and what it was read into: a panel shown again as it was (on
     // every event of most panels) is copied, not read and checked again.
@@ -233,7 +234,14 @@ class PluginInstance::Imports : public wasm::HostImports {
         // Nearly every host call is `call`: it goes first, past the switches.
         if (fn == HostFn::call && s_.host) {
             result = engine_call(inst, arg(0), arg(1), arg(2), arg(3));
-            return result > 1 ? wasm::HostAction::trap : wasm::HostAction::done;
+            if (result > 1) return wasm::HostAction::trap;
+            // Calls of slow commands could hold a slice far past its time: once the caller's time is up,
+            // the rest of the slice's fuel waits in the reserve and the module pauses at its next block.
+            if (s_.sliced && s_.host->slice_over()) {
+                inst.set_reserve(inst.reserve() + inst.fuel());
+                inst.set_fuel(0);
+            }
+            return wasm::HostAction::done;
         }
         switch (fn) {
             case HostFn::reply_len:
@@ -563,6 +571,7 @@ tl::expected<std::optional<RunOutput>, PluginError> start_plugin_run(PluginInsta
     const std::uint64_t first = std::min(std::max<std::uint64_t>(slice, 1), s.limits.fuel);
     p.instance_->set_fuel(first);
     p.instance_->set_reserve(s.limits.fuel - first);
+    s.sliced = first < s.limits.fuel;
     HostFor serving(s.host, host);
     const std::uint64_t arg = input.size();
     return run_outcome(s, *p.instance_, p.instance_->call(p.run_, std::span<const std::uint64_t>(&arg, 1)));

@@ -101,6 +101,9 @@ class PluginHost {
     // No value removes the setting; a refusal's text goes back to the module.
     virtual tl::expected<void, std::string> host_put_setting(std::string_view key,
                                                              std::optional<std::string_view> value) = 0;
+    // Asked after each `call` of a run in slices: true when the caller's time for this slice is up, so
+    // that the run pauses at the module's next block.
+    virtual bool slice_over() { return false; }
 };
 
 class PluginInstance;

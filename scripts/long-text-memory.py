@@ -6,7 +6,7 @@ divided by N. Prints each run with the machine's load, then the medians and the 
 text to the first (linear time gives the ratio of their lengths).
 
     scripts/long-text-memory.py build/release/apps/brendosta-cli/brendosta-cli [--runs 5]
-        [--chars 28500 114000 456000] [--sentences-per-paragraph 0]
+        [--chars 28500 114000 456000] [--sentences-per-paragraph 0] [--frame HEIGHT]
 """
 
 import argparse
@@ -87,6 +87,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--chars", type=int, nargs="+", default=[28500, 114000, 456000])
     parser.add_argument("--sentences-per-paragraph", type=int, default=0)
+    parser.add_argument("--frame", type=int, help="the text in a clipping frame 800 wide and this tall "
+                        "(0: tall enough for the text)")
     args = parser.parse_args()
     sizes = [1] + args.chars
     folder = tempfile.mkdtemp(prefix="pelto-long-text-")
@@ -94,8 +96,14 @@ def main():
         for n in sizes:
             text = latin_text(n, args.sentences_per_paragraph) if n > 1 else "L"
             step = {"command": "text.create", "params": {"text": text, "x": 0, "y": 0, "width": 780}}
+            steps = [step]
+            if args.frame is not None:
+                height = args.frame or 60000
+                steps.insert(0, {"command": "frame.create", "params": {
+                    "x": 0, "y": 0, "width": 800, "height": height, "props": {"clipsContent": True}}})
+                step["params"].update({"x": 10, "y": 10, "parent": {"$step": 0}})
             with open(os.path.join(folder, "text-%d.json" % n), "w") as f:
-                json.dump([step], f)
+                json.dump(steps, f)
         rss = {(n, s): [] for n in sizes for s in STEPS}
         secs = {(n, s): [] for n in sizes for s in STEPS}
         for r in range(max(5, args.runs)):
@@ -110,6 +118,9 @@ def main():
                     "%s %.1f MiB %.2f s" % (s, got[s][0] / 2**20, got[s][1]) if got[s] else "%s refused" % s
                     for s in STEPS)), flush=True)
         for s in STEPS:
+            if not rss[(1, s)]:
+                print("%s: refused (the image is taller than the largest pixmap)" % s)
+                continue
             base = statistics.median(rss[(1, s)])
             print("%s: one character %.1f MiB, %.2f s" % (s, base / 2**20, statistics.median(secs[(1, s)])))
             measured_sizes = [n for n in args.chars if rss[(n, s)]]

@@ -26,9 +26,13 @@ namespace brendosta::text {
 namespace {
 
 // Typing leaves an old version of the edited paragraph at every key: what the two generations hold of
-// them counts against the editor's memory for good, so the budgets stay small.
-constexpr std::size_t kParagraphBytes = std::size_t{32} << 20;
-constexpr std::size_t kRunBytes = std::size_t{16} << 20;
+// them counts against the editor's memory for good, so the budgets stay small. 12 MiB still holds every
+// paragraph of a text of some 100,000 characters.
+constexpr std::size_t kParagraphBytes = std::size_t{12} << 20;
+constexpr std::size_t kRunBytes = std::size_t{4} << 20;
+// The largest piece kept, used once otherwise: a paragraph of some 50,000 characters, a run of 25,000.
+constexpr std::size_t kParagraphPieceBytes = std::size_t{4} << 20;
+constexpr std::size_t kRunPieceBytes = std::size_t{2} << 20;
 constexpr std::size_t kBucketEntries = 8;
 constexpr std::size_t kMaxParagraphs = 4096;
 constexpr std::size_t kBrokenPerParagraph = 4;  // widths and list settings one paragraph is broken at
@@ -113,7 +117,7 @@ template <class T>
 class Kept {
   public:
     using Shared = std::shared_ptr<const T>;
-    explicit Kept(std::size_t budget) : budget_(budget) {}
+    Kept(std::size_t budget, std::size_t largest) : budget_(budget), largest_(largest) {}
 
     template <class Match>
     Shared find(std::uint64_t hash, Match&& match) {
@@ -134,9 +138,9 @@ class Kept {
         }
         return nullptr;
     }
-    // A piece bigger than an eighth of the budget is used once and not kept.
+    // A piece bigger than `largest` is used once and not kept.
     void add(std::uint64_t hash, Shared p) {
-        if (p->held > budget_ / 8) return;
+        if (p->held > largest_) return;
         std::vector<Shared>& bucket = current_[hash];
         if (bucket.size() >= kBucketEntries) {
             current_bytes_ -= bucket.front()->held;
@@ -163,7 +167,7 @@ class Kept {
     std::size_t bytes() const { return current_bytes_ + previous_bytes_; }
 
   private:
-    std::size_t budget_;
+    std::size_t budget_, largest_;
     std::unordered_map<std::uint64_t, std::vector<Shared>> current_, previous_;
     std::size_t current_bytes_ = 0, previous_bytes_ = 0;
     std::size_t current_entries_ = 0, previous_entries_ = 0;
@@ -171,8 +175,8 @@ class Kept {
 
 struct Caches {
     std::mutex mutex;
-    Kept<ShapedParagraph> paragraphs{kParagraphBytes};
-    Kept<ShapedRun> runs{kRunBytes};
+    Kept<ShapedParagraph> paragraphs{kParagraphBytes, kParagraphPieceBytes};
+    Kept<ShapedRun> runs{kRunBytes, kRunPieceBytes};
     std::uint64_t clears = 0;  // a piece shaped across a clear may hold old fonts: it is not kept
 };
 
@@ -284,7 +288,7 @@ void shape_keeping_runs(const Itemisation& items, const model::TextData& alone, 
         // an edit of it). A long text would hold its glyphs a second time.
         const std::size_t held =
             sizeof(ShapedRun) + chars.size() * sizeof(char32_t) + (out.size() - from) * sizeof(ShapedItem);
-        if (held > kRunBytes / 8 || (one_paragraph && run_holds_paragraph(items, r))) continue;
+        if (held > kRunPieceBytes || (one_paragraph && run_holds_paragraph(items, r))) continue;
         auto made = std::make_shared<ShapedRun>();
         made->chars = std::u32string(chars);
         made->style = style;

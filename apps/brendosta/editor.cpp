@@ -231,6 +231,10 @@ int run_editor_main(int argc, char** argv) {
     // A main window left without a file of its own gives its place to the oldest extra window.
     ui::MainWindowUpkeep main_upkeep;
     StartupSettle settle;
+    // The freed pages the heap keeps past this go back to the system after each frame and each edit
+    // answered between frames: otherwise each worker's arena keeps the most it ever held, and long typing
+    // grows the editor by hundreds of MB. (A look costs a few microseconds.)
+    constexpr std::size_t kKeptFreedHeap = std::size_t{16} << 20;
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
@@ -261,6 +265,7 @@ int run_editor_main(int argc, char** argv) {
                     return lending.while_idle([&] {
                         const ui::LentAnswer answer = ui::answer_control_request_here(app, r);
                         if (answer == ui::LentAnswer::edit) {
+                            (void)platform::return_freed_heap_over(kKeptFreedHeap);
                             lent_edit.store(true);
                             ui_support::wake_for_requests();
                         }
@@ -300,7 +305,10 @@ int run_editor_main(int argc, char** argv) {
         if (auto wait = ui::version_checkpoint(app, input_time)) toolkit.request_repaint_after(0, *wait);
         // Background jobs of the engine take one step per frame; what they left for the interface and
         // their notice are shown at once.
+        const bool plugin_running = app.session.plugin_run != nullptr;
         (void)engine::step_plugin_run(app.session, engine::kPluginSliceEachFrame);
+        // The run's slice took most of the frame: requests that came meanwhile are served in this one.
+        if (plugin_running) take_queued_control_requests(app, *control_queue);
         engine::poll_background_jobs(app.session);
         engine::poll_live_link(app.session);
         ui::deliver_finished_commands(app, app.toolkit);
@@ -327,6 +335,7 @@ int run_editor_main(int argc, char** argv) {
             else
                 platform::return_freed_heap();
         }
+        (void)platform::return_freed_heap_over(kKeptFreedHeap);
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);

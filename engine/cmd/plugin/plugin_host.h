@@ -3,6 +3,7 @@
 // run), the selection, notices, log lines and its own settings. Lives for one run, on the session's
 // thread, with the module suspended whenever one of these runs.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ class EnginePluginHost final : public plugin::PluginHost {
     std::optional<std::string> host_get_setting(std::string_view key) override;
     tl::expected<void, std::string> host_put_setting(std::string_view key,
                                                      std::optional<std::string_view> value) override;
+    bool slice_over() override { return slice_end_ && std::chrono::steady_clock::now() >= *slice_end_; }
+    // When the slice under way is to end; none while the run goes on in one piece.
+    void set_slice_end(std::optional<std::chrono::steady_clock::time_point> end) { slice_end_ = end; }
 
   private:
     // Runs the call with its parameters, read into `owned` (handed over) or none (an empty object); a
@@ -74,6 +78,7 @@ class EnginePluginHost final : public plugin::PluginHost {
     std::optional<CallRules> rules_;  // of the last command called
     SessionFrame::Room frame_room_;   // the captures of one call, reused by the next
     json::Json held_reply_;           // the result of the last call that succeeded
+    std::optional<std::chrono::steady_clock::time_point> slice_end_;
 };
 
 }  // namespace brendosta::engine

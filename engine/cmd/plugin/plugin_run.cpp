@@ -407,8 +407,9 @@ CommandResult installed_run_result(Session& s, PluginRunInProgress& run, plugin:
 
 using Step = tl::expected<std::optional<plugin::RunOutput>, plugin::PluginError>;
 
-// About a hundredth of a second of the slowest instruction mix in a release build.
-constexpr std::uint64_t kSliceFuel = 5000000;
+// About a millisecond and a half of the slowest instruction mix in a release build: the time a frame
+// gives a run is overrun by at most that much. (A slow command a module calls ends its slice on time.)
+constexpr std::uint64_t kSliceFuel = 1000000;
 
 // Slices until the module ends or `deadline` passes; the result once it ended, the frame then closed.
 std::optional<CommandResult> go_on(Session& s, PluginRunInProgress& run, Step step,
@@ -462,6 +463,7 @@ StartedPluginRun start_installed_plugin(Session& s, std::string_view id,
     PluginRunInProgress& r = **run;
     r.frame = std::make_unique<SessionFrame>(s);
     r.host = std::make_unique<EnginePluginHost>(s, r.manifest);
+    r.host->set_slice_end(deadline);
     Step step = with_access_guard(deny_all_paths(), [&] {
         return plugin::start_plugin_run(*r.instance, r.input, *r.host, kSliceFuel);
     });
@@ -473,6 +475,7 @@ std::optional<CommandResult> continue_plugin_run(Session& s, PluginRunInProgress
                                                  std::chrono::steady_clock::duration budget) {
     if (!run.frame) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + budget;
+    run.host->set_slice_end(deadline);
     // At least one slice, however short the budget.
     Step step = with_access_guard(
         deny_all_paths(), [&] { return plugin::continue_plugin_run(*run.instance, *run.host, kSliceFuel); });

@@ -56,6 +56,13 @@ inline CommandResult delete_widgets(Session& s, const json::Json&) {
     return json::Json{{"ok", true}};
 }
 
+// The calls of test.count so far.
+inline std::uint64_t counted_calls = 0;
+inline CommandResult count_call(Session&, const json::Json&) {
+    ++counted_calls;
+    return json::Json{{"ok", true}};
+}
+
 inline const CommandRegistry& plugin_test_registry() {
     static const CommandRegistry registry = [] {
         std::vector<CommandRecord> rows = test_commands();
@@ -67,6 +74,7 @@ inline const CommandRegistry& plugin_test_registry() {
         rows.push_back({"test.activate", "Activate", "{index}", activate, false});
         rows.push_back({"doc.list", "List documents", "{}", query, false});
         rows.push_back({"test.deleteWidgets", "Delete widgets", "{}", delete_widgets, true});
+        rows.push_back({"test.count", "Count", "{}", count_call, false});
         for (const auto& r : widget_commands())
             rows.push_back(r);
         // The test commands are open to plug-ins as their flag says; the others as the plug-ins' list does.

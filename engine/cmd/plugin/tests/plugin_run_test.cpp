@@ -215,6 +215,37 @@ TEST(PluginRun, ALongRunGoesOnBetweenFramesAndEndsAsAFinishedCommand) {
     EXPECT_TRUE(run_script(s, set_x_line(first_child(s), 5)));
 }
 
+// A frame's share of time is kept however slow the commands a module calls: once it is up, the run
+// pauses after the call under way, not after the slice's fuel.
+TEST(PluginRun, ASliceEndsAfterTheCallThatTookItsTime) {
+    Session s = plugin_session();
+    Json manifest = script_manifest("t.count");
+    manifest["main"] = "count_loop.wasm";
+    manifest["name"] = "Counter";
+    ASSERT_TRUE(execute_command(
+        s, "plugin.import",
+        Json{{"manifest", manifest}, {"wasm", base::base64_encode(wasm_fixture("count_loop"))}}));
+    // No time at all for each slice: one call each.
+    s.plugin_run_handover = std::chrono::milliseconds(0);
+    counted_calls = 0;
+    ASSERT_TRUE(execute_command(s, "plugin.run", Json{{"id", "t.count"}}));
+    ASSERT_TRUE(s.plugin_run);
+    EXPECT_EQ(counted_calls, 1u);
+    for (std::uint64_t frame = 2; frame <= 5; ++frame) {
+        EXPECT_TRUE(step_plugin_run(s, std::chrono::milliseconds(0)));
+        EXPECT_EQ(counted_calls, frame);
+    }
+    // With time to spare the slices go on to the budget, which the calls spend as before.
+    while (step_plugin_run(s, std::chrono::hours(1))) {
+    }
+    EXPECT_GT(counted_calls, 99000u);
+    auto done = take_finished_command(s);
+    ASSERT_TRUE(done);
+    ASSERT_FALSE(done->result);
+    EXPECT_EQ(done->result.error().text(),
+              "Counter: the plugin ran out of its instruction budget (an endless loop?)");
+}
+
 TEST(PluginRun, CommandAndLabel) {
     plugin::Manifest m;
     m.name = "Cleanup";
