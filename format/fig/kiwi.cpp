@@ -737,28 +737,40 @@ KiwiValue copy_kiwi_value(const KiwiValue& value, std::pmr::memory_resource* res
 
 namespace {
 
-// Blocks of 2 MiB and more are asked to sit on large pages: a decoded message is written once across
-// tens of megabytes, and each small page would be a fault of its own.
-class LargePageBlocks final : public std::pmr::memory_resource {
+// Blocks of 64 KiB and more are mapped apart from the heap, so a message's memory goes back to the
+// system as soon as it ends, with no purge of the heap. Those of 2 MiB and more are asked to sit on
+// large pages: a decoded message is written once across tens of megabytes, and each small page would
+// be a fault of its own.
+class MappedBlocks final : public std::pmr::memory_resource {
+    static constexpr std::size_t kMapped = std::size_t{64} << 10;
     static constexpr std::size_t kLarge = std::size_t{2} << 20;
-    static std::align_val_t alignment(std::size_t bytes, std::size_t align) {
-        return std::align_val_t(bytes >= kLarge ? kLarge : std::max(align, alignof(std::max_align_t)));
+    static std::align_val_t alignment(std::size_t align) {
+        return std::align_val_t(std::max(align, alignof(std::max_align_t)));
     }
     void* do_allocate(std::size_t bytes, std::size_t align) override {
-        void* p = ::operator new(bytes, alignment(bytes, align));
+        if (bytes < kMapped) return ::operator new(bytes, alignment(align));
+        void* p = platform::map_memory(bytes);
+        if (p == nullptr) throw std::bad_alloc();
         if (bytes >= kLarge) platform::advise_large_pages(p, bytes);
         return p;
     }
     void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-        ::operator delete(p, alignment(bytes, align));
+        if (bytes < kMapped)
+            ::operator delete(p, alignment(align));
+        else
+            platform::unmap_memory(p, bytes);
     }
     bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
 };
 
-std::pmr::memory_resource* large_page_blocks() {
-    static LargePageBlocks blocks;
+}  // namespace
+
+std::pmr::memory_resource* kiwi_mapped_blocks() {
+    static MappedBlocks blocks;
     return &blocks;
 }
+
+namespace {
 
 // Each side arena's first block starts on a line of its own.
 constexpr std::size_t kRoomAlign = 64;
@@ -771,18 +783,18 @@ KiwiArena::~KiwiArena() {
     // The side arenas hand back what they took beyond their room before the room goes.
     sides_.clear();
     stack_sides_.clear();
-    if (room_ != nullptr) large_page_blocks()->deallocate(room_, room_size_, kRoomAlign);
+    if (room_ != nullptr) kiwi_mapped_blocks()->deallocate(room_, room_size_, kRoomAlign);
 }
 
 void KiwiArena::reserve_sides(std::size_t bytes) {
     std::lock_guard lock(mutex_);
     if (room_ != nullptr || bytes == 0) return;
-    room_ = static_cast<std::byte*>(large_page_blocks()->allocate(bytes, kRoomAlign));
+    room_ = static_cast<std::byte*>(kiwi_mapped_blocks()->allocate(bytes, kRoomAlign));
     room_size_ = bytes;
 }
 
 void* KiwiArena::do_allocate(std::size_t bytes, std::size_t align) {
-    if (!main_) main_.emplace(std::max(first_block_, kMinBlock), large_page_blocks());
+    if (!main_) main_.emplace(std::max(first_block_, kMinBlock), kiwi_mapped_blocks());
     return main_->allocate(bytes, align);
 }
 

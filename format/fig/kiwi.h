@@ -158,6 +158,9 @@ class KiwiItemSink {
                       std::size_t size, KiwiValue& stand_in, std::pmr::memory_resource& scratch) = 0;
 };
 
+// Blocks for arenas: the large ones mapped apart from the heap, freed to the system when they end.
+std::pmr::memory_resource* kiwi_mapped_blocks();
+
 // An arena whose allocations can be taken back from the last one on: rewind() to a mark() frees what
 // was handed out after it, for the next allocations. Its blocks come from `upstream` and go back when
 // it ends; nothing is freed alone. For one thread.
@@ -221,10 +224,10 @@ class KiwiArena final : public std::pmr::memory_resource {
         std::atomic<std::size_t> taken{0};
         void* do_allocate(std::size_t bytes, std::size_t align) override {
             taken.fetch_add(bytes, std::memory_order_relaxed);
-            return std::pmr::new_delete_resource()->allocate(bytes, align);
+            return kiwi_mapped_blocks()->allocate(bytes, align);
         }
         void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-            std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+            kiwi_mapped_blocks()->deallocate(p, bytes, align);
         }
         bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
     };

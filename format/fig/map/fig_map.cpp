@@ -135,14 +135,26 @@ void FigPlainReader::begin(std::size_t items, std::size_t blocks, std::size_t bl
     read.assign(items, Read::none);
     solids.assign(blocks, {});
     stand_in_bytes.assign(items, {});
-    plain.blocks.resize((items + rest::PlainLayerList::kBlock - 1) / rest::PlainLayerList::kBlock);
-    for (std::size_t b = 0; b < plain.blocks.size(); ++b)
+    items_ = items;
+    const std::size_t blocks_of_plain =
+        (items + rest::PlainLayerList::kBlock - 1) / rest::PlainLayerList::kBlock;
+    plain.blocks.clear();
+    plain.blocks.resize(blocks_of_plain);
+    made_ = std::make_unique<std::once_flag[]>(blocks_of_plain);
+}
+
+void FigPlainReader::make_plain_block(std::size_t index) {
+    const std::size_t b = index / rest::PlainLayerList::kBlock;
+    if (b >= plain.blocks.size()) return;
+    std::call_once(made_[b], [&] {
         plain.blocks[b].resize(
-            std::min(items - b * rest::PlainLayerList::kBlock, rest::PlainLayerList::kBlock));
+            std::min(items_ - b * rest::PlainLayerList::kBlock, rest::PlainLayerList::kBlock));
+    });
 }
 
 bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& item, std::size_t offset,
                           std::size_t size, KiwiValue& stand_in, std::pmr::memory_resource& scratch) {
+    make_plain_block(index);
     rest::PlainLayer& layer = plain[index];
     if (!read_fig_plain_layer(item, layer, solids[b])) return true;
     read[index] = Read::read;
@@ -715,6 +727,9 @@ namespace {
 // The plain layers the decode read, in the context, their fills in one list.
 void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArray& changes) {
     if (reader.read.size() != changes.size()) return;
+    // Every block made, those of layers no worker reached too.
+    for (std::size_t i = 0; i < changes.size(); i += rest::PlainLayerList::kBlock)
+        reader.make_plain_block(i);
     ctx.plain = std::move(reader.plain);
     ctx.plain_read = std::move(reader.read);
     ctx.plain_records = changes.data();

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +71,13 @@ class FigPlainReader final : public KiwiItemSink {
     std::vector<FigMessagePart> stand_in_bytes;  // empty for a record kept whole
     // The node change of a part of the message decoded again whole; null when it does not decode.
     FigPartDecode decode;
+    // Makes the block of `plain` that holds layer `index` when it is not made yet: the blocks are made
+    // as the decode's workers first reach them, side by side, not all at once before it starts.
+    void make_plain_block(std::size_t index);
+
+  private:
+    std::size_t items_ = 0;
+    std::unique_ptr<std::once_flag[]> made_;
 };
 
 // `reader`: of the direct form, the node changes' plain layers read by the decode (and the message's

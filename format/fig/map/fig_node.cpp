@@ -2,6 +2,7 @@
 // links, text, vector geometry, instance expansion with overrides, component properties.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <set>
@@ -2194,6 +2195,37 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
 
 namespace {
 
+// Interned names to small numbers: open addressing on the names' addresses, which never move.
+class PlainNameTable {
+  public:
+    static constexpr std::uint8_t kNone = 0xFF, kText = 0xFE;
+    // The first number given a name stays.
+    void put(model::json::KiwiName name, std::uint8_t value) {
+        for (std::size_t s = slot(name);; s = (s + 1) & (kSlots - 1)) {
+            if (names_[s] == name.data()) return;
+            if (names_[s] == nullptr) {
+                names_[s] = name.data();
+                values_[s] = value;
+                return;
+            }
+        }
+    }
+    std::uint8_t find(model::json::KiwiName name) const {
+        for (std::size_t s = slot(name);; s = (s + 1) & (kSlots - 1)) {
+            if (names_[s] == name.data()) return values_[s];
+            if (names_[s] == nullptr) return kNone;
+        }
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 256;  // far more than the names put, so probes stay short
+    static std::size_t slot(model::json::KiwiName name) {
+        return static_cast<std::size_t>((name.id() * 0x9E3779B97F4A7C15ull) >> 56) & (kSlots - 1);
+    }
+    std::array<const char*, kSlots> names_{};
+    std::array<std::uint8_t, kSlots> values_{};
+};
+
 // As read_fig_plain_layer, but for the fills' place in the list; false as soon as the record does not
 // qualify, with `read` and `solids` part written.
 bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
@@ -2272,16 +2304,23 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
         names.insert(names.end(), std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
         return names;
     }();
+    // Each member's place by its interned name, one probe or two where a record has dozens of entries.
+    static const PlainNameTable kTable = [] {
+        PlainNameTable t;
+        for (int i = 0; i < kMembers; ++i)
+            t.put(kNames[i], static_cast<std::uint8_t>(i));
+        for (KiwiName n : kTextNames)
+            t.put(n, PlainNameTable::kText);
+        return t;
+    }();
     const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
     if (!object) return false;
     std::array<const KiwiValue*, kMembers> at{};
     bool text_members = false;
     for (const model::json::KiwiField& f : *object) {
-        int i = 0;
-        while (i < kMembers && !(f.name == kNames[i]))
-            ++i;
-        if (i == kMembers) {
-            if (std::find(kTextNames.begin(), kTextNames.end(), f.name) == kTextNames.end()) return false;
+        const std::uint8_t i = kTable.find(f.name);
+        if (i == PlainNameTable::kNone) return false;
+        if (i == PlainNameTable::kText) {
             text_members = true;
             continue;
         }
