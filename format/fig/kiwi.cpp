@@ -318,6 +318,16 @@ static bool takes_no_bytes(const KiwiSchema& schema, const KiwiFieldType& type, 
 
 namespace {
 
+// The value built in the place of `out`. Where `out` holds a bool, as each value does before the decode
+// builds it, nothing needs destroying first: the variant's own assignment would visit it to destroy it
+// and visit again to move in, for each of the millions of values of a large message.
+template <class T, class... A>
+T& emplace_value(KiwiValue& out, A&&... args) {
+    if (out.v.index() != 0) return out.v.emplace<T>(std::forward<A>(args)...);
+    std::construct_at(&out.v, std::in_place_type<T>, std::forward<A>(args)...);
+    return *std::get_if<T>(&out.v);
+}
+
 struct MessageDecoder {
     const KiwiSchema& schema;
     Reader r;
@@ -356,21 +366,21 @@ struct MessageDecoder {
                 if (!r.u32(u)) return false;
                 if constexpr (Build) {
                     if (auto f = def.field_by_value(u))
-                        out.v = KiwiEnum{def.fields[*f].name};
+                        emplace_value<KiwiEnum>(out, KiwiEnum{def.fields[*f].name});
                     else
-                        out.v = std::uint64_t{u};
+                        emplace_value<std::uint64_t>(out, u);
                 }
                 return true;
             }
             case DefinitionKind::Struct: {
                 if constexpr (Build) {
-                    KiwiObject object(arena, def.fields.size());
+                    // Each entry built where it stays.
+                    KiwiObject& object = emplace_value<KiwiObject>(out, arena, def.fields.size());
                     for (const auto& field : def.fields) {
-                        Entry entry{field.name, {}};
+                        Entry& entry = object.emplace_back();
+                        entry.name = field.name;
                         if (!this->field<true>(field, depth, entry.value)) return false;
-                        object.push_back(std::move(entry));
                     }
-                    out.v = std::move(object);
                 } else {
                     take(16 + def.fields.size() * sizeof(Entry));
                     for (const auto& field : def.fields)
@@ -395,7 +405,8 @@ struct MessageDecoder {
                             if (!this->field<false>(field, depth, unused)) return false;
                             continue;
                         }
-                        gathered.push_back(Entry{field.name, {}});
+                        Entry& entry = gathered.emplace_back();
+                        entry.name = field.name;
                         if (!this->field<true>(field, depth, gathered.back().value)) return false;
                     } else {
                         const bool left = left_out && (*left_out)[d][*f];
@@ -408,8 +419,8 @@ struct MessageDecoder {
                 }
                 if constexpr (!Build) take(16 + built * sizeof(Entry));
                 if constexpr (Build) {
-                    out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
-                                       std::make_move_iterator(gathered.end()), arena);
+                    emplace_value<KiwiObject>(out, std::make_move_iterator(gathered.begin()),
+                                              std::make_move_iterator(gathered.end()), arena);
                     gathered.clear();
                 }
                 return true;
@@ -430,11 +441,9 @@ struct MessageDecoder {
             if (budget == 0) return r.fail("message: too many values");
             --budget;
             if constexpr (Build) {
-                KiwiBytes b;
-                b.bytes = model::json::KiwiList<std::uint8_t>(
+                emplace_value<KiwiBytes>(out).bytes = model::json::KiwiList<std::uint8_t>(
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n), arena);
-                out.v = std::move(b);
             }
             if constexpr (!Build) take(16 + n);
             r.pos += n;
@@ -451,10 +460,9 @@ struct MessageDecoder {
             }
             if (side != nullptr && f.type->type == KiwiType::Def && n >= side->min_items)
                 return side_by_side(*f.type, depth, n, out);
-            KiwiArray items(n, arena);
+            KiwiArray& items = emplace_value<KiwiArray>(out, n, arena);
             for (auto& item : items)
                 if (!value<true>(*f.type, depth, item)) return false;
-            out.v = std::move(items);
         } else {
             take(16 + std::size_t{n} * sizeof(KiwiValue));
             for (std::uint32_t i = 0; i < n; ++i)
@@ -604,39 +612,37 @@ struct MessageDecoder {
             case KiwiType::Bool: {
                 std::uint8_t b = 0;
                 if (!r.byte(b)) return false;
-                if constexpr (Build) out.v = b != 0;
+                if constexpr (Build) emplace_value<bool>(out, b != 0);
                 return true;
             }
             case KiwiType::Byte: {
                 std::uint8_t b = 0;
                 if (!r.byte(b)) return false;
-                if constexpr (Build) out.v = std::uint64_t{b};
+                if constexpr (Build) emplace_value<std::uint64_t>(out, b);
                 return true;
             }
             case KiwiType::Int: {
                 std::int32_t i = 0;
                 if (!r.i32(i)) return false;
-                if constexpr (Build) out.v = std::int64_t{i};
+                if constexpr (Build) emplace_value<std::int64_t>(out, i);
                 return true;
             }
             case KiwiType::Uint: {
                 std::uint32_t u = 0;
                 if (!r.u32(u)) return false;
-                if constexpr (Build) out.v = std::uint64_t{u};
+                if constexpr (Build) emplace_value<std::uint64_t>(out, u);
                 return true;
             }
             case KiwiType::Float: {
                 float f = 0;
                 if (!r.f32(f)) return false;
-                if constexpr (Build) out.v = f;
+                if constexpr (Build) emplace_value<float>(out, f);
                 return true;
             }
             case KiwiType::Str: {
                 if constexpr (Build) {
-                    KiwiStr s;
-                    if (!r.str(s.text, arena, fixed_text)) return false;
-                    out.v = std::move(s);
-                    return true;
+                    KiwiStr& s = emplace_value<KiwiStr>(out);
+                    return r.str(s.text, arena, fixed_text);
                 } else {
                     const std::size_t at = r.pos;
                     if (!r.skip_str()) return false;
@@ -647,13 +653,13 @@ struct MessageDecoder {
             case KiwiType::Int64: {
                 std::int64_t i = 0;
                 if (!r.i64(i)) return false;
-                if constexpr (Build) out.v = i;
+                if constexpr (Build) emplace_value<std::int64_t>(out, i);
                 return true;
             }
             case KiwiType::Uint64: {
                 std::uint64_t u = 0;
                 if (!r.u64(u)) return false;
-                if constexpr (Build) out.v = u;
+                if constexpr (Build) emplace_value<std::uint64_t>(out, u);
                 return true;
             }
             case KiwiType::Def:
@@ -852,9 +858,9 @@ std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
     if (room_ != nullptr && cut <= room_size_ - room_used_) {
         std::byte* at = room_ + room_used_;
         room_used_ += cut;
-        return sides_.emplace_back(at, cut, &spill_);
+        return sides_.emplace_back(at, cut, &spill_).arena;
     }
-    return sides_.emplace_back(std::max(first_block, kMinBlock), &spill_);
+    return sides_.emplace_back(std::max(first_block, kMinBlock), &spill_).arena;
 }
 
 // --- Writing -----------------------------------------------------------------------------------------

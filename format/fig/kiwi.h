@@ -163,8 +163,9 @@ std::pmr::memory_resource* kiwi_mapped_blocks();
 
 // An arena whose allocations can be taken back from the last one on: rewind() to a mark() frees what
 // was handed out after it, for the next allocations. Its blocks come from `upstream` and go back when
-// it ends; nothing is freed alone. For one thread.
-class KiwiStackArena final : public std::pmr::memory_resource {
+// it ends; nothing is freed alone. For one thread, and on a cache line of its own, as arenas used side by
+// side sit next to each other.
+class alignas(64) KiwiStackArena final : public std::pmr::memory_resource {
   public:
     KiwiStackArena(std::size_t first_block, std::pmr::memory_resource* upstream)
         : next_block_(std::max(first_block, kMinBlock)), upstream_(upstream) {}
@@ -242,7 +243,14 @@ class KiwiArena final : public std::pmr::memory_resource {
     Spill spill_;
     std::optional<std::pmr::monotonic_buffer_resource> main_;
     std::mutex mutex_;
-    std::deque<std::pmr::monotonic_buffer_resource> sides_;
+    // Each side arena on a cache line of its own: they are written side by side.
+    struct alignas(64) Side {
+        Side(void* buffer, std::size_t size, std::pmr::memory_resource* upstream)
+            : arena(buffer, size, upstream) {}
+        Side(std::size_t first, std::pmr::memory_resource* upstream) : arena(first, upstream) {}
+        std::pmr::monotonic_buffer_resource arena;
+    };
+    std::deque<Side> sides_;
     std::deque<KiwiStackArena> stack_sides_;
 };
 

@@ -66,7 +66,12 @@ class FigPlainReader final : public KiwiItemSink {
     using Read = FigPlainRead;   // none or read
     rest::PlainLayerList plain;  // layer i read from node change i
     std::vector<Read> read;
-    std::vector<std::vector<rest::PlainSolid>> solids;  // the fills read in each block of the decode
+    // The fills read in each block of the decode, each block's list on a cache line of its own: the
+    // blocks are read side by side, and lists sharing a line would pass it between the workers.
+    struct alignas(64) BlockSolids {
+        std::vector<rest::PlainSolid> list;
+    };
+    std::vector<BlockSolids> solids;
     std::size_t block = 0;
     std::vector<FigMessagePart> stand_in_bytes;  // empty for a record kept whole
     // The node change of a part of the message decoded again whole; null when it does not decode.
@@ -76,6 +81,7 @@ class FigPlainReader final : public KiwiItemSink {
     void make_plain_block(std::size_t index);
 
   private:
+    std::size_t plain_block_size(std::size_t b) const;
     std::size_t items_ = 0;
     std::unique_ptr<std::once_flag[]> made_;
 };
