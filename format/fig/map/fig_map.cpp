@@ -161,7 +161,7 @@ bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& ite
                           std::size_t size, KiwiValue& stand_in, std::pmr::memory_resource& scratch) {
     make_plain_block(index);
     rest::PlainLayer& layer = plain[index];
-    if (!read_fig_plain_layer(item, layer, solids[b].list)) return true;
+    if (!read_fig_plain_layer_in_place(item, layer, solids[b].list)) return true;
     read[index] = Read::read;
     // Bytes past the offsets' reach (not of a message the decode takes) are kept whole.
     if (offset > UINT32_MAX || size > UINT32_MAX - offset || size == 0) return true;

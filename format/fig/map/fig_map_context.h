@@ -207,6 +207,10 @@ class FigNodeTable {
 // `solids` as they were, when the record does not qualify.
 bool read_fig_plain_layer(const KiwiValue& record, rest::PlainLayer& out,
                           std::vector<rest::PlainSolid>& solids);
+// The same into a layer as default-made, read in its place (a layer is hundreds of bytes): false with
+// `fresh` default-made again.
+bool read_fig_plain_layer_in_place(const KiwiValue& record, rest::PlainLayer& fresh,
+                                   std::vector<rest::PlainSolid>& solids);
 
 struct FigMapContext {
     FigNodeTable nodes;

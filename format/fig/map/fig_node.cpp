@@ -2435,15 +2435,22 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
 
 bool read_fig_plain_layer(const KiwiValue& record, rest::PlainLayer& out,
                           std::vector<rest::PlainSolid>& solids) {
-    const std::size_t first = solids.size();
     rest::PlainLayer read;
-    if (!read_plain_values(record, read, solids)) {
+    if (!read_fig_plain_layer_in_place(record, read, solids)) return false;
+    out = std::move(read);
+    return true;
+}
+
+bool read_fig_plain_layer_in_place(const KiwiValue& record, rest::PlainLayer& fresh,
+                                   std::vector<rest::PlainSolid>& solids) {
+    const std::size_t first = solids.size();
+    if (!read_plain_values(record, fresh, solids)) {
         solids.erase(solids.begin() + static_cast<std::ptrdiff_t>(first), solids.end());
+        fresh = rest::PlainLayer{};
         return false;
     }
-    read.first_fill = first;
-    read.fill_count = solids.size() - first;
-    out = std::move(read);
+    fresh.first_fill = first;
+    fresh.fill_count = solids.size() - first;
     return true;
 }
 
