@@ -38,6 +38,15 @@ const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::stri
     return it == ctx.children.end() ? kNone : it->second;
 }
 
+const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent,
+                                             const KiwiValue& record) {
+    const auto at = fig_record_place(ctx.child_records, ctx.children_at.size(), &record);
+    if (!at) return fig_children(ctx, parent);
+    static const FigMapContext::ChildList kNone;
+    const FigMapContext::ChildList* list = ctx.children_at[*at];
+    return list ? *list : kNone;
+}
+
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
     return fig_children(ctx, parent).keys;
 }
@@ -426,8 +435,16 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         }
     });
     ctx.children.reserve(parents.size());
-    for (std::size_t p = 0; p < parents.size(); ++p)
-        ctx.children.emplace(parents[p].first, std::move(built[p]));
+    ctx.children_at.assign(changes.size(), nullptr);
+    ctx.child_records = changes.data();
+    for (std::size_t p = 0; p < parents.size(); ++p) {
+        const FigMapContext::ChildList& list =
+            ctx.children.emplace(parents[p].first, std::move(built[p])).first->second;
+        // The record the parent's id finds, when it is one of these changes.
+        if (const auto at =
+                fig_record_place(changes.data(), changes.size(), ctx.nodes.find_as_decoded(parents[p].first)))
+            ctx.children_at[*at] = &list;
+    }
 }
 
 json map_style_definitions(FigMapContext& ctx) {

@@ -220,6 +220,10 @@ struct FigMapContext {
         std::vector<const KiwiValue*> nodes;
     };
     std::unordered_map<FigGuid, ChildList, model::json::FigGuidHash> children;
+    // The same by the place of a live node change among `child_records` (null for none): a walk of the
+    // tree, which has each layer's record, finds its children with no hashing of its id.
+    const KiwiValue* child_records = nullptr;
+    std::vector<const ChildList*> children_at;
     std::map<std::string, PropDefInfo, std::less<>> prop_defs;
     Ids prop_parents;
     std::vector<std::span<const std::uint8_t>> blobs;
@@ -314,6 +318,9 @@ void note_unnamed(FigMapContext& ctx, std::string text);
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent);
 // The same with the children's records.
 const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent);
+// The same of a parent whose record, the one its id finds, is given.
+const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent,
+                                             const KiwiValue& record);
 
 // One layer and its subtree as a REST-form node object; none when it is not mapped. `record`, when
 // given, is the one the key finds (so it is not looked up again).

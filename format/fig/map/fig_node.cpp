@@ -2547,7 +2547,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
                 if (!runs.empty()) plain.text->runs = std::move(runs);
             }
     }
-    const FigMapContext::ChildList& list = fig_children(ctx, key);
+    const FigMapContext::ChildList& list = fig_children(ctx, key, record);
     const auto& keys = list.keys;
     if (keys.empty()) return index;
     // Children read only the auto layout members of their parent, which no plain layer has: the
