@@ -408,6 +408,9 @@ struct MessageDecoder {
                         Entry& entry = gathered.emplace_back();
                         entry.name = field.name;
                         if (!this->field<true>(field, depth, gathered.back().value)) return false;
+                    } else if (tally == nullptr) {
+                        // Nothing is counted: a left-out member is walked as any other.
+                        if (!this->field<false>(field, depth, out)) return false;
                     } else {
                         const bool left = left_out && (*left_out)[d][*f];
                         if (left) ++untallied;
