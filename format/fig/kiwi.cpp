@@ -438,7 +438,9 @@ struct MessageDecoder {
         if (!f.is_array) return value<Build>(*f.type, depth, out);
         std::uint32_t n = 0;
         if (!r.u32(n)) return false;
-        if (takes_no_bytes(schema, *f.type) ? n > kMaxEmptyElements : n > r.left())
+        // Within both bounds the kind of item does not matter, and most lists are.
+        if ((n > kMaxEmptyElements || n > r.left()) &&
+            (takes_no_bytes(schema, *f.type) ? n > kMaxEmptyElements : n > r.left()))
             return r.fail("message: array longer than the data");
         if (f.type->type == KiwiType::Byte) {
             if (budget == 0) return r.fail("message: too many values");
