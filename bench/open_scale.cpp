@@ -1,7 +1,8 @@
 // Whole console processes on large documents, each beside its peer in interleaved turns (medians of
 // PELTO_BENCH_TURNS turns, at least 5; the machine's load average is reported with them, as other work
 // may share the machine):
-// - `info` of a `.fig` written by our own export beside `info` of the same `.pelto`: time and peak ratio;
+// - `info` of a `.fig` written by our own export beside `info` of the same `.pelto`: wall and processor
+//   time ratios (and the worst turn's), peak ratio;
 // - `info` of a million-layer document as `.pelto` and as `.json`, and `run` with one edit and a save:
 //   the peak resident set a layer;
 // - a text layer of 114,000 characters made by `run --out` and exported to PNG and PDF, beside the same
@@ -110,7 +111,7 @@ const Fixture& fixture(std::size_t layers) {
 }
 
 struct Turns {
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpu_seconds;
     std::vector<long> peak_kib;
     bool failed = false;
 };
@@ -120,6 +121,13 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t m = v.size() / 2;
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+// The largest ratio of one turn's two runs: a run that stalls shows here though the medians hide it.
+double max_ratio(const std::vector<double>& a, const std::vector<double>& b) {
+    double top = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0) top = std::max(top, a[i] / b[i]);
+    return top;
 }
 double median_kib(const std::vector<long>& v) {
     return median(std::vector<double>(v.begin(), v.end()));
@@ -133,6 +141,7 @@ std::vector<Turns> interleaved(const std::vector<std::vector<std::string>>& runs
             const ProcessRun r = run_cli(runs[i]);
             if (r.status != 0) out[i].failed = true;
             out[i].seconds.push_back(r.seconds);
+            out[i].cpu_seconds.push_back(r.cpu_seconds);
             out[i].peak_kib.push_back(r.peak_kib);
         }
     return out;
@@ -165,6 +174,12 @@ void BM_InfoFigBesidePelto(benchmark::State& state) {
         state.counters["fig_ms"] = fig_s * 1e3;
         state.counters["pelto_ms"] = pelto_s * 1e3;
         state.counters["time_ratio"] = fig_s / pelto_s;
+        // The parallel decode can hide work in the wall time: the processor time of each, beside it.
+        const double fig_cpu = median(all[0].cpu_seconds), pelto_cpu = median(all[1].cpu_seconds);
+        state.counters["fig_cpu_ms"] = fig_cpu * 1e3;
+        state.counters["pelto_cpu_ms"] = pelto_cpu * 1e3;
+        state.counters["cpu_ratio"] = pelto_cpu > 0 ? fig_cpu / pelto_cpu : 0;
+        state.counters["time_ratio_max"] = max_ratio(all[0].seconds, all[1].seconds);
         state.counters["fig_MiB"] = median_kib(all[0].peak_kib) / 1024;
         state.counters["pelto_MiB"] = median_kib(all[1].peak_kib) / 1024;
         state.counters["peak_ratio"] = median_kib(all[0].peak_kib) / median_kib(all[1].peak_kib);

@@ -27,6 +27,7 @@ inline std::string cli_path() {
 
 struct ProcessRun {
     double seconds = 0;
+    double cpu_seconds = 0;  // user and system time of the process and its threads
     long peak_kib = 0;
     std::size_t output_bytes = 0;
     int status = -1;
@@ -72,6 +73,8 @@ inline ProcessRun run_program(const std::string& program, const std::vector<std:
     ::wait4(pid, &r.status, 0, &usage);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peak_kib = usage.ru_maxrss;
+    r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return r;
 }
 

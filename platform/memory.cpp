@@ -30,6 +30,16 @@ void advise_large_pages(void* p, std::size_t bytes) {
 #endif
 }
 
+void* map_memory(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void unmap_memory(void* p, std::size_t bytes) {
+    if (p != nullptr && bytes > 0) (void)munmap(p, bytes);
+}
+
 void keep_freed_heap() {
 #if defined(__GLIBC__) && defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
     static const bool done = [] {

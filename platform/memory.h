@@ -18,6 +18,13 @@ void advise_large_pages(void* p, std::size_t bytes);
 // environment is left as it is.
 void keep_freed_heap();
 
+// Memory straight from the system, apart from the heap, in whole pages: null when none is to be had.
+// Unmapping gives it back at once, so memory that is freed in one piece (a decoded message's arena)
+// need not be returned by a purge of every arena of the heap, which would also drop the pages the
+// running work is about to reuse.
+void* map_memory(std::size_t bytes);
+void unmap_memory(void* p, std::size_t bytes);
+
 // Gives the heap's freed pages back to the system now. The programs' allocator keeps them (see
 // keep_freed_heap and the allocator settings), each thread's in its own arena: after work of a size far
 // past the usual, such as the bands of a huge render drawn on every worker in turns, they would all stay.

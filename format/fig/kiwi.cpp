@@ -318,6 +318,16 @@ static bool takes_no_bytes(const KiwiSchema& schema, const KiwiFieldType& type, 
 
 namespace {
 
+// The value built in the place of `out`. Where `out` holds a bool, as each value does before the decode
+// builds it, nothing needs destroying first: the variant's own assignment would visit it to destroy it
+// and visit again to move in, for each of the millions of values of a large message.
+template <class T, class... A>
+T& emplace_value(KiwiValue& out, A&&... args) {
+    if (out.v.index() != 0) return out.v.emplace<T>(std::forward<A>(args)...);
+    std::construct_at(&out.v, std::in_place_type<T>, std::forward<A>(args)...);
+    return *std::get_if<T>(&out.v);
+}
+
 struct MessageDecoder {
     const KiwiSchema& schema;
     Reader r;
@@ -356,21 +366,21 @@ struct MessageDecoder {
                 if (!r.u32(u)) return false;
                 if constexpr (Build) {
                     if (auto f = def.field_by_value(u))
-                        out.v = KiwiEnum{def.fields[*f].name};
+                        emplace_value<KiwiEnum>(out, KiwiEnum{def.fields[*f].name});
                     else
-                        out.v = std::uint64_t{u};
+                        emplace_value<std::uint64_t>(out, u);
                 }
                 return true;
             }
             case DefinitionKind::Struct: {
                 if constexpr (Build) {
-                    KiwiObject object(arena, def.fields.size());
+                    // Each entry built where it stays.
+                    KiwiObject& object = emplace_value<KiwiObject>(out, arena, def.fields.size());
                     for (const auto& field : def.fields) {
-                        Entry entry{field.name, {}};
+                        Entry& entry = object.emplace_back();
+                        entry.name = field.name;
                         if (!this->field<true>(field, depth, entry.value)) return false;
-                        object.push_back(std::move(entry));
                     }
-                    out.v = std::move(object);
                 } else {
                     take(16 + def.fields.size() * sizeof(Entry));
                     for (const auto& field : def.fields)
@@ -395,8 +405,12 @@ struct MessageDecoder {
                             if (!this->field<false>(field, depth, unused)) return false;
                             continue;
                         }
-                        gathered.push_back(Entry{field.name, {}});
+                        Entry& entry = gathered.emplace_back();
+                        entry.name = field.name;
                         if (!this->field<true>(field, depth, gathered.back().value)) return false;
+                    } else if (tally == nullptr) {
+                        // Nothing is counted: a left-out member is walked as any other.
+                        if (!this->field<false>(field, depth, out)) return false;
                     } else {
                         const bool left = left_out && (*left_out)[d][*f];
                         if (left) ++untallied;
@@ -408,8 +422,8 @@ struct MessageDecoder {
                 }
                 if constexpr (!Build) take(16 + built * sizeof(Entry));
                 if constexpr (Build) {
-                    out.v = KiwiObject(std::make_move_iterator(gathered.begin()),
-                                       std::make_move_iterator(gathered.end()), arena);
+                    emplace_value<KiwiObject>(out, std::make_move_iterator(gathered.begin()),
+                                              std::make_move_iterator(gathered.end()), arena);
                     gathered.clear();
                 }
                 return true;
@@ -424,17 +438,17 @@ struct MessageDecoder {
         if (!f.is_array) return value<Build>(*f.type, depth, out);
         std::uint32_t n = 0;
         if (!r.u32(n)) return false;
-        if (takes_no_bytes(schema, *f.type) ? n > kMaxEmptyElements : n > r.left())
+        // Within both bounds the kind of item does not matter, and most lists are.
+        if ((n > kMaxEmptyElements || n > r.left()) &&
+            (takes_no_bytes(schema, *f.type) ? n > kMaxEmptyElements : n > r.left()))
             return r.fail("message: array longer than the data");
         if (f.type->type == KiwiType::Byte) {
             if (budget == 0) return r.fail("message: too many values");
             --budget;
             if constexpr (Build) {
-                KiwiBytes b;
-                b.bytes = model::json::KiwiList<std::uint8_t>(
+                emplace_value<KiwiBytes>(out).bytes = model::json::KiwiList<std::uint8_t>(
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
                     r.bytes.begin() + static_cast<std::ptrdiff_t>(r.pos + n), arena);
-                out.v = std::move(b);
             }
             if constexpr (!Build) take(16 + n);
             r.pos += n;
@@ -451,10 +465,9 @@ struct MessageDecoder {
             }
             if (side != nullptr && f.type->type == KiwiType::Def && n >= side->min_items)
                 return side_by_side(*f.type, depth, n, out);
-            KiwiArray items(n, arena);
+            KiwiArray& items = emplace_value<KiwiArray>(out, n, arena);
             for (auto& item : items)
                 if (!value<true>(*f.type, depth, item)) return false;
-            out.v = std::move(items);
         } else {
             take(16 + std::size_t{n} * sizeof(KiwiValue));
             for (std::uint32_t i = 0; i < n; ++i)
@@ -604,39 +617,37 @@ struct MessageDecoder {
             case KiwiType::Bool: {
                 std::uint8_t b = 0;
                 if (!r.byte(b)) return false;
-                if constexpr (Build) out.v = b != 0;
+                if constexpr (Build) emplace_value<bool>(out, b != 0);
                 return true;
             }
             case KiwiType::Byte: {
                 std::uint8_t b = 0;
                 if (!r.byte(b)) return false;
-                if constexpr (Build) out.v = std::uint64_t{b};
+                if constexpr (Build) emplace_value<std::uint64_t>(out, b);
                 return true;
             }
             case KiwiType::Int: {
                 std::int32_t i = 0;
                 if (!r.i32(i)) return false;
-                if constexpr (Build) out.v = std::int64_t{i};
+                if constexpr (Build) emplace_value<std::int64_t>(out, i);
                 return true;
             }
             case KiwiType::Uint: {
                 std::uint32_t u = 0;
                 if (!r.u32(u)) return false;
-                if constexpr (Build) out.v = std::uint64_t{u};
+                if constexpr (Build) emplace_value<std::uint64_t>(out, u);
                 return true;
             }
             case KiwiType::Float: {
                 float f = 0;
                 if (!r.f32(f)) return false;
-                if constexpr (Build) out.v = f;
+                if constexpr (Build) emplace_value<float>(out, f);
                 return true;
             }
             case KiwiType::Str: {
                 if constexpr (Build) {
-                    KiwiStr s;
-                    if (!r.str(s.text, arena, fixed_text)) return false;
-                    out.v = std::move(s);
-                    return true;
+                    KiwiStr& s = emplace_value<KiwiStr>(out);
+                    return r.str(s.text, arena, fixed_text);
                 } else {
                     const std::size_t at = r.pos;
                     if (!r.skip_str()) return false;
@@ -647,13 +658,13 @@ struct MessageDecoder {
             case KiwiType::Int64: {
                 std::int64_t i = 0;
                 if (!r.i64(i)) return false;
-                if constexpr (Build) out.v = i;
+                if constexpr (Build) emplace_value<std::int64_t>(out, i);
                 return true;
             }
             case KiwiType::Uint64: {
                 std::uint64_t u = 0;
                 if (!r.u64(u)) return false;
-                if constexpr (Build) out.v = u;
+                if constexpr (Build) emplace_value<std::uint64_t>(out, u);
                 return true;
             }
             case KiwiType::Def:
@@ -737,28 +748,40 @@ KiwiValue copy_kiwi_value(const KiwiValue& value, std::pmr::memory_resource* res
 
 namespace {
 
-// Blocks of 2 MiB and more are asked to sit on large pages: a decoded message is written once across
-// tens of megabytes, and each small page would be a fault of its own.
-class LargePageBlocks final : public std::pmr::memory_resource {
+// Blocks of 64 KiB and more are mapped apart from the heap, so a message's memory goes back to the
+// system as soon as it ends, with no purge of the heap. Those of 2 MiB and more are asked to sit on
+// large pages: a decoded message is written once across tens of megabytes, and each small page would
+// be a fault of its own.
+class MappedBlocks final : public std::pmr::memory_resource {
+    static constexpr std::size_t kMapped = std::size_t{64} << 10;
     static constexpr std::size_t kLarge = std::size_t{2} << 20;
-    static std::align_val_t alignment(std::size_t bytes, std::size_t align) {
-        return std::align_val_t(bytes >= kLarge ? kLarge : std::max(align, alignof(std::max_align_t)));
+    static std::align_val_t alignment(std::size_t align) {
+        return std::align_val_t(std::max(align, alignof(std::max_align_t)));
     }
     void* do_allocate(std::size_t bytes, std::size_t align) override {
-        void* p = ::operator new(bytes, alignment(bytes, align));
+        if (bytes < kMapped) return ::operator new(bytes, alignment(align));
+        void* p = platform::map_memory(bytes);
+        if (p == nullptr) throw std::bad_alloc();
         if (bytes >= kLarge) platform::advise_large_pages(p, bytes);
         return p;
     }
     void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-        ::operator delete(p, alignment(bytes, align));
+        if (bytes < kMapped)
+            ::operator delete(p, alignment(align));
+        else
+            platform::unmap_memory(p, bytes);
     }
     bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
 };
 
-std::pmr::memory_resource* large_page_blocks() {
-    static LargePageBlocks blocks;
+}  // namespace
+
+std::pmr::memory_resource* kiwi_mapped_blocks() {
+    static MappedBlocks blocks;
     return &blocks;
 }
+
+namespace {
 
 // Each side arena's first block starts on a line of its own.
 constexpr std::size_t kRoomAlign = 64;
@@ -771,18 +794,18 @@ KiwiArena::~KiwiArena() {
     // The side arenas hand back what they took beyond their room before the room goes.
     sides_.clear();
     stack_sides_.clear();
-    if (room_ != nullptr) large_page_blocks()->deallocate(room_, room_size_, kRoomAlign);
+    if (room_ != nullptr) kiwi_mapped_blocks()->deallocate(room_, room_size_, kRoomAlign);
 }
 
 void KiwiArena::reserve_sides(std::size_t bytes) {
     std::lock_guard lock(mutex_);
     if (room_ != nullptr || bytes == 0) return;
-    room_ = static_cast<std::byte*>(large_page_blocks()->allocate(bytes, kRoomAlign));
+    room_ = static_cast<std::byte*>(kiwi_mapped_blocks()->allocate(bytes, kRoomAlign));
     room_size_ = bytes;
 }
 
 void* KiwiArena::do_allocate(std::size_t bytes, std::size_t align) {
-    if (!main_) main_.emplace(std::max(first_block_, kMinBlock), large_page_blocks());
+    if (!main_) main_.emplace(std::max(first_block_, kMinBlock), kiwi_mapped_blocks());
     return main_->allocate(bytes, align);
 }
 
@@ -840,9 +863,9 @@ std::pmr::memory_resource& KiwiArena::side(std::size_t first_block) {
     if (room_ != nullptr && cut <= room_size_ - room_used_) {
         std::byte* at = room_ + room_used_;
         room_used_ += cut;
-        return sides_.emplace_back(at, cut, &spill_);
+        return sides_.emplace_back(at, cut, &spill_).arena;
     }
-    return sides_.emplace_back(std::max(first_block, kMinBlock), &spill_);
+    return sides_.emplace_back(std::max(first_block, kMinBlock), &spill_).arena;
 }
 
 // --- Writing -----------------------------------------------------------------------------------------

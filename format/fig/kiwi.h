@@ -158,10 +158,14 @@ class KiwiItemSink {
                       std::size_t size, KiwiValue& stand_in, std::pmr::memory_resource& scratch) = 0;
 };
 
+// Blocks for arenas: the large ones mapped apart from the heap, freed to the system when they end.
+std::pmr::memory_resource* kiwi_mapped_blocks();
+
 // An arena whose allocations can be taken back from the last one on: rewind() to a mark() frees what
 // was handed out after it, for the next allocations. Its blocks come from `upstream` and go back when
-// it ends; nothing is freed alone. For one thread.
-class KiwiStackArena final : public std::pmr::memory_resource {
+// it ends; nothing is freed alone. For one thread, and on a cache line of its own, as arenas used side by
+// side sit next to each other.
+class alignas(64) KiwiStackArena final : public std::pmr::memory_resource {
   public:
     KiwiStackArena(std::size_t first_block, std::pmr::memory_resource* upstream)
         : next_block_(std::max(first_block, kMinBlock)), upstream_(upstream) {}
@@ -221,10 +225,10 @@ class KiwiArena final : public std::pmr::memory_resource {
         std::atomic<std::size_t> taken{0};
         void* do_allocate(std::size_t bytes, std::size_t align) override {
             taken.fetch_add(bytes, std::memory_order_relaxed);
-            return std::pmr::new_delete_resource()->allocate(bytes, align);
+            return kiwi_mapped_blocks()->allocate(bytes, align);
         }
         void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-            std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+            kiwi_mapped_blocks()->deallocate(p, bytes, align);
         }
         bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
     };
@@ -239,7 +243,14 @@ class KiwiArena final : public std::pmr::memory_resource {
     Spill spill_;
     std::optional<std::pmr::monotonic_buffer_resource> main_;
     std::mutex mutex_;
-    std::deque<std::pmr::monotonic_buffer_resource> sides_;
+    // Each side arena on a cache line of its own: they are written side by side.
+    struct alignas(64) Side {
+        Side(void* buffer, std::size_t size, std::pmr::memory_resource* upstream)
+            : arena(buffer, size, upstream) {}
+        Side(std::size_t first, std::pmr::memory_resource* upstream) : arena(first, upstream) {}
+        std::pmr::monotonic_buffer_resource arena;
+    };
+    std::deque<Side> sides_;
     std::deque<KiwiStackArena> stack_sides_;
 };
 

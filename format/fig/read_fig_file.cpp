@@ -12,7 +12,6 @@
 #include "format/fig/map/fig_map.h"
 #include "format/zip.h"
 #include "model/json/import_support.h"
-#include "platform/memory.h"
 
 namespace brendosta::format::fig {
 
@@ -59,9 +58,9 @@ class Releaser {
             queue_.pop_front();
             lock.unlock();
             file->drop_decoded_message();
+            // The message's arena is mapped apart from the heap and goes back to the system as it ends:
+            // a purge of the heap would also drop the pages the import is reusing.
             file.reset();
-            // The allocator would keep the pages for the threads that decoded the message.
-            platform::return_freed_heap();
             lock.lock();
         }
     }

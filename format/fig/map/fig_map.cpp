@@ -38,6 +38,15 @@ const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::stri
     return it == ctx.children.end() ? kNone : it->second;
 }
 
+const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent,
+                                             const KiwiValue& record) {
+    const auto at = fig_record_place(ctx.child_records, ctx.children_at.size(), &record);
+    if (!at) return fig_children(ctx, parent);
+    static const FigMapContext::ChildList kNone;
+    const FigMapContext::ChildList* list = ctx.children_at[*at];
+    return list ? *list : kNone;
+}
+
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent) {
     return fig_children(ctx, parent).keys;
 }
@@ -135,16 +144,33 @@ void FigPlainReader::begin(std::size_t items, std::size_t blocks, std::size_t bl
     read.assign(items, Read::none);
     solids.assign(blocks, {});
     stand_in_bytes.assign(items, {});
-    plain.blocks.resize((items + rest::PlainLayerList::kBlock - 1) / rest::PlainLayerList::kBlock);
-    for (std::size_t b = 0; b < plain.blocks.size(); ++b)
-        plain.blocks[b].resize(
-            std::min(items - b * rest::PlainLayerList::kBlock, rest::PlainLayerList::kBlock));
+    items_ = items;
+    const std::size_t blocks_of_plain =
+        (items + rest::PlainLayerList::kBlock - 1) / rest::PlainLayerList::kBlock;
+    plain.blocks.clear();
+    plain.blocks.resize(blocks_of_plain);
+    // Taken here, made by the workers: the import frees the blocks on this thread, whose heap then has
+    // them for what it builds next, and taking room touches none of it.
+    for (std::size_t b = 0; b < blocks_of_plain; ++b)
+        plain.blocks[b].reserve(plain_block_size(b));
+    made_ = std::make_unique<std::once_flag[]>(blocks_of_plain);
+}
+
+std::size_t FigPlainReader::plain_block_size(std::size_t b) const {
+    return std::min(items_ - b * rest::PlainLayerList::kBlock, rest::PlainLayerList::kBlock);
+}
+
+void FigPlainReader::make_plain_block(std::size_t index) {
+    const std::size_t b = index / rest::PlainLayerList::kBlock;
+    if (b >= plain.blocks.size()) return;
+    std::call_once(made_[b], [&] { plain.blocks[b].resize(plain_block_size(b)); });
 }
 
 bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& item, std::size_t offset,
                           std::size_t size, KiwiValue& stand_in, std::pmr::memory_resource& scratch) {
+    make_plain_block(index);
     rest::PlainLayer& layer = plain[index];
-    if (!read_fig_plain_layer(item, layer, solids[b])) return true;
+    if (!read_fig_plain_layer_in_place(item, layer, solids[b].list)) return true;
     read[index] = Read::read;
     // Bytes past the offsets' reach (not of a message the decode takes) are kept whole.
     if (offset > UINT32_MAX || size > UINT32_MAX - offset || size == 0) return true;
@@ -409,8 +435,16 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         }
     });
     ctx.children.reserve(parents.size());
-    for (std::size_t p = 0; p < parents.size(); ++p)
-        ctx.children.emplace(parents[p].first, std::move(built[p]));
+    ctx.children_at.assign(changes.size(), nullptr);
+    ctx.child_records = changes.data();
+    for (std::size_t p = 0; p < parents.size(); ++p) {
+        const FigMapContext::ChildList& list =
+            ctx.children.emplace(parents[p].first, std::move(built[p])).first->second;
+        // The record the parent's id finds, when it is one of these changes.
+        if (const auto at =
+                fig_record_place(changes.data(), changes.size(), ctx.nodes.find_as_decoded(parents[p].first)))
+            ctx.children_at[*at] = &list;
+    }
 }
 
 json map_style_definitions(FigMapContext& ctx) {
@@ -715,12 +749,15 @@ namespace {
 // The plain layers the decode read, in the context, their fills in one list.
 void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArray& changes) {
     if (reader.read.size() != changes.size()) return;
+    // Every block made, those of layers no worker reached too.
+    for (std::size_t i = 0; i < changes.size(); i += rest::PlainLayerList::kBlock)
+        reader.make_plain_block(i);
     ctx.plain = std::move(reader.plain);
     ctx.plain_read = std::move(reader.read);
     ctx.plain_records = changes.data();
     std::size_t total = 0;
     for (const auto& b : reader.solids)
-        total += b.size();
+        total += b.list.size();
     ctx.plain.solids.reserve(total);
     const std::size_t block = std::max<std::size_t>(reader.block, 1);
     for (std::size_t b = 0; b < reader.solids.size(); ++b) {
@@ -729,8 +766,9 @@ void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArr
         if (base > 0)
             for (std::size_t i = b * block; i < end; ++i)
                 if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
-        ctx.plain.solids.insert(ctx.plain.solids.end(), reader.solids[b].begin(), reader.solids[b].end());
-        std::vector<rest::PlainSolid>().swap(reader.solids[b]);
+        const std::vector<rest::PlainSolid>& list = reader.solids[b].list;
+        ctx.plain.solids.insert(ctx.plain.solids.end(), list.begin(), list.end());
+        std::vector<rest::PlainSolid>().swap(reader.solids[b].list);
     }
     if (!reader.stand_in_bytes.empty()) {
         ctx.stand_ins.set(changes.data(), std::move(reader.stand_in_bytes), std::move(reader.decode));

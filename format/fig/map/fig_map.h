@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,11 +66,24 @@ class FigPlainReader final : public KiwiItemSink {
     using Read = FigPlainRead;   // none or read
     rest::PlainLayerList plain;  // layer i read from node change i
     std::vector<Read> read;
-    std::vector<std::vector<rest::PlainSolid>> solids;  // the fills read in each block of the decode
+    // The fills read in each block of the decode, each block's list on a cache line of its own: the
+    // blocks are read side by side, and lists sharing a line would pass it between the workers.
+    struct alignas(64) BlockSolids {
+        std::vector<rest::PlainSolid> list;
+    };
+    std::vector<BlockSolids> solids;
     std::size_t block = 0;
     std::vector<FigMessagePart> stand_in_bytes;  // empty for a record kept whole
     // The node change of a part of the message decoded again whole; null when it does not decode.
     FigPartDecode decode;
+    // Makes the block of `plain` that holds layer `index` when it is not made yet: the blocks are made
+    // as the decode's workers first reach them, side by side, not all at once before it starts.
+    void make_plain_block(std::size_t index);
+
+  private:
+    std::size_t plain_block_size(std::size_t b) const;
+    std::size_t items_ = 0;
+    std::unique_ptr<std::once_flag[]> made_;
 };
 
 // `reader`: of the direct form, the node changes' plain layers read by the decode (and the message's

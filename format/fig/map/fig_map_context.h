@@ -207,6 +207,10 @@ class FigNodeTable {
 // `solids` as they were, when the record does not qualify.
 bool read_fig_plain_layer(const KiwiValue& record, rest::PlainLayer& out,
                           std::vector<rest::PlainSolid>& solids);
+// The same into a layer as default-made, read in its place (a layer is hundreds of bytes): false with
+// `fresh` default-made again.
+bool read_fig_plain_layer_in_place(const KiwiValue& record, rest::PlainLayer& fresh,
+                                   std::vector<rest::PlainSolid>& solids);
 
 struct FigMapContext {
     FigNodeTable nodes;
@@ -216,6 +220,10 @@ struct FigMapContext {
         std::vector<const KiwiValue*> nodes;
     };
     std::unordered_map<FigGuid, ChildList, model::json::FigGuidHash> children;
+    // The same by the place of a live node change among `child_records` (null for none): a walk of the
+    // tree, which has each layer's record, finds its children with no hashing of its id.
+    const KiwiValue* child_records = nullptr;
+    std::vector<const ChildList*> children_at;
     std::map<std::string, PropDefInfo, std::less<>> prop_defs;
     Ids prop_parents;
     std::vector<std::span<const std::uint8_t>> blobs;
@@ -310,6 +318,9 @@ void note_unnamed(FigMapContext& ctx, std::string text);
 const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::string_view parent);
 // The same with the children's records.
 const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent);
+// The same of a parent whose record, the one its id finds, is given.
+const FigMapContext::ChildList& fig_children(const FigMapContext& ctx, std::string_view parent,
+                                             const KiwiValue& record);
 
 // One layer and its subtree as a REST-form node object; none when it is not mapped. `record`, when
 // given, is the one the key finds (so it is not looked up again).

@@ -2,6 +2,7 @@
 // links, text, vector geometry, instance expansion with overrides, component properties.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <set>
@@ -2078,10 +2079,55 @@ std::optional<geom::Vec2> plain_vector(const KiwiValue& v) {
     return geom::Vec2{*x, *y};
 }
 
+// The style name a text of a plain record takes for its font's style, as map_rest_text reads it of the
+// object; null for none. The last few are kept on each thread: a file's texts share a few styles, and the
+// name is made anew of a dozen others each time.
+const std::string* plain_font_style(std::string_view given) {
+    struct Known {
+        std::string given;
+        std::optional<std::string> style;
+    };
+    constexpr std::size_t kKept = 8;
+    thread_local std::array<Known, kKept> known;
+    thread_local std::size_t filled = 0, next = 0;
+    for (std::size_t i = 0; i < filled; ++i)
+        if (known[i].given == given) return known[i].style ? &*known[i].style : nullptr;
+    Known& k = known[next];
+    next = (next + 1) % kKept;
+    filled = std::max(filled, next == 0 ? kKept : next);
+    k.given = std::string(given);
+    k.style.reset();
+    if (const std::string name = rest::canonical_font_style_name(given); !name.empty())
+        k.style = rest::canonical_font_style_name(rest::cut_200(name));
+    return k.style ? &*k.style : nullptr;
+}
+
 // The text of a plain text record: what map_fig_text writes of it into the REST-form object, read as
 // map_rest_text reads that object, but for the cut of long characters and the style runs (the import
 // makes both), and the layer sizing its auto resize gives.
-rest::PlainText read_fig_plain_text(const KiwiValue& record) {
+// The members of a text record read_fig_plain_text reads, in this order (the first entry of each name).
+enum TextMember {
+    font_name,
+    font_size,
+    line_height,
+    letter_spacing,
+    text_case,
+    text_decoration,
+    skip_ink,
+    hyperlink,
+    align_horizontal,
+    align_vertical,
+    auto_resize,
+    truncation,
+    paragraph_spacing,
+    paragraph_indent,
+    max_lines,
+    text_data,
+    kTextMembers
+};
+using TextMembers = std::array<const KiwiValue*, kTextMembers>;
+
+rest::PlainText read_fig_plain_text(const KiwiValue& record, const TextMembers& at) {
     const KiwiValue* const one[] = {&record};
     const std::span<const KiwiValue* const> stack(one);
     // The object holds no non-finite number: the import reads those as absent.
@@ -2090,19 +2136,18 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
     model::TextData& text = out.data;
     model::TextStyle& style = text.style;
     if (auto chars = fig_text_characters(stack)) text.characters = std::string(*chars);
-    if (const KiwiValue* font = stack_field(stack, "fontName"); fig_is_object(font)) {
+    if (const KiwiValue* font = at[font_name]; fig_is_object(font)) {
         auto named = [&](std::string_view f) {
             auto t = fig_text(kiwi_field(*font, f));
             return t && !t->empty() ? t : std::nullopt;
         };
         if (auto f = named("family")) style.font_family = rest::cut_200(*f);
         if (auto f = named("style"))
-            if (const std::string name = rest::canonical_font_style_name(*f); !name.empty())
-                style.font_style = rest::canonical_font_style_name(rest::cut_200(name));
+            if (const std::string* name = plain_font_style(*f)) style.font_style = *name;
     }
-    const auto own_size = fig_number(stack_field(stack, "fontSize"));
+    const auto own_size = fig_number(at[font_size]);
     if (auto size = finite(own_size)) style.font_size = std::clamp(*size, 1.0, 10000.0);
-    if (const KiwiValue* lh = stack_field(stack, "lineHeight")) {
+    if (const KiwiValue* lh = at[line_height]) {
         const bool object = fig_is_object(lh);
         const double v = object ? fig_number_field(*lh, "value").value_or(100) : 100;
         auto units = object ? fig_text(kiwi_field(*lh, "units")) : std::nullopt;
@@ -2116,9 +2161,8 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
             style.line_height = model::LineHeightPixels{std::clamp(v, 0.0, 1e5)};
         }
     }
-    if (auto skip = fig_bool(stack_field(stack, "textDecorationSkipInk")))
-        rest::apply_rest_skip_ink(*skip, style);
-    if (const KiwiValue* ls = stack_field(stack, "letterSpacing")) {
+    if (auto skip = fig_bool(at[skip_ink])) rest::apply_rest_skip_ink(*skip, style);
+    if (const KiwiValue* ls = at[letter_spacing]) {
         const double font_size = own_size.value_or(12);
         double spacing = 0;
         std::optional<double> percent;
@@ -2139,27 +2183,24 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
         else if (std::isfinite(spacing))
             style.letter_spacing = model::LetterSpacingPixels{std::clamp(spacing, -1e4, 1e4)};
     }
-    if (auto d = fig_text(stack_field(stack, "textDecoration"))) rest::apply_rest_decoration(*d, style);
-    if (auto c = fig_text(stack_field(stack, "textCase"))) rest::apply_rest_text_case(*c, style);
-    if (const KiwiValue* link = stack_field(stack, "hyperlink"); fig_is_object(link))
+    if (auto d = fig_text(at[text_decoration])) rest::apply_rest_decoration(*d, style);
+    if (auto c = fig_text(at[text_case])) rest::apply_rest_text_case(*c, style);
+    if (const KiwiValue* link = at[hyperlink]; fig_is_object(link))
         if (auto url = fig_text(kiwi_field(*link, "url")); url && !rest::trim_whitespace(*url).empty())
             style.link = std::string(url->substr(0, 4096));
     // The object's `textAutoResize` is TRUNCATE when the text is truncated.
-    std::optional<std::string_view> resize = fig_text(stack_field(stack, "textAutoResize"));
-    if (resize && fig_text(stack_field(stack, "textTruncation")) == "ENDING") resize = "TRUNCATE";
-    const auto h = fig_text(stack_field(stack, "textAlignHorizontal")),
-               v = fig_text(stack_field(stack, "textAlignVertical"));
+    std::optional<std::string_view> resize = fig_text(at[auto_resize]);
+    if (resize && fig_text(at[truncation]) == "ENDING") resize = "TRUNCATE";
+    const auto h = fig_text(at[align_horizontal]), v = fig_text(at[align_vertical]);
     rest::apply_rest_text_layout(h ? &*h : nullptr, v ? &*v : nullptr, resize ? &*resize : nullptr, text);
     if (resize == "HEIGHT") out.hug_height = true;
     if (resize == "WIDTH_AND_HEIGHT") out.hug_width = out.hug_height = true;
-    if (auto p = finite(fig_number(stack_field(stack, "paragraphSpacing"))))
-        text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
-    if (auto p = finite(fig_number(stack_field(stack, "paragraphIndent"))))
-        text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
-    if (auto m = finite(fig_number(stack_field(stack, "maxLines"))); m && *m >= 1)
+    if (auto p = finite(fig_number(at[paragraph_spacing]))) text.paragraph_spacing = std::clamp(*p, 0.0, 1e5);
+    if (auto p = finite(fig_number(at[paragraph_indent]))) text.paragraph_indent = std::clamp(*p, 0.0, 1e5);
+    if (auto m = finite(fig_number(at[max_lines])); m && *m >= 1)
         text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
     // As map_fig_text_lines writes `lineTypes` and `listStartOffsets`, and map_rest_text reads them.
-    const KiwiValue* data = stack_field(stack, "textData");
+    const KiwiValue* data = at[text_data];
     if (const KiwiArray* lines = fig_is_object(data) ? fig_array(kiwi_field(*data, "lines")) : nullptr) {
         bool listed = false, offset = false;
         for (const KiwiValue& line : *lines) {
@@ -2194,6 +2235,37 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record) {
 
 namespace {
 
+// Interned names to small numbers: open addressing on the names' addresses, which never move.
+class PlainNameTable {
+  public:
+    static constexpr std::uint8_t kNone = 0xFF, kText = 0xFE;
+    // The first number given a name stays.
+    void put(model::json::KiwiName name, std::uint8_t value) {
+        for (std::size_t s = slot(name);; s = (s + 1) & (kSlots - 1)) {
+            if (names_[s] == name.data()) return;
+            if (names_[s] == nullptr) {
+                names_[s] = name.data();
+                values_[s] = value;
+                return;
+            }
+        }
+    }
+    std::uint8_t find(model::json::KiwiName name) const {
+        for (std::size_t s = slot(name);; s = (s + 1) & (kSlots - 1)) {
+            if (names_[s] == name.data()) return values_[s];
+            if (names_[s] == nullptr) return kNone;
+        }
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 256;  // far more than the names put, so probes stay short
+    static std::size_t slot(model::json::KiwiName name) {
+        return static_cast<std::size_t>((name.id() * 0x9E3779B97F4A7C15ull) >> 56) & (kSlots - 1);
+    }
+    std::array<const char*, kSlots> names_{};
+    std::array<std::uint8_t, kSlots> values_{};
+};
+
 // As read_fig_plain_layer, but for the fills' place in the list; false as soon as the record does not
 // qualify, with `read` and `solids` part written.
 bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
@@ -2226,6 +2298,9 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
         arc_data,
         kMembers
     };
+    // The table's numbers of the text members read_fig_plain_text reads come from here on.
+    constexpr std::uint8_t kFirstText = 64;
+    static_assert(kMembers < kFirstText && kFirstText + kTextMembers < PlainNameTable::kText);
     // The members after frameMaskDisabled are those our own export writes of every such layer.
     static const KiwiName kNames[kMembers] = {"guid",
                                               "type",
@@ -2272,17 +2347,27 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
         names.insert(names.end(), std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
         return names;
     }();
+    // Each member's place by its interned name, one probe or two where a record has dozens of entries.
+    static const PlainNameTable kTable = [] {
+        PlainNameTable t;
+        for (int i = 0; i < kMembers; ++i)
+            t.put(kNames[i], static_cast<std::uint8_t>(i));
+        for (std::size_t j = 0; j < kTextNames.size(); ++j)
+            t.put(kTextNames[j],
+                  j < kTextMembers ? static_cast<std::uint8_t>(kFirstText + j) : PlainNameTable::kText);
+        return t;
+    }();
     const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
     if (!object) return false;
     std::array<const KiwiValue*, kMembers> at{};
+    TextMembers text_at{};
     bool text_members = false;
     for (const model::json::KiwiField& f : *object) {
-        int i = 0;
-        while (i < kMembers && !(f.name == kNames[i]))
-            ++i;
-        if (i == kMembers) {
-            if (std::find(kTextNames.begin(), kTextNames.end(), f.name) == kTextNames.end()) return false;
+        const std::uint8_t i = kTable.find(f.name);
+        if (i == PlainNameTable::kNone) return false;
+        if (i >= kFirstText) {
             text_members = true;
+            if (i != PlainNameTable::kText && !text_at[i - kFirstText]) text_at[i - kFirstText] = &f.value;
             continue;
         }
         if (!at[i]) at[i] = &f.value;
@@ -2388,7 +2473,7 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
         }
     }
     if (read.kind == rest::PlainKind::text)
-        read.text = std::make_unique<rest::PlainText>(read_fig_plain_text(record));
+        read.text = std::make_unique<rest::PlainText>(read_fig_plain_text(record, text_at));
     return true;
 }
 
@@ -2396,15 +2481,22 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
 
 bool read_fig_plain_layer(const KiwiValue& record, rest::PlainLayer& out,
                           std::vector<rest::PlainSolid>& solids) {
-    const std::size_t first = solids.size();
     rest::PlainLayer read;
-    if (!read_plain_values(record, read, solids)) {
+    if (!read_fig_plain_layer_in_place(record, read, solids)) return false;
+    out = std::move(read);
+    return true;
+}
+
+bool read_fig_plain_layer_in_place(const KiwiValue& record, rest::PlainLayer& fresh,
+                                   std::vector<rest::PlainSolid>& solids) {
+    const std::size_t first = solids.size();
+    if (!read_plain_values(record, fresh, solids)) {
         solids.erase(solids.begin() + static_cast<std::ptrdiff_t>(first), solids.end());
+        fresh = rest::PlainLayer{};
         return false;
     }
-    read.first_fill = first;
-    read.fill_count = solids.size() - first;
-    out = std::move(read);
+    fresh.first_fill = first;
+    fresh.fill_count = solids.size() - first;
     return true;
 }
 
@@ -2455,7 +2547,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
                 if (!runs.empty()) plain.text->runs = std::move(runs);
             }
     }
-    const FigMapContext::ChildList& list = fig_children(ctx, key);
+    const FigMapContext::ChildList& list = fig_children(ctx, key, record);
     const auto& keys = list.keys;
     if (keys.empty()) return index;
     // Children read only the auto layout members of their parent, which no plain layer has: the

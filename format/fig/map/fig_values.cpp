@@ -13,9 +13,8 @@ namespace brendosta::format::fig {
 
 using json = brendosta::json::Json;
 
-std::optional<double> fig_number(const KiwiValue* v) {
-    if (!v) return std::nullopt;
-    auto n = kiwi_number(*v);
+std::optional<double> fig_other_number(const KiwiValue& v) {
+    auto n = kiwi_number(v);
     if (!n || !std::isfinite(*n)) return std::nullopt;
     return n;
 }

@@ -4,6 +4,7 @@
 // last to the first (the first record holding the name decides).
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -78,8 +79,16 @@ std::array<const KiwiValue*, N> fig_fields(const KiwiValue& object,
     return out;
 }
 
-// A finite number.
-std::optional<double> fig_number(const KiwiValue* v);
+std::optional<double> fig_other_number(const KiwiValue& v);
+// A finite number. Inline for floats, which records hold most: a layer reads a dozen of them.
+inline std::optional<double> fig_number(const KiwiValue* v) {
+    if (!v) return std::nullopt;
+    if (const float* f = std::get_if<float>(&v->v)) {
+        if (!std::isfinite(*f)) return std::nullopt;
+        return static_cast<double>(*f);
+    }
+    return fig_other_number(*v);
+}
 std::optional<double> fig_number_field(const KiwiValue& object, std::string_view name);
 std::optional<bool> fig_bool(const KiwiValue* v);
 std::optional<std::string_view> fig_text(const KiwiValue* v);
