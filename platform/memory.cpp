@@ -67,18 +67,22 @@ void return_freed_heap() {
 #endif
 }
 
-bool return_freed_heap_over(std::size_t keep) {
-    if (mallctl == nullptr) return false;
+std::size_t freed_heap_bytes() {
+    if (mallctl == nullptr) return 0;
     // The statistics are a snapshot taken at each new epoch.
     std::uint64_t epoch = 1;
     std::size_t len = sizeof(epoch);
-    if (mallctl("epoch", &epoch, &len, &epoch, len) != 0) return false;
+    if (mallctl("epoch", &epoch, &len, &epoch, len) != 0) return 0;
     std::size_t dirty_pages = 0, page = 0;
     len = sizeof(dirty_pages);
-    if (mallctl("stats.arenas.4096.pdirty", &dirty_pages, &len, nullptr, 0) != 0) return false;
+    if (mallctl("stats.arenas.4096.pdirty", &dirty_pages, &len, nullptr, 0) != 0) return 0;
     len = sizeof(page);
-    if (mallctl("arenas.page", &page, &len, nullptr, 0) != 0) return false;
-    if (dirty_pages <= keep / std::max<std::size_t>(page, 1)) return false;
+    if (mallctl("arenas.page", &page, &len, nullptr, 0) != 0) return 0;
+    return dirty_pages * page;
+}
+
+bool return_freed_heap_over(std::size_t keep) {
+    if (freed_heap_bytes() <= keep) return false;
     (void)mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
     return true;
 }

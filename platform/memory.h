@@ -35,4 +35,8 @@ void return_freed_heap();
 // pages were given back. Without the programs' allocator nothing is counted and nothing happens.
 bool return_freed_heap_over(std::size_t keep);
 
+// The bytes of freed pages the heap keeps now (a look costs a few microseconds); 0 without the
+// programs' allocator.
+std::size_t freed_heap_bytes();
+
 }  // namespace brendosta::platform

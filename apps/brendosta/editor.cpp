@@ -231,10 +231,22 @@ int run_editor_main(int argc, char** argv) {
     // A main window left without a file of its own gives its place to the oldest extra window.
     ui::MainWindowUpkeep main_upkeep;
     StartupSettle settle;
-    // The freed pages the heap keeps past this go back to the system after each frame and each edit
-    // answered between frames: otherwise each worker's arena keeps the most it ever held, and long typing
-    // grows the editor by hundreds of MB. (A look costs a few microseconds.)
+    // The freed pages the heap keeps past 16 MiB go back to the system after frames and edits answered
+    // between frames: otherwise each worker's arena keeps the most it ever held, and long typing grows the
+    // editor by hundreds of MB. A look gathers every arena's counts, a fair part of a drag's frame, so it is
+    // taken at most every 20 ms.
     constexpr std::size_t kKeptFreedHeap = std::size_t{16} << 20;
+    constexpr std::int64_t kFreedHeapLookNs = 20'000'000;
+    std::atomic<std::int64_t> freed_heap_looked{0};
+    const auto return_freed_heap_paced = [&] {
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        std::int64_t last = freed_heap_looked.load(std::memory_order_relaxed);
+        if (now - last < kFreedHeapLookNs) return;
+        if (!freed_heap_looked.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
+        (void)platform::return_freed_heap_over(kKeptFreedHeap);
+    };
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
     ui_support::AppHooks hooks;
@@ -261,11 +273,12 @@ int run_editor_main(int argc, char** argv) {
             if (!context_slot->repaint) context_slot->repaint = [] { ui_support::wake_event_loop(); };
             if (!context_slot->requests) context_slot->requests = [] { ui_support::wake_for_requests(); };
             if (!context_slot->answer_here)
-                context_slot->answer_here = [&app, &lending, &lent_edit](ui::ControlRequest& r) {
+                context_slot->answer_here = [&app, &lending, &lent_edit,
+                                             &return_freed_heap_paced](ui::ControlRequest& r) {
                     return lending.while_idle([&] {
                         const ui::LentAnswer answer = ui::answer_control_request_here(app, r);
                         if (answer == ui::LentAnswer::edit) {
-                            (void)platform::return_freed_heap_over(kKeptFreedHeap);
+                            return_freed_heap_paced();
                             lent_edit.store(true);
                             ui_support::wake_for_requests();
                         }
@@ -335,7 +348,7 @@ int run_editor_main(int argc, char** argv) {
             else
                 platform::return_freed_heap();
         }
-        (void)platform::return_freed_heap_over(kKeptFreedHeap);
+        return_freed_heap_paced();
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
