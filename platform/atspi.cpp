@@ -82,8 +82,17 @@ void append_ref(DBusMessageIter* it, std::string_view bus, std::string_view path
     dbus_message_iter_close_container(it, &st);
 }
 
+std::uint64_t object_of(const AtspiTree& tree, std::uint32_t index) {
+    if (index == 0 || tree.objects.empty()) return index;
+    return index < tree.nodes.size() ? tree.nodes[index].object : 0;
+}
+
 void append_node_ref(DBusMessageIter* it, const Context& c, std::uint32_t index) {
-    append_ref(it, c.bus_name, atspi_path(index));
+    const std::uint64_t object = object_of(c.tree, index);
+    if (index != 0 && object == 0)
+        append_ref(it, c.bus_name, "/org/a11y/atspi/null");
+    else
+        append_ref(it, c.bus_name, atspi_path(object));
 }
 
 // The null reference AT-SPI uses for "no object".
@@ -213,7 +222,7 @@ DBusMessage* answer(const Context& c, DBusMessage* call) {
     const char* iface_c = dbus_message_get_interface(call);
     const char* member_c = dbus_message_get_member(call);
     if (!path || !member_c) return error(call, DBUS_ERROR_UNKNOWN_METHOD, "no member");
-    const std::optional<std::uint32_t> found = atspi_index(path);
+    const std::optional<std::uint32_t> found = atspi_index(c.tree, path);
     if (!found || *found >= c.tree.nodes.size())
         return error(call, DBUS_ERROR_UNKNOWN_OBJECT, std::string("no object ") + path);
     const std::uint32_t index = *found;
@@ -498,19 +507,55 @@ bool has_state(const AtspiNode& node, AtspiState state) {
     return (node.states >> static_cast<std::uint32_t>(state)) & 1;
 }
 
-std::string atspi_path(std::uint32_t index) {
-    return index == 0 ? std::string(kRootPath) : std::string(kPathPrefix) + std::to_string(index);
+void index_objects(AtspiTree& tree) {
+    tree.objects.clear();
+    tree.objects.reserve(tree.nodes.size());
+    for (std::uint32_t i = 1; i < tree.nodes.size(); ++i)
+        if (tree.nodes[i].object != 0) tree.objects.emplace_back(tree.nodes[i].object, i);
+    std::sort(tree.objects.begin(), tree.objects.end());
+    // A number two nodes share names neither.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> unique;
+    unique.reserve(tree.objects.size());
+    for (std::size_t k = 0; k < tree.objects.size(); ++k) {
+        const std::uint64_t o = tree.objects[k].first;
+        const bool shared = (k > 0 && tree.objects[k - 1].first == o) ||
+                            (k + 1 < tree.objects.size() && tree.objects[k + 1].first == o);
+        if (shared)
+            tree.nodes[tree.objects[k].second].object = 0;
+        else
+            unique.push_back(tree.objects[k]);
+    }
+    tree.objects = std::move(unique);
 }
 
-std::optional<std::uint32_t> atspi_index(std::string_view path) {
+std::string atspi_path(std::uint64_t object) {
+    return object == 0 ? std::string(kRootPath) : std::string(kPathPrefix) + std::to_string(object);
+}
+
+std::optional<std::uint64_t> atspi_object(std::string_view path) {
     if (path == kRootPath) return 0;
     if (!path.starts_with(kPathPrefix)) return std::nullopt;
     const std::string_view digits = path.substr(kPathPrefix.size());
-    std::uint32_t v = 0;
+    std::uint64_t v = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() || v == 0)
         return std::nullopt;
     return v;
+}
+
+std::optional<std::uint32_t> atspi_index(const AtspiTree& tree, std::string_view path) {
+    const std::optional<std::uint64_t> object = atspi_object(path);
+    if (!object) return std::nullopt;
+    if (*object == 0) return tree.nodes.empty() ? std::nullopt : std::optional<std::uint32_t>(0);
+    if (tree.objects.empty()) {
+        if (*object >= tree.nodes.size()) return std::nullopt;
+        return static_cast<std::uint32_t>(*object);
+    }
+    const auto at = std::lower_bound(tree.objects.begin(), tree.objects.end(),
+                                     std::pair<std::uint64_t, std::uint32_t>{*object, 0});
+    if (at == tree.objects.end() || at->first != *object || at->second >= tree.nodes.size())
+        return std::nullopt;
+    return at->second;
 }
 
 std::vector<std::uint8_t> atspi_answer(const AtspiTree& tree, std::span<const std::uint8_t> call,
@@ -604,6 +649,7 @@ bool AtspiProvider::start(AtspiAction act, const std::optional<std::string>& bus
     connection_ = conn;
     act_ = std::move(act);
     stop_ = false;
+    lost_ = false;
     running_ = true;
     thread_ = std::thread([this] { serve(); });
     return true;
@@ -651,7 +697,11 @@ void AtspiProvider::serve() {
     dbus_connection_send_with_reply(conn, embed, &pending, 3000);
     dbus_message_unref(embed);
     while (!stop_) {
-        dbus_connection_read_write_dispatch(conn, 50);
+        // A bus that went away answers at once from now on: waiting on it again would spin.
+        if (!dbus_connection_read_write_dispatch(conn, 50)) {
+            lost_ = true;
+            break;
+        }
         if (pending && dbus_pending_call_get_completed(pending)) {
             if (DBusMessage* r = dbus_pending_call_steal_reply(pending)) {
                 DBusMessageIter ri, st;

@@ -71,7 +71,10 @@ struct AtspiNode {
     std::optional<std::uint32_t> parent;  // index; none for the application
     std::vector<std::uint32_t> children;
     std::uint64_t widget = 0;  // the toolkit id an action goes to
-    bool actionable = false;   // offers the "click" action
+    // The number in its object path, the same for the same object in every snapshot: a client keeps
+    // paths, and one that named a widget must not come to name another when the tree above it changes.
+    std::uint64_t object = 0;
+    bool actionable = false;  // offers the "click" action
     bool operator==(const AtspiNode&) const = default;
 };
 
@@ -83,15 +86,25 @@ struct AtspiTree {
     std::vector<std::pair<AtspiRole, std::string>> localized_roles;
     std::string toolkit_name = "Pelto";
     std::array<std::int32_t, 2> window_origin{};  // the window's position on the screen
+    // (object, index) of every node but the application, by object; see index_objects. Without it the
+    // paths number the nodes by their index (trees built by hand).
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> objects;
     bool operator==(const AtspiTree&) const = default;
 };
 
 void set_state(AtspiNode& node, AtspiState state, bool on = true);
 bool has_state(const AtspiNode& node, AtspiState state);
 
-// The object path of a node ("/org/a11y/atspi/accessible/root" for the application).
-std::string atspi_path(std::uint32_t index);
-std::optional<std::uint32_t> atspi_index(std::string_view path);
+// Fills `objects` from the nodes' object numbers; a node whose number is 0 or already taken gets none
+// (its path answers no object) rather than another node's.
+void index_objects(AtspiTree& tree);
+
+// The object path of an object number ("/org/a11y/atspi/accessible/root" for 0, the application), and
+// the number a path names.
+std::string atspi_path(std::uint64_t object);
+std::optional<std::uint64_t> atspi_object(std::string_view path);
+// The node a path names in `tree`.
+std::optional<std::uint32_t> atspi_index(const AtspiTree& tree, std::string_view path);
 
 using AtspiAction = std::function<void(std::uint64_t widget, std::int32_t action)>;
 
@@ -116,7 +129,8 @@ class AtspiProvider {
     void stop();
     void publish(AtspiTree tree);
     void publish(std::shared_ptr<const AtspiTree> tree);
-    bool running() const { return running_; }
+    // Serving: started, and its bus still there.
+    bool running() const { return running_ && !lost_; }
 
   private:
     void serve();
@@ -128,6 +142,7 @@ class AtspiProvider {
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> lost_{false};
 };
 
 // Whether the session bus's accessibility status says a client is listening (IsEnabled or

@@ -654,6 +654,12 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     const ui_support::ThemeTokens& tokens = ui_support::tokens_or_light(stored);
     ui::start_region_frame(app);
     const bool popover_escape = popover_takes_escape(app, memory);
+    // A pop-up open as the frame starts (a panel's dropdown) has the menu keys too: the Enter that closes
+    // it and the arrows that walk it must not also act on the canvas (select the children of the frame it
+    // edits, nudge it).
+    const bool popup_keys =
+        ImGui::GetCurrentContext() &&
+        ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     if (memory) ui::a11y_frame_pass(app, *memory, window.input());
     // The number fields' arrow keys step by the preferences' nudge amounts.
     if (memory) ui::field_nudge_set(*memory, app.session.prefs.nudge_small, app.session.prefs.nudge_big);
@@ -796,10 +802,11 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
     }
     const ui_support::FrameInput* for_canvas = over_window ? &canvas_in : &in;
     ui_support::FrameInput without_escape;
-    if (popover_escape) {
+    if (popover_escape || popup_keys) {
         without_escape = *for_canvas;
-        std::erase_if(without_escape.keyboard, [](const ui_support::InputEvent& e) {
-            return e.kind == ui_support::InputEvent::Kind::key && e.name == "Escape";
+        std::erase_if(without_escape.keyboard, [&](const ui_support::InputEvent& e) {
+            return e.kind == ui_support::InputEvent::Kind::key &&
+                   ((popover_escape && e.name == "Escape") || (popup_keys && ui::is_menu_key(e.name)));
         });
         for_canvas = &without_escape;
     }

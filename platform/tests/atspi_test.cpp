@@ -1,6 +1,14 @@
 #include <dbus/dbus.h>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "platform/atspi.h"
 
@@ -79,11 +87,81 @@ std::vector<std::uint8_t> ask(const AtspiTree& t, const Call& c,
 TEST(Atspi, PathsAndIndices) {
     EXPECT_EQ(atspi_path(0), "/org/a11y/atspi/accessible/root");
     EXPECT_EQ(atspi_path(12), "/org/a11y/atspi/accessible/12");
-    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/12"), 12u);
-    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/root"), 0u);
-    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/0"), std::nullopt);
-    EXPECT_EQ(atspi_index("/org/a11y/atspi/accessible/1x"), std::nullopt);
-    EXPECT_EQ(atspi_index("/elsewhere/1"), std::nullopt);
+    EXPECT_EQ(atspi_path(18446744073709551615u), "/org/a11y/atspi/accessible/18446744073709551615");
+    EXPECT_EQ(atspi_object("/org/a11y/atspi/accessible/12"), 12u);
+    EXPECT_EQ(atspi_object("/org/a11y/atspi/accessible/18446744073709551615"), 18446744073709551615u);
+    EXPECT_EQ(atspi_object("/org/a11y/atspi/accessible/root"), 0u);
+    EXPECT_EQ(atspi_object("/org/a11y/atspi/accessible/0"), std::nullopt);
+    EXPECT_EQ(atspi_object("/org/a11y/atspi/accessible/1x"), std::nullopt);
+    EXPECT_EQ(atspi_object("/org/a11y/atspi/accessible/18446744073709551616"), std::nullopt);
+    EXPECT_EQ(atspi_object("/elsewhere/1"), std::nullopt);
+    // A tree built by hand is numbered by index.
+    const AtspiTree t = sample_tree();
+    EXPECT_EQ(atspi_index(t, "/org/a11y/atspi/accessible/2"), 2u);
+    EXPECT_EQ(atspi_index(t, "/org/a11y/atspi/accessible/3"), std::nullopt);
+}
+
+// The button's path, kept from the first tree, names the same button after a node is put before it, and
+// names nothing once it is gone: a DoAction on it never clicks another widget.
+TEST(Atspi, PathsNameTheSameObjectAcrossTrees) {
+    const auto numbered = [](AtspiTree t) {
+        t.nodes[1].object = 900;
+        for (std::size_t i = 2; i < t.nodes.size(); ++i)
+            t.nodes[i].object = t.nodes[i].widget;
+        index_objects(t);
+        return t;
+    };
+    const AtspiTree first = numbered(sample_tree());
+    ASSERT_EQ(first.nodes[2].widget, 42u);
+    const auto path_of_child = [](const AtspiTree& t, std::uint32_t parent, int at) {
+        Call c(atspi_path(parent == 0 ? 0 : t.nodes[parent].object), "org.a11y.atspi.Accessible",
+               "GetChildAtIndex");
+        dbus_int32_t i = at;
+        dbus_message_append_args(c.message, DBUS_TYPE_INT32, &i, DBUS_TYPE_INVALID);
+        Reply r(ask(t, c));
+        DBusMessageIter it, st;
+        if (!r.message || !dbus_message_iter_init(r.message, &it)) return std::string();
+        dbus_message_iter_recurse(&it, &st);
+        dbus_message_iter_next(&st);
+        const char* path = nullptr;
+        dbus_message_iter_get_basic(&st, &path);
+        return std::string(path ? path : "");
+    };
+    const std::string share = path_of_child(first, 1, 0);
+    EXPECT_EQ(share, "/org/a11y/atspi/accessible/42");
+    EXPECT_EQ(path_of_child(first, 0, 0), "/org/a11y/atspi/accessible/900");
+
+    AtspiTree grown = sample_tree();
+    AtspiNode before = grown.nodes[2];
+    before.name = "Main menu";
+    before.widget = 7;
+    grown.nodes.insert(grown.nodes.begin() + 2, before);
+    grown.nodes[1].children = {2, 3};
+    const AtspiTree second = numbered(grown);
+    const auto act = [](const AtspiTree& t, const std::string& path) {
+        std::vector<std::pair<std::uint64_t, int>> acts;
+        Call c(path, "org.a11y.atspi.Action", "DoAction");
+        dbus_int32_t zero = 0;
+        dbus_message_append_args(c.message, DBUS_TYPE_INT32, &zero, DBUS_TYPE_INVALID);
+        const std::string error = Reply(ask(t, c, &acts)).error_name();
+        return std::pair(error, acts);
+    };
+    EXPECT_EQ(act(second, share),
+              (std::pair(std::string(), std::vector<std::pair<std::uint64_t, int>>{{42, 0}})));
+    EXPECT_EQ(path_of_child(second, 1, 0), "/org/a11y/atspi/accessible/7");
+
+    AtspiTree shrunk = sample_tree();
+    shrunk.nodes[2].widget = 7;
+    const AtspiTree third = numbered(shrunk);
+    EXPECT_EQ(act(third, share).first, DBUS_ERROR_UNKNOWN_OBJECT);
+    EXPECT_TRUE(act(third, share).second.empty());
+
+    // Two nodes sharing a number: neither is reached through it.
+    AtspiTree twice = grown;
+    twice.nodes[3].widget = 7;
+    const AtspiTree fourth = numbered(twice);
+    EXPECT_EQ(act(fourth, "/org/a11y/atspi/accessible/7").first, DBUS_ERROR_UNKNOWN_OBJECT);
+    EXPECT_EQ(path_of_child(fourth, 1, 0), "/org/a11y/atspi/null");
 }
 
 TEST(Atspi, RoleChildrenAndName) {
@@ -212,6 +290,32 @@ TEST(Atspi, ErrorsOfUnknownMembersObjectsAndArguments) {
     EXPECT_EQ(Reply(ask(t, Call(atspi_path(2), "org.a11y.atspi.Accessible", "GetChildAtIndex"))).error_name(),
               DBUS_ERROR_INVALID_ARGS);
     EXPECT_TRUE(atspi_answer(t, std::vector<std::uint8_t>{1, 2, 3}, ":1.9", {}).empty());
+}
+
+// The accessibility bus going away (the session ends, the launcher is killed) stops the provider: its
+// thread ends instead of polling a closed connection, which answers at once, at full speed.
+TEST(AtspiProvider, StopsServingWhenItsBusGoesAway) {
+    if (!std::filesystem::exists("/usr/bin/dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+    FILE* p = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    ASSERT_NE(p, nullptr);
+    char line[512];
+    std::string address;
+    pid_t daemon = 0;
+    if (std::fgets(line, sizeof line, p)) address = line;
+    if (std::fgets(line, sizeof line, p)) daemon = static_cast<pid_t>(std::atoi(line));
+    ::pclose(p);
+    while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
+        address.pop_back();
+    ASSERT_GT(daemon, 0);
+    AtspiProvider provider;
+    ASSERT_TRUE(provider.start([](std::uint64_t, std::int32_t) {}, address));
+    EXPECT_TRUE(provider.running());
+    ::kill(daemon, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (provider.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(provider.running());
+    provider.stop();
 }
 
 }  // namespace

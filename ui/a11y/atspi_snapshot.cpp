@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ui-support/widget_memory.h"
 #include "ui/i18n/lookup.h"
 #include "ui/widgets/translate.h"
 
@@ -73,6 +74,8 @@ void add_window(platform::AtspiTree& out, const AtspiWindowTree& w) {
     frame.role = AtspiRole::frame;
     frame.name = std::string(w.title);
     frame.parent = 0;
+    static const std::uint64_t frame_key = ui_support::key_id("atspi_window_frame");
+    frame.object = frame_key ^ w.widget_salt;
     platform::set_state(frame, AtspiState::showing);
     platform::set_state(frame, AtspiState::visible);
     platform::set_state(frame, AtspiState::enabled);
@@ -92,6 +95,7 @@ void add_window(platform::AtspiTree& out, const AtspiWindowTree& w) {
         a.value = n.numeric;
         a.extents = pixels(n.bounds, ppp);
         a.widget = id ^ w.widget_salt;
+        a.object = a.widget;
         a.parent = parent;
         a.actionable = !is_container(n.role) && !n.disabled;
         platform::set_state(a, AtspiState::visible);
@@ -190,6 +194,7 @@ platform::AtspiTree atspi_snapshot(std::span<const AtspiWindowTree> windows) {
     out.nodes.push_back(std::move(app));
     for (const AtspiWindowTree& w : windows)
         if (w.tree) add_window(out, w);
+    platform::index_objects(out);
     return out;
 }
 

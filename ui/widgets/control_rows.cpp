@@ -171,6 +171,20 @@ void dropdown_popup(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppor
         },
         [&] {
             if (opener.clicked && open) ImGui::CloseCurrentPopup();
+            // Opened by the pointer, no row has the keyboard: Escape or Enter closes it, as a menu does
+            // (a row the keyboard reached takes Enter itself).
+            const std::optional<ui_support::WidgetId> focus =
+                ui.memory().get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+            const auto& rows = ui_support::focus_targets(ui.memory()).layered_last;
+            const bool row_focused = focus && std::any_of(rows.begin(), rows.end(), [&](const auto& t) {
+                                         return t.layer == iid && t.id == *focus;
+                                     });
+            for (const ui_support::InputEvent& e : ui.input().keyboard)
+                if (e.kind == ui_support::InputEvent::Kind::key && e.down && !e.ctrl && !e.alt && !e.super &&
+                    (e.name == "Escape" || (e.name == "Enter" && !row_focused))) {
+                    ImGui::CloseCurrentPopup();
+                    break;
+                }
         });
 }
 

@@ -222,7 +222,9 @@ NumberFieldOutput number_field(ui_support::Ui& ui, WidgetId id, const NumberFiel
     const Response value = editing ? Response{} : ui.interact(value_id, value_area, Sense::click);
 
     std::string placeholder_text = a.placeholder ? *a.placeholder : std::string(tr("Auto"));
-    record_node(ui.memory(), value_id,
+    // While it is edited the editor holds the focus: the node goes with it, so that a screen reader
+    // follows the field into its editing.
+    record_node(ui.memory(), editing ? editor_id : value_id,
                 AccessNode{AccessRole::number_field,
                            field_accessible_name(a.label),
                            finite_value ? format_field_number(a.value) + a.suffix : std::string(),

@@ -73,6 +73,30 @@ std::string elide_wrapped_text(ui_support::Ui& ui, std::string_view text, float 
     return out + elide_text_to_width(ui, base::encode_utf8(rest), size, width);
 }
 
+namespace {
+
+// Where a dropdown's text starts, past its leading mark, from the field's left edge.
+float dropdown_text_inset(const DropdownLeading& leading) {
+    if (std::holds_alternative<LeadingDot>(leading)) return 8 + 16;
+    if (std::holds_alternative<LeadingIcon>(leading)) return 8 + 18;
+    return 8;
+}
+
+constexpr float kDropdownChevronRoom = 20;
+
+}  // namespace
+
+bool dropdown_shows_whole(ui_support::Ui& ui, std::string_view label, float width, DropdownLeading leading) {
+    return ui.text(label, kUiFontSize)->width <= width - dropdown_text_inset(leading) - kDropdownChevronRoom;
+}
+
+float dropdown_row_width(ui_support::Ui& ui, std::string_view label, float usual, float most,
+                         DropdownLeading leading) {
+    const float needed =
+        std::ceil(ui.text(label, kUiFontSize)->width + dropdown_text_inset(leading) + kDropdownChevronRoom);
+    return std::max(usual, std::min(needed, most));
+}
+
 float dropdown_popup_width(float field_width) {
     return std::max(field_width, 48.0f);
 }
@@ -110,16 +134,15 @@ Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, 
     record_node(ui.memory(), id, std::move(node));
     ui.painter().fill_rect(r, t[12], kFieldRadius);
     if (resp.hovered) ui.painter().stroke_rect(r, t[13], kFieldRadius, 1);
-    float x = r.x0 + 8;
+    const float mark = r.x0 + 8;
     const float cy = (r.y0 + r.y1) / 2;
-    if (const auto* dot = std::get_if<LeadingDot>(&leading)) {
-        ui.painter().circle({x + 5, cy}, 4.5f, dot->colour, 0);
-        x += 16;
-    } else if (const auto* icon = std::get_if<LeadingIcon>(&leading)) {
-        paint_icon(ui.painter(), {x + 6 - 7, cy - 7, x + 6 + 7, cy + 7}, icon->icon, t[9], ui.ppp());
-        x += 18;
-    }
-    const ui_support::SharedGalley shown = elided_galley(ui, label, kUiFontSize, r.x1 - x - 20);
+    if (const auto* dot = std::get_if<LeadingDot>(&leading))
+        ui.painter().circle({mark + 5, cy}, 4.5f, dot->colour, 0);
+    else if (const auto* icon = std::get_if<LeadingIcon>(&leading))
+        paint_icon(ui.painter(), {mark + 6 - 7, cy - 7, mark + 6 + 7, cy + 7}, icon->icon, t[9], ui.ppp());
+    const float x = r.x0 + dropdown_text_inset(leading);
+    const ui_support::SharedGalley shown =
+        elided_galley(ui, label, kUiFontSize, r.x1 - x - kDropdownChevronRoom);
     draw_centred_v(ui, shown, x, r, t[5]);
     paint_icon(ui.painter(), {r.x1 - 10 - 6, cy - 6, r.x1 - 10 + 6, cy + 6}, Icon::Chevron, t[9], ui.ppp());
     if (shown->key.text != label && resp.hovered) ui.set_tooltip(id, label);

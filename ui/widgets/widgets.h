@@ -44,6 +44,13 @@ ui_support::Response dropdown_field(ui_support::Ui& ui, ui_support::WidgetId id,
 // The same in a rectangle the caller placed.
 ui_support::Response dropdown_field_at(ui_support::Ui& ui, ui_support::WidgetId id, ui_support::Rect rect,
                                        std::string_view label, DropdownLeading leading = {});
+// Whether a dropdown field `width` wide shows `label` whole, not cut.
+bool dropdown_shows_whole(ui_support::Ui& ui, std::string_view label, float width,
+                          DropdownLeading leading = {});
+// The width of a dropdown field on a row of its own: `usual`, or as much more as `label` needs to show
+// whole, up to `most`.
+float dropdown_row_width(ui_support::Ui& ui, std::string_view label, float usual, float most,
+                         DropdownLeading leading = {});
 // The width of the pop-up a dropdown opens: as wide as the field, never narrower than 48.
 float dropdown_popup_width(float field_width);
 

@@ -49,9 +49,13 @@ struct Choice {
     bool value;
 };
 
+const Choice& shown_choice(const std::array<Choice, 2>& choices, bool current) {
+    return choices[0].value == current ? choices[0] : choices[1];
+}
+
 void two_choice_row(AppState& app, Ui& ui, std::span<const NodeId> ids, std::string_view id,
                     std::string_view key, const std::array<Choice, 2>& choices, bool current, float width) {
-    const Choice& shown = choices[0].value == current ? choices[0] : choices[1];
+    const Choice& shown = shown_choice(choices, current);
     const Response r = dropdown_field(ui, key_id(id), tr(shown.field), width);
     dropdown_popup(ui, key_id(id), r, dropdown_popup_width(width), [&](Ui& menu) {
         for (std::size_t i = 0; i < choices.size(); ++i)
@@ -97,19 +101,46 @@ void layout_options_rows(AppState& app, Ui& ui, const model::Document& doc, std:
                          const model::AutoLayout& layout, bool enabled) {
     maybe_disabled(ui, enabled, [&](Ui& inner) {
         const float half = two_column_width(inner.available_width());
-        caption_row(inner, tr("Strokes"), tr("Canvas stacking"), half + kRowGap);
-        {
+        static constexpr std::array<Choice, 2> kStrokes = {
+            {{i18n::tr_key("Included in layout"), i18n::tr_key("Included"), true},
+             {i18n::tr_key("Excluded from layout"), i18n::tr_key("Excluded"), false}}};
+        static constexpr std::array<Choice, 2> kStacking = {
+            {{i18n::tr_key("Last on top"), i18n::tr_key("Last on top"), false},
+             {i18n::tr_key("First on top"), i18n::tr_key("First on top"), true}}};
+        // Two columns while both captions and both values read whole in them; else each caption and its
+        // value on rows of their own, two fields wide (a narrow panel in a longer language).
+        const float second_room = inner.available_width() - 2 * kRowInset - half - kRowGap;
+        const bool columns =
+            inner.text(tr("Strokes"), kUiFontSize)->width <= half &&
+            inner.text(tr("Canvas stacking"), kUiFontSize)->width <= second_room &&
+            dropdown_shows_whole(inner, tr(shown_choice(kStrokes, layout.strokes_included).field), half) &&
+            dropdown_shows_whole(inner, tr(shown_choice(kStacking, layout.reverse_z).field), half);
+        if (columns) {
+            caption_row(inner, tr("Strokes"), tr("Canvas stacking"), half + kRowGap);
             ControlRow row(inner);
             row.next(half);
-            two_choice_row(app, inner, ids, "al_strokes", "strokesIncluded",
-                           {{{i18n::tr_key("Included in layout"), i18n::tr_key("Included"), true},
-                             {i18n::tr_key("Excluded from layout"), i18n::tr_key("Excluded"), false}}},
+            two_choice_row(app, inner, ids, "al_strokes", "strokesIncluded", kStrokes,
                            layout.strokes_included, half);
             row.next(half);
-            two_choice_row(app, inner, ids, "al_stacking", "reverseZ",
-                           {{{i18n::tr_key("Last on top"), i18n::tr_key("Last on top"), false},
-                             {i18n::tr_key("First on top"), i18n::tr_key("First on top"), true}}},
-                           layout.reverse_z, half);
+            two_choice_row(app, inner, ids, "al_stacking", "reverseZ", kStacking, layout.reverse_z, half);
+        } else {
+            const auto width = [&](const Choice& shown) {
+                return dropdown_row_width(inner, tr(shown.field), 2 * half + kRowGap,
+                                          inner.available_width() - 2 * kRowInset);
+            };
+            caption_row(inner, tr("Strokes"));
+            {
+                ControlRow row(inner);
+                const float w = width(shown_choice(kStrokes, layout.strokes_included));
+                row.next(w);
+                two_choice_row(app, inner, ids, "al_strokes", "strokesIncluded", kStrokes,
+                               layout.strokes_included, w);
+            }
+            caption_row(inner, tr("Canvas stacking"));
+            ControlRow row(inner);
+            const float w = width(shown_choice(kStacking, layout.reverse_z));
+            row.next(w);
+            two_choice_row(app, inner, ids, "al_stacking", "reverseZ", kStacking, layout.reverse_z, w);
         }
         if (layout.mode != model::LayoutMode::grid || ids.size() != 1) return;
         const NodeId frame = ids[0];

@@ -1,7 +1,9 @@
 #include "ui/panels/design/layout_section.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include <imgui.h>
 
@@ -39,6 +41,7 @@ using ui_support::WidgetId;
 
 constexpr std::string_view kInstanceHint = "In an instance, this comes from the main component";
 constexpr float kGapFieldWidth = 96;
+constexpr float kSizingMarkWidth = 12;  // the "W" or "H" before a sizing mode on a row of its own
 
 std::string_view with_shortcut(std::string_view label, std::string_view command) {
     const std::string keys = shortcut_text(command);
@@ -165,8 +168,22 @@ void alignment_box(AppState& app, Ui& ui, std::span<const NodeId> ids, const mod
         }
 }
 
+// The gap's spacing mode: fixed, or the free space spread one of three ways.
+void gap_mode_dropdown(AppState& app, Ui& ui, std::span<const NodeId> ids, const model::AutoLayout& layout,
+                       float width) {
+    const WidgetId mode_id = key_id("al_gap_mode");
+    const std::string_view shown = tr(gap_mode_label(layout));
+    const Response r = dropdown_field(ui, mode_id, shown, width);
+    AccessNode node{AccessRole::button, std::string(tr("Auto gap")), std::string(shown), {}, {}, r.rect};
+    node.has_popup = true;
+    record_node(ui.memory(), mode_id, std::move(node));
+    dropdown_popup(ui, mode_id, r, dropdown_popup_width(width),
+                   [&](Ui& menu) { spacing_mode_menu(app, menu, ids); });
+}
+
+// The gap field, and under it the spacing mode `mode_width` wide (none: the caller places it).
 void gap_controls(AppState& app, Ui& ui, std::span<const NodeId> ids, const model::AutoLayout& layout,
-                  float x, float y, float width) {
+                  float x, float y, float width, std::optional<float> mode_width) {
     const bool grid = layout.mode == model::LayoutMode::grid;
     ui.move_to({x, y});
     if (grid) {
@@ -192,16 +209,9 @@ void gap_controls(AppState& app, Ui& ui, std::span<const NodeId> ids, const mode
                    spread ? std::nullopt : std::optional<double>(round_hundredths(layout.gap)), width,
                    std::nullopt));
     live_edit_signed(app, ids, "gap", absolute_change(gap.change));
+    if (!mode_width) return;
     ui.move_to({x, y + kControlHeight + kRowGap});
-    const WidgetId mode_id = key_id("al_gap_mode");
-    const float mode_width = std::min(width, 96.0f);
-    const std::string_view shown = tr(gap_mode_label(layout));
-    const Response r = dropdown_field(ui, mode_id, shown, mode_width);
-    AccessNode node{AccessRole::button, std::string(tr("Auto gap")), std::string(shown), {}, {}, r.rect};
-    node.has_popup = true;
-    record_node(ui.memory(), mode_id, std::move(node));
-    dropdown_popup(ui, mode_id, r, dropdown_popup_width(mode_width),
-                   [&](Ui& menu) { spacing_mode_menu(app, menu, ids); });
+    gap_mode_dropdown(app, ui, ids, layout, *mode_width);
 }
 
 void padding_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const model::AutoLayout& layout) {
@@ -248,9 +258,12 @@ void cross_gap_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const mo
     const float w = two_column_width(ui.available_width());
     const bool horizontal = layout.mode == model::LayoutMode::horizontal;
     caption_row(ui, tr(horizontal ? "Row gap" : "Column gap"));
-    ControlRow row(ui);
-    row.next(w);
     const bool spread = layout.content_align == model::ContentAlign::spaceBetween;
+    // The mode beside the gap while it reads whole there, else on a row of its own, two fields wide.
+    const std::string_view shown = tr(spread ? "Space between" : "Fixed gap");
+    const bool beside = dropdown_shows_whole(ui, shown, w);
+    std::optional<ControlRow> row(std::in_place, ui);
+    row->next(w);
     const auto out = number_field_with_variable(
         app, ui, key_id("al_crossgap"), ids, "crossGap",
         field_args(LabelIcon{horizontal ? Icon::PaddingV : Icon::Gap,
@@ -258,10 +271,13 @@ void cross_gap_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const mo
                    spread ? std::nullopt : std::optional<double>(round_hundredths(layout.cross_gap)), w,
                    std::nullopt));
     live_edit_cross_gap(app, ids, absolute_change(out.change));
-    row.next(w);
+    if (!beside) row.emplace(ui);
+    const float mode_width =
+        beside ? w : dropdown_row_width(ui, shown, 2 * w + kRowGap, ui.available_width() - 2 * kRowInset);
+    row->next(mode_width);
     const WidgetId mode_id = key_id("al_crossgap_mode");
-    const Response r = dropdown_field(ui, mode_id, tr(spread ? "Space between" : "Fixed gap"), w);
-    dropdown_popup(ui, mode_id, r, dropdown_popup_width(w), [&](Ui& menu) {
+    const Response r = dropdown_field(ui, mode_id, shown, mode_width);
+    dropdown_popup(ui, mode_id, r, dropdown_popup_width(mode_width), [&](Ui& menu) {
         for (std::size_t k = 0; k < kCrossGapModes.size(); ++k)
             if (menu_item(menu, keyed_number("al_crossgap_entry", k), tr(kCrossGapModes[k].first))) {
                 node_set_for_ids(app, ids, one_prop("contentAlign", std::string(kCrossGapModes[k].second)));
@@ -316,15 +332,34 @@ void dimensions_rows(AppState& app, Ui& ui, std::span<const NodeId> ids, const D
         });
     }
     if (!d.sizing_row()) return;
+    // Side by side under W and H while both modes read whole there; else one row each, as wide as W
+    // and H together, marked by their letter (a narrow panel in a longer language).
+    const bool side_by_side = std::ranges::all_of(std::array{true, false}, [&](bool horizontal) {
+        const std::optional<model::Sizing>& s = horizontal ? d.sizing_h : d.sizing_v;
+        return dropdown_shows_whole(ui, tr(sizing_label(s)), w, LeadingIcon{sizing_icon(s)});
+    });
     {
-        ControlRow row(ui);
+        std::optional<ControlRow> row(std::in_place, ui);
         for (const bool horizontal : {true, false}) {
-            const Rect field = row.next(w);
+            float width = w;
+            if (!side_by_side) {
+                if (!horizontal) row.emplace(ui);
+                const Rect mark = row->next(kSizingMarkWidth);
+                const auto g = ui.text(horizontal ? "W" : "H", kUiFontSize);
+                ui.painter().galley(g, {mark.x0 + 1, (mark.y0 + mark.y1 - g->height) / 2}, ui.tokens()[6]);
+            }
             const std::optional<model::Sizing>& s = horizontal ? d.sizing_h : d.sizing_v;
             const WidgetId id = key_id(horizontal ? "lay_sizing_h" : "lay_sizing_v");
-            const Response r = dropdown_field(ui, id, tr(sizing_label(s)), w, LeadingIcon{sizing_icon(s)});
+            const std::string_view shown = tr(sizing_label(s));
+            if (!side_by_side)
+                width = dropdown_row_width(ui, shown, 2 * w - kSizingMarkWidth,
+                                           ui.available_width() - 2 * kRowInset - kSizingMarkWidth - kRowGap,
+                                           LeadingIcon{sizing_icon(s)});
+            const Rect field = row->next(width);
+            const Response r = dropdown_field(ui, id, shown, width, LeadingIcon{sizing_icon(s)});
             if (d.any_limit(horizontal)) limit_marker(ui, field);
-            dropdown_popup(ui, id, r, 200, [&](Ui& menu) { sizing_menu(app, menu, ids, d, horizontal); });
+            dropdown_popup(ui, id, r, std::max(200.0f, width),
+                           [&](Ui& menu) { sizing_menu(app, menu, ids, d, horizontal); });
         }
     }
     if (!d.shows_limits) return;
@@ -346,14 +381,31 @@ void auto_layout_section(AppState& app, Ui& ui, const model::Document& doc, std:
     if (layout) layout_direction_row(app, ui, ids, *layout, !s.any_instance);
     dimensions_rows(app, ui, ids, model.dimensions, s.inside_instance);
     if (layout) {
+        bool mode_below = false;
         {
             const Rect r = ui.allocate(ui.available_width(), 76);
             const Rect box{r.x0 + kRowInset, r.y0 + 6, r.x0 + kRowInset + 72, r.y0 + 70};
             alignment_box(app, ui, ids, *layout, box);
             const float x = box.x1 + kRowGap;
             const float width = std::clamp(r.x1 - kRowInset - x, 40.0f, kGapFieldWidth + 40);
-            gap_controls(app, ui, ids, *layout, x, box.y0 + 4, width);
+            // The spacing mode under the gap while it reads whole there (the column's whole width when
+            // the usual 96 cuts it), else on a row of its own under the alignment box.
+            const std::string_view mode = tr(gap_mode_label(*layout));
+            float mode_width = std::min(width, kGapFieldWidth);
+            if (!dropdown_shows_whole(ui, mode, mode_width)) mode_width = width;
+            mode_below =
+                layout->mode != model::LayoutMode::grid && !dropdown_shows_whole(ui, mode, mode_width);
+            gap_controls(app, ui, ids, *layout, x, box.y0 + 4, width,
+                         mode_below ? std::nullopt : std::optional<float>(mode_width));
             ui.move_to({r.x0, r.y1});
+        }
+        if (mode_below) {
+            ControlRow row(ui);
+            const float width = dropdown_row_width(ui, tr(gap_mode_label(*layout)),
+                                                   2 * two_column_width(ui.available_width()) + kRowGap,
+                                                   ui.available_width() - 2 * kRowInset);
+            row.next(width);
+            gap_mode_dropdown(app, ui, ids, *layout, width);
         }
         if (layout->mode == model::LayoutMode::horizontal) {
             const Rect r = ui.allocate(ui.available_width(), 28);

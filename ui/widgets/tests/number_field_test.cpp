@@ -206,6 +206,26 @@ TEST(NumberField, AnnouncedWithItsNameAndFocusRing) {
     EXPECT_EQ(it->second.role, AccessRole::number_field);
 }
 
+// Being edited, the field is still announced: its node is the focused editor's.
+TEST(NumberField, AnnouncedWhileEdited) {
+    FieldRig rig;
+    rig.frame();
+    rig.h.click(80, 12);
+    rig.frames(3);
+    const std::optional<ui_support::WidgetId> focus =
+        rig.h.memory.get<ui_support::WidgetId>(ui_support::key_id("brendosta_focus"));
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(*focus, ui_support::child_id(key_id("w"), "te"));
+    const AccessibilityFrame& a = accessibility_frame(rig.h.memory);
+    const auto it = a.nodes.find(*focus);
+    ASSERT_NE(it, a.nodes.end()) << "the edited field has no node";
+    EXPECT_EQ(it->second.name, "Width");
+    EXPECT_EQ(it->second.role, AccessRole::number_field);
+    rig.h.key("Escape");
+    rig.frames(2);
+    EXPECT_TRUE(accessibility_frame(rig.h.memory).nodes.contains(ui_support::child_id(key_id("w"), "value")));
+}
+
 TEST(TextFields, AreaCommitsOnFocusLossAndNamesIgnoreBlankCommits) {
     testing::HeadlessUi h;
     std::optional<std::string> got;

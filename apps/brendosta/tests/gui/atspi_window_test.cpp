@@ -1,8 +1,9 @@
 // The running editor through AT-SPI2, as a screen reader reaches it: inside a D-Bus session of its own
 // with the accessibility bus launcher, the registry lists the editor, its region containers carry their
-// names (the canvas also what is selected), DoAction on a tab clicks it and a second window is a frame of its
-// own, or, with a screen reader running, is refused (files stay tabs of the main window). The bus is queried
-// with dbus-send; the test skips without the session tools.
+// names (the canvas also what is selected), DoAction on a tab clicks it (each rail tab too, through a path
+// found before the panels changed) and a second window is a frame of its own, or, with a screen reader
+// running, is refused (files stay tabs of the main window). The bus is queried with dbus-send; the test skips
+// without the session tools.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string_view>
@@ -128,31 +131,57 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
         if (std::regex_search(children, m, std::regex(":[0-9]+\\.[0-9]+"))) app_name = m.str();
     }
     ASSERT_FALSE(app_name.empty()) << "the registry lists no application";
-    const auto ask = [&](int node, const std::string& call) {
-        return shell(bus + "--dest=" + app_name + " /org/a11y/atspi/accessible/" + std::to_string(node) +
-                     " " + call + " 2>&1");
+    const auto key = [&](const char* k) {
+        c->call("ui.input", json::Json{{"events", json::Json::array({json::Json{{"key", k}}})}});
+    };
+    const auto ask = [&](const std::string& path, const std::string& call) {
+        return shell(bus + "--dest=" + app_name + " " + path + " " + call + " 2>&1");
+    };
+    const auto value_of = [](const std::string& reply) {
+        std::smatch m;
+        return std::regex_search(reply, m, std::regex("variant\\s+(.*?)\\s*$")) ? m[1].str() : std::string();
+    };
+    const auto name_of = [&](const std::string& path) {
+        return value_of(ask(path,
+                            "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
+                            "string:Name"));
+    };
+    // Every object of the application, walked from its root through GetChildren as a client walks it
+    // (paths are not numbered in order).
+    const auto all_objects = [&] {
+        std::vector<std::string> out, next{"/org/a11y/atspi/accessible/root"};
+        const std::regex child("(/org/a11y/atspi/accessible/[0-9]+)");
+        while (!next.empty() && out.size() < 2000 && in_time()) {
+            const std::string path = next.back();
+            next.pop_back();
+            if (path.ends_with("/root") == false) out.push_back(path);
+            const std::string children = ask(path, "org.a11y.atspi.Accessible.GetChildren");
+            for (auto it = std::sregex_iterator(children.begin(), children.end(), child);
+                 it != std::sregex_iterator(); ++it)
+                next.push_back((*it)[1].str());
+        }
+        return out;
     };
     std::set<std::string> names;
     std::set<std::string> canvas_said;  // the descriptions of the nodes named Canvas
-    int prototype = 0;
-    for (int node = 2; node < 400 && in_time(); ++node) {
-        const std::string name = ask(node,
-                                     "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
-                                     "string:Name");
-        if (name.find("UnknownObject") != std::string::npos) break;
-        std::smatch m;
-        if (!std::regex_search(name, m, std::regex("variant\\s+(.*?)\\s*$"))) continue;
-        names.insert(m[1].str());
-        if (m[1].str() == "Canvas") {
-            const std::string d = ask(node,
-                                      "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
-                                      "string:Description");
-            std::smatch dm;
-            if (std::regex_search(d, dm, std::regex("variant\\s+(.*?)\\s*$")))
-                canvas_said.insert(dm[1].str());
-        }
+    std::string prototype;
+    std::map<std::string, std::string> rail;  // the rail's tabs by name
+    for (const std::string& node : all_objects()) {
+        const std::string name = name_of(node);
+        if (name.empty()) continue;
+        names.insert(name);
+        if (name == "Canvas")
+            canvas_said.insert(value_of(ask(node,
+                                            "org.freedesktop.DBus.Properties.Get "
+                                            "string:org.a11y.atspi.Accessible string:Description")));
         const std::string role = ask(node, "org.a11y.atspi.Accessible.GetRoleName");
-        if (m[1].str() == "Prototype" && role.find("page tab") != std::string::npos) prototype = node;
+        if (name == "Prototype" && role.find("page tab") != std::string::npos) prototype = node;
+        // The rail's tabs lie at the window's left edge.
+        std::smatch x;
+        const std::string extents = ask(node, "org.a11y.atspi.Component.GetExtents uint32:1");
+        if ((name == "File" || name == "Assets" || name == "Variables") &&
+            std::regex_search(extents, x, std::regex("int32\\s+(-?[0-9]+)")) && std::stoi(x[1].str()) < 8)
+            rail[name] = node;
     }
     for (const char* container : {"Sidebar", "Layers", "Design", "Canvas"})
         EXPECT_TRUE(names.count(container)) << container;
@@ -160,7 +189,7 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     EXPECT_TRUE(std::any_of(canvas_said.begin(), canvas_said.end(),
                             [](const std::string& d) { return d.ends_with(", nothing selected"); }))
         << canvas_said.size() << " descriptions";
-    ASSERT_NE(prototype, 0) << "no Prototype tab";
+    ASSERT_FALSE(prototype.empty()) << "no Prototype tab";
     EXPECT_NE(ask(prototype, "org.a11y.atspi.Action.DoAction int32:0").find("true"), std::string::npos);
     std::string tab;
     while (tab != "Prototype" && in_time()) {
@@ -170,10 +199,29 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
             tab = r["result"]["rightTab"].get<std::string>();
     }
     EXPECT_EQ(tab, "Prototype");
-    // The keyboard in the toolbar: the registry's focused accessible follows a Tab to the next button.
-    const auto key = [&](const char* k) {
-        c->call("ui.input", json::Json{{"events", json::Json::array({json::Json{{"key", k}}})}});
+    // Each rail tab through the paths found before the right panel changed, as a client keeps them: each
+    // still names its tab and does what its click does.
+    const auto inspected = [&](const char* field) {
+        return c->call("ui.inspect", json::Json::object())["result"][field];
     };
+    struct RailStep {
+        const char* tab;
+        std::function<bool()> done;
+    };
+    for (const RailStep& step : {RailStep{"Assets", [&] { return inspected("leftTab") == "Assets"; }},
+                                 RailStep{"File", [&] { return inspected("leftTab") == "File"; }},
+                                 RailStep{"Variables", [&] { return inspected("variables") == true; }}}) {
+        ASSERT_TRUE(rail.count(step.tab)) << "no " << step.tab << " tab in the rail";
+        EXPECT_EQ(name_of(rail[step.tab]), step.tab);
+        EXPECT_NE(ask(rail[step.tab], "org.a11y.atspi.Action.DoAction int32:0").find("true"),
+                  std::string::npos)
+            << step.tab;
+        EXPECT_TRUE(wait_until(std::string("the rail's ") + step.tab, step.done));
+    }
+    // The variables window closed again, so that the keyboard reaches the toolbar.
+    EXPECT_EQ(c->call("ui.set", json::Json{{"variablesWindow", false}})["ok"], true);
+    EXPECT_TRUE(wait_until("the variables window closed", [&] { return inspected("variables") == false; }));
+    // The keyboard in the toolbar: the registry's focused accessible follows a Tab to the next button.
     const auto region = [&] {
         const json::Json r = c->call("ui.inspect", json::Json::object());
         return r["ok"] == true && r["result"]["focus"]["region"].is_string()
@@ -187,21 +235,13 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     const auto focused = [&]() -> std::pair<std::string, std::string> {
         for (int i = 0; i < 3; ++i)
             c->call("ui.inspect", json::Json::object());  // the snapshot of a frame after the key
-        for (int node = 2; node < 400 && in_time(); ++node) {
+        for (const std::string& node : all_objects()) {
             const std::string state = ask(node, "org.a11y.atspi.Accessible.GetState");
-            if (state.find("UnknownObject") != std::string::npos) break;
             std::smatch m;
             if (!std::regex_search(state, m, std::regex("uint32\\s+([0-9]+)")) ||
                 !(std::stoull(m[1].str()) & (1u << 12)))
                 continue;
-            const std::string name =
-                ask(node,
-                    "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
-                    "string:Name");
-            std::smatch n;
-            std::regex_search(name, n, std::regex("variant\\s+(.*?)\\s*$"));
-            return {n.size() > 1 ? n[1].str() : std::string(),
-                    ask(node, "org.a11y.atspi.Accessible.GetRoleName")};
+            return {name_of(node), ask(node, "org.a11y.atspi.Accessible.GetRoleName")};
         }
         return {};
     };
@@ -221,11 +261,14 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
                       json::Json{{"command", "file.new"}, {"params", json::Json::object()}})["ok"],
               true);
     const json::Json opened = c->call("window.new", json::Json{{"index", 0}});
+    // The variables window had a number of its own: the second document window has the next free one.
+    json::Json second;
     if (screen_reader) {
         EXPECT_EQ(opened["ok"], false) << opened.dump();
         EXPECT_NE(opened.dump().find("screen reader"), std::string::npos) << opened.dump();
     } else {
-        ASSERT_EQ(opened["result"]["window"], 1) << opened.dump();
+        ASSERT_TRUE(opened["result"]["window"].is_number()) << opened.dump();
+        second = opened["result"]["window"];
     }
     const std::size_t expected_frames = screen_reader ? 1 : 2;
     std::set<std::string> frames;
@@ -236,22 +279,17 @@ TEST(AtspiWindow, RegistryFindsTheContainersAndDoActionClicks) {
     while (!listed() && in_time()) {
         std::this_thread::sleep_for(100ms);
         c->call("ui.inspect", json::Json::object());
-        if (!screen_reader) c->call("ui.inspect", json::Json{{"window", 1}});
+        if (!screen_reader) c->call("ui.inspect", json::Json{{"window", second}});
         const std::string children = shell(bus + "--dest=" + app_name +
                                            " /org/a11y/atspi/accessible/root "
                                            "org.a11y.atspi.Accessible.GetChildren 2>/dev/null");
         frames.clear();
         frame_count = 0;
-        const std::regex path("accessible/([0-9]+)");
+        const std::regex path("(/org/a11y/atspi/accessible/[0-9]+)");
         for (auto it = std::sregex_iterator(children.begin(), children.end(), path);
              it != std::sregex_iterator(); ++it) {
             ++frame_count;
-            const std::string name =
-                ask(std::stoi((*it)[1].str()),
-                    "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible "
-                    "string:Name");
-            std::smatch m;
-            if (std::regex_search(name, m, std::regex("variant\\s+(.*?)\\s*$"))) frames.insert(m[1].str());
+            if (const std::string name = name_of((*it)[1].str()); !name.empty()) frames.insert(name);
         }
     }
     if (screen_reader)

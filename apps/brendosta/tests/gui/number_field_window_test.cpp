@@ -149,5 +149,54 @@ TEST(NumberFieldWindow, EnterAfterTabStaysInTheFieldOfEachKind) {
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
 }
 
+// A design panel dropdown opened by a click has the keys a menu takes: Enter and Escape close it, the
+// arrows are its own, and none reaches the canvas, where Enter would select the frame's children and an
+// arrow would nudge the frame.
+TEST(NumberFieldWindow, AnOpenDropdownKeepsItsKeysFromTheCanvas) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor("");
+    ASSERT_TRUE(started);
+    auto& c = *started.control;
+    const auto popup_open = [&] {
+        const json::Json shot = c.call("ui.screenshot", json::Json{{"window", 0}, {"drawn", true}});
+        for (const json::Json& w : shot["result"]["drawn"]["windows"])
+            if (w["kind"] == "popup") return true;
+        return false;
+    };
+    for (const std::string key : {"Enter", "Escape", "Down", "Up", "Right"}) {
+        SCOPED_TRACE(key);
+        run(c, "file.new", json::Json::object());
+        const std::uint64_t frame =
+            created(run(c, "node.create",
+                        json::Json{{"type", "frame"}, {"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}));
+        ASSERT_NE(frame, 0u);
+        run(c, "node.create",
+            json::Json{
+                {"type", "rectangle"}, {"width", 10}, {"height", 10}, {"parent", json::json_uint(frame)}});
+        run(c, "node.set", json::Json{{"id", json::json_uint(frame)}, {"layout", "vertical"}});
+        run(c, "select.set", json::Json{{"ids", ids({frame})}});
+        // The gap's spacing mode, named "Auto gap".
+        const std::optional<json::Json> at = control_centre(c, "Auto gap");
+        ASSERT_TRUE(at);
+        ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"move", *at}}, json::Json{{"down", *at}},
+                                                      json::Json{{"up", *at}}}))["ok"],
+                  true);
+        frames(c);
+        ASSERT_TRUE(popup_open());
+        ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"key", key}}}))["ok"], true);
+        frames(c);
+        if (key == "Enter" || key == "Escape") EXPECT_FALSE(popup_open());
+        const json::Json node = run(c, "node.get", json::Json{{"id", json::json_uint(frame)}});
+        EXPECT_EQ(node["x"], 10) << node.dump();
+        EXPECT_EQ(node["y"], 20) << node.dump();
+        EXPECT_EQ(c.call("ui.inspect", json::Json::object())["result"]["status"]["selection"], ids({frame}));
+        // The menu closed again before the next case.
+        c.call("ui.input", ui_input_events({json::Json{{"key", "Escape"}}}));
+        EXPECT_TRUE(wait_until("the menu closed", [&] { return !popup_open(); }));
+    }
+    EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

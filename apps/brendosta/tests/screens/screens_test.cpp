@@ -137,7 +137,7 @@ const Screen kScreens[] = {
     {"R3_auto_layout_rows", "s1_design.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
          ["ui.set", {"rightTab": "design"}],
-         ["ui.input", {"events": [{"move": [1329, 671]}, {"down": [1329, 671]}, {"up": [1329, 671]}]}]])",
+         ["click", "Fixed gap"]])",
      "", false},
     // The typography section in a narrow (240) and a wide (480) right panel: its edge dragged.
     {"R4_design_panel_narrow", "s1_design.pelto",
@@ -213,6 +213,18 @@ const Screen kScreens[] = {
          ["ui.menu.invoke", {"id": "file.export"}]])",
      "", false},
     {"R17_preferences", "s1_design.pelto", R"([["ui.set", {"preferences": true}]])", "", false},
+    // A wrapping auto-layout frame in the narrowest right panel, scrolled to its auto-layout rows.
+    {"R18_auto_layout_narrow", "",
+     R"([["engine.execute", {"command": "file.new", "params": {}}],
+         ["engine.execute", {"command": "frame.create", "params": {"x": 0, "y": 0, "width": 300, "height": 200, "name": "Card"}}],
+         ["engine.execute", {"command": "layout.add", "params": {"ids": ["@id/1"], "direction": "horizontal"}}],
+         ["engine.execute", {"command": "node.set", "params": {"ids": ["@id/1"], "props": {"wrap": true, "sizingV": "hug"}}}],
+         ["engine.execute", {"command": "select.set", "params": {"ids": ["@id/1"]}}],
+         ["ui.set", {"rightTab": "design"}],
+         ["ui.input", {"events": [{"move": [1320, 600]}]}],
+         ["ui.input", {"events": [{"scroll": [0, -4]}]}],
+         ["ui.input", {"events": [{"move": [700, 820]}]}]])",
+     "", false},
 };
 
 // Test names and messages show the screen's name.
@@ -692,6 +704,55 @@ TEST_P(ScreensIn, KeepTheRules) {
         std::cout << "  " << elided.rule << ": " << f << "\n";
     EXPECT_TRUE(elided.faults.empty()) << "an elided text shows no tooltip of its whole text";
     quit(*s);
+}
+
+// In the narrowest right panel, the auto-layout rows' values and captions read whole in the languages
+// whose texts run longest, for each spacing mode: a row whose value does not fit beside another takes a
+// row of its own, as wide as the value needs.
+TEST(ScreensAutoLayout, ValuesReadWholeInTheNarrowestPanel) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    const Screen* screen = nullptr;
+    for (const Screen& s : kScreens)
+        if (std::string_view(s.name) == "R18_auto_layout_narrow") screen = &s;
+    ASSERT_NE(screen, nullptr);
+    for (const char* language : {"de", "ru"}) {
+        SCOPED_TRACE(language);
+        ui::set_language(language, std::nullopt);
+        auto s =
+            open_screen(*screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
+        ASSERT_TRUE(s);
+        const json::Json inspected = s->control->call("ui.inspect", json::Json::object())["result"];
+        ASSERT_EQ(inspected["panels"]["right"], 240) << "the right panel at its narrowest";
+        const float panel_left = inspected["canvas"]["rect"][2].get<float>();
+        const std::vector<std::string> whole = catalogue_texts(language);
+        for (const char* align : {"min", "spaceBetween", "spaceEvenly"}) {
+            SCOPED_TRACE(align);
+            for (const char* stacking : {"false", "true"}) {
+                const json::Json set = s->control->call(
+                    "engine.execute",
+                    json::Json{
+                        {"command", "node.set"},
+                        {"params", *json::json_value_from_text(fmt::format(
+                                       R"({{"props": {{"mainAlign": "{}", "contentAlign": "{}",
+                                                  "strokesIncluded": {}, "reverseZ": {}}}}})",
+                                       align, std::string_view(align) == "min" ? "auto" : "spaceBetween",
+                                       stacking, stacking))}});
+                ASSERT_EQ(set["ok"], true) << set.dump();
+                json::Json drawn;
+                ASSERT_TRUE(settled_screenshot(*s, &drawn));
+                std::size_t panel_texts = 0;
+                for (const ElidedText& e : elided_texts(drawn, whole, 64)) {
+                    if (e.x < panel_left) continue;
+                    ADD_FAILURE() << "\"" << e.text << "\" is cut in the auto-layout rows";
+                }
+                for (const json::Json& t : drawn["texts"])
+                    if (t["box"][0].get<float>() >= panel_left) ++panel_texts;
+                EXPECT_GT(panel_texts, 20u);
+            }
+        }
+        quit(*s);
+    }
+    ui::set_language("en", std::nullopt);
 }
 
 // The texts drawn in the screen's pop-ups (menus), above the window and its tooltips.

@@ -342,12 +342,14 @@ TEST(LayoutSectionDrawn, SpacingMenuSetsEveryFrameInOneStep) {
         }
         Rig rig(b, {f1, f2});
         rig.frames(2);
-        // The mode field, 96 wide, by its accessible node: named "Auto gap", the shown mode its value.
+        // The mode field by its accessible node: named "Auto gap", the shown mode its value; 96 wide, or
+        // as wide as the gap's column (136) where its value needs more, and showing it whole.
         std::optional<ui_support::Rect> field;
         for (const auto& [id, node] : accessibility_frame(rig.h.memory).nodes)
             if (node.name == "Auto gap" && node.value == c.shown) field = node.bounds;
         ASSERT_TRUE(field) << c.shown;
-        EXPECT_FLOAT_EQ(field->x1 - field->x0, 96);
+        EXPECT_TRUE(field->x1 - field->x0 == 96 || field->x1 - field->x0 == 136) << field->x1 - field->x0;
+        EXPECT_FALSE(rig.texts(c.shown).empty()) << c.shown << " is cut";
         rig.h.click((field->x0 + field->x1) / 2, (field->y0 + field->y1) / 2);
         rig.frames(3);
         const ui_support::PaintShape* entry = nullptr;
