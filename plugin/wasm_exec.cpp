@@ -122,6 +122,98 @@ I trunc_sat(F a) {
     return a < 0 ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
 }
 
+template <Binary B>
+inline std::uint32_t binary(std::uint32_t a, std::uint32_t b) {
+    const auto sa = static_cast<std::int32_t>(a), sb = static_cast<std::int32_t>(b);
+    if constexpr (B == kBinAdd) return a + b;
+    if constexpr (B == kBinSub) return a - b;
+    if constexpr (B == kBinMul) return a * b;
+    if constexpr (B == kBinAnd) return a & b;
+    if constexpr (B == kBinOr) return a | b;
+    if constexpr (B == kBinXor) return a ^ b;
+    if constexpr (B == kBinShl) return a << (b & 31);
+    if constexpr (B == kBinShrS) return static_cast<std::uint32_t>(sa >> (b & 31));
+    if constexpr (B == kBinShrU) return a >> (b & 31);
+    if constexpr (B == kBinEq) return a == b;
+    if constexpr (B == kBinNe) return a != b;
+    if constexpr (B == kBinLtS) return sa < sb;
+    if constexpr (B == kBinLtU) return a < b;
+    if constexpr (B == kBinGtS) return sa > sb;
+    if constexpr (B == kBinGtU) return a > b;
+    if constexpr (B == kBinLeS) return sa <= sb;
+    if constexpr (B == kBinLeU) return a <= b;
+    if constexpr (B == kBinGeS) return sa >= sb;
+    if constexpr (B == kBinGeU) return a >= b;
+}
+
+template <Load L>
+constexpr std::uint64_t load_size() {
+    if constexpr (L == kMemI64Load || L == kMemF64Load) return 8;
+    if constexpr (L == kMemI32Load || L == kMemF32Load || L == kMemI64Load32S || L == kMemI64Load32U)
+        return 4;
+    if constexpr (L == kMemI32Load16S || L == kMemI32Load16U || L == kMemI64Load16S || L == kMemI64Load16U)
+        return 2;
+    return 1;
+}
+template <class T>
+inline T read(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// A loaded value as its slot holds it: i32 and f32 zero-extended, signed narrow loads sign-extended to
+// their type's width.
+template <Load L>
+inline std::uint64_t load_at(const std::uint8_t* p) {
+    auto s32 = [](std::int32_t v) { return std::uint64_t{static_cast<std::uint32_t>(v)}; };
+    auto s64 = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+    if constexpr (L == kMemI64Load || L == kMemF64Load) return read<std::uint64_t>(p);
+    if constexpr (L == kMemI32Load || L == kMemF32Load || L == kMemI64Load32U) return read<std::uint32_t>(p);
+    if constexpr (L == kMemI32Load8S) return s32(read<std::int8_t>(p));
+    if constexpr (L == kMemI32Load8U || L == kMemI64Load8U) return read<std::uint8_t>(p);
+    if constexpr (L == kMemI32Load16S) return s32(read<std::int16_t>(p));
+    if constexpr (L == kMemI32Load16U || L == kMemI64Load16U) return read<std::uint16_t>(p);
+    if constexpr (L == kMemI64Load8S) return s64(read<std::int8_t>(p));
+    if constexpr (L == kMemI64Load16S) return s64(read<std::int16_t>(p));
+    if constexpr (L == kMemI64Load32S) return s64(read<std::int32_t>(p));
+}
+template <Store S>
+constexpr std::uint64_t store_size() {
+    if constexpr (S == kMemI64Store || S == kMemF64Store) return 8;
+    if constexpr (S == kMemI32Store || S == kMemF32Store || S == kMemI64Store32) return 4;
+    if constexpr (S == kMemI32Store16 || S == kMemI64Store16) return 2;
+    return 1;
+}
+// The low bytes of the value, little-endian as memory is.
+template <Store S>
+inline void store_at(std::uint8_t* p, std::uint64_t v) {
+    if constexpr (store_size<S>() == 8) {
+        std::memcpy(p, &v, 8);
+    } else if constexpr (store_size<S>() == 4) {
+        const auto w = static_cast<std::uint32_t>(v);
+        std::memcpy(p, &w, 4);
+    } else if constexpr (store_size<S>() == 2) {
+        const auto w = static_cast<std::uint16_t>(v);
+        std::memcpy(p, &w, 2);
+    } else {
+        *p = static_cast<std::uint8_t>(v);
+    }
+}
+
+// Where each operation's code starts: the threaded dispatch jumps straight there, and every operation
+// without one of its own goes to the shared switch.
+struct Dispatch {
+    void* at[kOpEnd];
+};
+Dispatch make_dispatch(void* slow, std::initializer_list<std::pair<std::uint32_t, void*>> own) {
+    Dispatch d;
+    for (void*& p : d.at)
+        p = slow;
+    for (const auto& [op, label] : own)
+        d.at[op] = label;
+    return d;
+}
+
 }  // namespace
 
 Instance::Instance(const Module& module, const ExecLimits& limits, HostImports* host)
@@ -377,27 +469,6 @@ Instance::Status Instance::run() {
         sp[-1] = bits(made_nan(static_cast<T>(expr), a, a)); \
         break;                                               \
     }
-#define ADDR(n)                                                  \
-    const std::uint64_t ea = std::uint64_t{U32(sp[-1])} + pc[0]; \
-    ++pc;                                                        \
-    if (ea + (n) > mem_size) TRAP(Trap::memory_out_of_bounds);
-#define LOAD(T, n, conv)              \
-    {                                 \
-        ADDR(n);                      \
-        T v;                          \
-        std::memcpy(&v, mem + ea, n); \
-        sp[-1] = conv;                \
-        break;                        \
-    }
-#define STORE(T, n)                         \
-    {                                       \
-        const T v = static_cast<T>(sp[-1]); \
-        --sp;                               \
-        ADDR(n);                            \
-        std::memcpy(mem + ea, &v, n);       \
-        --sp;                               \
-        break;                              \
-    }
 #define TRUNC(I, F, out)                                     \
     {                                                        \
         const F a = fbits<F>(sp[-1]);                        \
@@ -424,758 +495,809 @@ Instance::Status Instance::run() {
 #define AS32(x) static_cast<std::uint64_t>(static_cast<std::uint32_t>(x))
 #define AS64(x) static_cast<std::uint64_t>(x)
 
-    for (;;) {
-        std::uint32_t callee;
-        bool keep_result;  // of a host call: false when a drop follows
-        switch (*pc++) {
-            case kFuel: {
-                const std::uint32_t n = *pc++;
-                if (fuel < n) [[unlikely]] {
-                    if (reserve_ == 0) TRAP(Trap::out_of_fuel);
-                    // The slice is spent: the block's check runs again when the caller goes on.
-                    pc -= 2;
-                    save();
-                    return Status::paused;
-                }
-                fuel -= n;
-                break;
-            }
-            case kUnreachable:
-                TRAP(Trap::unreachable);
-            case kBr: {
-                const std::uint32_t target = pc[0], height = pc[1], arity = pc[2];
-                std::uint64_t* dst = fp + height;
-                move_down(dst, sp - arity, arity);
-                sp = dst + arity;
-                pc = code + target;
-                break;
-            }
-            case kBrIf: {
-                if (U32(*--sp) == 0) {
-                    pc += 3;
-                    break;
-                }
-                const std::uint32_t target = pc[0], height = pc[1], arity = pc[2];
-                std::uint64_t* dst = fp + height;
-                move_down(dst, sp - arity, arity);
-                sp = dst + arity;
-                pc = code + target;
-                break;
-            }
-            case kBrUnless:
-                if (U32(*--sp) == 0) {
-                    pc = code + pc[0];
-                } else {
-                    ++pc;
-                }
-                break;
-            case kBrTable: {
-                const std::uint32_t n = pc[0];
-                std::uint32_t i = U32(*--sp);
-                if (i > n) i = n;
-                const std::uint32_t* e = pc + 1 + 3 * i;
-                const std::uint32_t target = e[0], height = e[1], arity = e[2];
-                std::uint64_t* dst = fp + height;
-                move_down(dst, sp - arity, arity);
-                sp = dst + arity;
-                pc = code + target;
-                break;
-            }
-            case kReturn: {
-                const std::uint32_t n = arity_[cur];
-                move_down(fp, sp - n, n);
-                sp = fp + n;
-                const Frame f = frames[--depth];
-                if (f.return_pc == 0xFFFFFFFFu) {
-                    results_.assign(fp, sp);
-                    save();
-                    return Status::returned;
-                }
-                pc = code + f.return_pc;
-                fp = stack + f.fp;
-                cur = f.func;
-                break;
-            }
-            case kCallIndirect: {
-                const std::uint32_t type = pc[0], table = pc[1];
-                pc += 2;
-                const std::uint32_t i = U32(*--sp);
-                const auto& elems = tables_[table].elems;
-                if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
-                if (elems[i] == 0) TRAP(Trap::uninitialized_element);
-                callee = static_cast<std::uint32_t>(elems[i] - 1);
-                if (m.type_class[m.func_types[callee]] != m.type_class[type])
-                    TRAP(Trap::indirect_call_mismatch);
-                if (callee < m.imported_funcs) {
-                    keep_result = true;
-                    goto host_call;
-                }
-                goto enter_call;
-            }
-            case kCall:
-                callee = *pc++;
-                goto enter_call;
-            case kCallHost:
-                callee = *pc++;
+    std::uint32_t callee = 0;
+    bool keep_result = true;  // of a host call: false when a drop follows
+    const std::uint32_t* const arity = arity_.data();
+
+    // Every operation of a hot loop has its own place to jump from to the next one, so each predicts
+    // its own successor; the rest share the switch.
+#define NEXT goto* dispatch.at[*pc++]
+#define OWN(op, label) {static_cast<std::uint32_t>(op), &&label},
+#define OWN_BINARY(n)                                \
+    OWN(O::I32##n, op_##n)                           \
+    OWN(fused_op(kFamLL, kBin##n), op_ll_##n)        \
+    OWN(fused_op(kFamLC, kBin##n), op_lc_##n)        \
+    OWN(fused_op(kFamSC, kBin##n), op_sc_##n)        \
+    OWN(fused_op(kFamLLSet, kBin##n), op_ll_set_##n) \
+    OWN(fused_op(kFamLCSet, kBin##n), op_lc_set_##n)
+#define OWN_COMPARE(n)                                          \
+    OWN(fused_op(kFamBrIf, kBin##n), op_br_if_##n)              \
+    OWN(fused_op(kFamBrIfLL, kBin##n), op_br_if_ll_##n)         \
+    OWN(fused_op(kFamBrIfLC, kBin##n), op_br_if_lc_##n)         \
+    OWN(fused_op(kFamBrUnless, kBin##n), op_br_unless_##n)      \
+    OWN(fused_op(kFamBrUnlessLL, kBin##n), op_br_unless_ll_##n) \
+    OWN(fused_op(kFamBrUnlessLC, kBin##n), op_br_unless_lc_##n)
+#define OWN_LOAD(n) OWN(O::n, op_##n) OWN(kLoadLocal + kMem##n, op_local_##n)
+#define OWN_STORE(n) OWN(O::n, op_##n) OWN(kStoreLC + kMem##n, op_lc_##n) OWN(kStoreLL + kMem##n, op_ll_##n)
+    static const Dispatch dispatch = make_dispatch(
+        &&slow,
+        {OWN(kFuel, op_fuel) OWN(kBr, op_br) OWN(kBrIf, op_br_if) OWN(kBrUnless, op_br_unless) OWN(
+            kBrTable, op_br_table) OWN(kReturn, op_return) OWN(kCall, op_call) OWN(kCallHost, op_call_host)
+             OWN(kCallHostDrop, op_call_host_drop) OWN(kDrop, op_drop) OWN(kSelect, op_select)
+                 OWN(kLocalGet, op_local_get) OWN(kLocalSet, op_local_set) OWN(kLocalTee, op_local_tee)
+                     OWN(kLocalGetConst, op_local_get_const) OWN(kLocalGet2, op_local_get2) OWN(
+                         kGlobalGet, op_global_get) OWN(kGlobalSet, op_global_set) OWN(kConst32, op_const32)
+                         OWN(kConst32x2, op_const32x2) OWN(kConst64, op_const64) OWN(O::I32Eqz, op_eqz)
+                             OWN(kBrIfEqz, op_br_if_eqz) OWN(kBrUnlessEqz, op_br_unless_eqz)
+                                 PELTO_WASM_I32_BINARY(OWN_BINARY) PELTO_WASM_I32_COMPARE(OWN_COMPARE)
+                                     PELTO_WASM_LOADS(OWN_LOAD) PELTO_WASM_STORES(OWN_STORE)});
+#undef OWN
+#undef OWN_BINARY
+#undef OWN_COMPARE
+#undef OWN_LOAD
+#undef OWN_STORE
+
+// A branch target or a fall into the next block: the block's fuel is paid on the way in.
+#define ENTER_BLOCK                        \
+    {                                      \
+        if (*pc == kFuel) {                \
+            const std::uint32_t n = pc[1]; \
+            if (fuel < n) [[unlikely]]     \
+                goto fuel_short;           \
+            fuel -= n;                     \
+            pc += 2;                       \
+        }                                  \
+        NEXT;                              \
+    }
+// A taken branch at `e`: its target, the label's height and the values it carries.
+#define BRANCH(e)                          \
+    {                                      \
+        const std::uint32_t* br = (e);     \
+        std::uint64_t* dst = fp + br[1];   \
+        move_down(dst, sp - br[2], br[2]); \
+        sp = dst + br[2];                  \
+        pc = code + br[0];                 \
+        ENTER_BLOCK;                       \
+    }
+#define ADDR_CHECK(n) \
+    if (ea + (n) > mem_size) TRAP(Trap::memory_out_of_bounds);
+
+    NEXT;
+
+slow:
+    switch (pc[-1]) {
+        case kCallIndirect: {
+            const std::uint32_t type = pc[0], table = pc[1];
+            pc += 2;
+            const std::uint32_t i = U32(*--sp);
+            const auto& elems = tables_[table].elems;
+            if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
+            if (elems[i] == 0) TRAP(Trap::uninitialized_element);
+            callee = static_cast<std::uint32_t>(elems[i] - 1);
+            if (m.type_class[m.func_types[callee]] != m.type_class[type]) TRAP(Trap::indirect_call_mismatch);
+            if (callee < m.imported_funcs) {
                 keep_result = true;
                 goto host_call;
-            case kCallHostDrop:
-                callee = *pc++;
-                keep_result = false;
-                goto host_call;
-            case kDrop:
-                --sp;
-                break;
-            case kSelect: {
-                const std::uint32_t c = U32(sp[-1]);
-                sp -= 2;
-                if (c == 0) sp[-1] = sp[0];
-                break;
             }
-            case kLocalGet:
-                *sp++ = fp[*pc++];
-                break;
-            case kLocalSet:
-                fp[*pc++] = *--sp;
-                break;
-            case kLocalTee:
-                fp[*pc++] = sp[-1];
-                break;
-            case kLocalGetConst:
-                sp[0] = fp[pc[0]];
-                sp[1] = pc[1];
-                sp += 2;
-                pc += 2;
-                break;
-            case kLocalGet2:
-                sp[0] = fp[pc[0]];
-                sp[1] = fp[pc[1]];
-                sp += 2;
-                pc += 2;
-                break;
-            case kLocalAddConst:
-                *sp++ = U32(U32(fp[pc[0]]) + pc[1]);
-                pc += 2;
-                break;
-            case kLocalSubConst:
-                *sp++ = U32(U32(fp[pc[0]]) - pc[1]);
-                pc += 2;
-                break;
-            case kAddConst:
-                sp[-1] = U32(U32(sp[-1]) + *pc++);
-                break;
-            case kLocalAddConstSet:
-                fp[pc[2]] = U32(U32(fp[pc[0]]) + pc[1]);
-                pc += 3;
-                break;
-            case kLocalLtUConst:
-                *sp++ = U32(fp[pc[0]]) < pc[1] ? 1u : 0u;
-                pc += 2;
-                break;
-            case kLocalLtSConst:
-                *sp++ = I32(fp[pc[0]]) < static_cast<std::int32_t>(pc[1]) ? 1u : 0u;
-                pc += 2;
-                break;
-            case kGlobalGet:
-                *sp++ = globals_[*pc++];
-                break;
-            case kGlobalSet:
-                globals_[*pc++] = *--sp;
-                break;
-            case kConst32:
-                *sp++ = *pc++;
-                break;
-            case kConst32x2:
-                sp[0] = pc[0];
-                sp[1] = pc[1];
-                sp += 2;
-                pc += 2;
-                break;
-            case kConst64:
-                *sp++ = std::uint64_t{pc[0]} | (std::uint64_t{pc[1]} << 32);
-                pc += 2;
-                break;
-            case kMemorySize:
-                *sp++ = mem_size / kPage;
-                break;
-            case kMemoryGrow: {
-                // A growth pays for the pages it makes; a refused one costs one unit and yields -1.
-                const std::uint32_t pages = U32(sp[-1]);
-                const bool fits = grow_fits(pages);
-                const std::uint64_t cost = fits ? 1 + std::uint64_t{pages} : 1;
-                CHARGE(cost);
-                sp[-1] = fits ? grow_memory(pages) : 0xFFFFFFFFu;
-                mem = memory_.data();
-                mem_size = memory_.size();
-                break;
-            }
-            // Bulk instructions pay one unit for every byte or element they touch (one that traps on its
-            // bounds touches none): the budget bounds the time a run takes, and one of them can touch as
-            // much as millions of plain instructions.
-            case kMemoryCopy: {
-                const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
-                sp -= 3;
-                if (src + n > mem_size || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
-                const std::uint64_t cost = 1 + n;
-                CHARGE(cost);
-                if (n) std::memmove(mem + dst, mem + src, n);
-                break;
-            }
-            case kMemoryFill: {
-                const std::uint64_t n = U32(sp[-1]), dst = U32(sp[-3]);
-                const auto v = static_cast<std::uint8_t>(sp[-2]);
-                sp -= 3;
-                if (dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
-                const std::uint64_t cost = 1 + n;
-                CHARGE(cost);
-                if (n) std::memset(mem + dst, v, n);
-                break;
-            }
-            case kMemoryInit: {
-                const std::uint32_t seg = *pc++;
-                const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
-                sp -= 3;
-                // A segment index past the module's segments (a data count without its section) reads as
-                // an empty, dropped segment.
-                const std::size_t len =
-                    seg >= data_dropped_.size() || data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
-                if (src + n > len || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
-                const std::uint64_t cost = 1 + n;
-                CHARGE(cost);
-                if (n) std::memcpy(mem + dst, m.datas[seg].bytes.data() + src, n);
-                break;
-            }
-            case kDataDrop:
-                if (*pc < data_dropped_.size()) data_dropped_[*pc] = true;
-                ++pc;
-                break;
-            case kRefNull:
-                *sp++ = 0;
-                break;
-            case kRefIsNull:
-                sp[-1] = sp[-1] == 0 ? 1u : 0u;
-                break;
-            case kRefFunc:
-                *sp++ = std::uint64_t{*pc++} + 1;
-                break;
-            case kTableGet: {
-                const auto& elems = tables_[*pc++].elems;
-                const std::uint32_t i = U32(sp[-1]);
-                if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
-                sp[-1] = elems[i];
-                break;
-            }
-            case kTableSet: {
-                auto& elems = tables_[*pc++].elems;
-                const std::uint32_t i = U32(sp[-2]);
-                if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
-                elems[i] = sp[-1];
-                sp -= 2;
-                break;
-            }
-            case kTableSize:
-                *sp++ = tables_[*pc++].elems.size();
-                break;
-            case kTableGrow: {
-                Table& t = tables_[*pc++];
-                const std::uint64_t n = U32(sp[-1]);
-                const std::uint64_t init = sp[-2];
-                --sp;
-                const std::uint64_t old = t.elems.size();
-                const bool fits = old + n <= limits_.table_elements && old + n <= t.max.value_or(0xFFFFFFFFu);
-                const std::uint64_t cost = fits ? 1 + n : 1;
-                CHARGE(cost);
-                if (!fits) {
-                    sp[-1] = 0xFFFFFFFFu;
-                } else {
-                    t.elems.resize(old + n, init);
-                    sp[-1] = old;
-                }
-                break;
-            }
-            case kTableFill: {
-                auto& elems = tables_[*pc++].elems;
-                const std::uint64_t n = U32(sp[-1]), v = sp[-2], i = U32(sp[-3]);
-                sp -= 3;
-                if (i + n > elems.size()) TRAP(Trap::table_out_of_bounds);
-                const std::uint64_t cost = 1 + n;
-                CHARGE(cost);
-                std::fill(elems.begin() + i, elems.begin() + i + n, v);
-                break;
-            }
-            case kTableCopy: {
-                auto& dst_t = tables_[pc[0]].elems;
-                const auto& src_t = tables_[pc[1]].elems;
-                pc += 2;
-                const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
-                sp -= 3;
-                if (s + n > src_t.size() || d + n > dst_t.size()) TRAP(Trap::table_out_of_bounds);
-                const std::uint64_t cost = 1 + n;
-                CHARGE(cost);
-                std::memmove(dst_t.data() + d, src_t.data() + s, n * sizeof(std::uint64_t));
-                break;
-            }
-            case kTableInit: {
-                const std::uint32_t seg = pc[0];
-                auto& elems = tables_[pc[1]].elems;
-                pc += 2;
-                const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
-                sp -= 3;
-                if (seg >= elem_dropped_.size()) TRAP(Trap::table_out_of_bounds);
-                const auto& items = m.elems[seg].items;
-                const std::size_t len = elem_dropped_[seg] ? 0 : items.size();
-                if (s + n > len || d + n > elems.size()) TRAP(Trap::table_out_of_bounds);
-                const std::uint64_t cost = 1 + n;
-                CHARGE(cost);
-                for (std::uint64_t k = 0; k < n; ++k)
-                    elems[d + k] = init_value(items[s + k]);
-                break;
-            }
-            case kElemDrop:
-                if (*pc < elem_dropped_.size()) elem_dropped_[*pc] = true;
-                ++pc;
-                break;
-
-            // --- Memory -------------------------------------------------------------------------------
-            case O::I32Load:
-                LOAD(std::uint32_t, 4, AS32(v))
-            case O::I64Load:
-                LOAD(std::uint64_t, 8, v)
-            case O::F32Load:
-                LOAD(std::uint32_t, 4, AS32(v))
-            case O::F64Load:
-                LOAD(std::uint64_t, 8, v)
-            case O::I32Load8S:
-                LOAD(std::int8_t, 1, AS32(static_cast<std::int32_t>(v)))
-            case O::I32Load8U:
-                LOAD(std::uint8_t, 1, AS32(v))
-            case O::I32Load16S:
-                LOAD(std::int16_t, 2, AS32(static_cast<std::int32_t>(v)))
-            case O::I32Load16U:
-                LOAD(std::uint16_t, 2, AS32(v))
-            case O::I64Load8S:
-                LOAD(std::int8_t, 1, AS64(static_cast<std::int64_t>(v)))
-            case O::I64Load8U:
-                LOAD(std::uint8_t, 1, AS64(v))
-            case O::I64Load16S:
-                LOAD(std::int16_t, 2, AS64(static_cast<std::int64_t>(v)))
-            case O::I64Load16U:
-                LOAD(std::uint16_t, 2, AS64(v))
-            case O::I64Load32S:
-                LOAD(std::int32_t, 4, AS64(static_cast<std::int64_t>(v)))
-            case O::I64Load32U:
-                LOAD(std::uint32_t, 4, AS64(v))
-            case O::I32Store:
-            case O::F32Store:
-                STORE(std::uint32_t, 4)
-            case O::I64Store:
-            case O::F64Store:
-                STORE(std::uint64_t, 8)
-            case O::I32Store8:
-            case O::I64Store8:
-                STORE(std::uint8_t, 1)
-            case O::I32Store16:
-            case O::I64Store16:
-                STORE(std::uint16_t, 2)
-            case O::I64Store32:
-                STORE(std::uint32_t, 4)
-
-            // --- i32 ----------------------------------------------------------------------------------
-            case O::I32Eqz:
-                UN32(a == 0)
-            case O::I32Eq:
-                BIN32(a == b)
-            case O::I32Ne:
-                BIN32(a != b)
-            case O::I32LtS:
-                BIN32(I32(a) < I32(b))
-            case O::I32LtU:
-                BIN32(a < b)
-            case O::I32GtS:
-                BIN32(I32(a) > I32(b))
-            case O::I32GtU:
-                BIN32(a > b)
-            case O::I32LeS:
-                BIN32(I32(a) <= I32(b))
-            case O::I32LeU:
-                BIN32(a <= b)
-            case O::I32GeS:
-                BIN32(I32(a) >= I32(b))
-            case O::I32GeU:
-                BIN32(a >= b)
-            case O::I32Clz:
-                UN32(std::countl_zero(a))
-            case O::I32Ctz:
-                UN32(std::countr_zero(a))
-            case O::I32Popcnt:
-                UN32(std::popcount(a))
-            case O::I32Add:
-                BIN32(a + b)
-            case O::I32Sub:
-                BIN32(a - b)
-            case O::I32Mul:
-                BIN32(a * b)
-            case O::I32DivS: {
-                const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                if (a == 0x80000000u && b == 0xFFFFFFFFu) TRAP(Trap::integer_overflow);
-                --sp;
-                sp[-1] = U32(I32(a) / I32(b));
-                break;
-            }
-            case O::I32DivU: {
-                const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                --sp;
-                sp[-1] = a / b;
-                break;
-            }
-            case O::I32RemS: {
-                const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                --sp;
-                sp[-1] = b == 0xFFFFFFFFu ? 0u : U32(I32(a) % I32(b));
-                break;
-            }
-            case O::I32RemU: {
-                const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                --sp;
-                sp[-1] = a % b;
-                break;
-            }
-            case O::I32And:
-                BIN32(a & b)
-            case O::I32Or:
-                BIN32(a | b)
-            case O::I32Xor:
-                BIN32(a ^ b)
-            case O::I32Shl:
-                BIN32(a << (b & 31))
-            case O::I32ShrS:
-                BIN32(I32(a) >> (b & 31))
-            case O::I32ShrU:
-                BIN32(a >> (b & 31))
-            case O::I32Rotl:
-                BIN32(std::rotl(a, static_cast<int>(b & 31)))
-            case O::I32Rotr:
-                BIN32(std::rotr(a, static_cast<int>(b & 31)))
-
-            // --- i64 ----------------------------------------------------------------------------------
-            case O::I64Eqz:
-                UN64(a == 0 ? 1u : 0u)
-            case O::I64Eq:
-                BIN64(a == b)
-            case O::I64Ne:
-                BIN64(a != b)
-            case O::I64LtS:
-                BIN64(I64(a) < I64(b))
-            case O::I64LtU:
-                BIN64(a < b)
-            case O::I64GtS:
-                BIN64(I64(a) > I64(b))
-            case O::I64GtU:
-                BIN64(a > b)
-            case O::I64LeS:
-                BIN64(I64(a) <= I64(b))
-            case O::I64LeU:
-                BIN64(a <= b)
-            case O::I64GeS:
-                BIN64(I64(a) >= I64(b))
-            case O::I64GeU:
-                BIN64(a >= b)
-            case O::I64Clz:
-                UN64(std::countl_zero(a))
-            case O::I64Ctz:
-                UN64(std::countr_zero(a))
-            case O::I64Popcnt:
-                UN64(std::popcount(a))
-            case O::I64Add:
-                BIN64(a + b)
-            case O::I64Sub:
-                BIN64(a - b)
-            case O::I64Mul:
-                BIN64(a * b)
-            case O::I64DivS: {
-                const std::uint64_t b = sp[-1], a = sp[-2];
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                if (a == 0x8000000000000000ull && b == ~0ull) TRAP(Trap::integer_overflow);
-                --sp;
-                sp[-1] = static_cast<std::uint64_t>(I64(a) / I64(b));
-                break;
-            }
-            case O::I64DivU: {
-                const std::uint64_t b = sp[-1], a = sp[-2];
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                --sp;
-                sp[-1] = a / b;
-                break;
-            }
-            case O::I64RemS: {
-                const std::uint64_t b = sp[-1], a = sp[-2];
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                --sp;
-                sp[-1] = b == ~0ull ? 0u : static_cast<std::uint64_t>(I64(a) % I64(b));
-                break;
-            }
-            case O::I64RemU: {
-                const std::uint64_t b = sp[-1], a = sp[-2];
-                if (b == 0) TRAP(Trap::integer_divide_by_zero);
-                --sp;
-                sp[-1] = a % b;
-                break;
-            }
-            case O::I64And:
-                BIN64(a & b)
-            case O::I64Or:
-                BIN64(a | b)
-            case O::I64Xor:
-                BIN64(a ^ b)
-            case O::I64Shl:
-                BIN64(a << (b & 63))
-            case O::I64ShrS:
-                BIN64(I64(a) >> (b & 63))
-            case O::I64ShrU:
-                BIN64(a >> (b & 63))
-            case O::I64Rotl:
-                BIN64(std::rotl(a, static_cast<int>(b & 63)))
-            case O::I64Rotr:
-                BIN64(std::rotr(a, static_cast<int>(b & 63)))
-
-            // --- f32 and f64 --------------------------------------------------------------------------
-            case O::F32Eq:
-                FCMP(float, a == b)
-            case O::F32Ne:
-                FCMP(float, a != b)
-            case O::F32Lt:
-                FCMP(float, a < b)
-            case O::F32Gt:
-                FCMP(float, a > b)
-            case O::F32Le:
-                FCMP(float, a <= b)
-            case O::F32Ge:
-                FCMP(float, a >= b)
-            case O::F64Eq:
-                FCMP(double, a == b)
-            case O::F64Ne:
-                FCMP(double, a != b)
-            case O::F64Lt:
-                FCMP(double, a < b)
-            case O::F64Gt:
-                FCMP(double, a > b)
-            case O::F64Le:
-                FCMP(double, a <= b)
-            case O::F64Ge:
-                FCMP(double, a >= b)
-            case O::F32Abs:
-                sp[-1] = U32(sp[-1]) & 0x7FFFFFFFu;
-                break;
-            case O::F32Neg:
-                sp[-1] = U32(sp[-1]) ^ 0x80000000u;
-                break;
-            case O::F32Copysign: {
-                const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-                --sp;
-                sp[-1] = (a & 0x7FFFFFFFu) | (b & 0x80000000u);
-                break;
-            }
-            case O::F64Abs:
-                sp[-1] &= 0x7FFFFFFFFFFFFFFFull;
-                break;
-            case O::F64Neg:
-                sp[-1] ^= 0x8000000000000000ull;
-                break;
-            case O::F64Copysign: {
-                const std::uint64_t b = sp[-1], a = sp[-2];
-                --sp;
-                sp[-1] = (a & 0x7FFFFFFFFFFFFFFFull) | (b & 0x8000000000000000ull);
-                break;
-            }
-            case O::F32Ceil:
-                FUN(float, std::ceil(a))
-            case O::F32Floor:
-                FUN(float, std::floor(a))
-            case O::F32Trunc:
-                FUN(float, std::trunc(a))
-            case O::F32Nearest:
-                FUN(float, nearest(a))
-            case O::F32Sqrt:
-                FUN(float, std::sqrt(a))
-            case O::F32Add:
-                FBIN(float, a + b)
-            case O::F32Sub:
-                FBIN(float, a - b)
-            case O::F32Mul:
-                FBIN(float, a* b)
-            case O::F32Div:
-                FBIN(float, a / b)
-            case O::F32Min:
-                FBIN(float, fmin_wasm(a, b))
-            case O::F32Max:
-                FBIN(float, fmax_wasm(a, b))
-            case O::F64Ceil:
-                FUN(double, std::ceil(a))
-            case O::F64Floor:
-                FUN(double, std::floor(a))
-            case O::F64Trunc:
-                FUN(double, std::trunc(a))
-            case O::F64Nearest:
-                FUN(double, nearest(a))
-            case O::F64Sqrt:
-                FUN(double, std::sqrt(a))
-            case O::F64Add:
-                FBIN(double, a + b)
-            case O::F64Sub:
-                FBIN(double, a - b)
-            case O::F64Mul:
-                FBIN(double, a* b)
-            case O::F64Div:
-                FBIN(double, a / b)
-            case O::F64Min:
-                FBIN(double, fmin_wasm(a, b))
-            case O::F64Max:
-                FBIN(double, fmax_wasm(a, b))
-
-            // --- Conversions --------------------------------------------------------------------------
-            case O::I32WrapI64:
-                sp[-1] = U32(sp[-1]);
-                break;
-            case O::I64ExtendI32S:
-                sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(I32(sp[-1])));
-                break;
-            case O::I64ExtendI32U:
-                sp[-1] = U32(sp[-1]);
-                break;
-            case O::I32Extend8S:
-                sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int8_t>(sp[-1])));
-                break;
-            case O::I32Extend16S:
-                sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int16_t>(sp[-1])));
-                break;
-            case O::I64Extend8S:
-                sp[-1] =
-                    static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(sp[-1])));
-                break;
-            case O::I64Extend16S:
-                sp[-1] =
-                    static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(sp[-1])));
-                break;
-            case O::I64Extend32S:
-                sp[-1] =
-                    static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(sp[-1])));
-                break;
-            case O::I32TruncF32S:
-                TRUNC(std::int32_t, float, AS32)
-            case O::I32TruncF32U:
-                TRUNC(std::uint32_t, float, AS32)
-            case O::I32TruncF64S:
-                TRUNC(std::int32_t, double, AS32)
-            case O::I32TruncF64U:
-                TRUNC(std::uint32_t, double, AS32)
-            case O::I64TruncF32S:
-                TRUNC(std::int64_t, float, AS64)
-            case O::I64TruncF32U:
-                TRUNC(std::uint64_t, float, AS64)
-            case O::I64TruncF64S:
-                TRUNC(std::int64_t, double, AS64)
-            case O::I64TruncF64U:
-                TRUNC(std::uint64_t, double, AS64)
-            case O::I32TruncSatF32S:
-                TRUNC_SAT(std::int32_t, float, AS32)
-            case O::I32TruncSatF32U:
-                TRUNC_SAT(std::uint32_t, float, AS32)
-            case O::I32TruncSatF64S:
-                TRUNC_SAT(std::int32_t, double, AS32)
-            case O::I32TruncSatF64U:
-                TRUNC_SAT(std::uint32_t, double, AS32)
-            case O::I64TruncSatF32S:
-                TRUNC_SAT(std::int64_t, float, AS64)
-            case O::I64TruncSatF32U:
-                TRUNC_SAT(std::uint64_t, float, AS64)
-            case O::I64TruncSatF64S:
-                TRUNC_SAT(std::int64_t, double, AS64)
-            case O::I64TruncSatF64U:
-                TRUNC_SAT(std::uint64_t, double, AS64)
-            case O::F32ConvertI32S:
-                sp[-1] = bits(static_cast<float>(I32(sp[-1])));
-                break;
-            case O::F32ConvertI32U:
-                sp[-1] = bits(static_cast<float>(U32(sp[-1])));
-                break;
-            case O::F32ConvertI64S:
-                sp[-1] = bits(static_cast<float>(I64(sp[-1])));
-                break;
-            case O::F32ConvertI64U:
-                sp[-1] = bits(static_cast<float>(sp[-1]));
-                break;
-            case O::F64ConvertI32S:
-                sp[-1] = bits(static_cast<double>(I32(sp[-1])));
-                break;
-            case O::F64ConvertI32U:
-                sp[-1] = bits(static_cast<double>(U32(sp[-1])));
-                break;
-            case O::F64ConvertI64S:
-                sp[-1] = bits(static_cast<double>(I64(sp[-1])));
-                break;
-            case O::F64ConvertI64U:
-                sp[-1] = bits(static_cast<double>(sp[-1]));
-                break;
-            case O::F32DemoteF64:
-                sp[-1] = bits(demote(fbits<double>(sp[-1])));
-                break;
-            case O::F64PromoteF32:
-                sp[-1] = bits(static_cast<double>(fbits<float>(sp[-1])));
-                break;
-            case O::I32ReinterpretF32:
-            case O::F32ReinterpretI32:
-                sp[-1] = U32(sp[-1]);
-                break;
-            case O::I64ReinterpretF64:
-            case O::F64ReinterpretI64:
-                break;
-
-            default:
-                // The compiler emits nothing else; a word out of place is a fault of ours, not the module's.
-                TRAP(Trap::unreachable);
+            goto enter_call;
         }
-        continue;
-
-    enter_call : {
-        const Callee& fn = callees[callee];
-        std::uint64_t* nfp = sp - fn.params;
-        // Both stacks are explicit: a deep recursion ends here, never in the host's own stack.
-        if (depth >= max_frames || static_cast<std::uint64_t>(stack_end - nfp) < fn.need)
-            TRAP(Trap::call_stack_exhausted);
-        frames[depth++] = {static_cast<std::uint32_t>(pc - code), static_cast<std::uint32_t>(fp - stack),
-                           cur};
-        for (std::uint32_t i = 0; i < fn.locals; ++i)
-            sp[i] = 0;
-        fp = nfp;
-        sp = nfp + fn.params + fn.locals;
-        cur = callee;
-        pc = code + fn.code;
-        continue;
-    }
-    host_call : {
-        sp -= callees[callee].params;
-        std::uint64_t result = 0;
-        if (!host_) TRAP(Trap::host);
-        // The host reads and charges the fuel; the rest of the state is saved only when the call stops.
-        fuel_ = fuel;
-        const HostAction a = host_->call(*this, callee, sp, result);
-        fuel = fuel_;
-        if (a == HostAction::trap) TRAP(Trap::host);
-        if (a == HostAction::suspend) {
-            save();
-            pending_results_ = keep_result ? arity_[callee] : 0;
-            return Status::suspended;
+        case kUnreachable:
+            TRAP(Trap::unreachable);
+        case kMemorySize:
+            *sp++ = mem_size / kPage;
+            break;
+        case kMemoryGrow: {
+            // A growth pays for the pages it makes; a refused one costs one unit and yields -1.
+            const std::uint32_t pages = U32(sp[-1]);
+            const bool fits = grow_fits(pages);
+            const std::uint64_t cost = fits ? 1 + std::uint64_t{pages} : 1;
+            CHARGE(cost);
+            sp[-1] = fits ? grow_memory(pages) : 0xFFFFFFFFu;
+            mem = memory_.data();
+            mem_size = memory_.size();
+            break;
         }
-        if (keep_result && arity_[callee] != 0) *sp++ = result;
-        mem = memory_.data();
-        mem_size = memory_.size();
-        continue;
+        // Bulk instructions pay one unit for every byte or element they touch (one that traps on its
+        // bounds touches none): the budget bounds the time a run takes, and one of them can touch as
+        // much as millions of plain instructions.
+        case kMemoryCopy: {
+            const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
+            sp -= 3;
+            if (src + n > mem_size || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+            const std::uint64_t cost = 1 + n;
+            CHARGE(cost);
+            if (n) std::memmove(mem + dst, mem + src, n);
+            break;
+        }
+        case kMemoryFill: {
+            const std::uint64_t n = U32(sp[-1]), dst = U32(sp[-3]);
+            const auto v = static_cast<std::uint8_t>(sp[-2]);
+            sp -= 3;
+            if (dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+            const std::uint64_t cost = 1 + n;
+            CHARGE(cost);
+            if (n) std::memset(mem + dst, v, n);
+            break;
+        }
+        case kMemoryInit: {
+            const std::uint32_t seg = *pc++;
+            const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
+            sp -= 3;
+            // A segment index past the module's segments (a data count without its section) reads as
+            // an empty, dropped segment.
+            const std::size_t len =
+                seg >= data_dropped_.size() || data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
+            if (src + n > len || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+            const std::uint64_t cost = 1 + n;
+            CHARGE(cost);
+            if (n) std::memcpy(mem + dst, m.datas[seg].bytes.data() + src, n);
+            break;
+        }
+        case kDataDrop:
+            if (*pc < data_dropped_.size()) data_dropped_[*pc] = true;
+            ++pc;
+            break;
+        case kRefNull:
+            *sp++ = 0;
+            break;
+        case kRefIsNull:
+            sp[-1] = sp[-1] == 0 ? 1u : 0u;
+            break;
+        case kRefFunc:
+            *sp++ = std::uint64_t{*pc++} + 1;
+            break;
+        case kTableGet: {
+            const auto& elems = tables_[*pc++].elems;
+            const std::uint32_t i = U32(sp[-1]);
+            if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
+            sp[-1] = elems[i];
+            break;
+        }
+        case kTableSet: {
+            auto& elems = tables_[*pc++].elems;
+            const std::uint32_t i = U32(sp[-2]);
+            if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
+            elems[i] = sp[-1];
+            sp -= 2;
+            break;
+        }
+        case kTableSize:
+            *sp++ = tables_[*pc++].elems.size();
+            break;
+        case kTableGrow: {
+            Table& t = tables_[*pc++];
+            const std::uint64_t n = U32(sp[-1]);
+            const std::uint64_t init = sp[-2];
+            --sp;
+            const std::uint64_t old = t.elems.size();
+            const bool fits = old + n <= limits_.table_elements && old + n <= t.max.value_or(0xFFFFFFFFu);
+            const std::uint64_t cost = fits ? 1 + n : 1;
+            CHARGE(cost);
+            if (!fits) {
+                sp[-1] = 0xFFFFFFFFu;
+            } else {
+                t.elems.resize(old + n, init);
+                sp[-1] = old;
+            }
+            break;
+        }
+        case kTableFill: {
+            auto& elems = tables_[*pc++].elems;
+            const std::uint64_t n = U32(sp[-1]), v = sp[-2], i = U32(sp[-3]);
+            sp -= 3;
+            if (i + n > elems.size()) TRAP(Trap::table_out_of_bounds);
+            const std::uint64_t cost = 1 + n;
+            CHARGE(cost);
+            std::fill(elems.begin() + i, elems.begin() + i + n, v);
+            break;
+        }
+        case kTableCopy: {
+            auto& dst_t = tables_[pc[0]].elems;
+            const auto& src_t = tables_[pc[1]].elems;
+            pc += 2;
+            const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
+            sp -= 3;
+            if (s + n > src_t.size() || d + n > dst_t.size()) TRAP(Trap::table_out_of_bounds);
+            const std::uint64_t cost = 1 + n;
+            CHARGE(cost);
+            std::memmove(dst_t.data() + d, src_t.data() + s, n * sizeof(std::uint64_t));
+            break;
+        }
+        case kTableInit: {
+            const std::uint32_t seg = pc[0];
+            auto& elems = tables_[pc[1]].elems;
+            pc += 2;
+            const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
+            sp -= 3;
+            if (seg >= elem_dropped_.size()) TRAP(Trap::table_out_of_bounds);
+            const auto& items = m.elems[seg].items;
+            const std::size_t len = elem_dropped_[seg] ? 0 : items.size();
+            if (s + n > len || d + n > elems.size()) TRAP(Trap::table_out_of_bounds);
+            const std::uint64_t cost = 1 + n;
+            CHARGE(cost);
+            for (std::uint64_t k = 0; k < n; ++k)
+                elems[d + k] = init_value(items[s + k]);
+            break;
+        }
+        case kElemDrop:
+            if (*pc < elem_dropped_.size()) elem_dropped_[*pc] = true;
+            ++pc;
+            break;
+
+        // --- i32 ----------------------------------------------------------------------------------
+        case O::I32Clz:
+            UN32(std::countl_zero(a))
+        case O::I32Ctz:
+            UN32(std::countr_zero(a))
+        case O::I32Popcnt:
+            UN32(std::popcount(a))
+        case O::I32DivS: {
+            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            if (a == 0x80000000u && b == 0xFFFFFFFFu) TRAP(Trap::integer_overflow);
+            --sp;
+            sp[-1] = U32(I32(a) / I32(b));
+            break;
+        }
+        case O::I32DivU: {
+            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            --sp;
+            sp[-1] = a / b;
+            break;
+        }
+        case O::I32RemS: {
+            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            --sp;
+            sp[-1] = b == 0xFFFFFFFFu ? 0u : U32(I32(a) % I32(b));
+            break;
+        }
+        case O::I32RemU: {
+            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            --sp;
+            sp[-1] = a % b;
+            break;
+        }
+        case O::I32Rotl:
+            BIN32(std::rotl(a, static_cast<int>(b & 31)))
+        case O::I32Rotr:
+            BIN32(std::rotr(a, static_cast<int>(b & 31)))
+
+        // --- i64 ----------------------------------------------------------------------------------
+        case O::I64Eqz:
+            UN64(a == 0 ? 1u : 0u)
+        case O::I64Eq:
+            BIN64(a == b)
+        case O::I64Ne:
+            BIN64(a != b)
+        case O::I64LtS:
+            BIN64(I64(a) < I64(b))
+        case O::I64LtU:
+            BIN64(a < b)
+        case O::I64GtS:
+            BIN64(I64(a) > I64(b))
+        case O::I64GtU:
+            BIN64(a > b)
+        case O::I64LeS:
+            BIN64(I64(a) <= I64(b))
+        case O::I64LeU:
+            BIN64(a <= b)
+        case O::I64GeS:
+            BIN64(I64(a) >= I64(b))
+        case O::I64GeU:
+            BIN64(a >= b)
+        case O::I64Clz:
+            UN64(std::countl_zero(a))
+        case O::I64Ctz:
+            UN64(std::countr_zero(a))
+        case O::I64Popcnt:
+            UN64(std::popcount(a))
+        case O::I64Add:
+            BIN64(a + b)
+        case O::I64Sub:
+            BIN64(a - b)
+        case O::I64Mul:
+            BIN64(a * b)
+        case O::I64DivS: {
+            const std::uint64_t b = sp[-1], a = sp[-2];
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            if (a == 0x8000000000000000ull && b == ~0ull) TRAP(Trap::integer_overflow);
+            --sp;
+            sp[-1] = static_cast<std::uint64_t>(I64(a) / I64(b));
+            break;
+        }
+        case O::I64DivU: {
+            const std::uint64_t b = sp[-1], a = sp[-2];
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            --sp;
+            sp[-1] = a / b;
+            break;
+        }
+        case O::I64RemS: {
+            const std::uint64_t b = sp[-1], a = sp[-2];
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            --sp;
+            sp[-1] = b == ~0ull ? 0u : static_cast<std::uint64_t>(I64(a) % I64(b));
+            break;
+        }
+        case O::I64RemU: {
+            const std::uint64_t b = sp[-1], a = sp[-2];
+            if (b == 0) TRAP(Trap::integer_divide_by_zero);
+            --sp;
+            sp[-1] = a % b;
+            break;
+        }
+        case O::I64And:
+            BIN64(a & b)
+        case O::I64Or:
+            BIN64(a | b)
+        case O::I64Xor:
+            BIN64(a ^ b)
+        case O::I64Shl:
+            BIN64(a << (b & 63))
+        case O::I64ShrS:
+            BIN64(I64(a) >> (b & 63))
+        case O::I64ShrU:
+            BIN64(a >> (b & 63))
+        case O::I64Rotl:
+            BIN64(std::rotl(a, static_cast<int>(b & 63)))
+        case O::I64Rotr:
+            BIN64(std::rotr(a, static_cast<int>(b & 63)))
+
+        // --- f32 and f64 --------------------------------------------------------------------------
+        case O::F32Eq:
+            FCMP(float, a == b)
+        case O::F32Ne:
+            FCMP(float, a != b)
+        case O::F32Lt:
+            FCMP(float, a < b)
+        case O::F32Gt:
+            FCMP(float, a > b)
+        case O::F32Le:
+            FCMP(float, a <= b)
+        case O::F32Ge:
+            FCMP(float, a >= b)
+        case O::F64Eq:
+            FCMP(double, a == b)
+        case O::F64Ne:
+            FCMP(double, a != b)
+        case O::F64Lt:
+            FCMP(double, a < b)
+        case O::F64Gt:
+            FCMP(double, a > b)
+        case O::F64Le:
+            FCMP(double, a <= b)
+        case O::F64Ge:
+            FCMP(double, a >= b)
+        case O::F32Abs:
+            sp[-1] = U32(sp[-1]) & 0x7FFFFFFFu;
+            break;
+        case O::F32Neg:
+            sp[-1] = U32(sp[-1]) ^ 0x80000000u;
+            break;
+        case O::F32Copysign: {
+            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+            --sp;
+            sp[-1] = (a & 0x7FFFFFFFu) | (b & 0x80000000u);
+            break;
+        }
+        case O::F64Abs:
+            sp[-1] &= 0x7FFFFFFFFFFFFFFFull;
+            break;
+        case O::F64Neg:
+            sp[-1] ^= 0x8000000000000000ull;
+            break;
+        case O::F64Copysign: {
+            const std::uint64_t b = sp[-1], a = sp[-2];
+            --sp;
+            sp[-1] = (a & 0x7FFFFFFFFFFFFFFFull) | (b & 0x8000000000000000ull);
+            break;
+        }
+        case O::F32Ceil:
+            FUN(float, std::ceil(a))
+        case O::F32Floor:
+            FUN(float, std::floor(a))
+        case O::F32Trunc:
+            FUN(float, std::trunc(a))
+        case O::F32Nearest:
+            FUN(float, nearest(a))
+        case O::F32Sqrt:
+            FUN(float, std::sqrt(a))
+        case O::F32Add:
+            FBIN(float, a + b)
+        case O::F32Sub:
+            FBIN(float, a - b)
+        case O::F32Mul:
+            FBIN(float, a* b)
+        case O::F32Div:
+            FBIN(float, a / b)
+        case O::F32Min:
+            FBIN(float, fmin_wasm(a, b))
+        case O::F32Max:
+            FBIN(float, fmax_wasm(a, b))
+        case O::F64Ceil:
+            FUN(double, std::ceil(a))
+        case O::F64Floor:
+            FUN(double, std::floor(a))
+        case O::F64Trunc:
+            FUN(double, std::trunc(a))
+        case O::F64Nearest:
+            FUN(double, nearest(a))
+        case O::F64Sqrt:
+            FUN(double, std::sqrt(a))
+        case O::F64Add:
+            FBIN(double, a + b)
+        case O::F64Sub:
+            FBIN(double, a - b)
+        case O::F64Mul:
+            FBIN(double, a* b)
+        case O::F64Div:
+            FBIN(double, a / b)
+        case O::F64Min:
+            FBIN(double, fmin_wasm(a, b))
+        case O::F64Max:
+            FBIN(double, fmax_wasm(a, b))
+
+        // --- Conversions --------------------------------------------------------------------------
+        case O::I32WrapI64:
+            sp[-1] = U32(sp[-1]);
+            break;
+        case O::I64ExtendI32S:
+            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(I32(sp[-1])));
+            break;
+        case O::I64ExtendI32U:
+            sp[-1] = U32(sp[-1]);
+            break;
+        case O::I32Extend8S:
+            sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int8_t>(sp[-1])));
+            break;
+        case O::I32Extend16S:
+            sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int16_t>(sp[-1])));
+            break;
+        case O::I64Extend8S:
+            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(sp[-1])));
+            break;
+        case O::I64Extend16S:
+            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(sp[-1])));
+            break;
+        case O::I64Extend32S:
+            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(sp[-1])));
+            break;
+        case O::I32TruncF32S:
+            TRUNC(std::int32_t, float, AS32)
+        case O::I32TruncF32U:
+            TRUNC(std::uint32_t, float, AS32)
+        case O::I32TruncF64S:
+            TRUNC(std::int32_t, double, AS32)
+        case O::I32TruncF64U:
+            TRUNC(std::uint32_t, double, AS32)
+        case O::I64TruncF32S:
+            TRUNC(std::int64_t, float, AS64)
+        case O::I64TruncF32U:
+            TRUNC(std::uint64_t, float, AS64)
+        case O::I64TruncF64S:
+            TRUNC(std::int64_t, double, AS64)
+        case O::I64TruncF64U:
+            TRUNC(std::uint64_t, double, AS64)
+        case O::I32TruncSatF32S:
+            TRUNC_SAT(std::int32_t, float, AS32)
+        case O::I32TruncSatF32U:
+            TRUNC_SAT(std::uint32_t, float, AS32)
+        case O::I32TruncSatF64S:
+            TRUNC_SAT(std::int32_t, double, AS32)
+        case O::I32TruncSatF64U:
+            TRUNC_SAT(std::uint32_t, double, AS32)
+        case O::I64TruncSatF32S:
+            TRUNC_SAT(std::int64_t, float, AS64)
+        case O::I64TruncSatF32U:
+            TRUNC_SAT(std::uint64_t, float, AS64)
+        case O::I64TruncSatF64S:
+            TRUNC_SAT(std::int64_t, double, AS64)
+        case O::I64TruncSatF64U:
+            TRUNC_SAT(std::uint64_t, double, AS64)
+        case O::F32ConvertI32S:
+            sp[-1] = bits(static_cast<float>(I32(sp[-1])));
+            break;
+        case O::F32ConvertI32U:
+            sp[-1] = bits(static_cast<float>(U32(sp[-1])));
+            break;
+        case O::F32ConvertI64S:
+            sp[-1] = bits(static_cast<float>(I64(sp[-1])));
+            break;
+        case O::F32ConvertI64U:
+            sp[-1] = bits(static_cast<float>(sp[-1]));
+            break;
+        case O::F64ConvertI32S:
+            sp[-1] = bits(static_cast<double>(I32(sp[-1])));
+            break;
+        case O::F64ConvertI32U:
+            sp[-1] = bits(static_cast<double>(U32(sp[-1])));
+            break;
+        case O::F64ConvertI64S:
+            sp[-1] = bits(static_cast<double>(I64(sp[-1])));
+            break;
+        case O::F64ConvertI64U:
+            sp[-1] = bits(static_cast<double>(sp[-1]));
+            break;
+        case O::F32DemoteF64:
+            sp[-1] = bits(demote(fbits<double>(sp[-1])));
+            break;
+        case O::F64PromoteF32:
+            sp[-1] = bits(static_cast<double>(fbits<float>(sp[-1])));
+            break;
+        case O::I32ReinterpretF32:
+        case O::F32ReinterpretI32:
+            sp[-1] = U32(sp[-1]);
+            break;
+        case O::I64ReinterpretF64:
+        case O::F64ReinterpretI64:
+            break;
+
+        default:
+            // The compiler emits nothing else; a word out of place is a fault of ours, not the module's.
+            TRAP(Trap::unreachable);
     }
+    NEXT;
+
+    // --- The operations with their own dispatch ------------------------------------------------------
+op_fuel : {
+    const std::uint32_t n = pc[0];
+    if (fuel < n) [[unlikely]] {
+        --pc;
+        goto fuel_short;
     }
+    fuel -= n;
+    ++pc;
+    NEXT;
+}
+op_br:
+    BRANCH(pc)
+op_br_if:
+    if (U32(*--sp) != 0) BRANCH(pc)
+    pc += 3;
+    ENTER_BLOCK
+op_br_if_eqz:
+    if (U32(*--sp) == 0) BRANCH(pc)
+    pc += 3;
+    ENTER_BLOCK
+op_br_unless:
+    pc = U32(*--sp) == 0 ? code + pc[0] : pc + 1;
+    ENTER_BLOCK
+op_br_unless_eqz:
+    pc = U32(*--sp) != 0 ? code + pc[0] : pc + 1;
+    ENTER_BLOCK
+op_br_table : {
+    const std::uint32_t n = pc[0];
+    std::uint32_t i = U32(*--sp);
+    if (i > n) i = n;
+    BRANCH(pc + 1 + 3 * i)
+}
+op_return : {
+    const std::uint32_t n = arity[cur];
+    move_down(fp, sp - n, n);
+    sp = fp + n;
+    const Frame f = frames[--depth];
+    if (f.return_pc == 0xFFFFFFFFu) {
+        results_.assign(fp, sp);
+        save();
+        return Status::returned;
+    }
+    pc = code + f.return_pc;
+    fp = stack + f.fp;
+    cur = f.func;
+    ENTER_BLOCK
+}
+op_call:
+    callee = *pc++;
+    goto enter_call;
+op_call_host:
+    callee = *pc++;
+    keep_result = true;
+    goto host_call;
+op_call_host_drop:
+    callee = *pc++;
+    keep_result = false;
+    goto host_call;
+op_drop:
+    --sp;
+    NEXT;
+op_select : {
+    const std::uint32_t c = U32(sp[-1]);
+    sp -= 2;
+    if (c == 0) sp[-1] = sp[0];
+    NEXT;
+}
+op_local_get:
+    *sp++ = fp[*pc++];
+    NEXT;
+op_local_set:
+    fp[*pc++] = *--sp;
+    NEXT;
+op_local_tee:
+    fp[*pc++] = sp[-1];
+    NEXT;
+op_local_get_const:
+    sp[0] = fp[pc[0]];
+    sp[1] = pc[1];
+    sp += 2;
+    pc += 2;
+    NEXT;
+op_local_get2:
+    sp[0] = fp[pc[0]];
+    sp[1] = fp[pc[1]];
+    sp += 2;
+    pc += 2;
+    NEXT;
+op_global_get:
+    *sp++ = globals_[*pc++];
+    NEXT;
+op_global_set:
+    globals_[*pc++] = *--sp;
+    NEXT;
+op_const32:
+    *sp++ = *pc++;
+    NEXT;
+op_const32x2:
+    sp[0] = pc[0];
+    sp[1] = pc[1];
+    sp += 2;
+    pc += 2;
+    NEXT;
+op_const64:
+    *sp++ = std::uint64_t{pc[0]} | (std::uint64_t{pc[1]} << 32);
+    pc += 2;
+    NEXT;
+op_eqz:
+    sp[-1] = U32(sp[-1]) == 0 ? 1u : 0u;
+    NEXT;
+
+#define HANDLE_BINARY(n)                                                         \
+    op_##n : {                                                                   \
+        const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);                    \
+        --sp;                                                                    \
+        sp[-1] = binary<kBin##n>(a, b);                                          \
+        NEXT;                                                                    \
+    }                                                                            \
+    op_ll_##n : * sp++ = binary<kBin##n>(U32(fp[pc[0]]), U32(fp[pc[1]]));        \
+    pc += 2;                                                                     \
+    NEXT;                                                                        \
+    op_lc_##n : * sp++ = binary<kBin##n>(U32(fp[pc[0]]), pc[1]);                 \
+    pc += 2;                                                                     \
+    NEXT;                                                                        \
+    op_sc_##n : sp[-1] = binary<kBin##n>(U32(sp[-1]), pc[0]);                    \
+    ++pc;                                                                        \
+    NEXT;                                                                        \
+    op_ll_set_##n : fp[pc[2]] = binary<kBin##n>(U32(fp[pc[0]]), U32(fp[pc[1]])); \
+    pc += 3;                                                                     \
+    NEXT;                                                                        \
+    op_lc_set_##n : fp[pc[2]] = binary<kBin##n>(U32(fp[pc[0]]), pc[1]);          \
+    pc += 3;                                                                     \
+    NEXT;
+    PELTO_WASM_I32_BINARY(HANDLE_BINARY)
+#undef HANDLE_BINARY
+
+#define HANDLE_COMPARE(n)                                                                               \
+    op_br_if_##n : {                                                                                    \
+        const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);                                           \
+        sp -= 2;                                                                                        \
+        if (binary<kBin##n>(a, b)) BRANCH(pc)                                                           \
+        pc += 3;                                                                                        \
+        ENTER_BLOCK                                                                                     \
+    }                                                                                                   \
+    op_br_if_ll_##n : {                                                                                 \
+        const bool taken = binary<kBin##n>(U32(fp[pc[0]]), U32(fp[pc[1]]));                             \
+        pc += 2;                                                                                        \
+        if (taken) BRANCH(pc)                                                                           \
+        pc += 3;                                                                                        \
+        ENTER_BLOCK                                                                                     \
+    }                                                                                                   \
+    op_br_if_lc_##n : {                                                                                 \
+        const bool taken = binary<kBin##n>(U32(fp[pc[0]]), pc[1]);                                      \
+        pc += 2;                                                                                        \
+        if (taken) BRANCH(pc)                                                                           \
+        pc += 3;                                                                                        \
+        ENTER_BLOCK                                                                                     \
+    }                                                                                                   \
+    op_br_unless_##n : {                                                                                \
+        const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);                                           \
+        sp -= 2;                                                                                        \
+        pc = binary<kBin##n>(a, b) ? pc + 1 : code + pc[0];                                             \
+        ENTER_BLOCK                                                                                     \
+    }                                                                                                   \
+    op_br_unless_ll_##n : pc = binary<kBin##n>(U32(fp[pc[0]]), U32(fp[pc[1]])) ? pc + 3 : code + pc[2]; \
+    ENTER_BLOCK                                                                                         \
+    op_br_unless_lc_##n : pc = binary<kBin##n>(U32(fp[pc[0]]), pc[1]) ? pc + 3 : code + pc[2];          \
+    ENTER_BLOCK
+    PELTO_WASM_I32_COMPARE(HANDLE_COMPARE)
+#undef HANDLE_COMPARE
+
+#define HANDLE_LOAD(n)                                                  \
+    op_##n : {                                                          \
+        const std::uint64_t ea = std::uint64_t{U32(sp[-1])} + pc[0];    \
+        ++pc;                                                           \
+        ADDR_CHECK(load_size<kMem##n>())                                \
+        sp[-1] = load_at<kMem##n>(mem + ea);                            \
+        NEXT;                                                           \
+    }                                                                   \
+    op_local_##n : {                                                    \
+        const std::uint64_t ea = std::uint64_t{U32(fp[pc[0]])} + pc[1]; \
+        pc += 2;                                                        \
+        ADDR_CHECK(load_size<kMem##n>())                                \
+        *sp++ = load_at<kMem##n>(mem + ea);                             \
+        NEXT;                                                           \
+    }
+    PELTO_WASM_LOADS(HANDLE_LOAD)
+#undef HANDLE_LOAD
+
+#define HANDLE_STORE(n)                                                 \
+    op_##n : {                                                          \
+        const std::uint64_t ea = std::uint64_t{U32(sp[-2])} + pc[0];    \
+        ++pc;                                                           \
+        ADDR_CHECK(store_size<kMem##n>())                               \
+        store_at<kMem##n>(mem + ea, sp[-1]);                            \
+        sp -= 2;                                                        \
+        NEXT;                                                           \
+    }                                                                   \
+    op_lc_##n : {                                                       \
+        const std::uint64_t ea = std::uint64_t{U32(fp[pc[0]])} + pc[2]; \
+        ADDR_CHECK(store_size<kMem##n>())                               \
+        store_at<kMem##n>(mem + ea, pc[1]);                             \
+        pc += 3;                                                        \
+        NEXT;                                                           \
+    }                                                                   \
+    op_ll_##n : {                                                       \
+        const std::uint64_t ea = std::uint64_t{U32(fp[pc[0]])} + pc[2]; \
+        ADDR_CHECK(store_size<kMem##n>())                               \
+        store_at<kMem##n>(mem + ea, fp[pc[1]]);                         \
+        pc += 3;                                                        \
+        NEXT;                                                           \
+    }
+    PELTO_WASM_STORES(HANDLE_STORE)
+#undef HANDLE_STORE
+
+enter_call : {
+    const Callee& fn = callees[callee];
+    std::uint64_t* nfp = sp - fn.params;
+    // Both stacks are explicit: a deep recursion ends here, never in the host's own stack.
+    if (depth >= max_frames || static_cast<std::uint64_t>(stack_end - nfp) < fn.need)
+        TRAP(Trap::call_stack_exhausted);
+    frames[depth++] = {static_cast<std::uint32_t>(pc - code), static_cast<std::uint32_t>(fp - stack), cur};
+    for (std::uint32_t i = 0; i < fn.locals; ++i)
+        sp[i] = 0;
+    fp = nfp;
+    sp = nfp + fn.params + fn.locals;
+    cur = callee;
+    pc = code + fn.code;
+    ENTER_BLOCK
+}
+host_call : {
+    sp -= callees[callee].params;
+    std::uint64_t result = 0;
+    if (!host_) TRAP(Trap::host);
+    // The host reads and charges the fuel; the rest of the state is saved only when the call stops.
+    fuel_ = fuel;
+    const HostAction a = host_->call(*this, callee, sp, result);
+    fuel = fuel_;
+    if (a == HostAction::trap) TRAP(Trap::host);
+    if (a == HostAction::suspend) {
+        save();
+        pending_results_ = keep_result ? arity_[callee] : 0;
+        return Status::suspended;
+    }
+    if (keep_result && arity_[callee] != 0) *sp++ = result;
+    mem = memory_.data();
+    mem_size = memory_.size();
+    NEXT;
+}
+
+fuel_short:
+    // The slice is spent (`pc` at the block's charge, which runs again when the caller goes on), or the
+    // whole budget.
+    if (reserve_ == 0) TRAP(Trap::out_of_fuel);
+    save();
+    return Status::paused;
 
 trapped:
     save();
@@ -1193,9 +1315,10 @@ trapped:
 #undef FBIN
 #undef FCMP
 #undef FUN
-#undef ADDR
-#undef LOAD
-#undef STORE
+#undef NEXT
+#undef ENTER_BLOCK
+#undef BRANCH
+#undef ADDR_CHECK
 #undef TRUNC
 #undef TRUNC_SAT
 #undef AS32

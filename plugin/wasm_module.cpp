@@ -102,6 +102,50 @@ wabt::Features plugin_features() {
     return f;
 }
 
+std::optional<Binary> binary_of(std::uint32_t o) {
+    switch (o) {
+#define PELTO_WASM_CASE(n)                                 \
+    case static_cast<std::uint32_t>(wabt::Opcode::I32##n): \
+        return kBin##n;
+        PELTO_WASM_I32_BINARY(PELTO_WASM_CASE)
+#undef PELTO_WASM_CASE
+        default:
+            return std::nullopt;
+    }
+}
+std::optional<Load> load_of(std::uint32_t o) {
+    switch (o) {
+#define PELTO_WASM_CASE(n)                            \
+    case static_cast<std::uint32_t>(wabt::Opcode::n): \
+        return kMem##n;
+        PELTO_WASM_LOADS(PELTO_WASM_CASE)
+#undef PELTO_WASM_CASE
+        default:
+            return std::nullopt;
+    }
+}
+std::optional<Store> store_of(std::uint32_t o) {
+    switch (o) {
+#define PELTO_WASM_CASE(n)                            \
+    case static_cast<std::uint32_t>(wabt::Opcode::n): \
+        return kMem##n;
+        PELTO_WASM_STORES(PELTO_WASM_CASE)
+#undef PELTO_WASM_CASE
+        default:
+            return std::nullopt;
+    }
+}
+// The family and operation of a fused binary operation.
+std::optional<std::pair<Family, Binary>> family_of(std::uint32_t o) {
+    if (o < kFamilies || o >= kLoadLocal) return std::nullopt;
+    return std::pair{static_cast<Family>((o - kFamilies) / kBinaryCount),
+                     static_cast<Binary>((o - kFamilies) % kBinaryCount)};
+}
+// The comparisons come last in the list of binary operations.
+constexpr bool is_compare(Binary b) {
+    return b >= kBinEq;
+}
+
 #define CHECK_OK(expr)                                \
     do {                                              \
         if (wabt::Failed(expr)) return Result::Error; \
@@ -469,8 +513,13 @@ class Compiler : public wabt::BinaryReaderNop {
     Result OnIfExpr(wabt::Type sig) override {
         if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnIf(loc(), sig));
+        const std::uint32_t prev = last_;
         count();
-        emit(kBrUnless);
+        if (const std::uint32_t f = fused_branch(prev, true); f != kOpEnd) {
+            m_.code[last_at_] = f;
+        } else {
+            emit(kBrUnless);
+        }
         const auto patch = static_cast<std::uint32_t>(m_.code.size());
         emit(0);
         ctrl_.push_back({false, 0, {}, patch});
@@ -505,7 +554,9 @@ class Compiler : public wabt::BinaryReaderNop {
         Ctrl c = std::move(ctrl_.back());
         ctrl_.pop_back();
         if (last) {
-            // The function's end: a branch to its label returns.
+            // The function's end: a branch to its label returns. A block left empty at the very end
+            // charges nothing, so the return takes its place.
+            if (m_.code.size() == fuel_at_ + 1 && m_.code[fuel_at_] == 0) m_.code.resize(fuel_at_ - 1);
             const auto here = static_cast<std::uint32_t>(m_.code.size());
             for (std::uint32_t p : c.patches)
                 m_.code[p] = here;
@@ -533,8 +584,13 @@ class Compiler : public wabt::BinaryReaderNop {
     Result OnBrIfExpr(Index depth) override {
         if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnBrIf(loc(), wabt::Var(depth, loc())));
+        const std::uint32_t prev = last_;
         count();
-        emit(kBrIf);
+        if (const std::uint32_t f = fused_branch(prev, false); f != kOpEnd) {
+            m_.code[last_at_] = f;
+        } else {
+            emit(kBrIf);
+        }
         CHECK_OK(branch(depth));
         begin_block();  // a taken branch leaves the rest of the block unpaid
         return Result::Ok;
@@ -663,42 +719,68 @@ class Compiler : public wabt::BinaryReaderNop {
         return Result::Ok;
     }
     // The commonest pairs and triples of one block become one operation (fuel still counts each
-    // instruction): local.get local.get, i32.const i32.const (a call's arguments), local.get i32.const,
-    // and those with i32.add, i32.sub or a loop's i32.lt_u or i32.lt_s after, a local.set after the
-    // addition, a drop after a host call's one result. Every branch target starts a block, so nothing
-    // jumps between the parts.
+    // instruction): local.get local.get, i32.const i32.const (a call's arguments), local.get i32.const;
+    // an i32 operation on those or on a constant, and a local.set of its result; a load from a local's
+    // address and a store to one; a drop after a host call's one result. Every branch target starts a
+    // block, so nothing jumps between the parts.
     bool fuse(std::uint32_t prev, std::initializer_list<std::uint32_t> words) {
         const std::uint32_t o = *words.begin();
-        std::uint32_t& at = m_.code[last_at_];
-        const auto add = static_cast<std::uint32_t>(wabt::Opcode::I32Add);
-        const auto sub = static_cast<std::uint32_t>(wabt::Opcode::I32Sub);
-        const auto lt_u = static_cast<std::uint32_t>(wabt::Opcode::I32LtU);
-        const auto lt_s = static_cast<std::uint32_t>(wabt::Opcode::I32LtS);
+        const std::uint32_t at = last_at_;
+        const auto bin = binary_of(o);
+        const auto load = load_of(o);
+        const auto store = store_of(o);
+        const auto fam = family_of(prev);
         std::uint32_t fused = kOpEnd;
         if (prev == kLocalGet && o == kConst32) {
             fused = kLocalGetConst;
         } else if (prev == kLocalGet && o == kLocalGet) {
             fused = kLocalGet2;
-        } else if (prev == kLocalGetConst && (o == add || o == sub)) {
-            fused = o == add ? kLocalAddConst : kLocalSubConst;
-        } else if (prev == kLocalGetConst && (o == lt_u || o == lt_s)) {
-            fused = o == lt_u ? kLocalLtUConst : kLocalLtSConst;
-        } else if (prev == kLocalAddConst && o == kLocalSet) {
-            fused = kLocalAddConstSet;
-        } else if (prev == kConst32 && o == add) {
-            fused = kAddConst;
         } else if (prev == kConst32 && o == kConst32) {
             fused = kConst32x2;
-        } else if (prev == kCallHost && o == kDrop &&
-                   m_.func_type(m_.code[last_at_ + 1]).results.size() == 1) {
+        } else if (bin && prev == kLocalGet2) {
+            fused = fused_op(kFamLL, *bin);
+        } else if (bin && prev == kLocalGetConst) {
+            fused = fused_op(kFamLC, *bin);
+        } else if (bin && prev == kConst32) {
+            fused = fused_op(kFamSC, *bin);
+        } else if (o == kLocalSet && fam && (fam->first == kFamLL || fam->first == kFamLC)) {
+            fused = fused_op(fam->first == kFamLL ? kFamLLSet : kFamLCSet, fam->second);
+        } else if (load && prev == kLocalGet) {
+            fused = kLoadLocal + *load;
+        } else if (load && prev == kLocalGet2) {
+            // The first local stays pushed; the second is the address.
+            const std::uint32_t address = m_.code[at + 2];
+            m_.code[at] = kLocalGet;
+            m_.code[at + 2] = kLoadLocal + *load;
+            emit(address);
+            emit(*(words.begin() + 1));
+            last_ = kLoadLocal + *load;
+            last_at_ = at + 2;
+            return true;
+        } else if (store && prev == kLocalGetConst) {
+            fused = kStoreLC + *store;
+        } else if (store && prev == kLocalGet2) {
+            fused = kStoreLL + *store;
+        } else if (prev == kCallHost && o == kDrop && m_.func_type(m_.code[at + 1]).results.size() == 1) {
             fused = kCallHostDrop;
         }
         if (fused == kOpEnd) return false;
-        at = fused;
+        m_.code[at] = fused;
         for (auto w = words.begin() + 1; w != words.end(); ++w)
             emit(*w);
         last_ = fused;
         return true;
+    }
+    // The branch a br_if (or an if's false edge) fuses into with the comparison just before it.
+    static std::uint32_t fused_branch(std::uint32_t prev, bool unless) {
+        if (prev == static_cast<std::uint32_t>(wabt::Opcode::I32Eqz)) return unless ? kBrUnlessEqz : kBrIfEqz;
+        if (const auto b = binary_of(prev); b && is_compare(*b))
+            return fused_op(unless ? kFamBrUnless : kFamBrIf, *b);
+        const auto fam = family_of(prev);
+        if (!fam || !is_compare(fam->second)) return kOpEnd;
+        if (fam->first == kFamLL) return fused_op(unless ? kFamBrUnlessLL : kFamBrIfLL, fam->second);
+        if (fam->first == kFamLC) return fused_op(unless ? kFamBrUnlessLC : kFamBrIfLC, fam->second);
+        return kOpEnd;
     }
     Result numeric(Result checked, wabt::Opcode o) {
         CHECK_OK(checked);

@@ -148,17 +148,63 @@ enum Op : std::uint32_t {
     kTableInit,  // segment, table
     kElemDrop,   // segment
     // Fused pairs and triples of one block.
-    kLocalGetConst,     // local, value: local.get i32.const
-    kLocalGet2,         // local, local
-    kLocalAddConst,     // local, value: local.get i32.const i32.add
-    kLocalSubConst,     // local, value: local.get i32.const i32.sub
-    kAddConst,          // value: i32.const i32.add
-    kLocalAddConstSet,  // local, value, local: local.get i32.const i32.add local.set
-    kLocalLtUConst,     // local, value: local.get i32.const i32.lt_u
-    kLocalLtSConst,     // local, value: local.get i32.const i32.lt_s
-    kConst32x2,         // value, value: i32.const i32.const
-    kCallHostDrop,      // import index: a call of an import with one result, and drop
-    kOpEnd,
+    kLocalGetConst,  // local, value: local.get i32.const
+    kLocalGet2,      // local, local
+    kConst32x2,      // value, value: i32.const i32.const
+    kCallHostDrop,   // import index: a call of an import with one result, and drop
+    kBrIfEqz,        // target, height, arity: i32.eqz br_if
+    kBrUnlessEqz,    // target: i32.eqz if
+    kFamilies,       // the first of the fused families below
 };
+
+// The i32 operations that fuse with where their operands come from and where the result goes, each
+// named as in wabt's opcodes (I32Add, ...); the comparisons also fuse with the branch that follows.
+#define PELTO_WASM_I32_BINARY(X)                                                                            \
+    X(Add)                                                                                                  \
+    X(Sub)                                                                                                  \
+    X(Mul) X(And) X(Or) X(Xor) X(Shl) X(ShrS) X(ShrU) X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) \
+        X(GeS) X(GeU)
+#define PELTO_WASM_I32_COMPARE(X) X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) X(GeS) X(GeU)
+// Loads whose address is a local, and stores whose address is a local and value a local or a constant.
+#define PELTO_WASM_LOADS(X)                                                                               \
+    X(I32Load)                                                                                            \
+    X(I64Load)                                                                                            \
+    X(F32Load) X(F64Load) X(I32Load8S) X(I32Load8U) X(I32Load16S) X(I32Load16U) X(I64Load8S) X(I64Load8U) \
+        X(I64Load16S) X(I64Load16U) X(I64Load32S) X(I64Load32U)
+#define PELTO_WASM_STORES(X) \
+    X(I32Store)              \
+    X(I64Store) X(F32Store) X(F64Store) X(I32Store8) X(I32Store16) X(I64Store8) X(I64Store16) X(I64Store32)
+
+#define PELTO_WASM_INDEX(n) kBin##n,
+enum Binary : std::uint32_t { PELTO_WASM_I32_BINARY(PELTO_WASM_INDEX) kBinaryCount };
+#undef PELTO_WASM_INDEX
+#define PELTO_WASM_INDEX(n) kMem##n,
+enum Load : std::uint32_t { PELTO_WASM_LOADS(PELTO_WASM_INDEX) kLoadCount };
+enum Store : std::uint32_t { PELTO_WASM_STORES(PELTO_WASM_INDEX) kStoreCount };
+#undef PELTO_WASM_INDEX
+
+// Where a fused binary operation takes its operands (L a local, C a constant, S the stack) and what it
+// does with the result: pushes it, sets a local, or branches on it (br_if, or an if's false edge).
+enum Family : std::uint32_t {
+    kFamLL,          // a, b
+    kFamLC,          // a, value
+    kFamSC,          // value
+    kFamLLSet,       // a, b, local
+    kFamLCSet,       // a, value, local
+    kFamBrIf,        // target, height, arity
+    kFamBrIfLL,      // a, b, target, height, arity
+    kFamBrIfLC,      // a, value, target, height, arity
+    kFamBrUnless,    // target
+    kFamBrUnlessLL,  // a, b, target
+    kFamBrUnlessLC,  // a, value, target
+    kFamilyCount
+};
+constexpr std::uint32_t fused_op(Family f, Binary b) {
+    return kFamilies + std::uint32_t{f} * kBinaryCount + std::uint32_t{b};
+}
+constexpr std::uint32_t kLoadLocal = kFamilies + std::uint32_t{kFamilyCount} * kBinaryCount;  // local, offset
+constexpr std::uint32_t kStoreLC = kLoadLocal + kLoadCount;  // address local, value, offset
+constexpr std::uint32_t kStoreLL = kStoreLC + kStoreCount;   // address local, local, offset
+constexpr std::uint32_t kOpEnd = kStoreLL + kStoreCount;
 
 }  // namespace brendosta::plugin::wasm
