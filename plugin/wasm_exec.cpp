@@ -425,7 +425,7 @@ Instance::Status Instance::run() {
         const std::uint32_t a = U32(sp[-2]); \
         --sp;                                \
         sp[-1] = U32(expr);                  \
-        break;                               \
+        NEXT;                                \
     }
 #define BIN64(expr)                                \
     {                                              \
@@ -433,19 +433,19 @@ Instance::Status Instance::run() {
         const std::uint64_t a = sp[-2];            \
         --sp;                                      \
         sp[-1] = static_cast<std::uint64_t>(expr); \
-        break;                                     \
+        NEXT;                                      \
     }
 #define UN32(expr)                           \
     {                                        \
         const std::uint32_t a = U32(sp[-1]); \
         sp[-1] = U32(expr);                  \
-        break;                               \
+        NEXT;                                \
     }
 #define UN64(expr)                                 \
     {                                              \
         const std::uint64_t a = sp[-1];            \
         sp[-1] = static_cast<std::uint64_t>(expr); \
-        break;                                     \
+        NEXT;                                      \
     }
 #define FBIN(T, expr)                                        \
     {                                                        \
@@ -453,7 +453,7 @@ Instance::Status Instance::run() {
         const T a = fbits<T>(sp[-2]);                        \
         --sp;                                                \
         sp[-1] = bits(made_nan(static_cast<T>(expr), a, b)); \
-        break;                                               \
+        NEXT;                                                \
     }
 #define FCMP(T, expr)                 \
     {                                 \
@@ -461,13 +461,13 @@ Instance::Status Instance::run() {
         const T a = fbits<T>(sp[-2]); \
         --sp;                         \
         sp[-1] = (expr) ? 1u : 0u;    \
-        break;                        \
+        NEXT;                         \
     }
 #define FUN(T, expr)                                         \
     {                                                        \
         const T a = fbits<T>(sp[-1]);                        \
         sp[-1] = bits(made_nan(static_cast<T>(expr), a, a)); \
-        break;                                               \
+        NEXT;                                                \
     }
 #define TRUNC(I, F, out)                                     \
     {                                                        \
@@ -475,12 +475,12 @@ Instance::Status Instance::run() {
         if (std::isnan(a)) TRAP(Trap::invalid_conversion);   \
         if (!trunc_fits<I>(a)) TRAP(Trap::integer_overflow); \
         sp[-1] = out(static_cast<I>(a));                     \
-        break;                                               \
+        NEXT;                                                \
     }
 #define TRUNC_SAT(I, F, out)                          \
     {                                                 \
         sp[-1] = out(trunc_sat<I>(fbits<F>(sp[-1]))); \
-        break;                                        \
+        NEXT;                                         \
     }
 // An instruction that pays more than the slice holds takes the rest from the reserve.
 #define CHARGE(cost)                                  \
@@ -519,18 +519,173 @@ Instance::Status Instance::run() {
     OWN(fused_op(kFamBrUnlessLC, kBin##n), op_br_unless_lc_##n)
 #define OWN_LOAD(n) OWN(O::n, op_##n) OWN(kLoadLocal + kMem##n, op_local_##n)
 #define OWN_STORE(n) OWN(O::n, op_##n) OWN(kStoreLC + kMem##n, op_lc_##n) OWN(kStoreLL + kMem##n, op_ll_##n)
-    static const Dispatch dispatch = make_dispatch(
-        &&slow,
-        {OWN(kFuel, op_fuel) OWN(kBr, op_br) OWN(kBrIf, op_br_if) OWN(kBrUnless, op_br_unless) OWN(
-            kBrTable, op_br_table) OWN(kReturn, op_return) OWN(kCall, op_call) OWN(kCallHost, op_call_host)
-             OWN(kCallHostDrop, op_call_host_drop) OWN(kDrop, op_drop) OWN(kSelect, op_select)
-                 OWN(kLocalGet, op_local_get) OWN(kLocalSet, op_local_set) OWN(kLocalTee, op_local_tee)
-                     OWN(kLocalGetConst, op_local_get_const) OWN(kLocalGet2, op_local_get2) OWN(
-                         kGlobalGet, op_global_get) OWN(kGlobalSet, op_global_set) OWN(kConst32, op_const32)
-                         OWN(kConst32x2, op_const32x2) OWN(kConst64, op_const64) OWN(O::I32Eqz, op_eqz)
-                             OWN(kBrIfEqz, op_br_if_eqz) OWN(kBrUnlessEqz, op_br_unless_eqz)
-                                 PELTO_WASM_I32_BINARY(OWN_BINARY) PELTO_WASM_I32_COMPARE(OWN_COMPARE)
-                                     PELTO_WASM_LOADS(OWN_LOAD) PELTO_WASM_STORES(OWN_STORE)});
+    // clang-format off
+    static const Dispatch dispatch = make_dispatch(&&slow, {
+        OWN(kFuel, op_fuel)
+        OWN(kBr, op_br)
+        OWN(kBrIf, op_br_if)
+        OWN(kBrUnless, op_br_unless)
+        OWN(kBrTable, op_br_table)
+        OWN(kReturn, op_return)
+        OWN(kCall, op_call)
+        OWN(kCallHost, op_call_host)
+        OWN(kCallHostDrop, op_call_host_drop)
+        OWN(kDrop, op_drop)
+        OWN(kSelect, op_select)
+        OWN(kLocalGet, op_local_get)
+        OWN(kLocalSet, op_local_set)
+        OWN(kLocalTee, op_local_tee)
+        OWN(kLocalGetConst, op_local_get_const)
+        OWN(kLocalGet2, op_local_get2)
+        OWN(kGlobalGet, op_global_get)
+        OWN(kGlobalSet, op_global_set)
+        OWN(kConst32, op_const32)
+        OWN(kConst32x2, op_const32x2)
+        OWN(kConst64, op_const64)
+        OWN(O::I32Eqz, op_eqz)
+        OWN(kBrIfEqz, op_br_if_eqz)
+        OWN(kBrUnlessEqz, op_br_unless_eqz)
+        OWN(kCallIndirect, op_CallIndirect)
+        OWN(kUnreachable, op_Unreachable)
+        OWN(kMemorySize, op_MemorySize)
+        OWN(kMemoryGrow, op_MemoryGrow)
+        OWN(kMemoryCopy, op_MemoryCopy)
+        OWN(kMemoryFill, op_MemoryFill)
+        OWN(kMemoryInit, op_MemoryInit)
+        OWN(kDataDrop, op_DataDrop)
+        OWN(kRefNull, op_RefNull)
+        OWN(kRefIsNull, op_RefIsNull)
+        OWN(kRefFunc, op_RefFunc)
+        OWN(kTableGet, op_TableGet)
+        OWN(kTableSet, op_TableSet)
+        OWN(kTableSize, op_TableSize)
+        OWN(kTableGrow, op_TableGrow)
+        OWN(kTableFill, op_TableFill)
+        OWN(kTableCopy, op_TableCopy)
+        OWN(kTableInit, op_TableInit)
+        OWN(kElemDrop, op_ElemDrop)
+        OWN(O::I32Clz, op_I32Clz)
+        OWN(O::I32Ctz, op_I32Ctz)
+        OWN(O::I32Popcnt, op_I32Popcnt)
+        OWN(O::I32DivS, op_I32DivS)
+        OWN(O::I32DivU, op_I32DivU)
+        OWN(O::I32RemS, op_I32RemS)
+        OWN(O::I32RemU, op_I32RemU)
+        OWN(O::I32Rotl, op_I32Rotl)
+        OWN(O::I32Rotr, op_I32Rotr)
+        OWN(O::I64Eqz, op_I64Eqz)
+        OWN(O::I64Eq, op_I64Eq)
+        OWN(O::I64Ne, op_I64Ne)
+        OWN(O::I64LtS, op_I64LtS)
+        OWN(O::I64LtU, op_I64LtU)
+        OWN(O::I64GtS, op_I64GtS)
+        OWN(O::I64GtU, op_I64GtU)
+        OWN(O::I64LeS, op_I64LeS)
+        OWN(O::I64LeU, op_I64LeU)
+        OWN(O::I64GeS, op_I64GeS)
+        OWN(O::I64GeU, op_I64GeU)
+        OWN(O::I64Clz, op_I64Clz)
+        OWN(O::I64Ctz, op_I64Ctz)
+        OWN(O::I64Popcnt, op_I64Popcnt)
+        OWN(O::I64Add, op_I64Add)
+        OWN(O::I64Sub, op_I64Sub)
+        OWN(O::I64Mul, op_I64Mul)
+        OWN(O::I64DivS, op_I64DivS)
+        OWN(O::I64DivU, op_I64DivU)
+        OWN(O::I64RemS, op_I64RemS)
+        OWN(O::I64RemU, op_I64RemU)
+        OWN(O::I64And, op_I64And)
+        OWN(O::I64Or, op_I64Or)
+        OWN(O::I64Xor, op_I64Xor)
+        OWN(O::I64Shl, op_I64Shl)
+        OWN(O::I64ShrS, op_I64ShrS)
+        OWN(O::I64ShrU, op_I64ShrU)
+        OWN(O::I64Rotl, op_I64Rotl)
+        OWN(O::I64Rotr, op_I64Rotr)
+        OWN(O::F32Eq, op_F32Eq)
+        OWN(O::F32Ne, op_F32Ne)
+        OWN(O::F32Lt, op_F32Lt)
+        OWN(O::F32Gt, op_F32Gt)
+        OWN(O::F32Le, op_F32Le)
+        OWN(O::F32Ge, op_F32Ge)
+        OWN(O::F64Eq, op_F64Eq)
+        OWN(O::F64Ne, op_F64Ne)
+        OWN(O::F64Lt, op_F64Lt)
+        OWN(O::F64Gt, op_F64Gt)
+        OWN(O::F64Le, op_F64Le)
+        OWN(O::F64Ge, op_F64Ge)
+        OWN(O::F32Abs, op_F32Abs)
+        OWN(O::F32Neg, op_F32Neg)
+        OWN(O::F32Copysign, op_F32Copysign)
+        OWN(O::F64Abs, op_F64Abs)
+        OWN(O::F64Neg, op_F64Neg)
+        OWN(O::F64Copysign, op_F64Copysign)
+        OWN(O::F32Ceil, op_F32Ceil)
+        OWN(O::F32Floor, op_F32Floor)
+        OWN(O::F32Trunc, op_F32Trunc)
+        OWN(O::F32Nearest, op_F32Nearest)
+        OWN(O::F32Sqrt, op_F32Sqrt)
+        OWN(O::F32Add, op_F32Add)
+        OWN(O::F32Sub, op_F32Sub)
+        OWN(O::F32Mul, op_F32Mul)
+        OWN(O::F32Div, op_F32Div)
+        OWN(O::F32Min, op_F32Min)
+        OWN(O::F32Max, op_F32Max)
+        OWN(O::F64Ceil, op_F64Ceil)
+        OWN(O::F64Floor, op_F64Floor)
+        OWN(O::F64Trunc, op_F64Trunc)
+        OWN(O::F64Nearest, op_F64Nearest)
+        OWN(O::F64Sqrt, op_F64Sqrt)
+        OWN(O::F64Add, op_F64Add)
+        OWN(O::F64Sub, op_F64Sub)
+        OWN(O::F64Mul, op_F64Mul)
+        OWN(O::F64Div, op_F64Div)
+        OWN(O::F64Min, op_F64Min)
+        OWN(O::F64Max, op_F64Max)
+        OWN(O::I32WrapI64, op_I32WrapI64)
+        OWN(O::I64ExtendI32S, op_I64ExtendI32S)
+        OWN(O::I64ExtendI32U, op_I64ExtendI32U)
+        OWN(O::I32Extend8S, op_I32Extend8S)
+        OWN(O::I32Extend16S, op_I32Extend16S)
+        OWN(O::I64Extend8S, op_I64Extend8S)
+        OWN(O::I64Extend16S, op_I64Extend16S)
+        OWN(O::I64Extend32S, op_I64Extend32S)
+        OWN(O::I32TruncF32S, op_I32TruncF32S)
+        OWN(O::I32TruncF32U, op_I32TruncF32U)
+        OWN(O::I32TruncF64S, op_I32TruncF64S)
+        OWN(O::I32TruncF64U, op_I32TruncF64U)
+        OWN(O::I64TruncF32S, op_I64TruncF32S)
+        OWN(O::I64TruncF32U, op_I64TruncF32U)
+        OWN(O::I64TruncF64S, op_I64TruncF64S)
+        OWN(O::I64TruncF64U, op_I64TruncF64U)
+        OWN(O::I32TruncSatF32S, op_I32TruncSatF32S)
+        OWN(O::I32TruncSatF32U, op_I32TruncSatF32U)
+        OWN(O::I32TruncSatF64S, op_I32TruncSatF64S)
+        OWN(O::I32TruncSatF64U, op_I32TruncSatF64U)
+        OWN(O::I64TruncSatF32S, op_I64TruncSatF32S)
+        OWN(O::I64TruncSatF32U, op_I64TruncSatF32U)
+        OWN(O::I64TruncSatF64S, op_I64TruncSatF64S)
+        OWN(O::I64TruncSatF64U, op_I64TruncSatF64U)
+        OWN(O::F32ConvertI32S, op_F32ConvertI32S)
+        OWN(O::F32ConvertI32U, op_F32ConvertI32U)
+        OWN(O::F32ConvertI64S, op_F32ConvertI64S)
+        OWN(O::F32ConvertI64U, op_F32ConvertI64U)
+        OWN(O::F64ConvertI32S, op_F64ConvertI32S)
+        OWN(O::F64ConvertI32U, op_F64ConvertI32U)
+        OWN(O::F64ConvertI64S, op_F64ConvertI64S)
+        OWN(O::F64ConvertI64U, op_F64ConvertI64U)
+        OWN(O::F32DemoteF64, op_F32DemoteF64)
+        OWN(O::F64PromoteF32, op_F64PromoteF32)
+        OWN(O::I32ReinterpretF32, op_I32ReinterpretF32)
+        OWN(O::F32ReinterpretI32, op_I32ReinterpretF32)
+        OWN(O::I64ReinterpretF64, op_I64ReinterpretF64)
+        OWN(O::F64ReinterpretI64, op_I64ReinterpretF64)
+        PELTO_WASM_I32_BINARY(OWN_BINARY)
+        PELTO_WASM_I32_COMPARE(OWN_COMPARE)
+        PELTO_WASM_LOADS(OWN_LOAD)
+        PELTO_WASM_STORES(OWN_STORE)
+    });
+    // clang-format on
 #undef OWN
 #undef OWN_BINARY
 #undef OWN_COMPARE
@@ -564,482 +719,476 @@ Instance::Status Instance::run() {
 
     NEXT;
 
-slow:
-    switch (pc[-1]) {
-        case kCallIndirect: {
-            const std::uint32_t type = pc[0], table = pc[1];
-            pc += 2;
-            const std::uint32_t i = U32(*--sp);
-            const auto& elems = tables_[table].elems;
-            if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
-            if (elems[i] == 0) TRAP(Trap::uninitialized_element);
-            callee = static_cast<std::uint32_t>(elems[i] - 1);
-            if (m.type_class[m.func_types[callee]] != m.type_class[type]) TRAP(Trap::indirect_call_mismatch);
-            if (callee < m.imported_funcs) {
-                keep_result = true;
-                goto host_call;
-            }
-            goto enter_call;
-        }
-        case kUnreachable:
-            TRAP(Trap::unreachable);
-        case kMemorySize:
-            *sp++ = mem_size / kPage;
-            break;
-        case kMemoryGrow: {
-            // A growth pays for the pages it makes; a refused one costs one unit and yields -1.
-            const std::uint32_t pages = U32(sp[-1]);
-            const bool fits = grow_fits(pages);
-            const std::uint64_t cost = fits ? 1 + std::uint64_t{pages} : 1;
-            CHARGE(cost);
-            sp[-1] = fits ? grow_memory(pages) : 0xFFFFFFFFu;
-            mem = memory_.data();
-            mem_size = memory_.size();
-            break;
-        }
-        // Bulk instructions pay one unit for every byte or element they touch (one that traps on its
-        // bounds touches none): the budget bounds the time a run takes, and one of them can touch as
-        // much as millions of plain instructions.
-        case kMemoryCopy: {
-            const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
-            sp -= 3;
-            if (src + n > mem_size || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
-            const std::uint64_t cost = 1 + n;
-            CHARGE(cost);
-            if (n) std::memmove(mem + dst, mem + src, n);
-            break;
-        }
-        case kMemoryFill: {
-            const std::uint64_t n = U32(sp[-1]), dst = U32(sp[-3]);
-            const auto v = static_cast<std::uint8_t>(sp[-2]);
-            sp -= 3;
-            if (dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
-            const std::uint64_t cost = 1 + n;
-            CHARGE(cost);
-            if (n) std::memset(mem + dst, v, n);
-            break;
-        }
-        case kMemoryInit: {
-            const std::uint32_t seg = *pc++;
-            const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
-            sp -= 3;
-            // A segment index past the module's segments (a data count without its section) reads as
-            // an empty, dropped segment.
-            const std::size_t len =
-                seg >= data_dropped_.size() || data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
-            if (src + n > len || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
-            const std::uint64_t cost = 1 + n;
-            CHARGE(cost);
-            if (n) std::memcpy(mem + dst, m.datas[seg].bytes.data() + src, n);
-            break;
-        }
-        case kDataDrop:
-            if (*pc < data_dropped_.size()) data_dropped_[*pc] = true;
-            ++pc;
-            break;
-        case kRefNull:
-            *sp++ = 0;
-            break;
-        case kRefIsNull:
-            sp[-1] = sp[-1] == 0 ? 1u : 0u;
-            break;
-        case kRefFunc:
-            *sp++ = std::uint64_t{*pc++} + 1;
-            break;
-        case kTableGet: {
-            const auto& elems = tables_[*pc++].elems;
-            const std::uint32_t i = U32(sp[-1]);
-            if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
-            sp[-1] = elems[i];
-            break;
-        }
-        case kTableSet: {
-            auto& elems = tables_[*pc++].elems;
-            const std::uint32_t i = U32(sp[-2]);
-            if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
-            elems[i] = sp[-1];
-            sp -= 2;
-            break;
-        }
-        case kTableSize:
-            *sp++ = tables_[*pc++].elems.size();
-            break;
-        case kTableGrow: {
-            Table& t = tables_[*pc++];
-            const std::uint64_t n = U32(sp[-1]);
-            const std::uint64_t init = sp[-2];
-            --sp;
-            const std::uint64_t old = t.elems.size();
-            const bool fits = old + n <= limits_.table_elements && old + n <= t.max.value_or(0xFFFFFFFFu);
-            const std::uint64_t cost = fits ? 1 + n : 1;
-            CHARGE(cost);
-            if (!fits) {
-                sp[-1] = 0xFFFFFFFFu;
-            } else {
-                t.elems.resize(old + n, init);
-                sp[-1] = old;
-            }
-            break;
-        }
-        case kTableFill: {
-            auto& elems = tables_[*pc++].elems;
-            const std::uint64_t n = U32(sp[-1]), v = sp[-2], i = U32(sp[-3]);
-            sp -= 3;
-            if (i + n > elems.size()) TRAP(Trap::table_out_of_bounds);
-            const std::uint64_t cost = 1 + n;
-            CHARGE(cost);
-            std::fill(elems.begin() + i, elems.begin() + i + n, v);
-            break;
-        }
-        case kTableCopy: {
-            auto& dst_t = tables_[pc[0]].elems;
-            const auto& src_t = tables_[pc[1]].elems;
-            pc += 2;
-            const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
-            sp -= 3;
-            if (s + n > src_t.size() || d + n > dst_t.size()) TRAP(Trap::table_out_of_bounds);
-            const std::uint64_t cost = 1 + n;
-            CHARGE(cost);
-            std::memmove(dst_t.data() + d, src_t.data() + s, n * sizeof(std::uint64_t));
-            break;
-        }
-        case kTableInit: {
-            const std::uint32_t seg = pc[0];
-            auto& elems = tables_[pc[1]].elems;
-            pc += 2;
-            const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
-            sp -= 3;
-            if (seg >= elem_dropped_.size()) TRAP(Trap::table_out_of_bounds);
-            const auto& items = m.elems[seg].items;
-            const std::size_t len = elem_dropped_[seg] ? 0 : items.size();
-            if (s + n > len || d + n > elems.size()) TRAP(Trap::table_out_of_bounds);
-            const std::uint64_t cost = 1 + n;
-            CHARGE(cost);
-            for (std::uint64_t k = 0; k < n; ++k)
-                elems[d + k] = init_value(items[s + k]);
-            break;
-        }
-        case kElemDrop:
-            if (*pc < elem_dropped_.size()) elem_dropped_[*pc] = true;
-            ++pc;
-            break;
-
-        // --- i32 ----------------------------------------------------------------------------------
-        case O::I32Clz:
-            UN32(std::countl_zero(a))
-        case O::I32Ctz:
-            UN32(std::countr_zero(a))
-        case O::I32Popcnt:
-            UN32(std::popcount(a))
-        case O::I32DivS: {
-            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            if (a == 0x80000000u && b == 0xFFFFFFFFu) TRAP(Trap::integer_overflow);
-            --sp;
-            sp[-1] = U32(I32(a) / I32(b));
-            break;
-        }
-        case O::I32DivU: {
-            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            --sp;
-            sp[-1] = a / b;
-            break;
-        }
-        case O::I32RemS: {
-            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            --sp;
-            sp[-1] = b == 0xFFFFFFFFu ? 0u : U32(I32(a) % I32(b));
-            break;
-        }
-        case O::I32RemU: {
-            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            --sp;
-            sp[-1] = a % b;
-            break;
-        }
-        case O::I32Rotl:
-            BIN32(std::rotl(a, static_cast<int>(b & 31)))
-        case O::I32Rotr:
-            BIN32(std::rotr(a, static_cast<int>(b & 31)))
-
-        // --- i64 ----------------------------------------------------------------------------------
-        case O::I64Eqz:
-            UN64(a == 0 ? 1u : 0u)
-        case O::I64Eq:
-            BIN64(a == b)
-        case O::I64Ne:
-            BIN64(a != b)
-        case O::I64LtS:
-            BIN64(I64(a) < I64(b))
-        case O::I64LtU:
-            BIN64(a < b)
-        case O::I64GtS:
-            BIN64(I64(a) > I64(b))
-        case O::I64GtU:
-            BIN64(a > b)
-        case O::I64LeS:
-            BIN64(I64(a) <= I64(b))
-        case O::I64LeU:
-            BIN64(a <= b)
-        case O::I64GeS:
-            BIN64(I64(a) >= I64(b))
-        case O::I64GeU:
-            BIN64(a >= b)
-        case O::I64Clz:
-            UN64(std::countl_zero(a))
-        case O::I64Ctz:
-            UN64(std::countr_zero(a))
-        case O::I64Popcnt:
-            UN64(std::popcount(a))
-        case O::I64Add:
-            BIN64(a + b)
-        case O::I64Sub:
-            BIN64(a - b)
-        case O::I64Mul:
-            BIN64(a * b)
-        case O::I64DivS: {
-            const std::uint64_t b = sp[-1], a = sp[-2];
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            if (a == 0x8000000000000000ull && b == ~0ull) TRAP(Trap::integer_overflow);
-            --sp;
-            sp[-1] = static_cast<std::uint64_t>(I64(a) / I64(b));
-            break;
-        }
-        case O::I64DivU: {
-            const std::uint64_t b = sp[-1], a = sp[-2];
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            --sp;
-            sp[-1] = a / b;
-            break;
-        }
-        case O::I64RemS: {
-            const std::uint64_t b = sp[-1], a = sp[-2];
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            --sp;
-            sp[-1] = b == ~0ull ? 0u : static_cast<std::uint64_t>(I64(a) % I64(b));
-            break;
-        }
-        case O::I64RemU: {
-            const std::uint64_t b = sp[-1], a = sp[-2];
-            if (b == 0) TRAP(Trap::integer_divide_by_zero);
-            --sp;
-            sp[-1] = a % b;
-            break;
-        }
-        case O::I64And:
-            BIN64(a & b)
-        case O::I64Or:
-            BIN64(a | b)
-        case O::I64Xor:
-            BIN64(a ^ b)
-        case O::I64Shl:
-            BIN64(a << (b & 63))
-        case O::I64ShrS:
-            BIN64(I64(a) >> (b & 63))
-        case O::I64ShrU:
-            BIN64(a >> (b & 63))
-        case O::I64Rotl:
-            BIN64(std::rotl(a, static_cast<int>(b & 63)))
-        case O::I64Rotr:
-            BIN64(std::rotr(a, static_cast<int>(b & 63)))
-
-        // --- f32 and f64 --------------------------------------------------------------------------
-        case O::F32Eq:
-            FCMP(float, a == b)
-        case O::F32Ne:
-            FCMP(float, a != b)
-        case O::F32Lt:
-            FCMP(float, a < b)
-        case O::F32Gt:
-            FCMP(float, a > b)
-        case O::F32Le:
-            FCMP(float, a <= b)
-        case O::F32Ge:
-            FCMP(float, a >= b)
-        case O::F64Eq:
-            FCMP(double, a == b)
-        case O::F64Ne:
-            FCMP(double, a != b)
-        case O::F64Lt:
-            FCMP(double, a < b)
-        case O::F64Gt:
-            FCMP(double, a > b)
-        case O::F64Le:
-            FCMP(double, a <= b)
-        case O::F64Ge:
-            FCMP(double, a >= b)
-        case O::F32Abs:
-            sp[-1] = U32(sp[-1]) & 0x7FFFFFFFu;
-            break;
-        case O::F32Neg:
-            sp[-1] = U32(sp[-1]) ^ 0x80000000u;
-            break;
-        case O::F32Copysign: {
-            const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
-            --sp;
-            sp[-1] = (a & 0x7FFFFFFFu) | (b & 0x80000000u);
-            break;
-        }
-        case O::F64Abs:
-            sp[-1] &= 0x7FFFFFFFFFFFFFFFull;
-            break;
-        case O::F64Neg:
-            sp[-1] ^= 0x8000000000000000ull;
-            break;
-        case O::F64Copysign: {
-            const std::uint64_t b = sp[-1], a = sp[-2];
-            --sp;
-            sp[-1] = (a & 0x7FFFFFFFFFFFFFFFull) | (b & 0x8000000000000000ull);
-            break;
-        }
-        case O::F32Ceil:
-            FUN(float, std::ceil(a))
-        case O::F32Floor:
-            FUN(float, std::floor(a))
-        case O::F32Trunc:
-            FUN(float, std::trunc(a))
-        case O::F32Nearest:
-            FUN(float, nearest(a))
-        case O::F32Sqrt:
-            FUN(float, std::sqrt(a))
-        case O::F32Add:
-            FBIN(float, a + b)
-        case O::F32Sub:
-            FBIN(float, a - b)
-        case O::F32Mul:
-            FBIN(float, a* b)
-        case O::F32Div:
-            FBIN(float, a / b)
-        case O::F32Min:
-            FBIN(float, fmin_wasm(a, b))
-        case O::F32Max:
-            FBIN(float, fmax_wasm(a, b))
-        case O::F64Ceil:
-            FUN(double, std::ceil(a))
-        case O::F64Floor:
-            FUN(double, std::floor(a))
-        case O::F64Trunc:
-            FUN(double, std::trunc(a))
-        case O::F64Nearest:
-            FUN(double, nearest(a))
-        case O::F64Sqrt:
-            FUN(double, std::sqrt(a))
-        case O::F64Add:
-            FBIN(double, a + b)
-        case O::F64Sub:
-            FBIN(double, a - b)
-        case O::F64Mul:
-            FBIN(double, a* b)
-        case O::F64Div:
-            FBIN(double, a / b)
-        case O::F64Min:
-            FBIN(double, fmin_wasm(a, b))
-        case O::F64Max:
-            FBIN(double, fmax_wasm(a, b))
-
-        // --- Conversions --------------------------------------------------------------------------
-        case O::I32WrapI64:
-            sp[-1] = U32(sp[-1]);
-            break;
-        case O::I64ExtendI32S:
-            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(I32(sp[-1])));
-            break;
-        case O::I64ExtendI32U:
-            sp[-1] = U32(sp[-1]);
-            break;
-        case O::I32Extend8S:
-            sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int8_t>(sp[-1])));
-            break;
-        case O::I32Extend16S:
-            sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int16_t>(sp[-1])));
-            break;
-        case O::I64Extend8S:
-            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(sp[-1])));
-            break;
-        case O::I64Extend16S:
-            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(sp[-1])));
-            break;
-        case O::I64Extend32S:
-            sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(sp[-1])));
-            break;
-        case O::I32TruncF32S:
-            TRUNC(std::int32_t, float, AS32)
-        case O::I32TruncF32U:
-            TRUNC(std::uint32_t, float, AS32)
-        case O::I32TruncF64S:
-            TRUNC(std::int32_t, double, AS32)
-        case O::I32TruncF64U:
-            TRUNC(std::uint32_t, double, AS32)
-        case O::I64TruncF32S:
-            TRUNC(std::int64_t, float, AS64)
-        case O::I64TruncF32U:
-            TRUNC(std::uint64_t, float, AS64)
-        case O::I64TruncF64S:
-            TRUNC(std::int64_t, double, AS64)
-        case O::I64TruncF64U:
-            TRUNC(std::uint64_t, double, AS64)
-        case O::I32TruncSatF32S:
-            TRUNC_SAT(std::int32_t, float, AS32)
-        case O::I32TruncSatF32U:
-            TRUNC_SAT(std::uint32_t, float, AS32)
-        case O::I32TruncSatF64S:
-            TRUNC_SAT(std::int32_t, double, AS32)
-        case O::I32TruncSatF64U:
-            TRUNC_SAT(std::uint32_t, double, AS32)
-        case O::I64TruncSatF32S:
-            TRUNC_SAT(std::int64_t, float, AS64)
-        case O::I64TruncSatF32U:
-            TRUNC_SAT(std::uint64_t, float, AS64)
-        case O::I64TruncSatF64S:
-            TRUNC_SAT(std::int64_t, double, AS64)
-        case O::I64TruncSatF64U:
-            TRUNC_SAT(std::uint64_t, double, AS64)
-        case O::F32ConvertI32S:
-            sp[-1] = bits(static_cast<float>(I32(sp[-1])));
-            break;
-        case O::F32ConvertI32U:
-            sp[-1] = bits(static_cast<float>(U32(sp[-1])));
-            break;
-        case O::F32ConvertI64S:
-            sp[-1] = bits(static_cast<float>(I64(sp[-1])));
-            break;
-        case O::F32ConvertI64U:
-            sp[-1] = bits(static_cast<float>(sp[-1]));
-            break;
-        case O::F64ConvertI32S:
-            sp[-1] = bits(static_cast<double>(I32(sp[-1])));
-            break;
-        case O::F64ConvertI32U:
-            sp[-1] = bits(static_cast<double>(U32(sp[-1])));
-            break;
-        case O::F64ConvertI64S:
-            sp[-1] = bits(static_cast<double>(I64(sp[-1])));
-            break;
-        case O::F64ConvertI64U:
-            sp[-1] = bits(static_cast<double>(sp[-1]));
-            break;
-        case O::F32DemoteF64:
-            sp[-1] = bits(demote(fbits<double>(sp[-1])));
-            break;
-        case O::F64PromoteF32:
-            sp[-1] = bits(static_cast<double>(fbits<float>(sp[-1])));
-            break;
-        case O::I32ReinterpretF32:
-        case O::F32ReinterpretI32:
-            sp[-1] = U32(sp[-1]);
-            break;
-        case O::I64ReinterpretF64:
-        case O::F64ReinterpretI64:
-            break;
-
-        default:
-            // The compiler emits nothing else; a word out of place is a fault of ours, not the module's.
-            TRAP(Trap::unreachable);
+// --- The rest ---------------------------------------------------------------------------------
+op_CallIndirect : {
+    const std::uint32_t type = pc[0], table = pc[1];
+    pc += 2;
+    const std::uint32_t i = U32(*--sp);
+    const auto& elems = tables_[table].elems;
+    if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
+    if (elems[i] == 0) TRAP(Trap::uninitialized_element);
+    callee = static_cast<std::uint32_t>(elems[i] - 1);
+    if (m.type_class[m.func_types[callee]] != m.type_class[type]) TRAP(Trap::indirect_call_mismatch);
+    if (callee < m.imported_funcs) {
+        keep_result = true;
+        goto host_call;
+    }
+    goto enter_call;
+}
+op_Unreachable:
+    TRAP(Trap::unreachable);
+op_MemorySize:
+    *sp++ = mem_size / kPage;
+    NEXT;
+op_MemoryGrow : {
+    // A growth pays for the pages it makes; a refused one costs one unit and yields -1.
+    const std::uint32_t pages = U32(sp[-1]);
+    const bool fits = grow_fits(pages);
+    const std::uint64_t cost = fits ? 1 + std::uint64_t{pages} : 1;
+    CHARGE(cost);
+    sp[-1] = fits ? grow_memory(pages) : 0xFFFFFFFFu;
+    mem = memory_.data();
+    mem_size = memory_.size();
+    NEXT;
+}
+    // Bulk instructions pay one unit for every byte or element they touch (one that traps on its
+    // bounds touches none): the budget bounds the time a run takes, and one of them can touch as
+    // much as millions of plain instructions.
+op_MemoryCopy : {
+    const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
+    sp -= 3;
+    if (src + n > mem_size || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+    const std::uint64_t cost = 1 + n;
+    CHARGE(cost);
+    if (n) std::memmove(mem + dst, mem + src, n);
+    NEXT;
+}
+op_MemoryFill : {
+    const std::uint64_t n = U32(sp[-1]), dst = U32(sp[-3]);
+    const auto v = static_cast<std::uint8_t>(sp[-2]);
+    sp -= 3;
+    if (dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+    const std::uint64_t cost = 1 + n;
+    CHARGE(cost);
+    if (n) std::memset(mem + dst, v, n);
+    NEXT;
+}
+op_MemoryInit : {
+    const std::uint32_t seg = *pc++;
+    const std::uint64_t n = U32(sp[-1]), src = U32(sp[-2]), dst = U32(sp[-3]);
+    sp -= 3;
+    // A segment index past the module's segments (a data count without its section) reads as
+    // an empty, dropped segment.
+    const std::size_t len = seg >= data_dropped_.size() || data_dropped_[seg] ? 0 : m.datas[seg].bytes.size();
+    if (src + n > len || dst + n > mem_size) TRAP(Trap::memory_out_of_bounds);
+    const std::uint64_t cost = 1 + n;
+    CHARGE(cost);
+    if (n) std::memcpy(mem + dst, m.datas[seg].bytes.data() + src, n);
+    NEXT;
+}
+op_DataDrop:
+    if (*pc < data_dropped_.size()) data_dropped_[*pc] = true;
+    ++pc;
+    NEXT;
+op_RefNull:
+    *sp++ = 0;
+    NEXT;
+op_RefIsNull:
+    sp[-1] = sp[-1] == 0 ? 1u : 0u;
+    NEXT;
+op_RefFunc:
+    *sp++ = std::uint64_t{*pc++} + 1;
+    NEXT;
+op_TableGet : {
+    const auto& elems = tables_[*pc++].elems;
+    const std::uint32_t i = U32(sp[-1]);
+    if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
+    sp[-1] = elems[i];
+    NEXT;
+}
+op_TableSet : {
+    auto& elems = tables_[*pc++].elems;
+    const std::uint32_t i = U32(sp[-2]);
+    if (i >= elems.size()) TRAP(Trap::table_out_of_bounds);
+    elems[i] = sp[-1];
+    sp -= 2;
+    NEXT;
+}
+op_TableSize:
+    *sp++ = tables_[*pc++].elems.size();
+    NEXT;
+op_TableGrow : {
+    Table& t = tables_[*pc++];
+    const std::uint64_t n = U32(sp[-1]);
+    const std::uint64_t init = sp[-2];
+    --sp;
+    const std::uint64_t old = t.elems.size();
+    const bool fits = old + n <= limits_.table_elements && old + n <= t.max.value_or(0xFFFFFFFFu);
+    const std::uint64_t cost = fits ? 1 + n : 1;
+    CHARGE(cost);
+    if (!fits) {
+        sp[-1] = 0xFFFFFFFFu;
+    } else {
+        t.elems.resize(old + n, init);
+        sp[-1] = old;
     }
     NEXT;
+}
+op_TableFill : {
+    auto& elems = tables_[*pc++].elems;
+    const std::uint64_t n = U32(sp[-1]), v = sp[-2], i = U32(sp[-3]);
+    sp -= 3;
+    if (i + n > elems.size()) TRAP(Trap::table_out_of_bounds);
+    const std::uint64_t cost = 1 + n;
+    CHARGE(cost);
+    std::fill(elems.begin() + i, elems.begin() + i + n, v);
+    NEXT;
+}
+op_TableCopy : {
+    auto& dst_t = tables_[pc[0]].elems;
+    const auto& src_t = tables_[pc[1]].elems;
+    pc += 2;
+    const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
+    sp -= 3;
+    if (s + n > src_t.size() || d + n > dst_t.size()) TRAP(Trap::table_out_of_bounds);
+    const std::uint64_t cost = 1 + n;
+    CHARGE(cost);
+    std::memmove(dst_t.data() + d, src_t.data() + s, n * sizeof(std::uint64_t));
+    NEXT;
+}
+op_TableInit : {
+    const std::uint32_t seg = pc[0];
+    auto& elems = tables_[pc[1]].elems;
+    pc += 2;
+    const std::uint64_t n = U32(sp[-1]), s = U32(sp[-2]), d = U32(sp[-3]);
+    sp -= 3;
+    if (seg >= elem_dropped_.size()) TRAP(Trap::table_out_of_bounds);
+    const auto& items = m.elems[seg].items;
+    const std::size_t len = elem_dropped_[seg] ? 0 : items.size();
+    if (s + n > len || d + n > elems.size()) TRAP(Trap::table_out_of_bounds);
+    const std::uint64_t cost = 1 + n;
+    CHARGE(cost);
+    for (std::uint64_t k = 0; k < n; ++k)
+        elems[d + k] = init_value(items[s + k]);
+    NEXT;
+}
+op_ElemDrop:
+    if (*pc < elem_dropped_.size()) elem_dropped_[*pc] = true;
+    ++pc;
+    NEXT;
+
+    // --- i32 ----------------------------------------------------------------------------------
+op_I32Clz:
+    UN32(std::countl_zero(a))
+op_I32Ctz:
+    UN32(std::countr_zero(a))
+op_I32Popcnt:
+    UN32(std::popcount(a))
+op_I32DivS : {
+    const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    if (a == 0x80000000u && b == 0xFFFFFFFFu) TRAP(Trap::integer_overflow);
+    --sp;
+    sp[-1] = U32(I32(a) / I32(b));
+    NEXT;
+}
+op_I32DivU : {
+    const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    --sp;
+    sp[-1] = a / b;
+    NEXT;
+}
+op_I32RemS : {
+    const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    --sp;
+    sp[-1] = b == 0xFFFFFFFFu ? 0u : U32(I32(a) % I32(b));
+    NEXT;
+}
+op_I32RemU : {
+    const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    --sp;
+    sp[-1] = a % b;
+    NEXT;
+}
+op_I32Rotl:
+    BIN32(std::rotl(a, static_cast<int>(b & 31)))
+op_I32Rotr:
+    BIN32(std::rotr(a, static_cast<int>(b & 31)))
+
+    // --- i64 ----------------------------------------------------------------------------------
+op_I64Eqz:
+    UN64(a == 0 ? 1u : 0u)
+op_I64Eq:
+    BIN64(a == b)
+op_I64Ne:
+    BIN64(a != b)
+op_I64LtS:
+    BIN64(I64(a) < I64(b))
+op_I64LtU:
+    BIN64(a < b)
+op_I64GtS:
+    BIN64(I64(a) > I64(b))
+op_I64GtU:
+    BIN64(a > b)
+op_I64LeS:
+    BIN64(I64(a) <= I64(b))
+op_I64LeU:
+    BIN64(a <= b)
+op_I64GeS:
+    BIN64(I64(a) >= I64(b))
+op_I64GeU:
+    BIN64(a >= b)
+op_I64Clz:
+    UN64(std::countl_zero(a))
+op_I64Ctz:
+    UN64(std::countr_zero(a))
+op_I64Popcnt:
+    UN64(std::popcount(a))
+op_I64Add:
+    BIN64(a + b)
+op_I64Sub:
+    BIN64(a - b)
+op_I64Mul:
+    BIN64(a * b)
+op_I64DivS : {
+    const std::uint64_t b = sp[-1], a = sp[-2];
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    if (a == 0x8000000000000000ull && b == ~0ull) TRAP(Trap::integer_overflow);
+    --sp;
+    sp[-1] = static_cast<std::uint64_t>(I64(a) / I64(b));
+    NEXT;
+}
+op_I64DivU : {
+    const std::uint64_t b = sp[-1], a = sp[-2];
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    --sp;
+    sp[-1] = a / b;
+    NEXT;
+}
+op_I64RemS : {
+    const std::uint64_t b = sp[-1], a = sp[-2];
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    --sp;
+    sp[-1] = b == ~0ull ? 0u : static_cast<std::uint64_t>(I64(a) % I64(b));
+    NEXT;
+}
+op_I64RemU : {
+    const std::uint64_t b = sp[-1], a = sp[-2];
+    if (b == 0) TRAP(Trap::integer_divide_by_zero);
+    --sp;
+    sp[-1] = a % b;
+    NEXT;
+}
+op_I64And:
+    BIN64(a & b)
+op_I64Or:
+    BIN64(a | b)
+op_I64Xor:
+    BIN64(a ^ b)
+op_I64Shl:
+    BIN64(a << (b & 63))
+op_I64ShrS:
+    BIN64(I64(a) >> (b & 63))
+op_I64ShrU:
+    BIN64(a >> (b & 63))
+op_I64Rotl:
+    BIN64(std::rotl(a, static_cast<int>(b & 63)))
+op_I64Rotr:
+    BIN64(std::rotr(a, static_cast<int>(b & 63)))
+
+    // --- f32 and f64 --------------------------------------------------------------------------
+op_F32Eq:
+    FCMP(float, a == b)
+op_F32Ne:
+    FCMP(float, a != b)
+op_F32Lt:
+    FCMP(float, a < b)
+op_F32Gt:
+    FCMP(float, a > b)
+op_F32Le:
+    FCMP(float, a <= b)
+op_F32Ge:
+    FCMP(float, a >= b)
+op_F64Eq:
+    FCMP(double, a == b)
+op_F64Ne:
+    FCMP(double, a != b)
+op_F64Lt:
+    FCMP(double, a < b)
+op_F64Gt:
+    FCMP(double, a > b)
+op_F64Le:
+    FCMP(double, a <= b)
+op_F64Ge:
+    FCMP(double, a >= b)
+op_F32Abs:
+    sp[-1] = U32(sp[-1]) & 0x7FFFFFFFu;
+    NEXT;
+op_F32Neg:
+    sp[-1] = U32(sp[-1]) ^ 0x80000000u;
+    NEXT;
+op_F32Copysign : {
+    const std::uint32_t b = U32(sp[-1]), a = U32(sp[-2]);
+    --sp;
+    sp[-1] = (a & 0x7FFFFFFFu) | (b & 0x80000000u);
+    NEXT;
+}
+op_F64Abs:
+    sp[-1] &= 0x7FFFFFFFFFFFFFFFull;
+    NEXT;
+op_F64Neg:
+    sp[-1] ^= 0x8000000000000000ull;
+    NEXT;
+op_F64Copysign : {
+    const std::uint64_t b = sp[-1], a = sp[-2];
+    --sp;
+    sp[-1] = (a & 0x7FFFFFFFFFFFFFFFull) | (b & 0x8000000000000000ull);
+    NEXT;
+}
+op_F32Ceil:
+    FUN(float, std::ceil(a))
+op_F32Floor:
+    FUN(float, std::floor(a))
+op_F32Trunc:
+    FUN(float, std::trunc(a))
+op_F32Nearest:
+    FUN(float, nearest(a))
+op_F32Sqrt:
+    FUN(float, std::sqrt(a))
+op_F32Add:
+    FBIN(float, a + b)
+op_F32Sub:
+    FBIN(float, a - b)
+op_F32Mul:
+    FBIN(float, a* b)
+op_F32Div:
+    FBIN(float, a / b)
+op_F32Min:
+    FBIN(float, fmin_wasm(a, b))
+op_F32Max:
+    FBIN(float, fmax_wasm(a, b))
+op_F64Ceil:
+    FUN(double, std::ceil(a))
+op_F64Floor:
+    FUN(double, std::floor(a))
+op_F64Trunc:
+    FUN(double, std::trunc(a))
+op_F64Nearest:
+    FUN(double, nearest(a))
+op_F64Sqrt:
+    FUN(double, std::sqrt(a))
+op_F64Add:
+    FBIN(double, a + b)
+op_F64Sub:
+    FBIN(double, a - b)
+op_F64Mul:
+    FBIN(double, a* b)
+op_F64Div:
+    FBIN(double, a / b)
+op_F64Min:
+    FBIN(double, fmin_wasm(a, b))
+op_F64Max:
+    FBIN(double, fmax_wasm(a, b))
+
+    // --- Conversions --------------------------------------------------------------------------
+op_I32WrapI64:
+    sp[-1] = U32(sp[-1]);
+    NEXT;
+op_I64ExtendI32S:
+    sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(I32(sp[-1])));
+    NEXT;
+op_I64ExtendI32U:
+    sp[-1] = U32(sp[-1]);
+    NEXT;
+op_I32Extend8S:
+    sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int8_t>(sp[-1])));
+    NEXT;
+op_I32Extend16S:
+    sp[-1] = U32(static_cast<std::int32_t>(static_cast<std::int16_t>(sp[-1])));
+    NEXT;
+op_I64Extend8S:
+    sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(sp[-1])));
+    NEXT;
+op_I64Extend16S:
+    sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(sp[-1])));
+    NEXT;
+op_I64Extend32S:
+    sp[-1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(sp[-1])));
+    NEXT;
+op_I32TruncF32S:
+    TRUNC(std::int32_t, float, AS32)
+op_I32TruncF32U:
+    TRUNC(std::uint32_t, float, AS32)
+op_I32TruncF64S:
+    TRUNC(std::int32_t, double, AS32)
+op_I32TruncF64U:
+    TRUNC(std::uint32_t, double, AS32)
+op_I64TruncF32S:
+    TRUNC(std::int64_t, float, AS64)
+op_I64TruncF32U:
+    TRUNC(std::uint64_t, float, AS64)
+op_I64TruncF64S:
+    TRUNC(std::int64_t, double, AS64)
+op_I64TruncF64U:
+    TRUNC(std::uint64_t, double, AS64)
+op_I32TruncSatF32S:
+    TRUNC_SAT(std::int32_t, float, AS32)
+op_I32TruncSatF32U:
+    TRUNC_SAT(std::uint32_t, float, AS32)
+op_I32TruncSatF64S:
+    TRUNC_SAT(std::int32_t, double, AS32)
+op_I32TruncSatF64U:
+    TRUNC_SAT(std::uint32_t, double, AS32)
+op_I64TruncSatF32S:
+    TRUNC_SAT(std::int64_t, float, AS64)
+op_I64TruncSatF32U:
+    TRUNC_SAT(std::uint64_t, float, AS64)
+op_I64TruncSatF64S:
+    TRUNC_SAT(std::int64_t, double, AS64)
+op_I64TruncSatF64U:
+    TRUNC_SAT(std::uint64_t, double, AS64)
+op_F32ConvertI32S:
+    sp[-1] = bits(static_cast<float>(I32(sp[-1])));
+    NEXT;
+op_F32ConvertI32U:
+    sp[-1] = bits(static_cast<float>(U32(sp[-1])));
+    NEXT;
+op_F32ConvertI64S:
+    sp[-1] = bits(static_cast<float>(I64(sp[-1])));
+    NEXT;
+op_F32ConvertI64U:
+    sp[-1] = bits(static_cast<float>(sp[-1]));
+    NEXT;
+op_F64ConvertI32S:
+    sp[-1] = bits(static_cast<double>(I32(sp[-1])));
+    NEXT;
+op_F64ConvertI32U:
+    sp[-1] = bits(static_cast<double>(U32(sp[-1])));
+    NEXT;
+op_F64ConvertI64S:
+    sp[-1] = bits(static_cast<double>(I64(sp[-1])));
+    NEXT;
+op_F64ConvertI64U:
+    sp[-1] = bits(static_cast<double>(sp[-1]));
+    NEXT;
+op_F32DemoteF64:
+    sp[-1] = bits(demote(fbits<double>(sp[-1])));
+    NEXT;
+op_F64PromoteF32:
+    sp[-1] = bits(static_cast<double>(fbits<float>(sp[-1])));
+    NEXT;
+op_I32ReinterpretF32:
+    sp[-1] = U32(sp[-1]);
+    NEXT;
+op_I64ReinterpretF64:
+    NEXT;
+
+slow:
+    // The compiler emits nothing else; a word out of place is a fault of ours, not the module's.
+    TRAP(Trap::unreachable);
 
     // --- The operations with their own dispatch ------------------------------------------------------
 op_fuel : {
