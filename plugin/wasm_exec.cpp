@@ -349,10 +349,9 @@ Instance::Status Instance::call(std::uint32_t func, std::span<const std::uint64_
         return Status::trapped;
     }
     std::fill(stack_.begin() + n, stack_.begin() + n + fn.locals, 0);
-    frames_[depth_++] = {0xFFFFFFFFu, 0, func};
+    frames_[depth_++] = {nullptr, stack_.data()};
     fp_ = 0;
     sp_ = n + fn.locals;
-    func_ = func;
     pc_ = fn.code;
     return run();
 }
@@ -395,10 +394,9 @@ Instance::Status Instance::run() {
     std::uint64_t fuel = fuel_;
     std::uint8_t* mem = memory_.data();
     std::uint64_t mem_size = memory_.size();
-    std::uint32_t cur = func_;
     Frame* const frames = frames_.data();
-    std::uint32_t depth = depth_;
-    const std::size_t max_frames = limits_.frames;
+    Frame* frame = frames + depth_;  // the next free one
+    Frame* const frames_end = frames + limits_.frames;
     const Callee* const callees = callees_.data();
     Trap trap = Trap::none;
 
@@ -406,9 +404,8 @@ Instance::Status Instance::run() {
         pc_ = static_cast<std::uint32_t>(pc - code);
         sp_ = static_cast<std::uint32_t>(sp - stack);
         fp_ = static_cast<std::uint32_t>(fp - stack);
-        func_ = cur;
         fuel_ = fuel;
-        depth_ = depth;
+        depth_ = static_cast<std::uint32_t>(frame - frames);
     };
 
 #define TRAP(kind)     \
@@ -497,7 +494,6 @@ Instance::Status Instance::run() {
 
     std::uint32_t callee = 0;
     bool keep_result = true;  // of a host call: false when a drop follows
-    const std::uint32_t* const arity = arity_.data();
 
     // Every operation of a hot loop has its own place to jump from to the next one, so each predicts
     // its own successor; the rest share the switch.
@@ -509,14 +505,20 @@ Instance::Status Instance::run() {
     OWN(fused_op(kFamLC, kBin##n), op_lc_##n)        \
     OWN(fused_op(kFamSC, kBin##n), op_sc_##n)        \
     OWN(fused_op(kFamLLSet, kBin##n), op_ll_set_##n) \
-    OWN(fused_op(kFamLCSet, kBin##n), op_lc_set_##n)
+    OWN(fused_op(kFamLCSet, kBin##n), op_lc_set_##n) \
+    OWN(fused_op(kFamSet, kBin##n), op_set_##n)      \
+    OWN(fused_op(kFamSL, kBin##n), op_sl_##n)        \
+    OWN(fused_op(kFamSLSet, kBin##n), op_sl_set_##n) \
+    OWN(fused_op(kFamSCSet, kBin##n), op_sc_set_##n)
 #define OWN_COMPARE(n)                                          \
     OWN(fused_op(kFamBrIf, kBin##n), op_br_if_##n)              \
     OWN(fused_op(kFamBrIfLL, kBin##n), op_br_if_ll_##n)         \
     OWN(fused_op(kFamBrIfLC, kBin##n), op_br_if_lc_##n)         \
     OWN(fused_op(kFamBrUnless, kBin##n), op_br_unless_##n)      \
     OWN(fused_op(kFamBrUnlessLL, kBin##n), op_br_unless_ll_##n) \
-    OWN(fused_op(kFamBrUnlessLC, kBin##n), op_br_unless_lc_##n)
+    OWN(fused_op(kFamBrUnlessLC, kBin##n), op_br_unless_lc_##n) \
+    OWN(fused_op(kFamBackLL, kBin##n), op_back_ll_##n)          \
+    OWN(fused_op(kFamBackLC, kBin##n), op_back_lc_##n)
 #define OWN_LOAD(n) OWN(O::n, op_##n) OWN(kLoadLocal + kMem##n, op_local_##n)
 #define OWN_STORE(n) OWN(O::n, op_##n) OWN(kStoreLC + kMem##n, op_lc_##n) OWN(kStoreLL + kMem##n, op_ll_##n)
     // clang-format off
@@ -1224,18 +1226,21 @@ op_br_table : {
     BRANCH(pc + 1 + 3 * i)
 }
 op_return : {
-    const std::uint32_t n = arity[cur];
-    move_down(fp, sp - n, n);
+    const std::uint32_t n = *pc;
+    if (n == 1) {
+        fp[0] = sp[-1];
+    } else {
+        move_down(fp, sp - n, n);
+    }
     sp = fp + n;
-    const Frame f = frames[--depth];
-    if (f.return_pc == 0xFFFFFFFFu) {
+    const Frame f = *--frame;
+    if (!f.return_pc) {
         results_.assign(fp, sp);
         save();
         return Status::returned;
     }
-    pc = code + f.return_pc;
-    fp = stack + f.fp;
-    cur = f.func;
+    pc = f.return_pc;
+    fp = f.fp;
     ENTER_BLOCK
 }
 op_call:
@@ -1323,6 +1328,21 @@ op_eqz:
     NEXT;                                                                        \
     op_lc_set_##n : fp[pc[2]] = binary<kBin##n>(U32(fp[pc[0]]), pc[1]);          \
     pc += 3;                                                                     \
+    NEXT;                                                                        \
+    op_set_##n : fp[pc[0]] = binary<kBin##n>(U32(sp[-2]), U32(sp[-1]));          \
+    sp -= 2;                                                                     \
+    ++pc;                                                                        \
+    NEXT;                                                                        \
+    op_sl_##n : sp[-1] = binary<kBin##n>(U32(sp[-1]), U32(fp[pc[0]]));           \
+    ++pc;                                                                        \
+    NEXT;                                                                        \
+    op_sl_set_##n : fp[pc[1]] = binary<kBin##n>(U32(sp[-1]), U32(fp[pc[0]]));    \
+    --sp;                                                                        \
+    pc += 2;                                                                     \
+    NEXT;                                                                        \
+    op_sc_set_##n : fp[pc[1]] = binary<kBin##n>(U32(sp[-1]), pc[0]);             \
+    --sp;                                                                        \
+    pc += 2;                                                                     \
     NEXT;
     PELTO_WASM_I32_BINARY(HANDLE_BINARY)
 #undef HANDLE_BINARY
@@ -1358,7 +1378,31 @@ op_eqz:
     op_br_unless_ll_##n : pc = binary<kBin##n>(U32(fp[pc[0]]), U32(fp[pc[1]])) ? pc + 3 : code + pc[2]; \
     ENTER_BLOCK                                                                                         \
     op_br_unless_lc_##n : pc = binary<kBin##n>(U32(fp[pc[0]]), pc[1]) ? pc + 3 : code + pc[2];          \
-    ENTER_BLOCK
+    ENTER_BLOCK                                                                                         \
+    op_back_ll_##n : {                                                                                  \
+        sp = fp + pc[1];                                                                                \
+        const std::uint32_t* head = code + pc[0];                                                       \
+        if (fuel < head[1]) [[unlikely]] {                                                              \
+            pc = head;                                                                                  \
+            goto fuel_short;                                                                            \
+        }                                                                                               \
+        fuel -= head[1];                                                                                \
+        if (binary<kBin##n>(U32(fp[head[3]]), U32(fp[head[4]]))) BRANCH(head + 5)                       \
+        pc = head + 8;                                                                                  \
+        ENTER_BLOCK                                                                                     \
+    }                                                                                                   \
+    op_back_lc_##n : {                                                                                  \
+        sp = fp + pc[1];                                                                                \
+        const std::uint32_t* head = code + pc[0];                                                       \
+        if (fuel < head[1]) [[unlikely]] {                                                              \
+            pc = head;                                                                                  \
+            goto fuel_short;                                                                            \
+        }                                                                                               \
+        fuel -= head[1];                                                                                \
+        if (binary<kBin##n>(U32(fp[head[3]]), head[4])) BRANCH(head + 5)                                \
+        pc = head + 8;                                                                                  \
+        ENTER_BLOCK                                                                                     \
+    }
     PELTO_WASM_I32_COMPARE(HANDLE_COMPARE)
 #undef HANDLE_COMPARE
 
@@ -1410,14 +1454,13 @@ enter_call : {
     const Callee& fn = callees[callee];
     std::uint64_t* nfp = sp - fn.params;
     // Both stacks are explicit: a deep recursion ends here, never in the host's own stack.
-    if (depth >= max_frames || static_cast<std::uint64_t>(stack_end - nfp) < fn.need)
+    if (frame >= frames_end || static_cast<std::uint64_t>(stack_end - nfp) < fn.need)
         TRAP(Trap::call_stack_exhausted);
-    frames[depth++] = {static_cast<std::uint32_t>(pc - code), static_cast<std::uint32_t>(fp - stack), cur};
+    *frame++ = {pc, fp};
     for (std::uint32_t i = 0; i < fn.locals; ++i)
         sp[i] = 0;
     fp = nfp;
     sp = nfp + fn.params + fn.locals;
-    cur = callee;
     pc = code + fn.code;
     ENTER_BLOCK
 }

@@ -141,6 +141,21 @@ std::optional<std::pair<Family, Binary>> family_of(std::uint32_t o) {
     return std::pair{static_cast<Family>((o - kFamilies) / kBinaryCount),
                      static_cast<Binary>((o - kFamilies) % kBinaryCount)};
 }
+// The family that also sets a local with the result of one that pushes it.
+constexpr Family set_family(Family f) {
+    switch (f) {
+        case kFamLL:
+            return kFamLLSet;
+        case kFamLC:
+            return kFamLCSet;
+        case kFamSL:
+            return kFamSLSet;
+        case kFamSC:
+            return kFamSCSet;
+        default:
+            return kFamilyCount;
+    }
+}
 // The comparisons come last in the list of binary operations.
 constexpr bool is_compare(Binary b) {
     return b >= kBinEq;
@@ -312,6 +327,7 @@ class Compiler : public wabt::BinaryReaderNop {
         func_ = &m_.funcs.at(index - m_.imported_funcs);
         func_->code = static_cast<std::uint32_t>(m_.code.size());
         params_ = static_cast<std::uint32_t>(m_.func_type(index).params.size());
+        results_ = static_cast<std::uint32_t>(m_.func_type(index).results.size());
         max_height_ = 0;
         ctrl_.clear();
         ctrl_.push_back({false, 0, {}, std::nullopt});  // the function's own label
@@ -561,6 +577,7 @@ class Compiler : public wabt::BinaryReaderNop {
             for (std::uint32_t p : c.patches)
                 m_.code[p] = here;
             emit(kReturn);
+            emit(results_);
             return Result::Ok;
         }
         begin_block();
@@ -576,8 +593,16 @@ class Compiler : public wabt::BinaryReaderNop {
         if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnBr(loc(), wabt::Var(depth, loc())));
         count();
-        emit(kBr);
-        CHECK_OK(branch(depth));
+        if (const std::uint32_t back = back_edge(depth); back != kOpEnd) {
+            wabt::SharedValidator::Label* label = nullptr;
+            CHECK_OK(validator_.GetLabel(depth, &label));
+            emit(back);
+            emit(ctrl_[ctrl_.size() - 1 - depth].start);
+            emit(locals_total() + static_cast<std::uint32_t>(label->type_stack_limit));
+        } else {
+            emit(kBr);
+            CHECK_OK(branch(depth));
+        }
         begin_block();  // what follows up to the next end is never reached
         return Result::Ok;
     }
@@ -613,7 +638,7 @@ class Compiler : public wabt::BinaryReaderNop {
     }
     Result OnReturnExpr() override {
         CHECK_OK(validator_.OnReturn(loc()));
-        return op({kReturn});
+        return op({kReturn, results_});
     }
 
     // Everything of the features that are off.
@@ -743,8 +768,12 @@ class Compiler : public wabt::BinaryReaderNop {
             fused = fused_op(kFamLC, *bin);
         } else if (bin && prev == kConst32) {
             fused = fused_op(kFamSC, *bin);
-        } else if (o == kLocalSet && fam && (fam->first == kFamLL || fam->first == kFamLC)) {
-            fused = fused_op(fam->first == kFamLL ? kFamLLSet : kFamLCSet, fam->second);
+        } else if (bin && prev == kLocalGet) {
+            fused = fused_op(kFamSL, *bin);
+        } else if (o == kLocalSet && binary_of(prev)) {
+            fused = fused_op(kFamSet, *binary_of(prev));
+        } else if (o == kLocalSet && fam && set_family(fam->first) != kFamilyCount) {
+            fused = fused_op(set_family(fam->first), fam->second);
         } else if (load && prev == kLocalGet) {
             fused = kLoadLocal + *load;
         } else if (load && prev == kLocalGet2) {
@@ -770,6 +799,19 @@ class Compiler : public wabt::BinaryReaderNop {
             emit(*w);
         last_ = fused;
         return true;
+    }
+    // A branch back to a loop that carries no values and starts with a fused test of locals: the back
+    // edge runs the loop's charge and the test itself.
+    std::uint32_t back_edge(Index depth) {
+        wabt::SharedValidator::Label* label = nullptr;
+        if (depth >= ctrl_.size() || wabt::Failed(validator_.GetLabel(depth, &label))) return kOpEnd;
+        const Ctrl& c = ctrl_[ctrl_.size() - 1 - depth];
+        if (!c.loop || !label->br_types().empty() || c.start + 2 >= m_.code.size()) return kOpEnd;
+        const auto fam = family_of(m_.code[c.start + 2]);
+        if (m_.code[c.start] != kFuel || !fam) return kOpEnd;
+        if (fam->first == kFamBrIfLL) return fused_op(kFamBackLL, fam->second);
+        if (fam->first == kFamBrIfLC) return fused_op(kFamBackLC, fam->second);
+        return kOpEnd;
     }
     // The branch a br_if (or an if's false edge) fuses into with the comparison just before it.
     static std::uint32_t fused_branch(std::uint32_t prev, bool unless) {
@@ -822,6 +864,7 @@ class Compiler : public wabt::BinaryReaderNop {
     InitExpr* init_ = nullptr;
     Function* func_ = nullptr;
     std::uint32_t params_ = 0;
+    std::uint32_t results_ = 0;
     std::uint32_t max_height_ = 0;
     std::uint32_t fuel_at_ = 0;
     std::uint32_t last_ = kOpEnd;  // the block's last operation, while it may fuse with the next

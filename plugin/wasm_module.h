@@ -113,11 +113,11 @@ enum Op : std::uint32_t {
     kOpFirst = 544,
     kFuel = kOpFirst,  // n: charge n
     kUnreachable,
-    kBr,        // target, height, arity
-    kBrIf,      // target, height, arity
-    kBrUnless,  // target (an if's false edge)
-    kBrTable,   // count, then count + 1 triples of target, height, arity
-    kReturn,
+    kBr,            // target, height, arity
+    kBrIf,          // target, height, arity
+    kBrUnless,      // target (an if's false edge)
+    kBrTable,       // count, then count + 1 triples of target, height, arity
+    kReturn,        // the function's result count
     kCall,          // function index
     kCallIndirect,  // type index, table index
     kCallHost,      // import index
@@ -159,18 +159,21 @@ enum Op : std::uint32_t {
 
 // The i32 operations that fuse with where their operands come from and where the result goes, each
 // named as in wabt's opcodes (I32Add, ...); the comparisons also fuse with the branch that follows.
-#define PELTO_WASM_I32_BINARY(X)                                                                            \
-    X(Add)                                                                                                  \
-    X(Sub)                                                                                                  \
-    X(Mul) X(And) X(Or) X(Xor) X(Shl) X(ShrS) X(ShrU) X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) \
-        X(GeS) X(GeU)
+#define PELTO_WASM_I32_BINARY(X) \
+    X(Add)                       \
+    X(Sub)                       \
+    X(Mul)                       \
+    X(And)                       \
+    X(Or) X(Xor) X(Shl) X(ShrS) X(ShrU) X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) X(GeS) X(GeU)
 #define PELTO_WASM_I32_COMPARE(X) X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) X(GeS) X(GeU)
 // Loads whose address is a local, and stores whose address is a local and value a local or a constant.
-#define PELTO_WASM_LOADS(X)                                                                               \
-    X(I32Load)                                                                                            \
-    X(I64Load)                                                                                            \
-    X(F32Load) X(F64Load) X(I32Load8S) X(I32Load8U) X(I32Load16S) X(I32Load16U) X(I64Load8S) X(I64Load8U) \
-        X(I64Load16S) X(I64Load16U) X(I64Load32S) X(I64Load32U)
+#define PELTO_WASM_LOADS(X)                                                                       \
+    X(I32Load)                                                                                    \
+    X(I64Load)                                                                                    \
+    X(F32Load)                                                                                    \
+    X(F64Load)                                                                                    \
+    X(I32Load8S) X(I32Load8U) X(I32Load16S) X(I32Load16U) X(I64Load8S) X(I64Load8U) X(I64Load16S) \
+        X(I64Load16U) X(I64Load32S) X(I64Load32U)
 #define PELTO_WASM_STORES(X) \
     X(I32Store)              \
     X(I64Store) X(F32Store) X(F64Store) X(I32Store8) X(I32Store16) X(I64Store8) X(I64Store16) X(I64Store32)
@@ -197,6 +200,14 @@ enum Family : std::uint32_t {
     kFamBrUnless,    // target
     kFamBrUnlessLL,  // a, b, target
     kFamBrUnlessLC,  // a, value, target
+    // A loop's branch back when the loop starts with a br_if on a comparison of locals (or of a local and
+    // a constant): the loop's charge and that test in one, the test's words read where they stand.
+    kFamBackLL,  // the loop's start, height
+    kFamBackLC,  // the loop's start, height
+    kFamSet,     // local
+    kFamSL,      // b: the stack's top and a local
+    kFamSLSet,   // b, local
+    kFamSCSet,   // value, local
     kFamilyCount
 };
 constexpr std::uint32_t fused_op(Family f, Binary b) {
