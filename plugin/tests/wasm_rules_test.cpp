@@ -243,8 +243,6 @@ TEST(WasmRules, ARunPausedAtAnyBlockPaysWhatTheWholeRunPays) {
         ASSERT_TRUE(short_of);
         ASSERT_EQ((*short_of)->call(f, std::span(&c.arg, 1)), Instance::Status::trapped);
         EXPECT_EQ((*short_of)->trap(), Trap::out_of_fuel);
-        std::printf("fuel %s(%llu) = %llu\n", c.func, static_cast<unsigned long long>(c.arg),
-                    static_cast<unsigned long long>(used));
     }
 }
 
