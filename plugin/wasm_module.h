@@ -159,24 +159,19 @@ enum Op : std::uint32_t {
 
 // The i32 operations that fuse with where their operands come from and where the result goes, each
 // named as in wabt's opcodes (I32Add, ...); the comparisons also fuse with the branch that follows.
+// clang-format off
 #define PELTO_WASM_I32_BINARY(X) \
-    X(Add)                       \
-    X(Sub)                       \
-    X(Mul)                       \
-    X(And)                       \
-    X(Or) X(Xor) X(Shl) X(ShrS) X(ShrU) X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) X(GeS) X(GeU)
+    X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(ShrS) X(ShrU) \
+    X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) X(GeS) X(GeU)
 #define PELTO_WASM_I32_COMPARE(X) X(Eq) X(Ne) X(LtS) X(LtU) X(GtS) X(GtU) X(LeS) X(LeU) X(GeS) X(GeU)
 // Loads whose address is a local, and stores whose address is a local and value a local or a constant.
-#define PELTO_WASM_LOADS(X)                                                                       \
-    X(I32Load)                                                                                    \
-    X(I64Load)                                                                                    \
-    X(F32Load)                                                                                    \
-    X(F64Load)                                                                                    \
-    X(I32Load8S) X(I32Load8U) X(I32Load16S) X(I32Load16U) X(I64Load8S) X(I64Load8U) X(I64Load16S) \
-        X(I64Load16U) X(I64Load32S) X(I64Load32U)
+#define PELTO_WASM_LOADS(X) \
+    X(I32Load) X(I64Load) X(F32Load) X(F64Load) X(I32Load8S) X(I32Load8U) X(I32Load16S) X(I32Load16U) \
+    X(I64Load8S) X(I64Load8U) X(I64Load16S) X(I64Load16U) X(I64Load32S) X(I64Load32U)
 #define PELTO_WASM_STORES(X) \
-    X(I32Store)              \
-    X(I64Store) X(F32Store) X(F64Store) X(I32Store8) X(I32Store16) X(I64Store8) X(I64Store16) X(I64Store32)
+    X(I32Store) X(I64Store) X(F32Store) X(F64Store) X(I32Store8) X(I32Store16) X(I64Store8) X(I64Store16) \
+    X(I64Store32)
+// clang-format on
 
 #define PELTO_WASM_INDEX(n) kBin##n,
 enum Binary : std::uint32_t { PELTO_WASM_I32_BINARY(PELTO_WASM_INDEX) kBinaryCount };
