@@ -495,8 +495,8 @@ Instance::Status Instance::run() {
     std::uint32_t callee = 0;
     bool keep_result = true;  // of a host call: false when a drop follows
 
-    // Every operation of a hot loop has its own place to jump from to the next one, so each predicts
-    // its own successor; the rest share the switch.
+    // Every operation jumps to the next from its own code, so that each predicts its own successor (a
+    // word that is no operation goes to `slow`).
 #define NEXT goto* dispatch.at[*pc++]
 #define OWN(op, label) {static_cast<std::uint32_t>(op), &&label},
 #define OWN_BINARY(n)                                \
@@ -721,7 +721,7 @@ Instance::Status Instance::run() {
 
     NEXT;
 
-// --- The rest ---------------------------------------------------------------------------------
+// --- Calls through tables, memory and table instructions, the numeric operations -----------
 op_CallIndirect : {
     const std::uint32_t type = pc[0], table = pc[1];
     pc += 2;
@@ -1192,7 +1192,7 @@ slow:
     // The compiler emits nothing else; a word out of place is a fault of ours, not the module's.
     TRAP(Trap::unreachable);
 
-    // --- The operations with their own dispatch ------------------------------------------------------
+    // --- Blocks, branches, calls, locals, constants and the fused operations ------------------------
 op_fuel : {
     const std::uint32_t n = pc[0];
     if (fuel < n) [[unlikely]] {
