@@ -1,5 +1,6 @@
 #include "plugin/wasm_exec.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -199,6 +200,58 @@ inline void store_at(std::uint8_t* p, std::uint64_t v) {
         *p = static_cast<std::uint8_t>(v);
     }
 }
+
+// Rounds of a strided fill: while the test lets j on, the value stored at j and j stepped, at most
+// `rounds` times (what the fuel pays for). Stops on the test, on a store past the end, or out of rounds.
+enum class StrideStop : std::uint8_t { exit, out_of_bounds, rounds };
+struct Stride {
+    std::uint32_t j, bound, step, offset;
+    std::uint64_t value;
+};
+using StrideRounds = StrideStop (*)(Stride&, std::uint8_t*, std::uint64_t, std::uint64_t&);
+template <Binary C, unsigned Size>
+StrideStop stride_rounds(Stride& s, std::uint8_t* mem, std::uint64_t mem_size, std::uint64_t& rounds) {
+    std::uint32_t j = s.j;
+    const std::uint32_t bound = s.bound, step = s.step;
+    const std::uint64_t offset = s.offset, value = s.value;
+    StrideStop stop = StrideStop::rounds;
+    std::uint64_t left = rounds;
+    for (; left > 0; --left) {
+        if (binary<C>(j, bound)) {
+            stop = StrideStop::exit;
+            break;
+        }
+        const std::uint64_t ea = std::uint64_t{j} + offset;
+        if (ea + Size > mem_size) {
+            stop = StrideStop::out_of_bounds;
+            break;
+        }
+        if constexpr (Size == 1) {
+            mem[ea] = static_cast<std::uint8_t>(value);
+        } else {
+            std::memcpy(mem + ea, &value, Size);  // little-endian, as memory is
+        }
+        j += step;
+    }
+    rounds -= left;  // the rounds done whole
+    s.j = j;
+    return stop;
+}
+template <Binary C>
+constexpr std::array<StrideRounds, 4> kStrideBySize = {stride_rounds<C, 1>, stride_rounds<C, 2>,
+                                                       stride_rounds<C, 4>, stride_rounds<C, 8>};
+#define PELTO_WASM_STRIDE(n) kStrideBySize<kBin##n>,
+constexpr std::array<std::array<StrideRounds, 4>, kBinaryCount - kBinEq> kStrideRounds = {
+    PELTO_WASM_I32_COMPARE(PELTO_WASM_STRIDE)};
+#undef PELTO_WASM_STRIDE
+template <Store S>
+constexpr unsigned size_index() {
+    constexpr std::uint64_t n = store_size<S>();
+    return n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 2 : 3;
+}
+#define PELTO_WASM_SIZE(n) size_index<kMem##n>(),
+constexpr std::array<unsigned, kStoreCount> kStoreSizeIndex = {PELTO_WASM_STORES(PELTO_WASM_SIZE)};
+#undef PELTO_WASM_SIZE
 
 // Where each operation's code starts: the threaded dispatch jumps straight there, and every operation
 // without one of its own goes to the shared switch.
@@ -547,6 +600,7 @@ Instance::Status Instance::run() {
         OWN(O::I32Eqz, op_eqz)
         OWN(kBrIfEqz, op_br_if_eqz)
         OWN(kBrUnlessEqz, op_br_unless_eqz)
+        OWN(kStrideLoop, op_stride_loop)
         OWN(kCallIndirect, op_CallIndirect)
         OWN(kUnreachable, op_Unreachable)
         OWN(kMemorySize, op_MemorySize)
@@ -1306,6 +1360,37 @@ op_const64:
 op_eqz:
     sp[-1] = U32(sp[-1]) == 0 ? 1u : 0u;
     NEXT;
+
+op_stride_loop : {
+    // The words of the loop's two blocks (see the compiler's stride_loop): its test at 2, the store at 10
+    // and the step at 14.
+    sp = fp + pc[1];
+    const std::uint32_t* head = code + pc[0];
+    const auto test = static_cast<std::uint32_t>((head[2] - kFamilies) % kBinaryCount);
+    const bool bound_local = (head[2] - kFamilies) / kBinaryCount == kFamBrIfLL;
+    const bool value_local = head[10] >= kStoreLL;
+    const std::uint32_t store = head[10] - (value_local ? kStoreLL : kStoreLC);
+    const bool step_local = head[14] == fused_op(kFamLLSet, kBinAdd);
+    Stride s{U32(fp[head[3]]), bound_local ? U32(fp[head[4]]) : head[4],
+             step_local ? U32(fp[head[16]]) : head[16], head[13], value_local ? fp[head[12]] : head[12]};
+    const std::uint64_t per_round = std::uint64_t{head[1]} + head[9];
+    std::uint64_t rounds = fuel / per_round;
+    const StrideStop stop = kStrideRounds[test - kBinEq][kStoreSizeIndex[store]](s, mem, mem_size, rounds);
+    fuel -= rounds * per_round;
+    fp[head[3]] = s.j;
+    if (stop == StrideStop::exit) {
+        fuel -= head[1];
+        BRANCH(head + 5)
+    }
+    if (stop == StrideStop::out_of_bounds) {
+        fuel -= per_round;
+        pc = head + 10;
+        TRAP(Trap::memory_out_of_bounds);
+    }
+    // Short of a round's fuel: the round runs operation by operation, to pause at the block it can't pay.
+    pc = head;
+    ENTER_BLOCK
+}
 
 #define HANDLE_BINARY(n)                                                         \
     op_##n : {                                                                   \

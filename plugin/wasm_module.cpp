@@ -596,7 +596,7 @@ class Compiler : public wabt::BinaryReaderNop {
         if (const std::uint32_t back = back_edge(depth); back != kOpEnd) {
             wabt::SharedValidator::Label* label = nullptr;
             CHECK_OK(validator_.GetLabel(depth, &label));
-            emit(back);
+            emit(stride_loop(ctrl_[ctrl_.size() - 1 - depth].start) ? std::uint32_t{kStrideLoop} : back);
             emit(ctrl_[ctrl_.size() - 1 - depth].start);
             emit(locals_total() + static_cast<std::uint32_t>(label->type_stack_limit));
         } else {
@@ -812,6 +812,25 @@ class Compiler : public wabt::BinaryReaderNop {
         if (fam->first == kFamBrIfLL) return fused_op(kFamBackLL, fam->second);
         if (fam->first == kFamBrIfLC) return fused_op(kFamBackLC, fam->second);
         return kOpEnd;
+    }
+    // Whether the loop at `start` is, word for word, a test of a local j against a local or a constant, a
+    // block storing at j, and j stepped by a local or a constant, with nothing else changing j, the bound,
+    // the step or the value stored.
+    bool stride_loop(std::uint32_t start) const {
+        const std::uint32_t* w = m_.code.data() + start;
+        if (m_.code.size() != start + 18 || w[8] != kFuel) return false;
+        const auto test = family_of(w[2]);
+        if (!test || (test->first != kFamBrIfLL && test->first != kFamBrIfLC)) return false;
+        const bool store_lc = w[10] >= kStoreLC && w[10] < kStoreLC + kStoreCount;
+        const bool store_ll = w[10] >= kStoreLL && w[10] < kStoreLL + kStoreCount;
+        const bool step_ll = w[14] == fused_op(kFamLLSet, kBinAdd);
+        const bool step_lc = w[14] == fused_op(kFamLCSet, kBinAdd);
+        const std::uint32_t j = w[3];
+        if (!(store_lc || store_ll) || !(step_ll || step_lc)) return false;
+        if (w[11] != j || w[15] != j || w[17] != j) return false;
+        if (test->first == kFamBrIfLL && w[4] == j) return false;
+        if (store_ll && w[12] == j) return false;
+        return !(step_ll && w[16] == j);
     }
     // The branch a br_if (or an if's false edge) fuses into with the comparison just before it.
     static std::uint32_t fused_branch(std::uint32_t prev, bool unless) {

@@ -154,7 +154,10 @@ enum Op : std::uint32_t {
     kCallHostDrop,   // import index: a call of an import with one result, and drop
     kBrIfEqz,        // target, height, arity: i32.eqz br_if
     kBrUnlessEqz,    // target: i32.eqz if
-    kFamilies,       // the first of the fused families below
+    // A loop's branch back when the loop is a test of a local j, a store at j, and j stepped by a local or
+    // a constant (a strided fill): the rounds run in one go, each paying its two blocks as they would.
+    kStrideLoop,  // the loop's start, height
+    kFamilies,    // the first of the fused families below
 };
 
 // The i32 operations that fuse with where their operands come from and where the result goes, each

@@ -400,6 +400,53 @@ std::string fused_forms_module() {
         (br $l)))
     (i32.add (local.get $r) (i32.mul (local.get $i) (i32.const 8192))))
 )";
+    // Loops that fill memory at a stepping local (run in one go), their bound and step a local or a
+    // constant, the value stored a constant or a local of each width; then a sum of what they wrote. The
+    // second function's loop runs past the memory's end unless its test stops it first.
+    const std::string fill = R"(
+  (func (export "fill_OP") (param $x i32) (result i32) (local $j i32) (local $n i32) (local $s i32)
+    (local $w i64) (local $h i32)
+    (local.set $j (i32.and (local.get $x) (i32.const 0x8000fff0)))
+    (local.set $n (i32.add (local.get $j) (i32.const 300)))
+    (local.set $s (i32.add (i32.and (local.get $x) (i32.const 7)) (i32.const 1)))
+    (local.set $w (i64.mul (i64.extend_i32_u (local.get $x)) (i64.const 0x9e3779b97f4a7c15)))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (local.get $n)))
+        (i32.store8 offset=1 (local.get $j) (i32.const 0x1ff))
+        (local.set $j (i32.add (local.get $j) (local.get $s)))
+        (br $l)))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (i32.const 900)))
+        (i32.store16 offset=3 (local.get $j) (local.get $x))
+        (local.set $j (i32.add (local.get $j) (i32.const 5)))
+        (br $l)))
+    (local.set $n (i32.add (local.get $j) (i32.const 200)))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (local.get $n)))
+        (i64.store (local.get $j) (local.get $w))
+        (local.set $j (i32.add (local.get $j) (i32.const 9)))
+        (br $l)))
+    (local.set $n (i32.const 0))
+    (block $done
+      (loop $l
+        (br_if $done (i32.ge_u (local.get $n) (i32.const 6000)))
+        (local.set $h (i32.add (i32.mul (local.get $h) (i32.const 31)) (i32.load (local.get $n))))
+        (local.set $n (i32.add (local.get $n) (i32.const 4)))
+        (br $l)))
+    (i32.add (local.get $h) (local.get $j)))
+  (func (export "fill_end_OP") (param $x i32) (result i32) (local $j i32)
+    (local.set $j (i32.sub (i32.const 65500) (i32.and (local.get $x) (i32.const 3))))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (i32.const 0x10000)))
+        (i32.store (local.get $j) (i32.const 0x01020304))
+        (local.set $j (i32.add (local.get $j) (i32.const 3)))
+        (br $l)))
+    (i32.add (local.get $j) (i32.load (i32.const 65532))))
+)";
     // Loads at a local's address and at one computed, their values as an i32; the largest input traps past
     // the memory's end.
     const auto load = [](const std::string& op, const std::string& pre, const std::string& post) {
@@ -415,6 +462,8 @@ std::string fused_forms_module() {
         text += replaced(binary, "OP", std::string("i32.") + op);
     for (const char* op : {"eq", "ne", "lt_s", "lt_u", "gt_s", "gt_u", "le_s", "le_u", "ge_s", "ge_u"})
         text += replaced(replaced(compare, "br_OP", std::string("br_") + op), "OP", std::string("i32.") + op);
+    for (const char* op : {"eq", "ne", "lt_s", "lt_u", "gt_s", "gt_u", "le_s", "le_u", "ge_s", "ge_u"})
+        text += replaced(replaced(fill, "_OP", std::string("_") + op), "OP", std::string("i32.") + op);
     for (const char* op : {"i32.load", "i32.load8_s", "i32.load8_u", "i32.load16_s", "i32.load16_u"})
         text += load(op, "", "");
     for (const char* op : {"i64.load", "i64.load8_s", "i64.load8_u", "i64.load16_s", "i64.load16_u",
