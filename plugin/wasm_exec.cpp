@@ -562,17 +562,22 @@ Instance::Status Instance::run() {
     OWN(fused_op(kFamSet, kBin##n), op_set_##n)      \
     OWN(fused_op(kFamSL, kBin##n), op_sl_##n)        \
     OWN(fused_op(kFamSLSet, kBin##n), op_sl_set_##n) \
-    OWN(fused_op(kFamSCSet, kBin##n), op_sc_set_##n)
-#define OWN_COMPARE(n)                                          \
-    OWN(fused_op(kFamBrIf, kBin##n), op_br_if_##n)              \
-    OWN(fused_op(kFamBrIfLL, kBin##n), op_br_if_ll_##n)         \
-    OWN(fused_op(kFamBrIfLC, kBin##n), op_br_if_lc_##n)         \
-    OWN(fused_op(kFamBrUnless, kBin##n), op_br_unless_##n)      \
-    OWN(fused_op(kFamBrUnlessLL, kBin##n), op_br_unless_ll_##n) \
-    OWN(fused_op(kFamBrUnlessLC, kBin##n), op_br_unless_lc_##n) \
-    OWN(fused_op(kFamBackLL, kBin##n), op_back_ll_##n)          \
-    OWN(fused_op(kFamBackLC, kBin##n), op_back_lc_##n)
-#define OWN_LOAD(n) OWN(O::n, op_##n) OWN(kLoadLocal + kMem##n, op_local_##n)
+    OWN(fused_op(kFamSCSet, kBin##n), op_sc_set_##n) \
+    OWN(fused_op(kFamLS, kBin##n), op_ls_##n)        \
+    OWN(fused_op(kFamLSSet, kBin##n), op_ls_set_##n)
+#define OWN_COMPARE(n)                                           \
+    OWN(fused_op(kFamBrIf, kBin##n), op_br_if_##n)               \
+    OWN(fused_op(kFamBrIfLL, kBin##n), op_br_if_ll_##n)          \
+    OWN(fused_op(kFamBrIfLC, kBin##n), op_br_if_lc_##n)          \
+    OWN(fused_op(kFamBrUnless, kBin##n), op_br_unless_##n)       \
+    OWN(fused_op(kFamBrUnlessLL, kBin##n), op_br_unless_ll_##n)  \
+    OWN(fused_op(kFamBrUnlessLC, kBin##n), op_br_unless_lc_##n)  \
+    OWN(fused_op(kFamBackLL, kBin##n), op_back_ll_##n)           \
+    OWN(fused_op(kFamBackLC, kBin##n), op_back_lc_##n)           \
+    OWN(fused_op(kFamStepBrIfLL, kBin##n), op_step_br_if_ll_##n) \
+    OWN(fused_op(kFamStepBrIfLC, kBin##n), op_step_br_if_lc_##n)
+#define OWN_LOAD(n) \
+    OWN(O::n, op_##n) OWN(kLoadLocal + kMem##n, op_local_##n) OWN(kLoadLocalEqz + kMem##n, op_local_eqz_##n)
 #define OWN_STORE(n) OWN(O::n, op_##n) OWN(kStoreLC + kMem##n, op_lc_##n) OWN(kStoreLL + kMem##n, op_ll_##n)
     // clang-format off
     static const Dispatch dispatch = make_dispatch(&&slow, {
@@ -1428,6 +1433,13 @@ op_stride_loop : {
     op_sc_set_##n : fp[pc[1]] = binary<kBin##n>(U32(sp[-1]), pc[0]);             \
     --sp;                                                                        \
     pc += 2;                                                                     \
+    NEXT;                                                                        \
+    op_ls_##n : sp[-1] = binary<kBin##n>(U32(fp[pc[0]]), U32(sp[-1]));           \
+    ++pc;                                                                        \
+    NEXT;                                                                        \
+    op_ls_set_##n : fp[pc[1]] = binary<kBin##n>(U32(fp[pc[0]]), U32(sp[-1]));    \
+    --sp;                                                                        \
+    pc += 2;                                                                     \
     NEXT;
     PELTO_WASM_I32_BINARY(HANDLE_BINARY)
 #undef HANDLE_BINARY
@@ -1464,6 +1476,26 @@ op_stride_loop : {
     ENTER_BLOCK                                                                                         \
     op_br_unless_lc_##n : pc = binary<kBin##n>(U32(fp[pc[0]]), pc[1]) ? pc + 3 : code + pc[2];          \
     ENTER_BLOCK                                                                                         \
+    op_step_br_if_ll_##n : {                                                                            \
+        const std::uint32_t v = U32(fp[pc[0]]) + pc[1];                                                 \
+        fp[pc[2]] = v;                                                                                  \
+        const std::uint32_t a = pc[3] == pc[2] ? v : U32(fp[pc[3]]);                                    \
+        const std::uint32_t b = pc[4] == pc[2] ? v : U32(fp[pc[4]]);                                    \
+        pc += 5;                                                                                        \
+        if (binary<kBin##n>(a, b)) BRANCH(pc)                                                           \
+        pc += 3;                                                                                        \
+        ENTER_BLOCK                                                                                     \
+    }                                                                                                   \
+    op_step_br_if_lc_##n : {                                                                            \
+        const std::uint32_t v = U32(fp[pc[0]]) + pc[1];                                                 \
+        fp[pc[2]] = v;                                                                                  \
+        const std::uint32_t a = pc[3] == pc[2] ? v : U32(fp[pc[3]]);                                    \
+        const bool taken = binary<kBin##n>(a, pc[4]);                                                   \
+        pc += 5;                                                                                        \
+        if (taken) BRANCH(pc)                                                                           \
+        pc += 3;                                                                                        \
+        ENTER_BLOCK                                                                                     \
+    }                                                                                                   \
     op_back_ll_##n : {                                                                                  \
         sp = fp + pc[1];                                                                                \
         const std::uint32_t* head = code + pc[0];                                                       \
@@ -1504,6 +1536,13 @@ op_stride_loop : {
         pc += 2;                                                        \
         ADDR_CHECK(load_size<kMem##n>())                                \
         *sp++ = load_at<kMem##n>(mem + ea);                             \
+        NEXT;                                                           \
+    }                                                                   \
+    op_local_eqz_##n : {                                                \
+        const std::uint64_t ea = std::uint64_t{U32(fp[pc[0]])} + pc[1]; \
+        pc += 2;                                                        \
+        ADDR_CHECK(load_size<kMem##n>())                                \
+        *sp++ = U32(load_at<kMem##n>(mem + ea)) == 0 ? 1u : 0u;         \
         NEXT;                                                           \
     }
     PELTO_WASM_LOADS(HANDLE_LOAD)

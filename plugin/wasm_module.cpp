@@ -152,6 +152,8 @@ constexpr Family set_family(Family f) {
             return kFamSLSet;
         case kFamSC:
             return kFamSCSet;
+        case kFamLS:
+            return kFamLSSet;
         default:
             return kFamilyCount;
     }
@@ -613,6 +615,16 @@ class Compiler : public wabt::BinaryReaderNop {
         count();
         if (const std::uint32_t f = fused_branch(prev, false); f != kOpEnd) {
             m_.code[last_at_] = f;
+            const auto fam = family_of(f);
+            if (fam && (fam->first == kFamBrIfLL || fam->first == kFamBrIfLC) &&
+                before_ == fused_op(kFamLCSet, kBinAdd) && before_at_ + 4 == last_at_) {
+                // The step just before joins the test: its words, then the test's.
+                m_.code[before_at_] =
+                    fused_op(fam->first == kFamBrIfLL ? kFamStepBrIfLL : kFamStepBrIfLC, fam->second);
+                m_.code[last_at_] = m_.code[last_at_ + 1];
+                m_.code[last_at_ + 1] = m_.code[last_at_ + 2];
+                m_.code.pop_back();
+            }
         } else {
             emit(kBrIf);
         }
@@ -728,15 +740,18 @@ class Compiler : public wabt::BinaryReaderNop {
     }
     void begin_block() {
         last_ = kOpEnd;
+        before_ = kOpEnd;
         emit(kFuel);
         fuel_at_ = static_cast<std::uint32_t>(m_.code.size());
         emit(0);
     }
     Result op(std::initializer_list<std::uint32_t> words, std::uint32_t units = 1) {
         if (init_ || !func_) return fail("not a constant instruction");
-        const std::uint32_t prev = last_;
+        const std::uint32_t prev = last_, prev_at = last_at_;
         count(units);
         if (fuse(prev, words)) return Result::Ok;
+        before_ = prev;
+        before_at_ = prev_at;
         last_ = *words.begin();
         last_at_ = static_cast<std::uint32_t>(m_.code.size());
         for (std::uint32_t w : words)
@@ -774,6 +789,22 @@ class Compiler : public wabt::BinaryReaderNop {
             fused = fused_op(kFamSet, *binary_of(prev));
         } else if (o == kLocalSet && fam && set_family(fam->first) != kFamilyCount) {
             fused = fused_op(set_family(fam->first), fam->second);
+        } else if (o == static_cast<std::uint32_t>(wabt::Opcode::I32Eqz) && prev >= kLoadLocal &&
+                   prev < kLoadLocal + kLoadCount) {
+            fused = kLoadLocalEqz + (prev - kLoadLocal);
+        } else if (bin && prev >= kLoadLocal && prev < kLoadLocalEqz + kLoadCount && before_ == kLocalGet &&
+                   before_at_ + 2 == at) {
+            // local.get, a load at a local, (i32.eqz,) the operation: the local is read by the operation,
+            // which nothing between writes.
+            const std::uint32_t local = m_.code[before_at_ + 1];
+            std::copy(m_.code.begin() + at, m_.code.end(), m_.code.begin() + before_at_);
+            m_.code.resize(m_.code.size() - 2);
+            before_ = prev;
+            last_ = fused_op(kFamLS, *bin);
+            last_at_ = static_cast<std::uint32_t>(m_.code.size());
+            emit(last_);
+            emit(local);
+            return true;
         } else if (load && prev == kLocalGet) {
             fused = kLoadLocal + *load;
         } else if (load && prev == kLocalGet2) {
@@ -783,6 +814,8 @@ class Compiler : public wabt::BinaryReaderNop {
             m_.code[at + 2] = kLoadLocal + *load;
             emit(address);
             emit(*(words.begin() + 1));
+            before_ = kLocalGet;
+            before_at_ = at;
             last_ = kLoadLocal + *load;
             last_at_ = at + 2;
             return true;
@@ -888,6 +921,8 @@ class Compiler : public wabt::BinaryReaderNop {
     std::uint32_t fuel_at_ = 0;
     std::uint32_t last_ = kOpEnd;  // the block's last operation, while it may fuse with the next
     std::uint32_t last_at_ = 0;
+    std::uint32_t before_ = kOpEnd;  // the operation before the last, while the last may fuse
+    std::uint32_t before_at_ = 0;
     wabt::Offset body_end_ = 0;
     std::vector<Ctrl> ctrl_;
 };

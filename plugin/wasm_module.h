@@ -206,14 +206,21 @@ enum Family : std::uint32_t {
     kFamSL,      // b: the stack's top and a local
     kFamSLSet,   // b, local
     kFamSCSet,   // value, local
+    kFamLS,      // a: a local and the stack's top (the local.get before the top's load moved here)
+    kFamLSSet,   // a, local
+    // A step of a local by a constant, then a br_if on a comparison of locals (or of a local and a
+    // constant): a loop's counter and its test at the bottom.
+    kFamStepBrIfLL,  // step's local, value, destination; a, b, target, height, arity
+    kFamStepBrIfLC,  // step's local, value, destination; a, value, target, height, arity
     kFamilyCount
 };
 constexpr std::uint32_t fused_op(Family f, Binary b) {
     return kFamilies + std::uint32_t{f} * kBinaryCount + std::uint32_t{b};
 }
 constexpr std::uint32_t kLoadLocal = kFamilies + std::uint32_t{kFamilyCount} * kBinaryCount;  // local, offset
-constexpr std::uint32_t kStoreLC = kLoadLocal + kLoadCount;  // address local, value, offset
-constexpr std::uint32_t kStoreLL = kStoreLC + kStoreCount;   // address local, local, offset
+constexpr std::uint32_t kLoadLocalEqz = kLoadLocal + kLoadCount;  // local, offset: and i32.eqz
+constexpr std::uint32_t kStoreLC = kLoadLocalEqz + kLoadCount;    // address local, value, offset
+constexpr std::uint32_t kStoreLL = kStoreLC + kStoreCount;        // address local, local, offset
 constexpr std::uint32_t kOpEnd = kStoreLL + kStoreCount;
 
 }  // namespace brendosta::plugin::wasm

@@ -368,6 +368,13 @@ std::string fused_forms_module() {
     (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
     (local.set $s (OP (i32.mul (local.get $x) (i32.const 5)) (i32.add (local.get $b) (i32.const 1))))
     (local.set $r (i32.add (local.get $r) (OP (i32.mul (local.get $x) (i32.const 5)) (i32.add (local.get $b) (i32.const 1)))))
+    (i32.store offset=16 (i32.const 0) (i32.mul (local.get $x) (i32.const 0x9e3779b1)))
+    (local.set $x (i32.and (local.get $x) (i32.const 0x8000000f)))
+    (local.set $s (OP (local.get $b) (i32.load8_u offset=16 (local.get $x))))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $s (OP (local.get $b) (i32.eqz (i32.load16_s offset=16 (local.get $x)))))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $r (i32.xor (OP (local.get $r) (i32.load offset=15 (local.get $x))) (local.get $s)))
     (i32.add (local.get $r) (local.get $s)))
 )";
     const std::string compare = R"(
@@ -391,6 +398,20 @@ std::string fused_forms_module() {
         (br_if $done (i32.ge_u (local.get $i) (i32.const 40)))
         (br $l)))
     (local.set $r (i32.add (local.get $r) (i32.mul (local.get $i) (i32.const 128))))
+    (local.set $i (local.get $x))
+    (block $done
+      (loop $l
+        (br_if $done (i32.gt_u (local.get $r) (i32.const 30000)))
+        (local.set $r (i32.add (local.get $r) (i32.const 100)))
+        (local.set $i (i32.add (local.get $i) (i32.const 3)))
+        (br_if $l (OP (local.get $i) (local.get $b)))))
+    (block $done
+      (loop $l
+        (br_if $done (i32.gt_u (local.get $r) (i32.const 60000)))
+        (local.set $r (i32.add (local.get $r) (i32.const 99)))
+        (local.set $i (i32.add (local.get $i) (i32.const -7)))
+        (br_if $l (OP (local.get $i) (i32.const 50)))))
+    (local.set $r (i32.add (local.get $r) (i32.mul (local.get $i) (i32.const 64))))
     (local.set $i (i32.const -3))
     (block $done
       (loop $l
