@@ -253,6 +253,30 @@ constexpr unsigned size_index() {
 constexpr std::array<unsigned, kStoreCount> kStoreSizeIndex = {PELTO_WASM_STORES(PELTO_WASM_SIZE)};
 #undef PELTO_WASM_SIZE
 
+// A strided fill's rounds, from the words of the loop's two blocks (see the compiler's stride_loop): its
+// charge at 1, its test at 2, the second block's charge at 9, the store at 10 and the step at 14. Pays the
+// rounds run, and the test's block when the test leaves the loop or the store's too when it traps. Out of
+// line, so that the executor's registers stay its own.
+[[gnu::noinline]] StrideStop stride_loop(const std::uint32_t* head, std::uint64_t* fp, std::uint8_t* mem,
+                                         std::uint64_t mem_size, std::uint64_t& fuel) {
+    const auto u32 = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
+    const auto test = static_cast<std::uint32_t>((head[2] - kFamilies) % kBinaryCount);
+    const bool bound_local = (head[2] - kFamilies) / kBinaryCount == kFamBrIfLL;
+    const bool value_local = head[10] >= kStoreLL;
+    const std::uint32_t store = head[10] - (value_local ? kStoreLL : kStoreLC);
+    const bool step_local = head[14] == fused_op(kFamLLSet, kBinAdd);
+    Stride s{u32(fp[head[3]]), bound_local ? u32(fp[head[4]]) : head[4],
+             step_local ? u32(fp[head[16]]) : head[16], head[13], value_local ? fp[head[12]] : head[12]};
+    const std::uint64_t per_round = std::uint64_t{head[1]} + head[9];
+    std::uint64_t rounds = fuel / per_round;
+    const StrideStop stop = kStrideRounds[test - kBinEq][kStoreSizeIndex[store]](s, mem, mem_size, rounds);
+    fuel -= rounds * per_round;
+    fp[head[3]] = s.j;
+    if (stop == StrideStop::exit) fuel -= head[1];
+    if (stop == StrideStop::out_of_bounds) fuel -= per_round;
+    return stop;
+}
+
 // Where each operation's code starts: the threaded dispatch jumps straight there, and every operation
 // without one of its own goes to the shared switch.
 struct Dispatch {
@@ -1288,10 +1312,11 @@ op_return : {
     const std::uint32_t n = *pc;
     if (n == 1) {
         fp[0] = sp[-1];
+        sp = fp + 1;
     } else {
         move_down(fp, sp - n, n);
+        sp = fp + n;
     }
-    sp = fp + n;
     const Frame f = *--frame;
     if (!f.return_pc) {
         results_.assign(fp, sp);
@@ -1367,28 +1392,11 @@ op_eqz:
     NEXT;
 
 op_stride_loop : {
-    // The words of the loop's two blocks (see the compiler's stride_loop): its test at 2, the store at 10
-    // and the step at 14.
-    sp = fp + pc[1];
     const std::uint32_t* head = code + pc[0];
-    const auto test = static_cast<std::uint32_t>((head[2] - kFamilies) % kBinaryCount);
-    const bool bound_local = (head[2] - kFamilies) / kBinaryCount == kFamBrIfLL;
-    const bool value_local = head[10] >= kStoreLL;
-    const std::uint32_t store = head[10] - (value_local ? kStoreLL : kStoreLC);
-    const bool step_local = head[14] == fused_op(kFamLLSet, kBinAdd);
-    Stride s{U32(fp[head[3]]), bound_local ? U32(fp[head[4]]) : head[4],
-             step_local ? U32(fp[head[16]]) : head[16], head[13], value_local ? fp[head[12]] : head[12]};
-    const std::uint64_t per_round = std::uint64_t{head[1]} + head[9];
-    std::uint64_t rounds = fuel / per_round;
-    const StrideStop stop = kStrideRounds[test - kBinEq][kStoreSizeIndex[store]](s, mem, mem_size, rounds);
-    fuel -= rounds * per_round;
-    fp[head[3]] = s.j;
-    if (stop == StrideStop::exit) {
-        fuel -= head[1];
-        BRANCH(head + 5)
-    }
+    sp = fp + pc[1];
+    const StrideStop stop = stride_loop(head, fp, mem, mem_size, fuel);
+    if (stop == StrideStop::exit) BRANCH(head + 5)
     if (stop == StrideStop::out_of_bounds) {
-        fuel -= per_round;
         pc = head + 10;
         TRAP(Trap::memory_out_of_bounds);
     }
