@@ -108,9 +108,8 @@ class Instance {
     Instance(const Module& module, const ExecLimits& limits, HostImports* host);
 
     struct Frame {
-        std::uint32_t return_pc;
-        std::uint32_t fp;
-        std::uint32_t func;
+        const std::uint32_t* return_pc;  // null for the call from outside
+        std::uint64_t* fp;
     };
     struct Table {
         std::vector<std::uint64_t> elems;  // a function index + 1; 0 is null
@@ -152,7 +151,6 @@ class Instance {
     std::uint32_t pc_ = 0;
     std::uint32_t sp_ = 0;
     std::uint32_t fp_ = 0;
-    std::uint32_t func_ = 0;
     std::uint32_t pending_results_ = 0;  // of the suspended import
     std::uint64_t fuel_ = 0;
     std::uint64_t reserve_ = 0;

@@ -102,6 +102,67 @@ wabt::Features plugin_features() {
     return f;
 }
 
+std::optional<Binary> binary_of(std::uint32_t o) {
+    switch (o) {
+#define PELTO_WASM_CASE(n)                                 \
+    case static_cast<std::uint32_t>(wabt::Opcode::I32##n): \
+        return kBin##n;
+        PELTO_WASM_I32_BINARY(PELTO_WASM_CASE)
+#undef PELTO_WASM_CASE
+        default:
+            return std::nullopt;
+    }
+}
+std::optional<Load> load_of(std::uint32_t o) {
+    switch (o) {
+#define PELTO_WASM_CASE(n)                            \
+    case static_cast<std::uint32_t>(wabt::Opcode::n): \
+        return kMem##n;
+        PELTO_WASM_LOADS(PELTO_WASM_CASE)
+#undef PELTO_WASM_CASE
+        default:
+            return std::nullopt;
+    }
+}
+std::optional<Store> store_of(std::uint32_t o) {
+    switch (o) {
+#define PELTO_WASM_CASE(n)                            \
+    case static_cast<std::uint32_t>(wabt::Opcode::n): \
+        return kMem##n;
+        PELTO_WASM_STORES(PELTO_WASM_CASE)
+#undef PELTO_WASM_CASE
+        default:
+            return std::nullopt;
+    }
+}
+// The family and operation of a fused binary operation.
+std::optional<std::pair<Family, Binary>> family_of(std::uint32_t o) {
+    if (o < kFamilies || o >= kLoadLocal) return std::nullopt;
+    return std::pair{static_cast<Family>((o - kFamilies) / kBinaryCount),
+                     static_cast<Binary>((o - kFamilies) % kBinaryCount)};
+}
+// The family that also sets a local with the result of one that pushes it.
+constexpr Family set_family(Family f) {
+    switch (f) {
+        case kFamLL:
+            return kFamLLSet;
+        case kFamLC:
+            return kFamLCSet;
+        case kFamSL:
+            return kFamSLSet;
+        case kFamSC:
+            return kFamSCSet;
+        case kFamLS:
+            return kFamLSSet;
+        default:
+            return kFamilyCount;
+    }
+}
+// The comparisons come last in the list of binary operations.
+constexpr bool is_compare(Binary b) {
+    return b >= kBinEq;
+}
+
 #define CHECK_OK(expr)                                \
     do {                                              \
         if (wabt::Failed(expr)) return Result::Error; \
@@ -268,6 +329,7 @@ class Compiler : public wabt::BinaryReaderNop {
         func_ = &m_.funcs.at(index - m_.imported_funcs);
         func_->code = static_cast<std::uint32_t>(m_.code.size());
         params_ = static_cast<std::uint32_t>(m_.func_type(index).params.size());
+        results_ = static_cast<std::uint32_t>(m_.func_type(index).results.size());
         max_height_ = 0;
         ctrl_.clear();
         ctrl_.push_back({false, 0, {}, std::nullopt});  // the function's own label
@@ -469,8 +531,13 @@ class Compiler : public wabt::BinaryReaderNop {
     Result OnIfExpr(wabt::Type sig) override {
         if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnIf(loc(), sig));
+        const std::uint32_t prev = last_;
         count();
-        emit(kBrUnless);
+        if (const std::uint32_t f = fused_branch(prev, true); f != kOpEnd) {
+            m_.code[last_at_] = f;
+        } else {
+            emit(kBrUnless);
+        }
         const auto patch = static_cast<std::uint32_t>(m_.code.size());
         emit(0);
         ctrl_.push_back({false, 0, {}, patch});
@@ -505,11 +572,14 @@ class Compiler : public wabt::BinaryReaderNop {
         Ctrl c = std::move(ctrl_.back());
         ctrl_.pop_back();
         if (last) {
-            // The function's end: a branch to its label returns.
+            // The function's end: a branch to its label returns. A block left empty at the very end
+            // charges nothing, so the return takes its place.
+            if (m_.code.size() == fuel_at_ + 1 && m_.code[fuel_at_] == 0) m_.code.resize(fuel_at_ - 1);
             const auto here = static_cast<std::uint32_t>(m_.code.size());
             for (std::uint32_t p : c.patches)
                 m_.code[p] = here;
             emit(kReturn);
+            emit(results_);
             return Result::Ok;
         }
         begin_block();
@@ -525,16 +595,39 @@ class Compiler : public wabt::BinaryReaderNop {
         if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnBr(loc(), wabt::Var(depth, loc())));
         count();
-        emit(kBr);
-        CHECK_OK(branch(depth));
+        if (const std::uint32_t back = back_edge(depth); back != kOpEnd) {
+            wabt::SharedValidator::Label* label = nullptr;
+            CHECK_OK(validator_.GetLabel(depth, &label));
+            emit(stride_loop(ctrl_[ctrl_.size() - 1 - depth].start) ? std::uint32_t{kStrideLoop} : back);
+            emit(ctrl_[ctrl_.size() - 1 - depth].start);
+            emit(locals_total() + static_cast<std::uint32_t>(label->type_stack_limit));
+        } else {
+            emit(kBr);
+            CHECK_OK(branch(depth));
+        }
         begin_block();  // what follows up to the next end is never reached
         return Result::Ok;
     }
     Result OnBrIfExpr(Index depth) override {
         if (init_ || !func_) return fail("not a constant instruction");
         CHECK_OK(validator_.OnBrIf(loc(), wabt::Var(depth, loc())));
+        const std::uint32_t prev = last_;
         count();
-        emit(kBrIf);
+        if (const std::uint32_t f = fused_branch(prev, false); f != kOpEnd) {
+            m_.code[last_at_] = f;
+            const auto fam = family_of(f);
+            if (fam && (fam->first == kFamBrIfLL || fam->first == kFamBrIfLC) &&
+                before_ == fused_op(kFamLCSet, kBinAdd) && before_at_ + 4 == last_at_) {
+                // The step just before joins the test: its words, then the test's.
+                m_.code[before_at_] =
+                    fused_op(fam->first == kFamBrIfLL ? kFamStepBrIfLL : kFamStepBrIfLC, fam->second);
+                m_.code[last_at_] = m_.code[last_at_ + 1];
+                m_.code[last_at_ + 1] = m_.code[last_at_ + 2];
+                m_.code.pop_back();
+            }
+        } else {
+            emit(kBrIf);
+        }
         CHECK_OK(branch(depth));
         begin_block();  // a taken branch leaves the rest of the block unpaid
         return Result::Ok;
@@ -557,7 +650,7 @@ class Compiler : public wabt::BinaryReaderNop {
     }
     Result OnReturnExpr() override {
         CHECK_OK(validator_.OnReturn(loc()));
-        return op({kReturn});
+        return op({kReturn, results_});
     }
 
     // Everything of the features that are off.
@@ -647,15 +740,18 @@ class Compiler : public wabt::BinaryReaderNop {
     }
     void begin_block() {
         last_ = kOpEnd;
+        before_ = kOpEnd;
         emit(kFuel);
         fuel_at_ = static_cast<std::uint32_t>(m_.code.size());
         emit(0);
     }
     Result op(std::initializer_list<std::uint32_t> words, std::uint32_t units = 1) {
         if (init_ || !func_) return fail("not a constant instruction");
-        const std::uint32_t prev = last_;
+        const std::uint32_t prev = last_, prev_at = last_at_;
         count(units);
         if (fuse(prev, words)) return Result::Ok;
+        before_ = prev;
+        before_at_ = prev_at;
         last_ = *words.begin();
         last_at_ = static_cast<std::uint32_t>(m_.code.size());
         for (std::uint32_t w : words)
@@ -663,42 +759,122 @@ class Compiler : public wabt::BinaryReaderNop {
         return Result::Ok;
     }
     // The commonest pairs and triples of one block become one operation (fuel still counts each
-    // instruction): local.get local.get, i32.const i32.const (a call's arguments), local.get i32.const,
-    // and those with i32.add, i32.sub or a loop's i32.lt_u or i32.lt_s after, a local.set after the
-    // addition, a drop after a host call's one result. Every branch target starts a block, so nothing
-    // jumps between the parts.
+    // instruction): local.get local.get, i32.const i32.const (a call's arguments), local.get i32.const;
+    // an i32 operation on those or on a constant, and a local.set of its result; a load from a local's
+    // address and a store to one; a drop after a host call's one result. Every branch target starts a
+    // block, so nothing jumps between the parts.
     bool fuse(std::uint32_t prev, std::initializer_list<std::uint32_t> words) {
         const std::uint32_t o = *words.begin();
-        std::uint32_t& at = m_.code[last_at_];
-        const auto add = static_cast<std::uint32_t>(wabt::Opcode::I32Add);
-        const auto sub = static_cast<std::uint32_t>(wabt::Opcode::I32Sub);
-        const auto lt_u = static_cast<std::uint32_t>(wabt::Opcode::I32LtU);
-        const auto lt_s = static_cast<std::uint32_t>(wabt::Opcode::I32LtS);
+        const std::uint32_t at = last_at_;
+        const auto bin = binary_of(o);
+        const auto load = load_of(o);
+        const auto store = store_of(o);
+        const auto fam = family_of(prev);
         std::uint32_t fused = kOpEnd;
         if (prev == kLocalGet && o == kConst32) {
             fused = kLocalGetConst;
         } else if (prev == kLocalGet && o == kLocalGet) {
             fused = kLocalGet2;
-        } else if (prev == kLocalGetConst && (o == add || o == sub)) {
-            fused = o == add ? kLocalAddConst : kLocalSubConst;
-        } else if (prev == kLocalGetConst && (o == lt_u || o == lt_s)) {
-            fused = o == lt_u ? kLocalLtUConst : kLocalLtSConst;
-        } else if (prev == kLocalAddConst && o == kLocalSet) {
-            fused = kLocalAddConstSet;
-        } else if (prev == kConst32 && o == add) {
-            fused = kAddConst;
         } else if (prev == kConst32 && o == kConst32) {
             fused = kConst32x2;
-        } else if (prev == kCallHost && o == kDrop &&
-                   m_.func_type(m_.code[last_at_ + 1]).results.size() == 1) {
+        } else if (bin && prev == kLocalGet2) {
+            fused = fused_op(kFamLL, *bin);
+        } else if (bin && prev == kLocalGetConst) {
+            fused = fused_op(kFamLC, *bin);
+        } else if (bin && prev == kConst32) {
+            fused = fused_op(kFamSC, *bin);
+        } else if (bin && prev == kLocalGet) {
+            fused = fused_op(kFamSL, *bin);
+        } else if (o == kLocalSet && binary_of(prev)) {
+            fused = fused_op(kFamSet, *binary_of(prev));
+        } else if (o == kLocalSet && fam && set_family(fam->first) != kFamilyCount) {
+            fused = fused_op(set_family(fam->first), fam->second);
+        } else if (o == static_cast<std::uint32_t>(wabt::Opcode::I32Eqz) && prev >= kLoadLocal &&
+                   prev < kLoadLocal + kLoadCount) {
+            fused = kLoadLocalEqz + (prev - kLoadLocal);
+        } else if (bin && prev >= kLoadLocal && prev < kLoadLocalEqz + kLoadCount && before_ == kLocalGet &&
+                   before_at_ + 2 == at) {
+            // local.get, a load at a local, (i32.eqz,) the operation: the local is read by the operation,
+            // which nothing between writes.
+            const std::uint32_t local = m_.code[before_at_ + 1];
+            std::copy(m_.code.begin() + at, m_.code.end(), m_.code.begin() + before_at_);
+            m_.code.resize(m_.code.size() - 2);
+            before_ = prev;
+            last_ = fused_op(kFamLS, *bin);
+            last_at_ = static_cast<std::uint32_t>(m_.code.size());
+            emit(last_);
+            emit(local);
+            return true;
+        } else if (load && prev == kLocalGet) {
+            fused = kLoadLocal + *load;
+        } else if (load && prev == kLocalGet2) {
+            // The first local stays pushed; the second is the address.
+            const std::uint32_t address = m_.code[at + 2];
+            m_.code[at] = kLocalGet;
+            m_.code[at + 2] = kLoadLocal + *load;
+            emit(address);
+            emit(*(words.begin() + 1));
+            before_ = kLocalGet;
+            before_at_ = at;
+            last_ = kLoadLocal + *load;
+            last_at_ = at + 2;
+            return true;
+        } else if (store && prev == kLocalGetConst) {
+            fused = kStoreLC + *store;
+        } else if (store && prev == kLocalGet2) {
+            fused = kStoreLL + *store;
+        } else if (prev == kCallHost && o == kDrop && m_.func_type(m_.code[at + 1]).results.size() == 1) {
             fused = kCallHostDrop;
         }
         if (fused == kOpEnd) return false;
-        at = fused;
+        m_.code[at] = fused;
         for (auto w = words.begin() + 1; w != words.end(); ++w)
             emit(*w);
         last_ = fused;
         return true;
+    }
+    // A branch back to a loop that carries no values and starts with a fused test of locals: the back
+    // edge runs the loop's charge and the test itself.
+    std::uint32_t back_edge(Index depth) {
+        wabt::SharedValidator::Label* label = nullptr;
+        if (depth >= ctrl_.size() || wabt::Failed(validator_.GetLabel(depth, &label))) return kOpEnd;
+        const Ctrl& c = ctrl_[ctrl_.size() - 1 - depth];
+        if (!c.loop || !label->br_types().empty() || c.start + 2 >= m_.code.size()) return kOpEnd;
+        const auto fam = family_of(m_.code[c.start + 2]);
+        if (m_.code[c.start] != kFuel || !fam) return kOpEnd;
+        if (fam->first == kFamBrIfLL) return fused_op(kFamBackLL, fam->second);
+        if (fam->first == kFamBrIfLC) return fused_op(kFamBackLC, fam->second);
+        return kOpEnd;
+    }
+    // Whether the loop at `start` is, word for word, a test of a local j against a local or a constant, a
+    // block storing at j, and j stepped by a local or a constant, with nothing else changing j, the bound,
+    // the step or the value stored.
+    bool stride_loop(std::uint32_t start) const {
+        const std::uint32_t* w = m_.code.data() + start;
+        if (m_.code.size() != start + 18 || w[8] != kFuel) return false;
+        const auto test = family_of(w[2]);
+        if (!test || (test->first != kFamBrIfLL && test->first != kFamBrIfLC)) return false;
+        const bool store_lc = w[10] >= kStoreLC && w[10] < kStoreLC + kStoreCount;
+        const bool store_ll = w[10] >= kStoreLL && w[10] < kStoreLL + kStoreCount;
+        const bool step_ll = w[14] == fused_op(kFamLLSet, kBinAdd);
+        const bool step_lc = w[14] == fused_op(kFamLCSet, kBinAdd);
+        const std::uint32_t j = w[3];
+        if (!(store_lc || store_ll) || !(step_ll || step_lc)) return false;
+        if (w[11] != j || w[15] != j || w[17] != j) return false;
+        if (test->first == kFamBrIfLL && w[4] == j) return false;
+        if (store_ll && w[12] == j) return false;
+        return !(step_ll && w[16] == j);
+    }
+    // The branch a br_if (or an if's false edge) fuses into with the comparison just before it.
+    static std::uint32_t fused_branch(std::uint32_t prev, bool unless) {
+        if (prev == static_cast<std::uint32_t>(wabt::Opcode::I32Eqz)) return unless ? kBrUnlessEqz : kBrIfEqz;
+        if (const auto b = binary_of(prev); b && is_compare(*b))
+            return fused_op(unless ? kFamBrUnless : kFamBrIf, *b);
+        const auto fam = family_of(prev);
+        if (!fam || !is_compare(fam->second)) return kOpEnd;
+        if (fam->first == kFamLL) return fused_op(unless ? kFamBrUnlessLL : kFamBrIfLL, fam->second);
+        if (fam->first == kFamLC) return fused_op(unless ? kFamBrUnlessLC : kFamBrIfLC, fam->second);
+        return kOpEnd;
     }
     Result numeric(Result checked, wabt::Opcode o) {
         CHECK_OK(checked);
@@ -740,10 +916,13 @@ class Compiler : public wabt::BinaryReaderNop {
     InitExpr* init_ = nullptr;
     Function* func_ = nullptr;
     std::uint32_t params_ = 0;
+    std::uint32_t results_ = 0;
     std::uint32_t max_height_ = 0;
     std::uint32_t fuel_at_ = 0;
     std::uint32_t last_ = kOpEnd;  // the block's last operation, while it may fuse with the next
     std::uint32_t last_at_ = 0;
+    std::uint32_t before_ = kOpEnd;  // the operation before the last, while the last may fuse
+    std::uint32_t before_at_ = 0;
     wabt::Offset body_end_ = 0;
     std::vector<Ctrl> ctrl_;
 };

@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 #include <wabt/binary-reader.h>
+#include <wabt/binary-writer.h>
 #include <wabt/interp/binary-reader-interp.h>
 #include <wabt/interp/interp.h>
+#include <wabt/ir.h>
+#include <wabt/stream.h>
+#include <wabt/wast-lexer.h>
+#include <wabt/wast-parser.h>
 
 #include "plugin/wasm_exec.h"
 #include "plugin/wasm_module.h"
@@ -262,11 +267,9 @@ Trap trap_of_peer(std::string_view message) {
 // trap, the state (memory, globals, tables) carried from call to call alike. `host` serves our imports,
 // `imports` makes theirs in their store; the number of calls compared.
 template <typename MakeImports>
-std::size_t compare_programs(const std::string& file, HostImports* host, MakeImports imports_in) {
+std::size_t compare_programs(const std::vector<std::uint8_t>& bytes, HostImports* host,
+                             MakeImports imports_in) {
     namespace wi = wabt::interp;
-    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/" + file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
     auto m = compile_module(bytes.data(), bytes.size());
     EXPECT_TRUE(m) << (m ? "" : m.error());
     if (!m) return 0;
@@ -318,8 +321,219 @@ std::size_t compare_programs(const std::string& file, HostImports* host, MakeImp
     return calls;
 }
 
+std::vector<std::uint8_t> fixture(const std::string& file) {
+    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/" + file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> wat(const std::string& text) {
+    wabt::Errors errors;
+    wabt::Features features;
+    auto lexer = wabt::WastLexer::CreateBufferLexer("fused.wat", text.data(), text.size(), &errors);
+    std::unique_ptr<wabt::Module> module;
+    wabt::WastParseOptions parse_options(features);
+    EXPECT_TRUE(wabt::Succeeded(wabt::ParseWatModule(lexer.get(), &module, &errors, &parse_options)))
+        << (errors.empty() ? std::string() : errors[0].message);
+    if (!module) return {};
+    wabt::MemoryStream stream;
+    EXPECT_TRUE(wabt::Succeeded(wabt::WriteBinaryModule(&stream, module.get(), wabt::WriteBinaryOptions())));
+    return stream.output_buffer().data;
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Each i32 operation with its operands from locals, constants and the stack and its result pushed or set,
+// and each comparison also as the test of a br_if, an if and a loop's first instruction: the shapes that
+// run as one fused operation, in functions both engines run.
+std::string fused_forms_module() {
+    const std::string binary = R"(
+  (func (export "OP") (param $x i32) (result i32) (local $b i32) (local $r i32) (local $s i32)
+    (local.set $b (i32.sub (i32.mul (local.get $x) (i32.const 7)) (i32.const 3)))
+    (local.set $r (i32.add (OP (local.get $x) (local.get $b)) (local.get $r)))
+    (local.set $s (OP (local.get $x) (local.get $b)))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $r (i32.add (OP (local.get $x) (i32.const 0x80000000)) (local.get $r)))
+    (local.set $s (i32.add (local.get $s) (OP (local.get $x) (i32.const 31))))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $s (OP (local.get $x) (i32.const -1)))
+    (local.set $r (i32.xor (local.get $r) (OP (i32.mul (local.get $x) (i32.const 3)) (local.get $b))))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $s (OP (i32.mul (local.get $x) (i32.const 3)) (local.get $b)))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $s (OP (i32.mul (local.get $x) (local.get $b)) (i32.const 1)))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $s (OP (i32.mul (local.get $x) (i32.const 5)) (i32.add (local.get $b) (i32.const 1))))
+    (local.set $r (i32.add (local.get $r) (OP (i32.mul (local.get $x) (i32.const 5)) (i32.add (local.get $b) (i32.const 1)))))
+    (i32.store offset=16 (i32.const 0) (i32.mul (local.get $x) (i32.const 0x9e3779b1)))
+    (local.set $x (i32.and (local.get $x) (i32.const 0x8000000f)))
+    (local.set $s (OP (local.get $b) (i32.load8_u offset=16 (local.get $x))))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $s (OP (local.get $b) (i32.eqz (i32.load16_s offset=16 (local.get $x)))))
+    (local.set $r (i32.add (i32.mul (local.get $r) (i32.const 3)) (local.get $s)))
+    (local.set $r (i32.xor (OP (local.get $r) (i32.load offset=15 (local.get $x))) (local.get $s)))
+    (i32.add (local.get $r) (local.get $s)))
+)";
+    const std::string compare = R"(
+  (func (export "br_OP") (param $x i32) (result i32) (local $b i32) (local $r i32) (local $i i32)
+    (local.set $b (i32.sub (i32.mul (local.get $x) (i32.const 7)) (i32.const 3)))
+    (block $t (br_if $t (OP (i32.mul (local.get $x) (i32.const 3)) (i32.add (local.get $b) (i32.const 1))))
+      (local.set $r (i32.add (local.get $r) (i32.const 1))))
+    (block $t (br_if $t (OP (local.get $x) (local.get $b))) (local.set $r (i32.add (local.get $r) (i32.const 2))))
+    (block $t (br_if $t (OP (local.get $x) (i32.const 5))) (local.set $r (i32.add (local.get $r) (i32.const 4))))
+    (if (OP (i32.mul (local.get $x) (i32.const 3)) (i32.add (local.get $b) (i32.const 1)))
+      (then (local.set $r (i32.add (local.get $r) (i32.const 8)))))
+    (if (OP (local.get $x) (local.get $b))
+      (then (local.set $r (i32.add (local.get $r) (i32.const 16))))
+      (else (local.set $r (i32.add (local.get $r) (i32.const 32)))))
+    (if (OP (local.get $x) (i32.const 200)) (then (local.set $r (i32.add (local.get $r) (i32.const 64)))))
+    (local.set $b (i32.and (local.get $x) (i32.const 15)))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $i) (local.get $b)))
+        (local.set $i (i32.add (local.get $i) (i32.const 1)))
+        (br_if $done (i32.ge_u (local.get $i) (i32.const 40)))
+        (br $l)))
+    (local.set $r (i32.add (local.get $r) (i32.mul (local.get $i) (i32.const 128))))
+    (local.set $i (local.get $x))
+    (block $done
+      (loop $l
+        (br_if $done (i32.gt_u (local.get $r) (i32.const 30000)))
+        (local.set $r (i32.add (local.get $r) (i32.const 100)))
+        (local.set $i (i32.add (local.get $i) (i32.const 3)))
+        (br_if $l (OP (local.get $i) (local.get $b)))))
+    (block $done
+      (loop $l
+        (br_if $done (i32.gt_u (local.get $r) (i32.const 60000)))
+        (local.set $r (i32.add (local.get $r) (i32.const 99)))
+        (local.set $i (i32.add (local.get $i) (i32.const -7)))
+        (br_if $l (OP (local.get $i) (i32.const 50)))))
+    (local.set $r (i32.add (local.get $r) (i32.mul (local.get $i) (i32.const 64))))
+    (local.set $i (i32.const -3))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $i) (i32.const 4)))
+        (local.set $i (i32.add (local.get $i) (i32.const 1)))
+        (br_if $done (i32.ge_s (local.get $i) (i32.const 40)))
+        (br $l)))
+    (i32.add (local.get $r) (i32.mul (local.get $i) (i32.const 8192))))
+)";
+    // Loops that fill memory at a stepping local (run in one go), their bound and step a local or a
+    // constant, the value stored a constant or a local of each width; then a sum of what they wrote. The
+    // second function's loop runs past the memory's end unless its test stops it first.
+    const std::string fill = R"(
+  (func (export "fill_OP") (param $x i32) (result i32) (local $j i32) (local $n i32) (local $s i32)
+    (local $w i64) (local $h i32)
+    (local.set $j (i32.and (local.get $x) (i32.const 0x8000fff0)))
+    (local.set $n (i32.add (local.get $j) (i32.const 300)))
+    (local.set $s (i32.add (i32.and (local.get $x) (i32.const 7)) (i32.const 1)))
+    (local.set $w (i64.mul (i64.extend_i32_u (local.get $x)) (i64.const 0x9e3779b97f4a7c15)))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (local.get $n)))
+        (i32.store8 offset=1 (local.get $j) (i32.const 0x1ff))
+        (local.set $j (i32.add (local.get $j) (local.get $s)))
+        (br $l)))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (i32.const 900)))
+        (i32.store16 offset=3 (local.get $j) (local.get $x))
+        (local.set $j (i32.add (local.get $j) (i32.const 5)))
+        (br $l)))
+    (local.set $n (i32.add (local.get $j) (i32.const 200)))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (local.get $n)))
+        (i64.store (local.get $j) (local.get $w))
+        (local.set $j (i32.add (local.get $j) (i32.const 9)))
+        (br $l)))
+    (local.set $n (i32.const 0))
+    (block $done
+      (loop $l
+        (br_if $done (i32.ge_u (local.get $n) (i32.const 6000)))
+        (local.set $h (i32.add (i32.mul (local.get $h) (i32.const 31)) (i32.load (local.get $n))))
+        (local.set $n (i32.add (local.get $n) (i32.const 4)))
+        (br $l)))
+    (i32.add (local.get $h) (local.get $j)))
+  (func (export "fill_end_OP") (param $x i32) (result i32) (local $j i32)
+    (local.set $j (i32.sub (i32.const 65500) (i32.and (local.get $x) (i32.const 3))))
+    (block $done
+      (loop $l
+        (br_if $done (OP (local.get $j) (i32.const 0x10000)))
+        (i32.store (local.get $j) (i32.const 0x01020304))
+        (local.set $j (i32.add (local.get $j) (i32.const 3)))
+        (br $l)))
+    (i32.add (local.get $j) (i32.load (i32.const 65532))))
+)";
+    // Loads at a local's address and at one computed, their values as an i32; the largest input traps past
+    // the memory's end.
+    const auto load = [](const std::string& op, const std::string& pre, const std::string& post) {
+        return "(func (export \"" + op + "\") (param $x i32) (result i32) (local $r i32)\n" +
+               "  (i64.store (i32.const 8) (i64.const 0x8899aabbccddeeff))\n" + "  (local.set $r " + pre +
+               "(" + op + " offset=3 (i32.and (local.get $x) (i32.const 15)))" + post + ")\n" +
+               "  (local.set $x (i32.and (local.get $x) (i32.const 0x8000000f)))\n" +
+               "  (i32.add (local.get $r) " + pre + "(" + op + " offset=5 (local.get $x))" + post + "))\n";
+    };
+    std::string text = "(module (memory 1)";
+    for (const char* op : {"add", "sub", "mul", "and", "or", "xor", "shl", "shr_s", "shr_u", "eq", "ne",
+                           "lt_s", "lt_u", "gt_s", "gt_u", "le_s", "le_u", "ge_s", "ge_u"})
+        text += replaced(binary, "OP", std::string("i32.") + op);
+    for (const char* op : {"eq", "ne", "lt_s", "lt_u", "gt_s", "gt_u", "le_s", "le_u", "ge_s", "ge_u"})
+        text += replaced(replaced(compare, "br_OP", std::string("br_") + op), "OP", std::string("i32.") + op);
+    for (const char* op : {"eq", "ne", "lt_s", "lt_u", "gt_s", "gt_u", "le_s", "le_u", "ge_s", "ge_u"})
+        text += replaced(replaced(fill, "_OP", std::string("_") + op), "OP", std::string("i32.") + op);
+    for (const char* op : {"i32.load", "i32.load8_s", "i32.load8_u", "i32.load16_s", "i32.load16_u"})
+        text += load(op, "", "");
+    for (const char* op : {"i64.load", "i64.load8_s", "i64.load8_u", "i64.load16_s", "i64.load16_u",
+                           "i64.load32_s", "i64.load32_u"})
+        text += load(op, "(i32.wrap_i64 ", ")");
+    text += load("f32.load", "(i32.reinterpret_f32 ", ")");
+    text += load("f64.load", "(i32.wrap_i64 (i64.reinterpret_f64 ", "))");
+    // Stores at a local's address of a constant and of a local, the constant first and then the local first,
+    // so that each traps in its turn past the end.
+    const std::string stores = R"(
+  (func (export "NAME") (param $x i32) (result i32) (local $w i64) (local $f f32) (local $d f64)
+    (local.set $w (i64.load offset=1 (i32.and (local.get $x) (i32.const 0x8000000f))))
+    (local.set $f (f32.reinterpret_i32 (i32.wrap_i64 (local.get $w))))
+    (local.set $d (f64.reinterpret_i64 (local.get $w)))
+    FIRST
+    SECOND
+    (i32.store16 offset=2 (local.get $x) (i32.const 0x12345))
+    (i32.store offset=4 (local.get $x) (local.get $x))
+    (f32.store offset=8 (local.get $x) (local.get $f))
+    (f64.store offset=12 (local.get $x) (local.get $d))
+    (i64.store8 offset=20 (local.get $x) (local.get $w))
+    (i64.store16 offset=21 (local.get $x) (local.get $w))
+    (i64.store32 offset=23 (local.get $x) (local.get $w))
+    (i32.wrap_i64 (i64.add (i64.load8_s (local.get $x))
+      (i64.add (i64.load offset=4 (local.get $x)) (i64.load offset=16 (local.get $x))))))
+)";
+    const std::string by_constant = "(i32.store8 (local.get $x) (i32.const 0x1ff))";
+    const std::string by_local = "(i64.store offset=1 (local.get $x) (local.get $w))";
+    text += replaced(replaced(replaced(stores, "NAME", "stores"), "FIRST", by_constant), "SECOND", by_local);
+    text +=
+        replaced(replaced(replaced(stores, "NAME", "stores_wide"), "FIRST", by_local), "SECOND", by_constant);
+    text += R"(
+  (func (export "eqz") (param $x i32) (result i32) (local $r i32)
+    (block $t (br_if $t (i32.eqz (i32.and (local.get $x) (i32.const 1)))) (local.set $r (i32.const 1)))
+    (if (i32.eqz (i32.and (local.get $x) (i32.const 2))) (then (local.set $r (i32.add (local.get $r) (i32.const 2)))))
+    (local.get $r))
+)";
+    return text + ")";
+}
+
+TEST(WasmDiff, FusedOperationsMatchTheReferenceInterpreter) {
+    const auto bytes = wat(fused_forms_module());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_GT(compare_programs(bytes, nullptr, [](wabt::interp::Store&) { return wabt::interp::RefVec{}; }),
+              300u);
+}
+
 TEST(WasmDiff, ProgramsMatchTheReferenceInterpreter) {
-    EXPECT_GT(compare_programs("programs.wasm", nullptr,
+    EXPECT_GT(compare_programs(fixture("programs.wasm"), nullptr,
                                [](wabt::interp::Store&) { return wabt::interp::RefVec{}; }),
               100u);
 }
@@ -345,7 +559,7 @@ TEST(WasmDiff, HostCallsMatchTheReferenceInterpreter) {
     namespace wi = wabt::interp;
     TwiceAndNote host;
     std::uint32_t their_sum = 0;
-    const std::size_t calls = compare_programs("host_programs.wasm", &host, [&](wi::Store& store) {
+    const std::size_t calls = compare_programs(fixture("host_programs.wasm"), &host, [&](wi::Store& store) {
         auto twice =
             wi::HostFunc::New(store, wi::FuncType({Type::I32}, {Type::I32}),
                               [](wi::Thread&, const wi::Values& params, wi::Values& results, wi::Trap::Ptr*) {

@@ -168,6 +168,84 @@ TEST(WasmRules, TrapRules) {
     }
 }
 
+// Fuel is paid per run of straight code, on the way into each block, whatever the operations fuse into:
+// a run that pauses whenever its slice is spent pays what the whole run pays, ends with the same result,
+// and the whole run's fuel less one unit runs out.
+TEST(WasmRules, ARunPausedAtAnyBlockPaysWhatTheWholeRunPays) {
+    const std::string wat = R"((module (memory 1)
+  (func $fib (param $n i32) (result i32)
+    (if (result i32) (i32.lt_u (local.get $n) (i32.const 2))
+      (then (local.get $n))
+      (else (i32.add (call $fib (i32.sub (local.get $n) (i32.const 1)))
+                     (call $fib (i32.sub (local.get $n) (i32.const 2)))))))
+  (func (export "fib") (param $n i32) (result i32) (call $fib (local.get $n)))
+  (func (export "top_tested") (param $n i32) (result i32) (local $i i32)
+    (block $done
+      (loop $l
+        (br_if $done (i32.ge_u (local.get $i) (local.get $n)))
+        (local.set $i (i32.add (local.get $i) (i32.const 1)))
+        (br $l)))
+    (block $done
+      (loop $l
+        (br_if $done (i32.gt_s (local.get $i) (i32.const 40)))
+        (i32.store8 (local.get $i) (local.get $n))
+        (local.set $i (i32.add (local.get $i) (i32.const 3)))
+        (br $l)))
+    (local.get $i))
+  (func (export "bottom_tested") (param $n i32) (result i32) (local $i i32) (local $s i32)
+    (loop $l
+      (local.set $s (i32.add (local.get $s) (i32.eqz (i32.load8_u (local.get $i)))))
+      (if (i32.eqz (i32.and (local.get $i) (i32.const 1)))
+        (then (local.set $s (i32.add (local.get $s) (i32.const 2)))))
+      (local.set $i (i32.add (local.get $i) (i32.const 1)))
+      (br_if $l (i32.lt_u (local.get $i) (local.get $n))))
+    (local.get $s)))
+)";
+    auto bytes = built(wat);
+    if (!bytes) GTEST_SKIP() << "wat2wasm isn't there";
+    auto m = compile_module(bytes->data(), bytes->size());
+    ASSERT_TRUE(m) << m.error();
+    struct Case {
+        const char* func;
+        std::uint64_t arg;
+    };
+    for (const Case& c : {Case{"fib", 0}, Case{"fib", 9}, Case{"top_tested", 0}, Case{"top_tested", 7},
+                          Case{"bottom_tested", 1}, Case{"bottom_tested", 30}}) {
+        SCOPED_TRACE(testing::Message() << c.func << "(" << c.arg << ")");
+        const std::uint32_t f = m->find_export(c.func)->index;
+        const std::uint64_t budget = 1000000;
+        auto whole = Instance::create(*m, ExecLimits{}, nullptr, budget);
+        ASSERT_TRUE(whole);
+        ASSERT_EQ((*whole)->call(f, std::span(&c.arg, 1)), Instance::Status::returned);
+        const std::uint64_t used = budget - (*whole)->fuel();
+        const std::uint64_t result = (*whole)->results()[0];
+
+        // Slices no smaller than the dearest block (fib's two calls), so that every slice moves the run on.
+        for (std::uint64_t slice : {60u, 61u, 67u, 97u}) {
+            auto sliced = Instance::create(*m, ExecLimits{}, nullptr, slice);
+            ASSERT_TRUE(sliced);
+            (*sliced)->set_reserve(1);
+            std::uint64_t paid = 0;
+            auto st = (*sliced)->call(f, std::span(&c.arg, 1));
+            while (st == Instance::Status::paused && paid <= used) {
+                ASSERT_LT((*sliced)->fuel(), slice) << "a slice that moved nothing";
+                paid += slice - (*sliced)->fuel();
+                (*sliced)->set_fuel(slice);
+                st = (*sliced)->resume(0);
+            }
+            ASSERT_EQ(st, Instance::Status::returned) << "in slices of " << slice;
+            paid += slice - (*sliced)->fuel();
+            EXPECT_EQ(paid, used) << "in slices of " << slice;
+            EXPECT_EQ((*sliced)->results()[0], result) << "in slices of " << slice;
+        }
+
+        auto short_of = Instance::create(*m, ExecLimits{}, nullptr, used - 1);
+        ASSERT_TRUE(short_of);
+        ASSERT_EQ((*short_of)->call(f, std::span(&c.arg, 1)), Instance::Status::trapped);
+        EXPECT_EQ((*short_of)->trap(), Trap::out_of_fuel);
+    }
+}
+
 TEST(WasmRules, AnImportedStartFunctionIsCalled) {
     auto bytes = built("(module (import \"pelto\" \"ui_close\" (func $c)) (start $c))");
     if (!bytes) GTEST_SKIP() << "wat2wasm isn't there";
