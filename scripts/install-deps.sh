@@ -27,8 +27,8 @@ packages=(
   dconf-service libglib2.0-bin gsettings-desktop-schemas
   libgtest-dev libgmock-dev libbenchmark-dev
   # benchmark peers, never linked into the programs (xmllint: the SVG reading benchmark; hb-view: the
-  # font preview benchmark)
-  libsimdjson-dev libxml2-utils libharfbuzz-bin
+  # font preview benchmark; jq: the .json convert benchmark)
+  libsimdjson-dev libxml2-utils libharfbuzz-bin jq
   # keeps every core busy while scripts/stress-tests.sh runs the suite; never linked
   stress-ng
   # test oracles, never linked (node runs the MCP client test)
