@@ -266,6 +266,20 @@ model::StrokeCap rest_cap(std::string_view s) {
     return C::none;
 }
 
+// The miter limit of a miter angle in degrees. The limit a file stored goes through the angle and back
+// (a `.fig` keeps the limit, the REST form the angle): the few last bits the trigonometry loses are put
+// back, so a limit of 4 stays 4 rather than 3.999999999999999.
+double miter_limit_of_angle(double degrees) {
+    const double limit = std::clamp(1 / std::sin(degrees * std::numbers::pi / 180 / 2), 1.0, 100.0);
+    const double rounded = std::round(limit * 1e6) / 1e6;
+    return std::abs(rounded - limit) <= 1e-12 * limit ? rounded : limit;
+}
+
+// A stroke block left at the defaults holds nothing: the layer keeps none, as a layer that never had one.
+void drop_default_stroke(model::Node& layer) {
+    if (*std::as_const(layer).stroke == model::StrokeProps{}) layer.stroke.reset();
+}
+
 template <class Node>
 void read_rest_strokes(const Node& node, model::Node& layer) {
     model::StrokeProps& stroke = *layer.stroke;
@@ -319,7 +333,8 @@ void read_rest_strokes(const Node& node, model::Node& layer) {
         }
     }
     if (auto angle = number_of(node, "strokeMiterAngle"); angle && *angle > 0 && *angle < 180)
-        stroke.miter_limit = std::clamp(1 / std::sin(*angle * std::numbers::pi / 180 / 2), 1.0, 100.0);
+        stroke.miter_limit = miter_limit_of_angle(*angle);
+    drop_default_stroke(layer);
 }
 
 model::HConstraint h_constraint(const std::string* s) {
@@ -1511,7 +1526,8 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         }
         if (x.stroke_cap) stroke.cap_start = stroke.cap_end = rest_cap(*x.stroke_cap);
         if (auto angle = x.miter_angle; angle && *angle > 0 && *angle < 180)
-            stroke.miter_limit = std::clamp(1 / std::sin(*angle * std::numbers::pi / 180 / 2), 1.0, 100.0);
+            stroke.miter_limit = miter_limit_of_angle(*angle);
+        drop_default_stroke(layer);
     }
     layer.effects = {};
     if (x.corner_radius && rest_kind_has_corners(layer.kind))

@@ -174,6 +174,13 @@ TEST(RestStrokes, SidesCapsDashesWidthProfileAndMiter) {
         {"a miter angle of 90 degrees", {{"strokeMiterAngle", 90}}, with([](auto& s) {
              s.miter_limit = 1 / std::sin(std::numbers::pi / 4);
          })},
+        // The angles of limits of 4 and 10, as the map of a `.fig` writes them: the limits come back whole.
+        {"the angle of the default limit",
+         {{"strokeMiterAngle", 2 * std::asin(1 / 4.0) * 57.29577951308232}},
+         plain},
+        {"the angle of a limit of 10",
+         {{"strokeMiterAngle", 2 * std::asin(1 / 10.0) * 57.29577951308232}},
+         with([](auto& s) { s.miter_limit = 10; })},
         {"a miter angle of 0", {{"strokeMiterAngle", 0}}, plain},
         {"a miter angle of 180", {{"strokeMiterAngle", 180}}, plain},
         {"a miter angle of -30", {{"strokeMiterAngle", -30}}, plain},

@@ -707,6 +707,7 @@ TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
     edit(doc, rect).strokes = {model::paint_solid({1, 0, 0, 1})};
     edit(doc, rect).stroke->weight = 3;
     edit(doc, rect).corners.radii = {8, 8, 8, 4};
+    edit(doc, rect).stroke->miter_limit = 10;
     model::Ellipse ellipse;
     ellipse.sweep = 6.283185307179586;
     add(doc, frame, ellipse, "Dot", 12, 12, 60, 6);
@@ -775,8 +776,12 @@ TEST(FigExportRoundTrip, KeepsLayersGeometryAndPaints) {
         EXPECT_NEAR(n->transform.f, original.transform.f, 1e-3);
         EXPECT_EQ(n->fills, original.fills);
         EXPECT_EQ(n->strokes, original.strokes);
-        if (!original.strokes.empty()) {
-            EXPECT_NEAR(n->stroke->weight, original.stroke->weight, 1e-3);
+        // The miter limit goes through an angle and back: it comes back whole.
+        EXPECT_EQ(*n->stroke, *original.stroke);
+        // A layer whose stroke settings are the defaults keeps no block for them.
+        if (*original.stroke == model::StrokeProps{}) {
+            const Node fresh;
+            EXPECT_EQ(&*n->stroke, &*fresh.stroke);
         }
     }
     ASSERT_EQ(got.variables.variables.size(), 1u);
