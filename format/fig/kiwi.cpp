@@ -328,6 +328,337 @@ T& emplace_value(KiwiValue& out, A&&... args) {
     return *std::get_if<T>(&out.v);
 }
 
+// The plan of a walk that only checks a list's items, made once per message: each field's kind in a
+// byte, a message's fields found by number in a table of their own, and a struct of scalars (and of
+// such structs) walked as one run of leaves, its values counted at once.
+struct SkipPlan {
+    enum Op : std::uint8_t {
+        kNone,  // no field of the number
+        kByte,
+        kU32,
+        kU64,
+        kFloat,
+        kStr,
+        kEnum,
+        kFlat,    // a struct walked as its leaves
+        kNested,  // any other definition
+        kUntyped,
+    };
+    struct Step {
+        Op op = kNone;
+        bool array = false;
+        bool no_bytes = false;    // an array of items that take no bytes (capped by count)
+        bool byte_array = false;  // counted as one value
+        std::uint32_t def = 0;
+    };
+    // Flattened structs stop at this many leaves and levels: beyond, they are walked field by field.
+    static constexpr std::size_t kMaxLeaves = 64;
+    static constexpr int kMaxBelow = 8;
+    struct Def {
+        DefinitionKind kind = DefinitionKind::Struct;
+        std::vector<Step> steps;      // a struct's fields in order; a message's by position
+        std::vector<Step> by_number;  // a message's fields by number, for numbers below its size
+        bool flat = false;            // a struct walked as `leaves`
+        std::vector<Op> leaves;       // scalars, enums as kU32
+        std::uint32_t values = 0;     // the definitions a flat struct enters, itself included
+        int below = 0;                // how much deeper than the struct its nested definitions sit
+    };
+    std::vector<Def> defs;
+
+    explicit SkipPlan(const KiwiSchema& schema);
+
+  private:
+    // 0 not yet planned, 1 being planned, 2 planned.
+    void plan_flat(std::uint32_t d, std::vector<std::uint8_t>& state);
+};
+
+SkipPlan::SkipPlan(const KiwiSchema& schema) : defs(schema.definitions.size()) {
+    static constexpr Op kScalar[] = {kByte, kByte, kU32, kU32, kFloat, kStr, kU64, kU64};
+    for (std::size_t d = 0; d < defs.size(); ++d) {
+        const KiwiDefinition& def = schema.definitions[d];
+        Def& out = defs[d];
+        out.kind = def.kind;
+        if (def.kind == DefinitionKind::Enum) continue;
+        out.steps.reserve(def.fields.size());
+        for (const KiwiField& f : def.fields) {
+            Step s;
+            s.array = f.is_array;
+            if (!f.type) {
+                s.op = kUntyped;
+            } else if (f.type->type == KiwiType::Def) {
+                s.op = kNested;  // told apart below, once the structs are planned
+                s.def = f.type->def;
+                s.no_bytes = f.is_array && takes_no_bytes(schema, *f.type);
+            } else {
+                s.op = kScalar[static_cast<std::size_t>(f.type->type)];
+                s.byte_array = f.is_array && f.type->type == KiwiType::Byte;
+            }
+            out.steps.push_back(s);
+        }
+    }
+    std::vector<std::uint8_t> state(defs.size(), 0);
+    for (std::uint32_t d = 0; d < defs.size(); ++d)
+        plan_flat(d, state);
+    for (std::size_t d = 0; d < defs.size(); ++d) {
+        Def& out = defs[d];
+        for (Step& s : out.steps)
+            if (s.op == kNested && s.def < defs.size()) {
+                if (defs[s.def].kind == DefinitionKind::Enum) s.op = kEnum;
+                if (defs[s.def].flat) s.op = kFlat;
+            }
+        const KiwiDefinition& def = schema.definitions[d];
+        if (def.kind == DefinitionKind::Message) {
+            out.by_number.resize(def.small_values_.size());
+            for (std::size_t v = 0; v < def.small_values_.size(); ++v)
+                if (def.small_values_[v] != KiwiDefinition::kNoField)
+                    out.by_number[v] = out.steps[def.small_values_[v]];
+        }
+    }
+}
+
+void SkipPlan::plan_flat(std::uint32_t d, std::vector<std::uint8_t>& state) {
+    if (state[d] != 0) return;
+    state[d] = 1;
+    Def& out = defs[d];
+    if (out.kind == DefinitionKind::Struct) {
+        std::vector<Op> leaves;
+        std::uint32_t values = 1;
+        int below = 0;
+        bool flat = true;
+        for (const Step& s : out.steps) {
+            if (s.array || s.op == kUntyped || (s.op == kNested && s.def >= defs.size())) {
+                flat = false;
+            } else if (s.op != kNested) {
+                leaves.push_back(s.op);
+            } else if (defs[s.def].kind == DefinitionKind::Enum) {
+                leaves.push_back(kU32);
+                ++values;
+                below = std::max(below, 1);
+            } else if (defs[s.def].kind == DefinitionKind::Struct) {
+                plan_flat(s.def, state);  // a struct that holds itself is still being planned: not flat
+                const Def& inner = defs[s.def];
+                if (state[s.def] != 2 || !inner.flat) {
+                    flat = false;
+                } else {
+                    leaves.insert(leaves.end(), inner.leaves.begin(), inner.leaves.end());
+                    values += inner.values;
+                    below = std::max(below, inner.below + 1);
+                }
+            } else {
+                flat = false;
+            }
+            if (!flat || leaves.size() > kMaxLeaves || below > kMaxBelow) {
+                flat = false;
+                break;
+            }
+        }
+        if (flat) {
+            out.flat = true;
+            out.leaves = std::move(leaves);
+            out.values = values;
+            out.below = below;
+        }
+    }
+    state[d] = 2;
+}
+
+// Walks items by a SkipPlan. It gives up (false) wherever the bytes are wrong or it is unsure, and
+// the caller walks the item again the plain way, which finds the error; where it succeeds it has read
+// the bytes the plain walk reads and counted the values it counts, so no check is skipped. The cursor
+// and the budget are passed along, so that they stay in registers.
+struct FastSkip {
+    const SkipPlan& plan;
+    const KiwiSchema& schema;
+    const std::uint8_t* end;
+
+    // As Reader::u32: up to five bytes, the fifth ending the number whatever its top bit.
+    [[gnu::always_inline]] bool u32(const std::uint8_t*& p, std::uint32_t& out) const {
+        if (p != end && *p < 0x80) [[likely]] {
+            out = *p++;
+            return true;
+        }
+        std::uint32_t v = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (p == end) return false;
+            const std::uint8_t b = *p++;
+            if (i == 4) {
+                v |= static_cast<std::uint32_t>(b & 0x0F) << 28;
+                break;
+            }
+            v |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
+            if ((b & 0x80) == 0) break;
+        }
+        out = v;
+        return true;
+    }
+    [[gnu::always_inline]] bool skip_varint(const std::uint8_t*& p, int most) const {
+        if (p != end && *p < 0x80) [[likely]] {
+            ++p;
+            return true;
+        }
+        for (int i = 0; i < most; ++i) {
+            if (p == end) [[unlikely]]
+                return false;
+            if ((*p++ & 0x80) == 0) return true;
+        }
+        return true;
+    }
+    [[gnu::always_inline]] bool leaf(const std::uint8_t*& p, SkipPlan::Op op) const {
+        switch (op) {
+            case SkipPlan::kByte:
+                if (p == end) [[unlikely]]
+                    return false;
+                ++p;
+                return true;
+            case SkipPlan::kU32:
+                return skip_varint(p, 5);
+            case SkipPlan::kU64:
+                return skip_varint(p, 9);
+            case SkipPlan::kFloat:
+                if (p != end && *p == 0) {
+                    ++p;
+                    return true;
+                }
+                if (end - p < 4) [[unlikely]]
+                    return false;
+                p += 4;
+                return true;
+            case SkipPlan::kStr: {
+                if (p == end) [[unlikely]]
+                    return false;
+                const void* zero = std::memchr(p, 0, static_cast<std::size_t>(end - p));
+                if (zero == nullptr) return false;
+                p = static_cast<const std::uint8_t*>(zero) + 1;
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    // One value of the step's type, at `depth` (a definition's own values sit one deeper).
+    [[gnu::always_inline]] bool value(const std::uint8_t*& p, std::uint64_t& budget, const SkipPlan::Step& s,
+                                      int depth) const {
+        switch (s.op) {
+            case SkipPlan::kEnum:
+                if (depth + 1 > kMaxKiwiDepth || budget == 0) return false;
+                --budget;
+                return skip_varint(p, 5);
+            case SkipPlan::kFlat: {
+                const SkipPlan::Def& def = plan.defs[s.def];
+                if (depth + 1 + def.below > kMaxKiwiDepth || budget < def.values) return false;
+                budget -= def.values;
+                for (const SkipPlan::Op op : def.leaves)
+                    if (!leaf(p, op)) return false;
+                return true;
+            }
+            case SkipPlan::kNested:
+                return definition(p, budget, s.def, depth + 1);
+            default:
+                return leaf(p, s.op);
+        }
+    }
+    bool array(const std::uint8_t*& p, std::uint64_t& budget, const SkipPlan::Step& s, int depth) const {
+        std::uint32_t n = 0;
+        if (!u32(p, n)) return false;
+        if (s.no_bytes ? n > kMaxEmptyElements : n > static_cast<std::size_t>(end - p)) return false;
+        if (s.byte_array) {
+            if (budget == 0) return false;
+            --budget;
+            p += n;
+            return true;
+        }
+        if (budget < n) return false;
+        budget -= n;
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (!value(p, budget, s, depth)) return false;
+        return true;
+    }
+    [[gnu::always_inline]] bool field(const std::uint8_t*& p, std::uint64_t& budget, const SkipPlan::Step& s,
+                                      int depth) const {
+        if (s.array) [[unlikely]]
+            return array(p, budget, s, depth);
+        return value(p, budget, s, depth);
+    }
+    bool definition(const std::uint8_t*& cursor, std::uint64_t& budget_left, std::uint32_t d,
+                    int depth) const {
+        if (depth > kMaxKiwiDepth || budget_left == 0 || d >= plan.defs.size()) return false;
+        const SkipPlan::Def& def = plan.defs[d];
+        const std::uint8_t* p = cursor;
+        std::uint64_t budget = budget_left - 1;
+        bool ok = true;
+        switch (def.kind) {
+            case DefinitionKind::Enum:
+                ok = skip_varint(p, 5);
+                break;
+            case DefinitionKind::Struct:
+                for (const SkipPlan::Step& s : def.steps)
+                    if (!field(p, budget, s, depth)) {
+                        ok = false;
+                        break;
+                    }
+                break;
+            case DefinitionKind::Message: {
+                const KiwiDefinition& full = schema.definitions[d];
+                for (;;) {
+                    std::uint32_t number = 0;
+                    if (!u32(p, number)) {
+                        ok = false;
+                        break;
+                    }
+                    if (number == 0) break;
+                    const SkipPlan::Step* s = nullptr;
+                    if (number < def.by_number.size()) [[likely]] {
+                        s = &def.by_number[number];
+                    } else if (auto f = full.field_by_value(number)) {
+                        s = &def.steps[*f];
+                    }
+                    if (s == nullptr || s->op == SkipPlan::kNone || !field(p, budget, *s, depth)) {
+                        ok = false;
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+        cursor = p;
+        budget_left = budget;
+        return ok;
+    }
+};
+
+// A message's entries as they are built, before they move into a list of their exact count. Held as
+// raw room, reused from message to message: an entry is names, numbers and lists and texts that own
+// their blocks through one pointer, so it moves by its bytes, and nothing is visited to end it.
+struct Gathered {
+    struct alignas(Entry) Raw {
+        unsigned char bytes[sizeof(Entry)];
+    };
+    std::vector<Raw> room;
+    std::size_t count = 0;
+
+    Entry& add(KiwiName name) {
+        if (count == room.size()) room.resize(std::max<std::size_t>(16, room.size() * 2));
+        return *new (&room[count++]) Entry{name, {}};
+    }
+    Entry& at(std::size_t i) { return *std::launder(reinterpret_cast<Entry*>(&room[i])); }
+    // The entries moved, in order, into `object` (empty, with room for them).
+    void move_into(KiwiObject& object) {
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(static_cast<void*>(&object.emplace_back()), &room[i], sizeof(Entry));
+        count = 0;
+    }
+    Gathered() = default;
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+    ~Gathered() { drop(); }
+    // The entries built so far ended (those a failure left).
+    void drop() {
+        for (std::size_t i = 0; i < count; ++i)
+            std::destroy_at(&at(i));
+        count = 0;
+    }
+};
+
 struct MessageDecoder {
     const KiwiSchema& schema;
     Reader r;
@@ -337,9 +668,9 @@ struct MessageDecoder {
     const KiwiSideBySide* side = nullptr;
     // Per definition, per field: left out of messages (walked, checked and counted, but not built).
     const std::vector<std::vector<bool>>* left_out = nullptr;
-    // A message's entries are gathered here, one list per depth, and then moved into a list of their
+    // A message's entries are gathered here, one room per depth, and then moved into a list of their
     // exact count: growing the message's own list would leave up to half of it unused.
-    std::vector<std::vector<Entry>> scratch = std::vector<std::vector<Entry>>(kMaxKiwiDepth + 1);
+    std::vector<Gathered> scratch = std::vector<Gathered>(kMaxKiwiDepth + 1);
     std::string fixed_text{};  // a text that was not valid UTF-8, mended
     // When set, a walk that builds nothing adds here the arena bytes building would take (the lists
     // and texts, as KiwiList and KiwiText lay them out; a text mended as UTF-8 may take more).
@@ -389,8 +720,8 @@ struct MessageDecoder {
                 return true;
             }
             case DefinitionKind::Message: {
-                auto& gathered = scratch[static_cast<std::size_t>(depth)];
-                if constexpr (Build) gathered.clear();
+                Gathered& gathered = scratch[static_cast<std::size_t>(depth)];
+                if constexpr (Build) gathered.drop();  // what a failed message left
                 std::size_t built = 0;
                 for (;;) {
                     std::uint32_t number = 0;
@@ -405,9 +736,7 @@ struct MessageDecoder {
                             if (!this->field<false>(field, depth, unused)) return false;
                             continue;
                         }
-                        Entry& entry = gathered.emplace_back();
-                        entry.name = field.name;
-                        if (!this->field<true>(field, depth, gathered.back().value)) return false;
+                        if (!this->field<true>(field, depth, gathered.add(field.name).value)) return false;
                     } else if (tally == nullptr) {
                         // Nothing is counted: a left-out member is walked as any other.
                         if (!this->field<false>(field, depth, out)) return false;
@@ -422,9 +751,7 @@ struct MessageDecoder {
                 }
                 if constexpr (!Build) take(16 + built * sizeof(Entry));
                 if constexpr (Build) {
-                    emplace_value<KiwiObject>(out, std::make_move_iterator(gathered.begin()),
-                                              std::make_move_iterator(gathered.end()), arena);
-                    gathered.clear();
+                    gathered.move_into(emplace_value<KiwiObject>(out, arena, gathered.count));
                 }
                 return true;
             }
@@ -547,12 +874,22 @@ struct MessageDecoder {
         const auto walk = [&] {
             KiwiValue unused;
             bool ok = true;
+            const SkipPlan plan(schema);
+            const FastSkip fast{plan, schema, r.bytes.data() + r.bytes.size()};
             for (std::uint32_t i = 0; i < n && ok; ++i) {
                 if (i % block == 0) {
                     std::lock_guard lock(mutex);
                     starts[i / block] = r.pos;
                     known = i / block + 1;
                     found.notify_all();
+                }
+                // The plain walk again where the fast one gives up: it fails where it should.
+                const std::uint8_t* p = r.bytes.data() + r.pos;
+                std::uint64_t left = budget;
+                if (fast.definition(p, left, t.def, depth + 1)) {
+                    r.pos = static_cast<std::size_t>(p - r.bytes.data());
+                    budget = left;
+                    continue;
                 }
                 ok = value<false>(t, depth, unused);
             }
@@ -561,8 +898,23 @@ struct MessageDecoder {
             walk_failed = !ok;
             found.notify_all();
         };
-        // What a block keeps is not known ahead: its arena starts small and grows.
+        // What a block keeps is not known ahead: its arena starts small and grows. A block's arena goes
+        // on to the next block its thread builds, so that arenas are few and grow to large blocks, few
+        // to map and to fault in, rather than one small arena a block.
         constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
+        std::mutex arenas_mutex;
+        std::vector<KiwiStackArena*> idle_arenas;
+        const auto take_arena = [&]() -> KiwiStackArena& {
+            {
+                std::lock_guard lock(arenas_mutex);
+                if (!idle_arenas.empty()) {
+                    KiwiStackArena* own = idle_arenas.back();
+                    idle_arenas.pop_back();
+                    return *own;
+                }
+            }
+            return side->arena.stack_side(kFirstBlock);
+        };
         const auto build = [&](std::size_t b) {
             std::size_t start = 0;
             {
@@ -571,7 +923,11 @@ struct MessageDecoder {
                 if (known <= b || walk_failed) return;
                 start = starts[b];
             }
-            KiwiStackArena& own = side->arena.stack_side(kFirstBlock);
+            KiwiStackArena& own = take_arena();
+            const auto give_back = [&] {
+                std::lock_guard lock(arenas_mutex);
+                idle_arenas.push_back(&own);
+            };
             MessageDecoder worker{schema, Reader{r.bytes, start, {}}, UINT64_MAX, &own};
             worker.left_out = left_out;
             std::array<std::byte, 4096> first;
@@ -585,6 +941,7 @@ struct MessageDecoder {
                 const std::size_t at = worker.r.pos;
                 if (!worker.value<true>(t, depth, items[i])) {
                     errors[b] = std::move(worker.r.error);
+                    give_back();
                     return;
                 }
                 if (!sink.keep(b, i, items[i], at, worker.r.pos - at, stand_in, scratch)) {
@@ -595,6 +952,7 @@ struct MessageDecoder {
                 }
                 scratch.release();
             }
+            give_back();
         };
         // The walk is the first index, so it is taken first, and a block's build waits only for it.
         side->pool.parallel_for(blocks + 1, [&](std::size_t i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "base/thread_pool.h"
 #include "format/fig/kiwi.h"
@@ -301,6 +302,100 @@ TEST(KiwiCodec, ListsDecodedSideBySideMatchThePlainDecode) {
         }
     for (std::uint64_t budget = 0; budget < 200; ++budget)
         both(*bytes, budget, "budget " + std::to_string(budget));
+}
+
+// Items told to a sink are walked by a plan made from the schema (structs of scalars in one run, fields
+// found by number), and where the plan cannot be sure the plain walk takes over: each case gives the
+// plain decode's value or error, whole, cut at every byte and under every budget, between good items.
+TEST(KiwiCodec, ItemsWalkedByPlanMatchThePlainDecode) {
+    auto schema = schema_of(
+        "enum E A=1 B=2\n"
+        "struct G uint a, uint b\n"
+        "struct P float x, float y\n"
+        "struct Box G g, P p, E e, string s, int64 big, uint64 huge, bool on, byte k\n"
+        "struct Z bool unused\n"
+        "struct Holder Z z\n"
+        "struct L uint[] xs, P p\n"
+        "struct R R r\n"
+        "message Item G id=1, Box box=2, Item[] kids=3, byte[] raw=4, L l=5, Holder[] empties=6, "
+        "string name=7, R r=8, uint far=5000\n"
+        "message M Item[] items=1, uint n=2\n");
+    // A struct of nothing takes no bytes: its arrays are capped by count.
+    schema.definitions[*find_kiwi_definition(schema, "Z")].fields.clear();
+    schema.reindex();
+    const std::uint32_t m = *find_kiwi_definition(schema, "M");
+    struct KeepAll final : KiwiItemSink {
+        void begin(std::size_t, std::size_t, std::size_t) override {}
+        bool keep(std::size_t, std::size_t, const KiwiValue&, std::size_t, std::size_t, KiwiValue&,
+                  std::pmr::memory_resource&) override {
+            return true;
+        }
+    };
+    base::ThreadPool pool("kiwi-plan", 3);
+    auto same = [&](const Bytes& b, std::uint64_t budget, const std::string& what) {
+        auto plain = decode_kiwi_message(schema, m, b, budget);
+        KiwiArena arena(64);
+        KeepAll sink;
+        KiwiSideBySide told{pool, arena, 8, 2};
+        told.items = &sink;
+        told.items_field = "items";
+        auto walked = decode_kiwi_message(schema, m, b, budget, told);
+        ASSERT_EQ(plain.has_value(), walked.has_value()) << what << ": " << (plain ? walked : plain).error();
+        if (plain)
+            EXPECT_EQ(kiwi_debug_text(*plain), kiwi_debug_text(*walked)) << what;
+        else
+            EXPECT_EQ(plain.error(), walked.error()) << what;
+    };
+    const Bytes box = {2,    1,    2,    0,    0x7F, 0,    0,    0x80, 2,    'a',  'b', 0, 0x81,
+                       0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1,   9};
+    Bytes good = {1, 5, 7};
+    good.insert(good.end(), box.begin(), box.end());
+    good.insert(good.end(), {7, 'n', 'm', 0, 0});
+    // `levels` items nested as kids, the innermost holding a box (whose enum sits one deeper).
+    auto nested = [&](int levels) {
+        Bytes b;
+        for (int i = 0; i < levels; ++i)
+            b.insert(b.end(), {3, 1});
+        b.insert(b.end(), box.begin(), box.end());
+        b.insert(b.end(), static_cast<std::size_t>(levels) + 1, 0);
+        return b;
+    };
+    struct Case {
+        std::string what;
+        Bytes item;
+        std::uint64_t budget = 1000;
+        bool whole_only = false;  // a long list: cut and short budgets are the other cases'
+    };
+    const Case cases[] = {
+        {"every scalar, a flat struct in a flat struct", good},
+        {"kids", {3, 2, 0, 1, 1, 2, 0, 0}},
+        {"varints of five bytes", {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0}},
+        {"bytes", {4, 3, 1, 2, 3, 0}},
+        {"a struct holding an array", {5, 2, 9, 8, 0, 0, 0}},
+        {"a field numbered past the table", {0x88, 0x27, 5, 0}},
+        {"no such field", {9, 0}},
+        {"empty structs, as many as allowed", {6, 0x80, 0x80, 0x04, 0}, 1u << 20, true},
+        {"empty structs, over the cap", {6, 0x81, 0x80, 0x04, 0}, 1u << 20, true},
+        {"empty structs, more than the bytes left", {6, 100, 0}},
+        {"a struct holding itself", {8, 0}},
+        {"an array longer than the data", {4, 100, 0}},
+        {"nested as deep as allowed", nested(62)},
+        {"a box one level too deep", nested(63)},
+        {"kids too deep", nested(64)},
+    };
+    for (const Case& c : cases) {
+        Bytes message = {1, 3};
+        for (const Bytes* item : {&std::as_const(good), &c.item, &std::as_const(good)})
+            message.insert(message.end(), item->begin(), item->end());
+        message.insert(message.end(), {2, 3, 0});
+        same(message, c.budget, c.what);
+        if (c.whole_only) continue;
+        for (std::size_t cut = 0; cut < message.size(); ++cut)
+            same(Bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(cut)), c.budget,
+                 c.what + ", cut at " + std::to_string(cut));
+        for (std::uint64_t budget = 0; budget < 120; ++budget)
+            same(message, budget, c.what + ", budget " + std::to_string(budget));
+    }
 }
 
 // What a stack arena handed out after a mark is handed out again after a rewind, across blocks too, and
