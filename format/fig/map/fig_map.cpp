@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -52,14 +54,14 @@ const std::vector<std::string>& fig_child_keys(const FigMapContext& ctx, std::st
 }
 
 void FigNodeTable::sort() {
-    std::vector<model::json::FigGuidTextKey> keys;
-    keys.reserve(order_.size());
-    for (const Entry& e : order_)
-        keys.push_back(model::json::fig_guid_text_key(e.guid));
-    sort(keys);
+    // The texts' keys are made when a walk or a look for marks first needs them, and only of the
+    // entries it orders.
+    keys_.clear();
+    by_text_ = true;
 }
 
 void FigNodeTable::sort(std::span<const model::json::FigGuidTextKey> keys) {
+    by_text_ = false;
     if (std::is_sorted(keys.begin(), keys.end())) {
         keys_.clear();
         return;
@@ -67,25 +69,34 @@ void FigNodeTable::sort(std::span<const model::json::FigGuidTextKey> keys) {
     keys_.assign(keys.begin(), keys.end());
 }
 
+model::json::FigGuidTextKey FigNodeTable::key_of(std::size_t i) const {
+    return keys_.empty() ? model::json::fig_guid_text_key(order_[i].guid) : keys_[i];
+}
+
 void FigNodeTable::put_in_order() const {
-    if (keys_.empty()) return;
+    if (keys_.empty() && !by_text_) return;
     std::vector<std::pair<model::json::FigGuidTextKey, Entry>> keyed;
     keyed.reserve(order_.size());
     for (std::size_t i = 0; i < order_.size(); ++i)
-        keyed.emplace_back(keys_[i], order_[i]);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        order_[i] = keyed[i].second;
+        keyed.emplace_back(key_of(i), order_[i]);
+    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), by_key)) {
+        std::sort(keyed.begin(), keyed.end(), by_key);
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            order_[i] = keyed[i].second;
+    }
     keys_.clear();
+    by_text_ = false;
 }
 
 std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark mark) const {
+    const bool keyed = !keys_.empty() || by_text_;
     std::vector<std::pair<model::json::FigGuidTextKey, const Entry*>> found;
     for (std::size_t i = 0; i < order_.size(); ++i)
         if (order_[i].marks & mark)
-            found.emplace_back(keys_.empty() ? model::json::FigGuidTextKey{} : keys_[i], &order_[i]);
+            found.emplace_back(keyed ? key_of(i) : model::json::FigGuidTextKey{}, &order_[i]);
     // Texts differ where guids do, so the keys order the few found alone as the whole table would be.
-    if (!keys_.empty())
+    if (keyed)
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string, const KiwiValue*>> out;
     out.reserve(found.size());
@@ -95,17 +106,19 @@ std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark 
 }
 
 std::optional<std::pair<std::string, const KiwiValue*>> FigNodeTable::first_marked(Mark mark) const {
+    const bool keyed = !keys_.empty() || by_text_;
     const Entry* first = nullptr;
-    std::size_t at = 0;
+    model::json::FigGuidTextKey first_key{};
     for (std::size_t i = 0; i < order_.size(); ++i)
         if (order_[i].marks & mark) {
-            if (keys_.empty()) {
+            if (!keyed) {
                 first = &order_[i];
                 break;
             }
-            if (!first || keys_[i] < keys_[at]) {
+            const auto key = key_of(i);
+            if (!first || key < first_key) {
                 first = &order_[i];
-                at = i;
+                first_key = key;
             }
         }
     if (!first) return std::nullopt;
@@ -275,42 +288,45 @@ void for_blocks(std::size_t n, std::size_t block, Fn&& fn) {
 void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     using model::json::fig_guid_text;
     using model::json::read_fig_guid_numbers;
-    std::vector<std::optional<FigGuid>> ids(changes.size());
     // The fields the last steps read, of the few changes that have them, block by block.
     struct Later {
         std::size_t at;
         const KiwiValue *prop_defs, *key, *version;
     };
     std::vector<std::vector<Later>> later((changes.size() + kIndexBlock - 1) / kIndexBlock);
-    // What the later steps read of a change's fields.
+    // What the later steps read of a change. Plain data, written whole for every change by the workers
+    // reading them: the memory is first touched side by side, not cleared here first.
     struct Gathered {
-        std::optional<FigGuid> parent;  // the guid of an object `parentIndex`
-        std::string_view position;      // its `position`
-        bool removed = false;           // `phase` is REMOVED
-        std::uint8_t marks = 0;
+        FigGuid id;            // with `has_id`
+        FigGuid parent;        // with `has_parent`: the guid of an object `parentIndex`
+        const char* position;  // its `position`
+        std::uint32_t position_size;
+        bool has_id, has_parent;
+        bool removed;  // `phase` is REMOVED
+        std::uint8_t marks;
+        std::string_view position_text() const { return {position, position_size}; }
     };
-    std::vector<Gathered> gathered(changes.size());
-    // The text keys of the ids serve the table's order and the child lists' alike.
-    std::vector<model::json::FigGuidTextKey> text_keys(changes.size());
-    // The ids beside their positions, so the sort compares what lies together.
-    struct Placed {
-        FigGuid id;
-        std::size_t at;
-    };
+    const auto gathered = std::make_unique_for_overwrite<std::byte[]>(changes.size() * sizeof(Gathered));
+    Gathered* const seen = reinterpret_cast<Gathered*>(gathered.get());
     // Each change is read on its own, so blocks of them are read side by side.
     for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t kAhead = 8;
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
+            Gathered& g = *new (&seen[i]) Gathered{{}, {}, "", 0, false, false, false, 0};
             if (!fig_is_object(&change)) continue;
+            if (i < ctx.plain_runs.size() && ctx.plain_read[i] == FigMapContext::PlainRead::read &&
+                ctx.plain[i].kind == rest::PlainKind::text)
+                if (const KiwiValue* data = kiwi_field(change, "textData"); fig_is_object(data))
+                    ctx.plain_runs[i] = fig_text_has_runs(*data);
             const IndexedFields f = indexed_fields(change);
             if (f.prop_defs || f.key)
                 later[begin / kIndexBlock].push_back({i, f.prop_defs, f.key, f.version});
-            ids[i] = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
-            if (!ids[i]) continue;
-            text_keys[i] = model::json::fig_guid_text_key(*ids[i]);
-            Gathered& g = gathered[i];
+            const auto id = f.guid ? read_fig_guid_numbers(*f.guid) : std::nullopt;
+            if (!id) continue;
+            g.id = *id;
+            g.has_id = true;
             g.removed = is_text(f.phase, "REMOVED");
             g.marks = node_marks(f);
             if (fig_is_object(f.parent)) {
@@ -320,37 +336,59 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
                     if (!pg && e.name == kGuid) pg = &e.value;
                     if (!position && e.name == kPosition) position = &e.value;
                 }
-                if (pg) g.parent = read_fig_guid_numbers(*pg);
-                g.position = fig_text(position).value_or("");
+                if (const auto parent = pg ? read_fig_guid_numbers(*pg) : std::nullopt) {
+                    g.parent = *parent;
+                    g.has_parent = true;
+                }
+                const std::string_view text = fig_text(position).value_or("");
+                g.position = text.data();
+                g.position_size = static_cast<std::uint32_t>(text.size());
             }
         }
     });
-    std::vector<Placed> order;
-    order.reserve(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        if (ids[i]) order.push_back({*ids[i], i});
-    // Any order that keeps equal ids together serves; by position among equals, so the last change of an
-    // id comes last.
-    const auto by_id = [](const Placed& a, const Placed& b) {
-        return std::tie(a.id.session, a.id.local, a.at) < std::tie(b.id.session, b.id.local, b.at);
-    };
-    // Files mostly list their records by id already.
-    if (!std::is_sorted(order.begin(), order.end(), by_id)) std::sort(order.begin(), order.end(), by_id);
-    // live[i]: change i is the one its id maps to.
+    // live[i]: change i is the one its id maps to. The last change of an id decides, so the changes are
+    // taken by id, then position among equals; files mostly list their records by id already.
     std::vector<bool> live(changes.size());
-    std::vector<model::json::FigGuidTextKey> added;
-    ctx.nodes.reserve(order.size());
-    added.reserve(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const std::size_t i = order[k].at;
-        if (k + 1 < order.size() && order[k + 1].id == order[k].id) continue;
-        if (gathered[i].removed) continue;
-        live[i] = true;
-        if (ctx.nodes.add(*ids[i], &changes[i], gathered[i].marks)) added.push_back(text_keys[i]);
+    const auto by_id = [](const FigGuid& a, const FigGuid& b) {
+        return std::tie(a.session, a.local) < std::tie(b.session, b.local);
+    };
+    std::size_t with_id = 0;
+    bool in_order = true;
+    for (std::size_t i = 0, last = 0; i < changes.size(); ++i)
+        if (seen[i].has_id) {
+            if (with_id++ > 0 && by_id(seen[i].id, seen[last].id)) in_order = false;
+            last = i;
+        }
+    std::vector<std::size_t> order;
+    if (!in_order) {
+        order.reserve(with_id);
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            if (seen[i].has_id) order.push_back(i);
+        // Any order that keeps equal ids together serves.
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return by_id(seen[a].id, seen[b].id) || (seen[a].id == seen[b].id && a < b);
+        });
     }
-    ctx.nodes.sort(added);
-    std::vector<Placed>().swap(order);
-    std::vector<model::json::FigGuidTextKey>().swap(added);
+    ctx.nodes.reserve(with_id);
+    // The k-th change with an id in that order.
+    std::size_t next = 0;
+    const auto step = [&]() {
+        if (!in_order) return next < order.size() ? order[next++] : changes.size();
+        while (next < changes.size() && !seen[next].has_id)
+            ++next;
+        return next < changes.size() ? next++ : changes.size();
+    };
+    for (std::size_t i = step(); i < changes.size();) {
+        const std::size_t after = step();
+        const bool last_of_id = after == changes.size() || !(seen[after].id == seen[i].id);
+        if (last_of_id && !seen[i].removed) {
+            live[i] = true;
+            ctx.nodes.add(seen[i].id, &changes[i], seen[i].marks);
+        }
+        i = after;
+    }
+    ctx.nodes.sort();
+    std::vector<std::size_t>().swap(order);
     struct Child {
         std::string_view position;
         std::size_t at;  // the change: live, so the one its id finds
@@ -360,20 +398,17 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     std::vector<Child>* last_list = nullptr;
     FigGuid last_parent{};
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (!ids[i]) continue;
-        if (!live[i]) continue;
-        if (const auto& pid = gathered[i].parent) {
-            if (!last_list || !(last_parent == *pid)) {
-                last_list = &lists[*pid];
-                last_parent = *pid;
-            }
-            last_list->push_back({gathered[i].position, i});
+        if (!live[i] || !seen[i].has_parent) continue;
+        const FigGuid& pid = seen[i].parent;
+        if (!last_list || !(last_parent == pid)) {
+            last_list = &lists[pid];
+            last_parent = pid;
         }
+        last_list->push_back({seen[i].position_text(), i});
     }
-    std::vector<Gathered>().swap(gathered);
     for (const std::vector<Later>& block : later)
         for (const Later& l : block) {
-            if (!ids[l.at] || !live[l.at]) continue;
+            if (!live[l.at]) continue;
             const KiwiArray* defs = fig_array(l.prop_defs);
             if (!defs) continue;
             for (const KiwiValue& def : *defs) {
@@ -393,13 +428,13 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         }
     for (const std::vector<Later>& block : later)
         for (const Later& l : block) {
-            if (!ids[l.at]) continue;
+            if (!seen[l.at].has_id) continue;
             auto key = fig_text(l.key);
             if (!key || key->empty() || key->size() > 256) continue;
             auto version = fig_text(l.version);
             const std::string v =
                 version && !version->empty() && version->size() <= 256 ? std::string(*version) : "";
-            ctx.assets[std::string(*key)].emplace(v, fig_guid_text(*ids[l.at]));
+            ctx.assets[std::string(*key)].emplace(v, fig_guid_text(seen[l.at].id));
         }
     // Each parent's list is ordered on its own, so the lists of a large file are ordered side by side.
     std::vector<std::pair<FigGuid, std::vector<Child>*>> parents;
@@ -419,8 +454,9 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             std::vector<Child>& list = *parents[p].second;
             // By position, then id text.
             const auto by_position = [&](const Child& a, const Child& b) {
-                if (a.position != b.position) return a.position < b.position;
-                return text_keys[a.at] < text_keys[b.at];
+                if (const int c = a.position.compare(b.position); c != 0) return c < 0;
+                return model::json::fig_guid_text_key(seen[a.at].id) <
+                       model::json::fig_guid_text_key(seen[b.at].id);
             };
             if (!std::is_sorted(list.begin(), list.end(), by_position))
                 std::stable_sort(list.begin(), list.end(), by_position);
@@ -428,8 +464,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             children.keys.reserve(list.size());
             children.nodes.reserve(list.size());
             for (std::size_t k = 0; k < list.size(); ++k)
-                if (k == 0 || !(*ids[list[k - 1].at] == *ids[list[k].at])) {
-                    children.keys.push_back(fig_guid_text(*ids[list[k].at]));
+                if (k == 0 || !(seen[list[k - 1].at].id == seen[list[k].at].id)) {
+                    children.keys.push_back(fig_guid_text(seen[list[k].at].id));
                     children.nodes.push_back(&changes[list[k].at]);
                 }
         }
@@ -663,6 +699,25 @@ std::optional<std::string> fig_swap_default_ref(const FigMapContext& ctx, const 
     return g ? read_fig_guid(*g) : std::nullopt;
 }
 
+namespace {
+
+// What placing gives the layers the index read (see FigMapContext::placings), side by side: each
+// index is placed once.
+void place_plain_layers(FigMapContext& ctx) {
+    for_blocks(ctx.placings.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const FigMapContext::PlainPlacing& p = ctx.placings[k];
+            rest::PlainLayer& plain = ctx.plain[p.index];
+            plain.id = p.key;
+            plain.relative = ctx.placements[p.placement] * plain.relative;
+        }
+    });
+    ctx.placings.clear();
+    ctx.placements.clear();
+}
+
+}  // namespace
+
 json map_fig_pages(FigMapContext& ctx) {
     std::string doc_id = "0:0";
     std::vector<std::string> pages;
@@ -741,6 +796,7 @@ json map_fig_pages(FigMapContext& ctx) {
             if (auto frame = library_frame(ctx, key, referenced)) ctx.library.push_back(std::move(*frame));
     }
     if (page_list.empty()) note(ctx, "the file has no pages");
+    place_plain_layers(ctx);
     return json{{"id", doc_id}, {"type", "DOCUMENT"}, {"children", std::move(page_list)}};
 }
 
@@ -755,6 +811,7 @@ void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArr
     ctx.plain = std::move(reader.plain);
     ctx.plain_read = std::move(reader.read);
     ctx.plain_records = changes.data();
+    ctx.plain_runs.assign(ctx.plain_read.size(), 0);
     std::size_t total = 0;
     for (const auto& b : reader.solids)
         total += b.list.size();
@@ -766,8 +823,9 @@ void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArr
         if (base > 0)
             for (std::size_t i = b * block; i < end; ++i)
                 if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
-        const std::vector<rest::PlainSolid>& list = reader.solids[b].list;
-        ctx.plain.solids.insert(ctx.plain.solids.end(), list.begin(), list.end());
+        std::vector<rest::PlainSolid>& list = reader.solids[b].list;
+        ctx.plain.solids.insert(ctx.plain.solids.end(), std::make_move_iterator(list.begin()),
+                                std::make_move_iterator(list.end()));
         std::vector<rest::PlainSolid>().swap(reader.solids[b].list);
     }
     if (!reader.stand_in_bytes.empty()) {

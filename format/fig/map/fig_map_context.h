@@ -195,9 +195,12 @@ class FigNodeTable {
     base::IdTable<const KiwiValue*> small_{256, 2, 2};
     std::unordered_map<FigGuid, const KiwiValue*, model::json::FigGuidHash> by_guid_;
     void put_in_order() const;
-    // Entries, in the order of the texts unless `keys_` (theirs, entry by entry) is left.
+    model::json::FigGuidTextKey key_of(std::size_t i) const;
+    // Entries, in the order of the texts unless `keys_` (theirs, entry by entry) is left or `by_text_`
+    // (their keys made of their guids) is set.
     mutable std::vector<Entry> order_;
     mutable std::vector<model::json::FigGuidTextKey> keys_;
+    mutable bool by_text_ = false;
 };
 
 // Reads a record that qualifies as a plain layer of the direct form (see map_fig_node) into `out`, apart
@@ -263,6 +266,17 @@ struct FigMapContext {
     std::vector<PlainRead> plain_read;
     std::uint64_t plain_layers = 0;  // placed
     const KiwiValue* plain_records = nullptr;
+    // The layers the index read are placed (their id and transform written) side by side once the
+    // tree is walked: the walk does not reach into each. Keys are texts of the child lists.
+    struct PlainPlacing {
+        std::size_t index;
+        std::string_view key;
+        std::uint32_t placement;  // in `placements`
+    };
+    std::vector<PlainPlacing> placings;
+    std::vector<geom::Affine> placements;
+    // Of each layer the index read: a text whose style runs are read as it is placed.
+    std::vector<std::uint8_t> plain_runs;
     FigStandIns stand_ins;
     bool names_images = false;  // a paint names an image
 };
@@ -332,6 +346,8 @@ std::optional<brendosta::json::Json> map_fig_node(FigMapContext& ctx, std::strin
                                                   const KiwiValue* record = nullptr);
 
 brendosta::json::Json map_fig_pages(FigMapContext& ctx);
+// Whether a text's `textData` gives it style runs (see map_fig_style_runs).
+bool fig_text_has_runs(const KiwiValue& data);
 
 // The component an instance-swap value (`guidValue` or `symbolIdValue`) names.
 std::optional<std::string> fig_swap_target(const KiwiValue& value);

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -970,6 +971,17 @@ void map_fig_text_lines(json& obj, const KiwiValue& data) {
         if (offset) obj["listStartOffsets"] = std::move(offsets);
     }
 }
+
+}  // namespace
+
+bool fig_text_has_runs(const KiwiValue& data) {
+    const KiwiArray* ids = fig_array(kiwi_field(data, "characterStyleIDs"));
+    for (std::size_t i = 0; ids && i < ids->size(); ++i)
+        if (auto n = fig_number(&(*ids)[i]); n && saturating_u64(*n) != 0) return true;
+    return false;
+}
+
+namespace {
 
 // `characterStyleOverrides` and `styleOverrideTable` of a text's style runs, when a character has one.
 void map_fig_style_runs(FigMapContext& ctx, json& obj, const LayerStack& stack, const KiwiValue& data) {
@@ -2525,16 +2537,26 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     if (state && *state == PlainRead::read) {
         index = static_cast<std::size_t>(state - ctx.plain_read.data());
         *state = PlainRead::taken;
+        ++ctx.layers;
+        ++ctx.plain_layers;
+        ctx.plain.name(index);
+        // Its id and transform are written with the others' once the tree is walked.
+        if (ctx.placements.empty() || std::memcmp(&ctx.placements.back(), &placement, sizeof placement) != 0)
+            ctx.placements.push_back(placement);
+        ctx.placings.push_back({index, key, static_cast<std::uint32_t>(ctx.placements.size() - 1)});
+        if (index < ctx.plain_runs.size() && ctx.plain_runs[index])
+            if (const KiwiValue* data = kiwi_field(record, "textData"); fig_is_object(data)) {
+                json runs = json::object();
+                map_fig_style_runs(ctx, runs, LayerStack{&record}, *data);
+                if (!runs.empty()) ctx.plain[index].text->runs = std::move(runs);
+            }
     } else {
         rest::PlainLayer read;
         if (!read_fig_plain_layer(*ctx.nodes.whole(&record), read, ctx.plain.solids)) return std::nullopt;
         index = ctx.plain.add(std::move(read));
-    }
-
-    ++ctx.layers;
-    ++ctx.plain_layers;
-    ctx.plain.name(index);
-    {
+        ++ctx.layers;
+        ++ctx.plain_layers;
+        ctx.plain.name(index);
         rest::PlainLayer& plain = ctx.plain[index];
         plain.id = std::string(key);
         plain.relative = placement * plain.relative;
@@ -2555,7 +2577,11 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     const LayerContext here{LayerStack{&record}};
     json children;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        if (k + 3 < keys.size()) prefetch_fig_record(list.nodes[k + 3], list.nodes[k + 2]);
+        // A layer the index read is placed without a look at its record.
+        if (k + 3 < keys.size())
+            if (const PlainRead* ahead = plain_state_of(ctx, list.nodes[k + 3]);
+                !ahead || *ahead != PlainRead::read)
+                prefetch_fig_record(list.nodes[k + 3], list.nodes[k + 2]);
         if (auto c = map_fig_node(ctx, keys[k], nullptr, geom::Affine{}, &here, {}, depth + 1, nullptr,
                                   list.nodes[k])) {
             if (children.is_null()) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "base/thread_pool.h"
 #include "format/fig/export/fig_export.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
@@ -898,6 +899,67 @@ TEST(FigDirectRoute, RecordsAcrossIndexBlocksInAnyOrderReadAsTheTreeRoute) {
     EXPECT_EQ(opened->document.nodes.size(), imported->document.nodes.size());
     EXPECT_TRUE(write_native_document(opened->document, std::nullopt) ==
                 write_native_document(imported->document, std::nullopt));
+}
+
+// The index and the placing of plain layers split their work over the workers: an open where every map
+// runs on the calling thread alone makes what the workers make, and what the tree route makes. Across
+// several blocks, with records in id order (read straight) and not (sorted first), texts with style
+// runs and without (runs are read as they are placed), layers of groups (placed by the group's
+// transform) and of frames, and ids of several sessions, whose texts order the siblings at one position.
+TEST(FigDirectRoute, OneWorkerAndManyReadAlike) {
+    for (const bool shuffled : {false, true}) {
+        std::mt19937 rng(169);
+        FigBuilder b;
+        b.add(0, "DOCUMENT", std::nullopt);
+        b.add(1, "CANVAS", 0, "a");
+        for (std::uint64_t f = 0; f < 60; ++f) {
+            const std::uint64_t frame = 200 + f * 200;
+            std::vector<Entry> more{{"size", vec(100, 100)},
+                                    {"transform", translate(3, static_cast<float>(f))}};
+            if (f % 2) more.push_back({"resizeToFit", flag(true)});
+            b.add(frame, "FRAME", 1, std::to_string(1000 + f), std::move(more));
+            for (std::uint64_t i = 1; i < 150; ++i) {
+                const char* kTypes[] = {"RECTANGLE", "ELLIPSE", "TEXT"};
+                std::vector<Entry> fields{{"size", vec(static_cast<float>(i), 10)},
+                                          {"transform", translate(static_cast<float>(i), 2)},
+                                          {"fillPaints", arr({solid(0.5f, 0.25f, 1)})}};
+                if (i % 3 == 2) {
+                    KiwiArray ids{uint(0), uint(i % 2 ? 4 : 0), uint(0)};
+                    fields.push_back(
+                        {"textData", obj({{"characters", str("abc")},
+                                          {"characterStyleIDs", arr(ids)},
+                                          {"styleOverrideTable",
+                                           arr({obj({{"styleID", uint(4)}, {"fontSize", num(30)}})})}})});
+                    fields.push_back({"fontSize", num(12)});
+                }
+                // Siblings at one position are ordered by their id texts.
+                b.add(frame + i, kTypes[i % 3], frame, i % 10 ? std::to_string(100 + i) : "same",
+                      std::move(fields));
+            }
+            // One of another session, its text before those of session 1 at the same position.
+            b.changes.push_back(
+                obj({{"guid", guid(0, 90000 + f)},
+                     {"type", en("RECTANGLE")},
+                     {"parentIndex", obj({{"guid", guid(1, frame)}, {"position", str("same")}})},
+                     {"size", vec(4, 4)}}));
+        }
+        if (shuffled) std::shuffle(b.changes.begin() + 2, b.changes.end(), rng);
+        const std::string bytes = b.file();
+        auto many = read_fig_file(bytes, "Design");
+        ASSERT_TRUE(many);
+        std::optional<LoadResult<rest::ImportResult>> one;
+        // Maps started inside a map run on the thread that started them.
+        base::ThreadPool alone("alone", 1);
+        alone.parallel_for(1, [&](std::size_t) { one = read_fig_file(bytes, "Design"); });
+        ASSERT_TRUE(one && *one);
+        EXPECT_EQ((*one)->notes, many->notes);
+        // More than a block of records and of plain layers.
+        EXPECT_EQ(many->document.nodes.size(), std::size_t{1} + 60 * 151);
+        const auto saved = write_native_document(many->document, std::nullopt);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(write_native_document((*one)->document, std::nullopt) == saved);
+        expect_open_equals_the_tree_route(bytes, shuffled ? "shuffled" : "in order");
+    }
 }
 
 // The import that frees the layers as it reads them makes the same document and notes as the one that
