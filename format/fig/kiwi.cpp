@@ -863,6 +863,7 @@ struct MessageDecoder {
         const std::size_t block = std::max<std::uint32_t>(side->block, 1);
         const std::size_t blocks = (std::size_t{n} + block - 1) / block;
         KiwiItemSink& sink = *side->items;
+        sink.source({&schema, t.def, left_out, r.bytes});
         sink.begin(n, blocks, block);
         KiwiArray items(n, arena);
         std::vector<std::size_t> starts(blocks);
@@ -939,6 +940,12 @@ struct MessageDecoder {
             for (std::size_t i = b * block; i < end; ++i) {
                 const KiwiStackArena::Mark mark = own.mark();
                 const std::size_t at = worker.r.pos;
+                if (auto end = sink.read_bytes(b, i, at, items[i], own)) {
+                    worker.r.pos = *end;
+                    continue;
+                }
+                own.rewind(mark);
+                std::construct_at(&items[i]);
                 if (!worker.value<true>(t, depth, items[i])) {
                     errors[b] = std::move(worker.r.error);
                     give_back();

@@ -150,6 +150,24 @@ class KiwiItemSink {
     // Once, before any item: the list's length, and the blocks its items are built in (block b holds
     // the items from b * block on).
     virtual void begin(std::size_t items, std::size_t blocks, std::size_t block) = 0;
+    // Where the items come from, told before begin(): the schema, the items' definition, the fields
+    // its messages leave out (per definition, per field of a message; null for none) and the bytes.
+    struct Source {
+        const KiwiSchema* schema = nullptr;
+        std::uint32_t definition = 0;
+        const std::vector<std::vector<bool>>* left_out = nullptr;
+        std::span<const std::uint8_t> bytes;
+    };
+    virtual void source(const Source&) {}
+    // Before item `index` of block `block` is built from the bytes at `offset`, on the same thread as
+    // keep(): the sink may read it straight from the bytes, building in `arena` what stands in its place
+    // into `stand_in` and giving the item's end. None has it built and passed to keep(); what was put
+    // in `stand_in` and `arena` then is dropped.
+    virtual std::optional<std::size_t> read_bytes(std::size_t /*block*/, std::size_t /*index*/,
+                                                  std::size_t /*offset*/, KiwiValue& /*stand_in*/,
+                                                  std::pmr::memory_resource& /*arena*/) {
+        return std::nullopt;
+    }
     // Item `index` of block `block`, just built from the `size` bytes of the message at `offset`, on
     // the thread that builds the block: a block's items come in order, blocks side by side. True keeps
     // it as built. False keeps `stand_in` in its place, which the sink has built in `scratch` and which

@@ -152,6 +152,37 @@ bool named_in(const model::json::KiwiName (&names)[N], model::json::KiwiName nam
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+void FigPlainReader::source(const Source& source) {
+    // Places in the bytes are kept in 32 bits, definitions in 16.
+    const bool readable =
+        source.schema && source.bytes.size() <= UINT32_MAX && source.schema->definitions.size() <= UINT16_MAX;
+    plan_ = readable ? std::make_unique<FigPlainBytesPlan>(*source.schema, source.definition, source.left_out)
+                     : nullptr;
+    bytes_ = FigBytes{source.schema, source.left_out, source.bytes};
+}
+
+std::optional<std::size_t> FigPlainReader::read_bytes(std::size_t b, std::size_t index, std::size_t offset,
+                                                      KiwiValue& stand_in, std::pmr::memory_resource& arena) {
+    if (!plan_ || plan_->members.empty()) return std::nullopt;
+    make_plain_block(index);
+    rest::PlainLayer& layer = plain[index];
+    std::vector<rest::PlainSolid>& list = solids[b].list;
+    const std::size_t first = list.size();
+    FigBytes in = bytes_;
+    const auto end = read_fig_plain_bytes(*plan_, in, offset, layer, list, stand_in, &arena);
+    if (!end) return std::nullopt;
+    // Bytes past the offsets' reach are kept whole, as keep() keeps them.
+    const std::size_t size = *end - offset;
+    if (offset > UINT32_MAX || size > UINT32_MAX - offset || size == 0) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+        layer = rest::PlainLayer{};
+        return std::nullopt;
+    }
+    read[index] = Read::read;
+    stand_in_bytes[index] = {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size)};
+    return end;
+}
+
 void FigPlainReader::begin(std::size_t items, std::size_t blocks, std::size_t block_size) {
     block = block_size;
     read.assign(items, Read::none);

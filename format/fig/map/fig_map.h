@@ -16,6 +16,7 @@
 #include "json/json_type.h"
 
 #include "format/fig/kiwi.h"
+#include "format/fig/map/fig_plain_bytes.h"
 #include "format/rest/import_core.h"
 #include "model/json/kiwi_value.h"
 
@@ -56,7 +57,12 @@ enum class FigPlainRead : std::uint8_t { none, read, taken };
 // after all (an expansion of a main, a connector's end, a layer placed twice).
 class FigPlainReader final : public KiwiItemSink {
   public:
+    void source(const Source& source) override;
     void begin(std::size_t items, std::size_t blocks, std::size_t block) override;
+    // A plain layer and its stand-in read straight from the record's bytes, where they can be.
+    std::optional<std::size_t> read_bytes(std::size_t block, std::size_t index, std::size_t offset,
+                                          model::json::KiwiValue& stand_in,
+                                          std::pmr::memory_resource& arena) override;
     bool keep(std::size_t block, std::size_t index, const model::json::KiwiValue& item, std::size_t offset,
               std::size_t size, model::json::KiwiValue& stand_in,
               std::pmr::memory_resource& scratch) override;
@@ -84,6 +90,8 @@ class FigPlainReader final : public KiwiItemSink {
     std::size_t plain_block_size(std::size_t b) const;
     std::size_t items_ = 0;
     std::unique_ptr<std::once_flag[]> made_;
+    std::unique_ptr<FigPlainBytesPlan> plan_;
+    FigBytes bytes_;
 };
 
 // `reader`: of the direct form, the node changes' plain layers read by the decode (and the message's

@@ -16,6 +16,7 @@
 #include "format/fig/fig_file.h"
 #include "format/fig/fig_override_fields.h"
 #include "format/fig/map/fig_map_context.h"
+#include "format/fig/map/fig_plain_bytes.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
 #include "format/rest/rest_layers.h"
@@ -2057,22 +2058,60 @@ constexpr TypeRow kTypeRows[] = {
     {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
 };
 
+// The plain reader asks the same questions of a decoded value (a `const KiwiValue*`) and of a value in
+// the message's bytes (FigByteValue): these answer them for a decoded one.
+bool fig_holds_str(const KiwiValue* v) {
+    return v && std::holds_alternative<model::json::KiwiStr>(v->v);
+}
+template <class F>
+bool fig_entries(const KiwiValue* v, F&& each) {
+    const auto* o = v ? std::get_if<model::json::KiwiObject>(&v->v) : nullptr;
+    if (!o) return false;
+    for (const model::json::KiwiField& f : *o)
+        each(f.name, &f.value);
+    return true;
+}
+template <class F>
+bool fig_items(const KiwiValue* v, F&& each) {
+    const KiwiArray* items = fig_array(v);
+    if (!items) return false;
+    for (const KiwiValue& item : *items)
+        each(&item);
+    return true;
+}
+
+// The first entry of the name; none for no object.
+template <class V>
+V plain_field(const V& v, model::json::KiwiName name) {
+    V out{};
+    fig_entries(v, [&](model::json::KiwiName n, const V& value) {
+        if (!out && n == name) out = value;
+    });
+    return out;
+}
+// Whether the value is an object.
+template <class V>
+bool plain_is_object(const V& v) {
+    return fig_is_object(v);
+}
+
 // The first entry of each name in one pass, as kiwi_field finds them one by one.
-template <std::size_t N>
-std::array<const KiwiValue*, N> first_entries(const KiwiValue& v, const model::json::KiwiName (&names)[N]) {
-    std::array<const KiwiValue*, N> out{};
-    if (const auto* o = std::get_if<model::json::KiwiObject>(&v.v))
-        for (const model::json::KiwiField& f : *o)
-            for (std::size_t i = 0; i < N; ++i)
-                if (f.name == names[i]) {
-                    if (!out[i]) out[i] = &f.value;
-                    break;
-                }
+template <class V, std::size_t N>
+std::array<V, N> first_entries(const V& v, const model::json::KiwiName (&names)[N]) {
+    std::array<V, N> out{};
+    fig_entries(v, [&](model::json::KiwiName name, const V& value) {
+        for (std::size_t i = 0; i < N; ++i)
+            if (name == names[i]) {
+                if (!out[i]) out[i] = value;
+                break;
+            }
+    });
     return out;
 }
 
 // read_fig_transform and read_fig_vector, each in one pass over the object.
-std::optional<geom::Affine> plain_transform(const KiwiValue& v) {
+template <class V>
+std::optional<geom::Affine> plain_transform(const V& v) {
     static const model::json::KiwiName kNames[] = {"m00", "m01", "m02", "m10", "m11", "m12"};
     const auto at = first_entries(v, kNames);
     double m[6];
@@ -2083,7 +2122,8 @@ std::optional<geom::Affine> plain_transform(const KiwiValue& v) {
     }
     return geom::Affine{m[0], m[3], m[1], m[4], m[2], m[5]};
 }
-std::optional<geom::Vec2> plain_vector(const KiwiValue& v) {
+template <class V>
+std::optional<geom::Vec2> plain_vector(const V& v) {
     static const model::json::KiwiName kNames[] = {"x", "y"};
     const auto at = first_entries(v, kNames);
     auto x = fig_number(at[0]), y = fig_number(at[1]);
@@ -2114,9 +2154,6 @@ const std::string* plain_font_style(std::string_view given) {
     return k.style ? &*k.style : nullptr;
 }
 
-// The text of a plain text record: what map_fig_text writes of it into the REST-form object, read as
-// map_rest_text reads that object, but for the cut of long characters and the style runs (the import
-// makes both), and the layer sizing its auto resize gives.
 // The members of a text record read_fig_plain_text reads, in this order (the first entry of each name).
 enum TextMember {
     font_name,
@@ -2137,32 +2174,54 @@ enum TextMember {
     text_data,
     kTextMembers
 };
-using TextMembers = std::array<const KiwiValue*, kTextMembers>;
+template <class V>
+using TextMembers = std::array<V, kTextMembers>;
 
-rest::PlainText read_fig_plain_text(const KiwiValue& record, const TextMembers& at) {
-    const KiwiValue* const one[] = {&record};
-    const std::span<const KiwiValue* const> stack(one);
+// Of a line whose first `indentationLevel` is `level`.
+template <class V>
+std::uint64_t plain_line_nesting(const V& level_value, bool listed) {
+    auto n = fig_number(level_value);
+    const double level = n && std::isfinite(*n) ? std::clamp(std::trunc(*n), 0.0, 255.0) : 0;
+    return static_cast<std::uint64_t>(listed && level > 0 ? level - 1 : level);
+}
+
+// The text of a plain text record: what map_fig_text writes of it into the REST-form object, read as
+// map_rest_text reads that object, but for the cut of long characters and the style runs (the import
+// makes both), and the layer sizing its auto resize gives.
+template <class V>
+rest::PlainText read_fig_plain_text(const TextMembers<V>& at) {
+    using model::json::KiwiName;
+    static const KiwiName kUrl("url");
+    static const KiwiName kDataNames[] = {"characters", "lines"};
+    static const KiwiName kFontNames[] = {"family", "style"};
+    static const KiwiName kNumberNames[] = {"value", "units"};
+    static const KiwiName kLineNames[] = {"lineType", "listStartOffset", "indentationLevel"};
     // The object holds no non-finite number: the import reads those as absent.
     auto finite = [](std::optional<double> n) { return n && std::isfinite(*n) ? n : std::nullopt; };
     rest::PlainText out;
     model::TextData& text = out.data;
     model::TextStyle& style = text.style;
-    if (auto chars = fig_text_characters(stack)) text.characters = std::string(*chars);
-    if (const KiwiValue* font = at[font_name]; fig_is_object(font)) {
-        auto named = [&](std::string_view f) {
-            auto t = fig_text(kiwi_field(*font, f));
+    // As fig_text_characters: a plain record has no generated sublayer to take them from.
+    const auto data = first_entries(at[text_data], kDataNames);
+    if (auto chars = fig_text(data[0]); chars && !rest::trim_whitespace(*chars).empty())
+        text.characters = std::string(*chars);
+    if (const V& font = at[font_name]; plain_is_object(font)) {
+        const auto members = first_entries(font, kFontNames);
+        auto named = [&](const V& f) {
+            auto t = fig_text(f);
             return t && !t->empty() ? t : std::nullopt;
         };
-        if (auto f = named("family")) style.font_family = rest::cut_200(*f);
-        if (auto f = named("style"))
+        if (auto f = named(members[0])) style.font_family = rest::cut_200(*f);
+        if (auto f = named(members[1]))
             if (const std::string* name = plain_font_style(*f)) style.font_style = *name;
     }
     const auto own_size = fig_number(at[font_size]);
     if (auto size = finite(own_size)) style.font_size = std::clamp(*size, 1.0, 10000.0);
-    if (const KiwiValue* lh = at[line_height]) {
-        const bool object = fig_is_object(lh);
-        const double v = object ? fig_number_field(*lh, "value").value_or(100) : 100;
-        auto units = object ? fig_text(kiwi_field(*lh, "units")) : std::nullopt;
+    if (const V& lh = at[line_height]) {
+        const bool object = plain_is_object(lh);
+        const auto members = first_entries(lh, kNumberNames);
+        const double v = object ? fig_number(members[0]).value_or(100) : 100;
+        auto units = object ? fig_text(members[1]) : std::nullopt;
         if (units == "PERCENT" && std::abs(v - 100) < 0.000001)
             style.line_height = model::LineHeightAuto{};
         else if (units == "PERCENT" || units != "PIXELS") {
@@ -2174,13 +2233,23 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record, const TextMembers& 
         }
     }
     if (auto skip = fig_bool(at[skip_ink])) rest::apply_rest_skip_ink(*skip, style);
-    if (const KiwiValue* ls = at[letter_spacing]) {
+    if (const V& ls = at[letter_spacing]) {
         const double font_size = own_size.value_or(12);
         double spacing = 0;
         std::optional<double> percent;
-        if (const auto* o = std::get_if<model::json::KiwiObject>(&ls->v); o && !o->empty()) {
-            const double v = fig_number_field(*ls, "value").value_or(0);
-            auto units = fig_text(kiwi_field(*ls, "units"));
+        bool any = false;
+        std::array<V, 2> members{};
+        fig_entries(ls, [&](KiwiName name, const V& value) {
+            any = true;
+            for (std::size_t i = 0; i < 2; ++i)
+                if (name == kNumberNames[i]) {
+                    if (!members[i]) members[i] = value;
+                    break;
+                }
+        });
+        if (any) {
+            const double v = fig_number(members[0]).value_or(0);
+            auto units = fig_text(members[1]);
             if (units == "PERCENT") {
                 percent = v;
                 spacing = v / 100 * font_size;
@@ -2197,8 +2266,8 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record, const TextMembers& 
     }
     if (auto d = fig_text(at[text_decoration])) rest::apply_rest_decoration(*d, style);
     if (auto c = fig_text(at[text_case])) rest::apply_rest_text_case(*c, style);
-    if (const KiwiValue* link = at[hyperlink]; fig_is_object(link))
-        if (auto url = fig_text(kiwi_field(*link, "url")); url && !rest::trim_whitespace(*url).empty())
+    if (const V& link = at[hyperlink]; plain_is_object(link))
+        if (auto url = fig_text(plain_field(link, kUrl)); url && !rest::trim_whitespace(*url).empty())
             style.link = std::string(url->substr(0, 4096));
     // The object's `textAutoResize` is TRUNCATE when the text is truncated.
     std::optional<std::string_view> resize = fig_text(at[auto_resize]);
@@ -2212,33 +2281,37 @@ rest::PlainText read_fig_plain_text(const KiwiValue& record, const TextMembers& 
     if (auto m = finite(fig_number(at[max_lines])); m && *m >= 1)
         text.max_lines = static_cast<std::uint32_t>(std::min(std::trunc(*m), 100000.0));
     // As map_fig_text_lines writes `lineTypes` and `listStartOffsets`, and map_rest_text reads them.
-    const KiwiValue* data = at[text_data];
-    if (const KiwiArray* lines = fig_is_object(data) ? fig_array(kiwi_field(*data, "lines")) : nullptr) {
+    if (const V& lines = data[1]) {
         bool listed = false, offset = false;
-        for (const KiwiValue& line : *lines) {
-            auto t = fig_text(kiwi_field(line, "lineType"));
+        const bool is_list = fig_items(lines, [&](const V& line) {
+            const auto members = first_entries(line, kLineNames);
+            auto t = fig_text(members[0]);
             listed = listed || t == "UNORDERED_LIST" || t == "ORDERED_LIST";
-            auto n = fig_number(kiwi_field(line, "listStartOffset"));
+            auto n = fig_number(members[1]);
             const auto v = static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
             offset = offset || v != 0;
-        }
-        for (std::size_t i = 0; listed && i < lines->size() && i < 100000; ++i) {
-            const KiwiValue& line = (*lines)[i];
-            auto t = fig_text(kiwi_field(line, "lineType"));
-            model::ParaList p;
-            p.list = t == "ORDERED_LIST"     ? model::ListStyle::numbered
-                     : t == "UNORDERED_LIST" ? model::ListStyle::bulleted
-                                             : model::ListStyle::none;
-            p.indent = static_cast<std::uint8_t>(fig_line_nesting(line, p.list != model::ListStyle::none));
-            if (offset) {
-                auto n = fig_number(kiwi_field(line, "listStartOffset"));
-                const auto v =
-                    static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
-                p.start_offset = static_cast<std::uint32_t>(
-                    std::trunc(std::clamp(static_cast<double>(v), 0.0, 4294967295.0)));
-            }
-            text.paragraphs.push_back(p);
-        }
+        });
+        std::size_t i = 0;
+        if (is_list && listed)
+            fig_items(lines, [&](const V& line) {
+                if (i++ >= 100000) return;
+                const auto members = first_entries(line, kLineNames);
+                auto t = fig_text(members[0]);
+                model::ParaList p;
+                p.list = t == "ORDERED_LIST"     ? model::ListStyle::numbered
+                         : t == "UNORDERED_LIST" ? model::ListStyle::bulleted
+                                                 : model::ListStyle::none;
+                p.indent = static_cast<std::uint8_t>(
+                    plain_line_nesting(members[2], p.list != model::ListStyle::none));
+                if (offset) {
+                    auto n = fig_number(members[1]);
+                    const auto v =
+                        static_cast<std::uint64_t>(n ? std::clamp(std::trunc(*n), 0.0, 4294967295.0) : 0);
+                    p.start_offset = static_cast<std::uint32_t>(
+                        std::trunc(std::clamp(static_cast<double>(v), 0.0, 4294967295.0)));
+                }
+                text.paragraphs.push_back(p);
+            });
     }
     return out;
 }
@@ -2278,112 +2351,137 @@ class PlainNameTable {
     std::array<std::uint8_t, kSlots> values_{};
 };
 
-// As read_fig_plain_layer, but for the fills' place in the list; false as soon as the record does not
-// qualify, with `read` and `solids` part written.
-bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
-                       std::vector<rest::PlainSolid>& solids) {
+enum Member {
+    guid,
+    type,
+    parent_index,
+    phase,
+    name,
+    size,
+    transform,
+    fills,
+    visible,
+    locked,
+    opacity,
+    mask_disabled,
+    blend_mode,
+    stroke_paints,
+    stroke_weight,
+    stroke_align,
+    stroke_join,
+    stroke_cap,
+    miter_limit,
+    corner_radius,
+    horizontal,
+    vertical,
+    fill_geometry,
+    arc_data,
+    kMembers
+};
+// The table's numbers of the text members read_fig_plain_text reads come from here on.
+constexpr std::uint8_t kFirstText = 64;
+static_assert(kMembers < kFirstText && kFirstText + kTextMembers < PlainNameTable::kText);
+
+// Each member's place by its interned name, one probe or two where a record has dozens of entries.
+const PlainNameTable& plain_names() {
     using model::json::KiwiName;
-    enum Member {
-        guid,
-        type,
-        parent_index,
-        phase,
-        name,
-        size,
-        transform,
-        fills,
-        visible,
-        locked,
-        opacity,
-        mask_disabled,
-        blend_mode,
-        stroke_paints,
-        stroke_weight,
-        stroke_align,
-        stroke_join,
-        stroke_cap,
-        miter_limit,
-        corner_radius,
-        horizontal,
-        vertical,
-        fill_geometry,
-        arc_data,
-        kMembers
-    };
-    // The table's numbers of the text members read_fig_plain_text reads come from here on.
-    constexpr std::uint8_t kFirstText = 64;
-    static_assert(kMembers < kFirstText && kFirstText + kTextMembers < PlainNameTable::kText);
     // The members after frameMaskDisabled are those our own export writes of every such layer.
-    static const KiwiName kNames[kMembers] = {"guid",
-                                              "type",
-                                              "parentIndex",
-                                              "phase",
-                                              "name",
-                                              "size",
-                                              "transform",
-                                              "fillPaints",
-                                              "visible",
-                                              "locked",
-                                              "opacity",
-                                              "frameMaskDisabled",
-                                              "blendMode",
-                                              "strokePaints",
-                                              "strokeWeight",
-                                              "strokeAlign",
-                                              "strokeJoin",
-                                              "strokeCap",
-                                              "miterLimit",
-                                              "cornerRadius",
-                                              "horizontalConstraint",
-                                              "verticalConstraint",
-                                              "fillGeometry",
-                                              "arcData"};
-    // The members of texts: those read_fig_plain_text reads, and those only the other tool's layout uses.
-    static const std::vector<KiwiName> kTextNames = [] {
-        std::vector<KiwiName> names{"fontName",
-                                    "fontSize",
-                                    "lineHeight",
-                                    "letterSpacing",
-                                    "textCase",
-                                    "textDecoration",
-                                    "textDecorationSkipInk",
-                                    "hyperlink",
-                                    "textAlignHorizontal",
-                                    "textAlignVertical",
-                                    "textAutoResize",
-                                    "textTruncation",
-                                    "paragraphSpacing",
-                                    "paragraphIndent",
-                                    "maxLines",
-                                    "textData"};
-        names.insert(names.end(), std::begin(kFigTextLayoutMembers), std::end(kFigTextLayoutMembers));
-        return names;
-    }();
-    // Each member's place by its interned name, one probe or two where a record has dozens of entries.
     static const PlainNameTable kTable = [] {
+        static const KiwiName kNames[kMembers] = {"guid",
+                                                  "type",
+                                                  "parentIndex",
+                                                  "phase",
+                                                  "name",
+                                                  "size",
+                                                  "transform",
+                                                  "fillPaints",
+                                                  "visible",
+                                                  "locked",
+                                                  "opacity",
+                                                  "frameMaskDisabled",
+                                                  "blendMode",
+                                                  "strokePaints",
+                                                  "strokeWeight",
+                                                  "strokeAlign",
+                                                  "strokeJoin",
+                                                  "strokeCap",
+                                                  "miterLimit",
+                                                  "cornerRadius",
+                                                  "horizontalConstraint",
+                                                  "verticalConstraint",
+                                                  "fillGeometry",
+                                                  "arcData"};
+        // The members of texts: those read_fig_plain_text reads, and those only the other tool's layout
+        // uses.
+        std::vector<KiwiName> text_names{"fontName",
+                                         "fontSize",
+                                         "lineHeight",
+                                         "letterSpacing",
+                                         "textCase",
+                                         "textDecoration",
+                                         "textDecorationSkipInk",
+                                         "hyperlink",
+                                         "textAlignHorizontal",
+                                         "textAlignVertical",
+                                         "textAutoResize",
+                                         "textTruncation",
+                                         "paragraphSpacing",
+                                         "paragraphIndent",
+                                         "maxLines",
+                                         "textData"};
+        text_names.insert(text_names.end(), std::begin(kFigTextLayoutMembers),
+                          std::end(kFigTextLayoutMembers));
         PlainNameTable t;
         for (int i = 0; i < kMembers; ++i)
             t.put(kNames[i], static_cast<std::uint8_t>(i));
-        for (std::size_t j = 0; j < kTextNames.size(); ++j)
-            t.put(kTextNames[j],
+        for (std::size_t j = 0; j < text_names.size(); ++j)
+            t.put(text_names[j],
                   j < kTextMembers ? static_cast<std::uint8_t>(kFirstText + j) : PlainNameTable::kText);
         return t;
     }();
-    const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
-    if (!object) return false;
-    std::array<const KiwiValue*, kMembers> at{};
-    TextMembers text_at{};
+    return kTable;
+}
+
+// The members of a record by the table: false at the first the plain reader does not know.
+template <class V>
+struct PlainMembers {
+    std::array<V, kMembers> at{};
+    TextMembers<V> text_at{};
     bool text_members = false;
-    for (const model::json::KiwiField& f : *object) {
-        const std::uint8_t i = kTable.find(f.name);
+    // The entry, the first of each name kept; false for one the plain reader does not know.
+    bool put(model::json::KiwiName name, const V& value) { return put(plain_names().find(name), value); }
+    bool put(std::uint8_t i, const V& value) {
         if (i == PlainNameTable::kNone) return false;
         if (i >= kFirstText) {
             text_members = true;
-            if (i != PlainNameTable::kText && !text_at[i - kFirstText]) text_at[i - kFirstText] = &f.value;
-            continue;
+            if (i != PlainNameTable::kText && !text_at[i - kFirstText]) text_at[i - kFirstText] = value;
+            return true;
         }
-        if (!at[i]) at[i] = &f.value;
+        if (!at[i]) at[i] = value;
+        return true;
     }
+};
+
+// As fig_constraint_name of the record, whose first entry of the member is `v`.
+template <class V>
+std::string_view plain_constraint(const V& v, std::string_view min_side, std::string_view max_side,
+                                  std::string_view both_sides) {
+    auto name = fig_text(v);
+    if (!name) return min_side;
+    if (*name == "MAX" || *name == "FIXED_MAX") return max_side;
+    if (*name == "CENTER") return "CENTER";
+    if (*name == "STRETCH") return both_sides;
+    if (*name == "SCALE") return "SCALE";
+    return min_side;
+}
+
+// As read_fig_plain_layer, but for the fills' place in the list; false as soon as the record does not
+// qualify, with `read` and `solids` part written.
+template <class V>
+bool read_plain_members(const PlainMembers<V>& members, rest::PlainLayer& read,
+                        std::vector<rest::PlainSolid>& solids) {
+    using model::json::KiwiName;
+    const auto& at = members.at;
     const auto fig_type = fig_text(at[type]);
     if (!fig_type) return false;
     if (*fig_type == "FRAME")
@@ -2396,63 +2494,67 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
         read.kind = rest::PlainKind::text;
     else
         return false;
-    if (text_members && read.kind != rest::PlainKind::text) return false;
+    if (members.text_members && read.kind != rest::PlainKind::text) return false;
     // The first entry of each name in `names`; false when the value is no object or has other names.
-    auto read_only = [](const KiwiValue& v, std::span<const KiwiName> names,
-                        std::span<const KiwiValue*> out) {
-        const auto* o = std::get_if<model::json::KiwiObject>(&v.v);
-        if (!o) return false;
-        for (const model::json::KiwiField& f : *o) {
-            const auto i =
-                static_cast<std::size_t>(std::find(names.begin(), names.end(), f.name) - names.begin());
-            if (i == names.size()) return false;
-            if (!out[i]) out[i] = &f.value;
-        }
-        return true;
+    auto read_only = [](const V& v, std::span<const KiwiName> names, std::span<V> out) {
+        bool others = false;
+        if (!fig_entries(v, [&](KiwiName name, const V& value) {
+                const auto i =
+                    static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+                if (i == names.size())
+                    others = true;
+                else if (!out[i])
+                    out[i] = value;
+            }))
+            return false;
+        return !others;
     };
     enum PaintMember { paint_type, paint_color, paint_opacity, paint_visible, paint_blend, kPaintMembers };
     static const KiwiName kPaintNames[kPaintMembers] = {"type", "color", "opacity", "visible", "blendMode"};
     static const KiwiName kChannels[] = {"r", "g", "b", "a"};
-    if (const KiwiArray* paints = fig_array(at[fills])) {
-        // As map_fig_paint writes a solid paint for the import.
-        for (const KiwiValue& p : *paints) {
-            std::array<const KiwiValue*, kPaintMembers> pm{};
-            std::array<const KiwiValue*, 4> ch{};
-            if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID" ||
-                (pm[paint_color] && !read_only(*pm[paint_color], kChannels, ch)))
-                return false;
-            rest::PlainSolid& solid = solids.emplace_back();
-            if (pm[paint_color]) {
-                solid.has_color = true;
-                solid.r = fig_number(ch[0]).value_or(0);
-                solid.g = fig_number(ch[1]).value_or(0);
-                solid.b = fig_number(ch[2]).value_or(0);
-                solid.a = fig_number(ch[3]).value_or(1);
-            }
-            if (auto o = fig_number(pm[paint_opacity]); o && *o != 1) solid.opacity = *o;
-            if (fig_bool(pm[paint_visible]) == false) solid.hidden = true;
-            if (auto b = fig_text(pm[paint_blend])) solid.blend = std::string(*b);
+    // As map_fig_paint writes a solid paint for the import.
+    bool paints_ok = true;
+    fig_items(at[fills], [&](const V& p) {
+        if (!paints_ok) return;
+        std::array<V, kPaintMembers> pm{};
+        std::array<V, 4> ch{};
+        if (!read_only(p, kPaintNames, pm) || fig_text(pm[paint_type]) != "SOLID" ||
+            (pm[paint_color] && !read_only(pm[paint_color], kChannels, ch))) {
+            paints_ok = false;
+            return;
         }
-    }
+        rest::PlainSolid& solid = solids.emplace_back();
+        if (pm[paint_color]) {
+            solid.has_color = true;
+            solid.r = fig_number(ch[0]).value_or(0);
+            solid.g = fig_number(ch[1]).value_or(0);
+            solid.b = fig_number(ch[2]).value_or(0);
+            solid.a = fig_number(ch[3]).value_or(1);
+        }
+        if (auto o = fig_number(pm[paint_opacity]); o && *o != 1) solid.opacity = *o;
+        if (fig_bool(pm[paint_visible]) == false) solid.hidden = true;
+        if (auto b = fig_text(pm[paint_blend])) solid.blend = std::string(*b);
+    });
+    if (!paints_ok) return false;
     if (at[transform])
-        if (auto r = plain_transform(*at[transform])) read.relative = *r;
+        if (auto r = plain_transform(at[transform])) read.relative = *r;
     if (auto n = fig_text(at[name])) read.name = std::string(*n);
     read.visible = fig_bool(at[visible]);
     read.locked = fig_bool(at[locked]);
     read.opacity = fig_number(at[opacity]);
-    if (at[size]) read.size = plain_vector(*at[size]);
+    if (at[size]) read.size = plain_vector(at[size]);
     if (read.kind == rest::PlainKind::frame) {
         const auto disabled = fig_bool(at[mask_disabled]);
         read.clips = disabled ? !*disabled : true;
     }
     // The texts the import reads of these must outlive the message (names do, strings of it do not).
-    for (const KiwiValue* v : {at[blend_mode], at[stroke_align], at[stroke_join], at[stroke_cap]})
-        if (v && std::holds_alternative<model::json::KiwiStr>(v->v)) return false;
+    for (const V* v : {&at[blend_mode], &at[stroke_align], &at[stroke_join], &at[stroke_cap]})
+        if (fig_holds_str(*v)) return false;
     // An empty stroke list alone: the layer has no strokes either way. Path geometry is read only of
     // vectors, so these kinds leave it out.
     if (at[stroke_paints]) {
-        const KiwiArray* strokes = fig_array(at[stroke_paints]);
-        if (!strokes || !strokes->empty()) return false;
+        bool any = false;
+        if (!fig_items(at[stroke_paints], [&](const V&) { any = true; }) || any) return false;
     }
     // As map_fig_layer_fields and map_paints_and_strokes write these members into the object.
     rest::PlainExtras& x = read.extras;
@@ -2467,26 +2569,35 @@ bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
     if (auto limit = fig_number(at[miter_limit]); limit && *limit > 1)
         x.miter_angle = 2 * std::asin(1 / *limit) * 57.29577951308232;
     x.corner_radius = fig_number(at[corner_radius]);
-    const KiwiValue* const record_stack[] = {&record};
-    const std::string_view h =
-        model::json::fig_constraint_name(record_stack, "horizontalConstraint", "LEFT", "RIGHT", "LEFT_RIGHT");
-    const std::string_view v =
-        model::json::fig_constraint_name(record_stack, "verticalConstraint", "TOP", "BOTTOM", "TOP_BOTTOM");
+    const std::string_view h = plain_constraint(at[horizontal], "LEFT", "RIGHT", "LEFT_RIGHT");
+    const std::string_view v = plain_constraint(at[vertical], "TOP", "BOTTOM", "TOP_BOTTOM");
     if (h != "LEFT" || v != "TOP") {
         x.horizontal = h;
         x.vertical = v;
     }
     if (read.kind == rest::PlainKind::ellipse && at[arc_data]) {
         x.arc = true;
-        if (fig_is_object(at[arc_data])) {
-            x.arc_start = fig_number_field(*at[arc_data], "startingAngle");
-            x.arc_end = fig_number_field(*at[arc_data], "endingAngle");
-            x.arc_inner = fig_number_field(*at[arc_data], "innerRadius");
+        if (plain_is_object(at[arc_data])) {
+            static const KiwiName kArcNames[] = {"startingAngle", "endingAngle", "innerRadius"};
+            const auto arc = first_entries(at[arc_data], kArcNames);
+            x.arc_start = fig_number(arc[0]);
+            x.arc_end = fig_number(arc[1]);
+            x.arc_inner = fig_number(arc[2]);
         }
     }
     if (read.kind == rest::PlainKind::text)
-        read.text = std::make_unique<rest::PlainText>(read_fig_plain_text(record, text_at));
+        read.text = std::make_unique<rest::PlainText>(read_fig_plain_text(members.text_at));
     return true;
+}
+
+bool read_plain_values(const KiwiValue& record, rest::PlainLayer& read,
+                       std::vector<rest::PlainSolid>& solids) {
+    const auto* object = std::get_if<model::json::KiwiObject>(&record.v);
+    if (!object) return false;
+    PlainMembers<const KiwiValue*> members;
+    for (const model::json::KiwiField& f : *object)
+        if (!members.put(f.name, &f.value)) return false;
+    return read_plain_members(members, read, solids);
 }
 
 }  // namespace
@@ -2510,6 +2621,112 @@ bool read_fig_plain_layer_in_place(const KiwiValue& record, rest::PlainLayer& fr
     fresh.first_fill = first;
     fresh.fill_count = solids.size() - first;
     return true;
+}
+
+FigPlainBytesPlan::FigPlainBytesPlan(const KiwiSchema& schema, std::uint32_t definition,
+                                     const std::vector<std::vector<bool>>* left_out) {
+    if (definition >= schema.definitions.size()) return;
+    const KiwiDefinition& def = schema.definitions[definition];
+    if (def.kind != DefinitionKind::Message) return;
+    this->definition = definition;
+    members.resize(def.fields.size());
+    static const model::json::KiwiName kStandIn[] = {"guid", "type", "parentIndex", "phase"};
+    static const model::json::KiwiName kTextStandIn[] = {"fontSize", "textData"};
+    for (std::size_t f = 0; f < def.fields.size(); ++f) {
+        Member& m = members[f];
+        const KiwiField& field = def.fields[f];
+        m.left = left_out && definition < left_out->size() && f < (*left_out)[definition].size() &&
+                 (*left_out)[definition][f];
+        m.slot = plain_names().find(field.name);
+        m.stand_in = std::find(std::begin(kStandIn), std::end(kStandIn), field.name) != std::end(kStandIn)
+                         ? StandIn::always
+                     : std::find(std::begin(kTextStandIn), std::end(kTextStandIn), field.name) !=
+                             std::end(kTextStandIn)
+                         ? StandIn::text
+                         : StandIn::no;
+    }
+}
+
+std::optional<std::size_t> read_fig_plain_bytes(const FigPlainBytesPlan& plan, FigBytes& in,
+                                                std::size_t offset, rest::PlainLayer& fresh,
+                                                std::vector<rest::PlainSolid>& solids, KiwiValue& stand_in,
+                                                std::pmr::memory_resource* arena) {
+    using model::json::KiwiName;
+    if (plan.members.empty() || in.schema == nullptr) return std::nullopt;
+    const KiwiDefinition& def = in.schema->definitions[plan.definition];
+    PlainMembers<FigByteValue> members;
+    // The entries the stand-in keeps, in order (a record repeats a member rarely, and then few times).
+    struct Kept {
+        KiwiName name;
+        FigByteValue value;
+        bool text_only;
+    };
+    std::array<Kept, 16> kept;
+    std::size_t kept_count = 0;
+    std::size_t pos = offset;
+    // The record is a value of depth 0, as the decode gives the items of the message's list.
+    constexpr int kDepth = 0;
+    for (;;) {
+        std::uint32_t number = 0;
+        if (!fig_bytes_detail::u32(in.bytes, pos, number)) return std::nullopt;
+        if (number == 0) break;
+        auto f = def.field_by_value(number);
+        if (!f || !def.fields[*f].type) return std::nullopt;
+        const KiwiField& field = def.fields[*f];
+        const FigPlainBytesPlan::Member& m = plan.members[*f];
+        const FigByteValue value{&in, *field.type, field.is_array, pos, kDepth + 1};
+        const std::size_t end = skip_fig_bytes(in, *field.type, field.is_array, pos, kDepth + 1);
+        if (end == kFigBytesFail) return std::nullopt;
+        pos = end;
+        if (m.left) continue;
+        if (!members.put(m.slot, value)) return std::nullopt;
+        if (m.stand_in != FigPlainBytesPlan::StandIn::no) {
+            if (kept_count == kept.size()) return std::nullopt;
+            kept[kept_count++] = {field.name, value, m.stand_in == FigPlainBytesPlan::StandIn::text};
+        }
+    }
+    const std::size_t first = solids.size();
+    auto give_up = [&]() -> std::optional<std::size_t> {
+        solids.erase(solids.begin() + static_cast<std::ptrdiff_t>(first), solids.end());
+        fresh = rest::PlainLayer{};
+        return std::nullopt;
+    };
+    if (!read_plain_members(members, fresh, solids) || in.failed) return give_up();
+    fresh.first_fill = first;
+    fresh.fill_count = solids.size() - first;
+    // The stand-in, as FigPlainReader::keep cuts it from the decoded record.
+    static const KiwiName kTextData("textData"), kStyleIds("characterStyleIDs"),
+        kOverrides("styleOverrideTable");
+    const bool text = fresh.kind == rest::PlainKind::text;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < kept_count; ++i)
+        count += !kept[i].text_only || text;
+    model::json::KiwiObject object(arena, count);
+    for (std::size_t i = 0; i < kept_count; ++i) {
+        if (kept[i].text_only && !text) continue;
+        model::json::KiwiField& e = object.emplace_back();
+        e.name = kept[i].name;
+        bool ok = true;
+        if (kept[i].name == kTextData && plain_is_object(kept[i].value)) {
+            std::size_t n = 0;
+            fig_entries(kept[i].value, [&](KiwiName name, const FigByteValue&) {
+                n += name == kStyleIds || name == kOverrides;
+            });
+            model::json::KiwiObject data(arena, n);
+            fig_entries(kept[i].value, [&](KiwiName name, const FigByteValue& v) {
+                if (name != kStyleIds && name != kOverrides) return;
+                model::json::KiwiField& d = data.emplace_back();
+                d.name = name;
+                ok = ok && build_fig_value(v, d.value, arena);
+            });
+            e.value.v = std::move(data);
+        } else {
+            ok = build_fig_value(kept[i].value, e.value, arena);
+        }
+        if (!ok || in.failed) return give_up();
+    }
+    stand_in.v = std::move(object);
+    return pos;
 }
 
 namespace {
