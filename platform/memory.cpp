@@ -30,6 +30,20 @@ void advise_large_pages(void* p, std::size_t bytes) {
 #endif
 }
 
+void prefault_memory(void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    if (start > UINTPTR_MAX - bytes) return;
+    const std::uintptr_t a = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t e = (start + bytes) & ~(kPage - 1);
+    if (e > a) (void)madvise(reinterpret_cast<void*>(a), e - a, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void* map_memory(std::size_t bytes) {
     if (bytes == 0) return nullptr;
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

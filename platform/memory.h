@@ -10,6 +10,11 @@ namespace brendosta::platform {
 // A hint only; nothing happens where the system does not offer it.
 void advise_large_pages(void* p, std::size_t bytes);
 
+// Commits the whole pages of [p, p + bytes) now, as writing them would, without changing what they
+// hold: one call for many page faults, and from another thread than the one about to write them.
+// A hint only; nothing happens where the system does not offer it.
+void prefault_memory(void* p, std::size_t bytes);
+
 // From now on the process keeps freed heap memory for its next allocations, up to 64 MiB beyond what
 // is in use, and takes blocks up to 32 MiB from the heap: work that frees and takes the same tens of
 // megabytes call after call (a large boolean's sweep, whose storage is the sweep library's own) stops

@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "base/thread_pool.h"
 #include "base/unicode.h"
 #include "json/json_type.h"
+#include "platform/memory.h"
 
 namespace brendosta::format::fig {
 
@@ -103,11 +105,35 @@ std::optional<InflatedRoom> inflate_in_one_pass(std::span<const std::uint8_t> in
     out.bytes.reset(new (std::nothrow) std::uint8_t[room]);
     if (!out.bytes) return std::nullopt;
     std::size_t used_in = 0;
-    const libdeflate_result rc =
-        wrapped ? libdeflate_zlib_decompress_ex(d.get(), in.data(), in.size(), out.bytes.get(), room,
-                                                &used_in, &out.size)
-                : libdeflate_deflate_decompress_ex(d.get(), in.data(), in.size(), out.bytes.get(), room,
-                                                   &used_in, &out.size);
+    libdeflate_result rc = LIBDEFLATE_BAD_DATA;
+    const auto inflate = [&] {
+        rc = wrapped ? libdeflate_zlib_decompress_ex(d.get(), in.data(), in.size(), out.bytes.get(), room,
+                                                     &used_in, &out.size)
+                     : libdeflate_deflate_decompress_ex(d.get(), in.data(), in.size(), out.bytes.get(), room,
+                                                        &used_in, &out.size);
+    };
+    // In fresh memory each page written is a fault, and the faults take several times the inflate's
+    // own time: workers commit the room's pages side by side, in order, while it runs, and stop once it
+    // has ended (it outpaces them, so few are committed for nothing); the inflate faults in what they
+    // have not reached. Up to 32 times the input, past what messages usually inflate to.
+    constexpr std::uint64_t kPrefaultRatio = 32;
+    constexpr std::size_t kPrefaultStep = std::size_t{1} << 20;
+    const auto ahead =
+        static_cast<std::size_t>(std::min<std::uint64_t>(room, std::uint64_t{in.size()} * kPrefaultRatio));
+    if (ahead < 2 * kPrefaultStep) {
+        inflate();
+    } else {
+        std::atomic<bool> ended{false};
+        const std::size_t steps = ahead / kPrefaultStep;
+        fig_workers().parallel_for(steps + 1, [&](std::size_t i) {
+            if (i == 0) {
+                inflate();
+                ended.store(true, std::memory_order_relaxed);
+            } else if (!ended.load(std::memory_order_relaxed)) {
+                platform::prefault_memory(out.bytes.get() + (i - 1) * kPrefaultStep, kPrefaultStep);
+            }
+        });
+    }
     if (rc != LIBDEFLATE_SUCCESS) return std::nullopt;
     return out;
 }

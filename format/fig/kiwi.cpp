@@ -641,10 +641,9 @@ struct Gathered {
         return *new (&room[count++]) Entry{name, {}};
     }
     Entry& at(std::size_t i) { return *std::launder(reinterpret_cast<Entry*>(&room[i])); }
-    // The entries moved, in order, into `object` (empty, with room for them).
+    // The entries moved, in order, over the `count` empty ones of `object`.
     void move_into(KiwiObject& object) {
-        for (std::size_t i = 0; i < count; ++i)
-            std::memcpy(static_cast<void*>(&object.emplace_back()), &room[i], sizeof(Entry));
+        if (count > 0) std::memcpy(static_cast<void*>(object.data()), room.data(), count * sizeof(Entry));
         count = 0;
     }
     Gathered() = default;
@@ -667,7 +666,7 @@ struct MessageDecoder {
     // Long lists are decoded side by side when set (never inside a block decoded so).
     const KiwiSideBySide* side = nullptr;
     // Per definition, per field: left out of messages (walked, checked and counted, but not built).
-    const std::vector<std::vector<bool>>* left_out = nullptr;
+    const std::vector<std::vector<std::uint8_t>>* left_out = nullptr;
     // A message's entries are gathered here, one room per depth, and then moved into a list of their
     // exact count: growing the message's own list would leave up to half of it unused.
     std::vector<Gathered> scratch = std::vector<Gathered>(kMaxKiwiDepth + 1);
@@ -722,6 +721,7 @@ struct MessageDecoder {
             case DefinitionKind::Message: {
                 Gathered& gathered = scratch[static_cast<std::size_t>(depth)];
                 if constexpr (Build) gathered.drop();  // what a failed message left
+                const std::uint8_t* left_of = left_out != nullptr ? (*left_out)[d].data() : nullptr;
                 std::size_t built = 0;
                 for (;;) {
                     std::uint32_t number = 0;
@@ -731,7 +731,7 @@ struct MessageDecoder {
                     if (!f) return r.fail("message: " + def.name + " has no field " + std::to_string(number));
                     const auto& field = def.fields[*f];
                     if constexpr (Build) {
-                        if (left_out && (*left_out)[d][*f]) {
+                        if (left_of != nullptr && left_of[*f] != 0) {
                             KiwiValue unused;
                             if (!this->field<false>(field, depth, unused)) return false;
                             continue;
@@ -741,7 +741,7 @@ struct MessageDecoder {
                         // Nothing is counted: a left-out member is walked as any other.
                         if (!this->field<false>(field, depth, out)) return false;
                     } else {
-                        const bool left = left_out && (*left_out)[d][*f];
+                        const bool left = left_of != nullptr && left_of[*f] != 0;
                         if (left) ++untallied;
                         const bool ok = this->field<false>(field, depth, out);
                         if (left) --untallied;
@@ -751,7 +751,7 @@ struct MessageDecoder {
                 }
                 if constexpr (!Build) take(16 + built * sizeof(Entry));
                 if constexpr (Build) {
-                    gathered.move_into(emplace_value<KiwiObject>(out, arena, gathered.count));
+                    gathered.move_into(emplace_value<KiwiObject>(out, std::size_t{gathered.count}, arena));
                 }
                 return true;
             }
@@ -1040,8 +1040,9 @@ struct MessageDecoder {
 };
 
 // Per definition, per field: whether messages leave the field out.
-std::vector<std::vector<bool>> left_out_fields(const KiwiSchema& schema, std::span<const KiwiName> names) {
-    std::vector<std::vector<bool>> left_out(schema.definitions.size());
+std::vector<std::vector<std::uint8_t>> left_out_fields(const KiwiSchema& schema,
+                                                       std::span<const KiwiName> names) {
+    std::vector<std::vector<std::uint8_t>> left_out(schema.definitions.size());
     for (std::size_t d = 0; d < schema.definitions.size(); ++d) {
         const KiwiDefinition& def = schema.definitions[d];
         if (def.kind != DefinitionKind::Message) continue;
@@ -1061,7 +1062,7 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
                                                          std::span<const KiwiName> left_out) {
     MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget,
                        arena ? arena : std::pmr::get_default_resource()};
-    std::vector<std::vector<bool>> left;
+    std::vector<std::vector<std::uint8_t>> left;
     if (!left_out.empty()) {
         left = left_out_fields(schema, left_out);
         dec.left_out = &left;
@@ -1076,7 +1077,7 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
                                                          std::uint64_t value_budget,
                                                          const KiwiSideBySide& side) {
     MessageDecoder dec{schema, Reader{bytes, 0, {}}, value_budget, &side.arena, &side};
-    std::vector<std::vector<bool>> left_out;
+    std::vector<std::vector<std::uint8_t>> left_out;
     if (!side.left_out.empty()) {
         left_out = left_out_fields(schema, side.left_out);
         dec.left_out = &left_out;
@@ -1118,6 +1119,11 @@ namespace {
 // large pages: a decoded message is written once across tens of megabytes, and each small page would
 // be a fault of its own.
 class MappedBlocks final : public std::pmr::memory_resource {
+  public:
+    explicit MappedBlocks(bool large_pages) : large_pages_(large_pages) {}
+
+  private:
+    const bool large_pages_;
     static constexpr std::size_t kMapped = std::size_t{64} << 10;
     static constexpr std::size_t kLarge = std::size_t{2} << 20;
     static std::align_val_t alignment(std::size_t align) {
@@ -1127,7 +1133,7 @@ class MappedBlocks final : public std::pmr::memory_resource {
         if (bytes < kMapped) return ::operator new(bytes, alignment(align));
         void* p = platform::map_memory(bytes);
         if (p == nullptr) throw std::bad_alloc();
-        if (bytes >= kLarge) platform::advise_large_pages(p, bytes);
+        if (large_pages_ && bytes >= kLarge) platform::advise_large_pages(p, bytes);
         return p;
     }
     void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
@@ -1142,7 +1148,12 @@ class MappedBlocks final : public std::pmr::memory_resource {
 }  // namespace
 
 std::pmr::memory_resource* kiwi_mapped_blocks() {
-    static MappedBlocks blocks;
+    static MappedBlocks blocks(true);
+    return &blocks;
+}
+
+std::pmr::memory_resource* kiwi_small_page_blocks() {
+    static MappedBlocks blocks(false);
     return &blocks;
 }
 

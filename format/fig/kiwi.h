@@ -178,6 +178,9 @@ class KiwiItemSink {
 
 // Blocks for arenas: the large ones mapped apart from the heap, freed to the system when they end.
 std::pmr::memory_resource* kiwi_mapped_blocks();
+// The same on small pages only: a large page is zeroed whole when first touched and may wait for the
+// system to gather one, which blocks built side by side cannot afford.
+std::pmr::memory_resource* kiwi_small_page_blocks();
 
 // An arena whose allocations can be taken back from the last one on: rewind() to a mark() frees what
 // was handed out after it, for the next allocations. Its blocks come from `upstream` and go back when
@@ -243,10 +246,10 @@ class KiwiArena final : public std::pmr::memory_resource {
         std::atomic<std::size_t> taken{0};
         void* do_allocate(std::size_t bytes, std::size_t align) override {
             taken.fetch_add(bytes, std::memory_order_relaxed);
-            return kiwi_mapped_blocks()->allocate(bytes, align);
+            return kiwi_small_page_blocks()->allocate(bytes, align);
         }
         void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-            kiwi_mapped_blocks()->deallocate(p, bytes, align);
+            kiwi_small_page_blocks()->deallocate(p, bytes, align);
         }
         bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
     };
