@@ -358,6 +358,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             if (!id) continue;
             g.id = *id;
             g.has_id = true;
+            if (i < ctx.plain_runs.size() && ctx.plain_read[i] == FigMapContext::PlainRead::read)
+                ctx.plain_guids[i] = {id->session, id->local};
             g.removed = is_text(f.phase, "REMOVED");
             g.marks = node_marks(f);
             if (fig_is_object(f.parent)) {
@@ -420,9 +422,9 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     }
     ctx.nodes.sort();
     std::vector<std::size_t>().swap(order);
+    // A child by its change (live, so the one its id finds), its position read where it was gathered.
     struct Child {
-        std::string_view position;
-        std::size_t at;  // the change: live, so the one its id finds
+        std::size_t at;
     };
     std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
     // Siblings mostly follow each other: the last parent's list is found without hashing.
@@ -435,7 +437,7 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             last_list = &lists[pid];
             last_parent = pid;
         }
-        last_list->push_back({seen[i].position_text(), i});
+        last_list->push_back({i});
     }
     for (const std::vector<Later>& block : later)
         for (const Later& l : block) {
@@ -485,7 +487,8 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             std::vector<Child>& list = *parents[p].second;
             // By position, then id text.
             const auto by_position = [&](const Child& a, const Child& b) {
-                if (const int c = a.position.compare(b.position); c != 0) return c < 0;
+                if (const int c = seen[a.at].position_text().compare(seen[b.at].position_text()); c != 0)
+                    return c < 0;
                 return model::json::fig_guid_text_key(seen[a.at].id) <
                        model::json::fig_guid_text_key(seen[b.at].id);
             };
@@ -732,18 +735,26 @@ std::optional<std::string> fig_swap_default_ref(const FigMapContext& ctx, const 
 
 namespace {
 
-// What placing gives the layers the index read (see FigMapContext::placings), side by side: each
-// index is placed once.
+// What placing gives the layers the index read and the walk took (see FigMapContext::plain_guids),
+// side by side.
 void place_plain_layers(FigMapContext& ctx) {
-    for_blocks(ctx.placings.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            const FigMapContext::PlainPlacing& p = ctx.placings[k];
-            rest::PlainLayer& plain = ctx.plain[p.index];
-            plain.id = p.key;
-            plain.relative = ctx.placements[p.placement] * plain.relative;
+    std::sort(ctx.placed_apart.begin(), ctx.placed_apart.end());
+    static constexpr geom::Affine kIdentity{};
+    for_blocks(ctx.plain_read.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
+        auto apart = std::lower_bound(ctx.placed_apart.begin(), ctx.placed_apart.end(),
+                                      std::pair<std::size_t, std::size_t>{begin, 0});
+        for (std::size_t i = begin; i < end; ++i) {
+            if (ctx.plain_read[i] != FigMapContext::PlainRead::taken) continue;
+            const geom::Affine* placement = &kIdentity;
+            if (apart != ctx.placed_apart.end() && apart->first == i)
+                placement = &ctx.placements[(apart++)->second];
+            rest::PlainLayer& plain = ctx.plain[i];
+            const FigMapContext::PlainGuid g = ctx.plain_guids[i];
+            plain.id = model::json::fig_guid_text(FigGuid{g.session, g.local});
+            plain.relative = *placement * plain.relative;
         }
     });
-    ctx.placings.clear();
+    ctx.placed_apart.clear();
     ctx.placements.clear();
 }
 
@@ -843,6 +854,7 @@ void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArr
     ctx.plain_read = std::move(reader.read);
     ctx.plain_records = changes.data();
     ctx.plain_runs.assign(ctx.plain_read.size(), 0);
+    ctx.plain_guids = std::make_unique_for_overwrite<FigMapContext::PlainGuid[]>(ctx.plain_read.size());
     std::size_t total = 0;
     for (const auto& b : reader.solids)
         total += b.list.size();
@@ -869,7 +881,9 @@ void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArr
 
 FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::uint64_t layer_budget,
                               FigTreeForm form, FigPlainReader* reader) {
-    FigMapContext ctx;
+    // Held apart so that its tables are freed off the open's path (see the end).
+    auto held = std::make_unique<FigMapContext>();
+    FigMapContext& ctx = *held;
     ctx.for_import = form != FigTreeForm::whole;
     ctx.layer_budget = layer_budget;
     ctx.work_budget = layer_budget * 4;
@@ -912,6 +926,9 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     out.plain = std::move(ctx.plain);
     out.plain_layers = ctx.plain_layers;
     out.names_images = ctx.names_images;
+    // What is left of the context is freed on a worker: the result holds nothing of it.
+    FigMapContext* left = held.release();
+    if (!index_pool().post([left] { delete left; })) delete left;
     return out;
 }
 

@@ -266,14 +266,14 @@ struct FigMapContext {
     std::vector<PlainRead> plain_read;
     std::uint64_t plain_layers = 0;  // placed
     const KiwiValue* plain_records = nullptr;
-    // The layers the index read are placed (their id and transform written) side by side once the
-    // tree is walked: the walk does not reach into each. Keys are texts of the child lists.
-    struct PlainPlacing {
-        std::size_t index;
-        std::string_view key;
-        std::uint32_t placement;  // in `placements`
+    // The layers the index read are placed (their id, the text of their guid, and their transform
+    // written) side by side once the tree is walked: the walk does not reach into each. Those placed
+    // by other than the identity are listed with their placement's place in `placements`.
+    struct PlainGuid {
+        std::uint64_t session, local;
     };
-    std::vector<PlainPlacing> placings;
+    std::unique_ptr<PlainGuid[]> plain_guids;  // of each layer the index read
+    std::vector<std::pair<std::size_t, std::size_t>> placed_apart;
     std::vector<geom::Affine> placements;
     // Of each layer the index read: a text whose style runs are read as it is placed.
     std::vector<std::uint8_t> plain_runs;

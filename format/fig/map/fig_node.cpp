@@ -2739,6 +2739,29 @@ PlainRead* plain_state_of(FigMapContext& ctx, const KiwiValue* record) {
     return i ? &ctx.plain_read[*i] : nullptr;
 }
 
+// Takes layer `index`, read by the index from `record`, into the tree. Its id and transform are
+// written with the others' once the tree is walked: its key is the text of its guid, as every key of a
+// child list is.
+void take_plain_read(FigMapContext& ctx, std::size_t index, const KiwiValue& record,
+                     const geom::Affine& placement) {
+    ctx.plain_read[index] = PlainRead::taken;
+    ++ctx.layers;
+    ++ctx.plain_layers;
+    ctx.plain.name(index);
+    static constexpr geom::Affine kIdentity{};
+    if (std::memcmp(&placement, &kIdentity, sizeof placement) != 0) {
+        if (ctx.placements.empty() || std::memcmp(&ctx.placements.back(), &placement, sizeof placement) != 0)
+            ctx.placements.push_back(placement);
+        ctx.placed_apart.emplace_back(index, ctx.placements.size() - 1);
+    }
+    if (index < ctx.plain_runs.size() && ctx.plain_runs[index])
+        if (const KiwiValue* data = kiwi_field(record, "textData"); fig_is_object(data)) {
+            json runs = json::object();
+            map_fig_style_runs(ctx, runs, LayerStack{&record}, *data);
+            if (!runs.empty()) ctx.plain[index].text->runs = std::move(runs);
+        }
+}
+
 // A layer the import takes as values (rest::PlainLayer): a frame, rectangle or ellipse outside any
 // instance whose record has only the members read_fig_plain_layer knows, and whose paints are solid with
 // only theirs. The values are what its REST-form object would hold. Its index in `plain`; none, with
@@ -2753,20 +2776,7 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
     std::size_t index = 0;
     if (state && *state == PlainRead::read) {
         index = static_cast<std::size_t>(state - ctx.plain_read.data());
-        *state = PlainRead::taken;
-        ++ctx.layers;
-        ++ctx.plain_layers;
-        ctx.plain.name(index);
-        // Its id and transform are written with the others' once the tree is walked.
-        if (ctx.placements.empty() || std::memcmp(&ctx.placements.back(), &placement, sizeof placement) != 0)
-            ctx.placements.push_back(placement);
-        ctx.placings.push_back({index, key, static_cast<std::uint32_t>(ctx.placements.size() - 1)});
-        if (index < ctx.plain_runs.size() && ctx.plain_runs[index])
-            if (const KiwiValue* data = kiwi_field(record, "textData"); fig_is_object(data)) {
-                json runs = json::object();
-                map_fig_style_runs(ctx, runs, LayerStack{&record}, *data);
-                if (!runs.empty()) ctx.plain[index].text->runs = std::move(runs);
-            }
+        take_plain_read(ctx, index, record, placement);
     } else {
         rest::PlainLayer read;
         if (!read_fig_plain_layer(*ctx.nodes.whole(&record), read, ctx.plain.solids)) return std::nullopt;
