@@ -167,6 +167,8 @@ std::optional<std::size_t> FigPlainReader::read_bytes(std::size_t b, std::size_t
     make_plain_block(index);
     rest::PlainLayer& layer = plain[index];
     std::vector<rest::PlainSolid>& list = solids[b].list;
+    // Most layers have a fill: the block's list is not grown step by step.
+    if (list.capacity() == 0) list.reserve(block);
     const std::size_t first = list.size();
     FigBytes in = bytes_;
     const auto end = read_fig_plain_bytes(*plan_, in, offset, layer, list, stand_in, &arena);
@@ -198,6 +200,7 @@ void FigPlainReader::begin(std::size_t items, std::size_t blocks, std::size_t bl
     for (std::size_t b = 0; b < blocks_of_plain; ++b)
         plain.blocks[b].reserve(plain_block_size(b));
     made_ = std::make_unique<std::once_flag[]>(blocks_of_plain);
+    ready_ = std::make_unique<std::atomic<bool>[]>(blocks_of_plain);
 }
 
 std::size_t FigPlainReader::plain_block_size(std::size_t b) const {
@@ -207,7 +210,10 @@ std::size_t FigPlainReader::plain_block_size(std::size_t b) const {
 void FigPlainReader::make_plain_block(std::size_t index) {
     const std::size_t b = index / rest::PlainLayerList::kBlock;
     if (b >= plain.blocks.size()) return;
+    // Asked for each record: once made, a block is seen so without the once flag's call.
+    if (ready_[b].load(std::memory_order_acquire)) return;
     std::call_once(made_[b], [&] { plain.blocks[b].resize(plain_block_size(b)); });
+    ready_[b].store(true, std::memory_order_release);
 }
 
 bool FigPlainReader::keep(std::size_t b, std::size_t index, const KiwiValue& item, std::size_t offset,

@@ -4,6 +4,7 @@
 // components and instances (expanded from their mains, overrides laid over), text, vector geometry.
 // It never fails: what it cannot carry over becomes a note.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +91,7 @@ class FigPlainReader final : public KiwiItemSink {
     std::size_t plain_block_size(std::size_t b) const;
     std::size_t items_ = 0;
     std::unique_ptr<std::once_flag[]> made_;
+    std::unique_ptr<std::atomic<bool>[]> ready_;
     std::unique_ptr<FigPlainBytesPlan> plan_;
     FigBytes bytes_;
 };

@@ -17,11 +17,7 @@ using model::json::KiwiStr;
 namespace fig_bytes_detail {
 
 // Each reader decodes as the message decoder's does, and fails where it would.
-bool u32(std::span<const std::uint8_t> b, std::size_t& pos, std::uint32_t& out) {
-    if (pos < b.size() && b[pos] < 0x80) [[likely]] {
-        out = b[pos++];
-        return true;
-    }
+bool u32_long(std::span<const std::uint8_t> b, std::size_t& pos, std::uint32_t& out) {
     std::uint32_t v = 0;
     for (int i = 0; i < 5; ++i) {
         if (pos >= b.size()) return false;
@@ -186,7 +182,7 @@ std::optional<EnumValue> enum_value(const FigByteValue& v) {
 
 }  // namespace
 
-std::optional<double> fig_number(const FigByteValue& v) {
+std::optional<double> fig_bytes_detail::other_number(const FigByteValue& v) {
     if (!v || v.array) return std::nullopt;
     const auto b = v.in->bytes;
     std::size_t pos = v.pos;
@@ -240,7 +236,7 @@ std::optional<double> fig_number(const FigByteValue& v) {
     return std::nullopt;
 }
 
-std::optional<std::string_view> fig_text(const FigByteValue& v) {
+std::optional<std::string_view> fig_bytes_detail::other_text(const FigByteValue& v) {
     if (!v || v.array) return std::nullopt;
     if (v.kind == KiwiType::Str) {
         std::size_t pos = v.pos;
@@ -254,12 +250,6 @@ std::optional<std::string_view> fig_text(const FigByteValue& v) {
     auto e = enum_value(v);
     if (!e || e->variant == nullptr) return std::nullopt;
     return e->variant->name.text();
-}
-
-std::optional<bool> fig_bool(const FigByteValue& v) {
-    if (!v || v.array || v.kind != KiwiType::Bool) return std::nullopt;
-    if (v.pos >= v.in->bytes.size()) return v.in->failed = true, std::nullopt;
-    return v.in->bytes[v.pos] != 0;
 }
 
 bool fig_is_object(const FigByteValue& v) {

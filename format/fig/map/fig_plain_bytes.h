@@ -5,6 +5,8 @@
 // value would answer it. Anything it does not answer exactly as the decode would (a text that is not
 // valid UTF-8, damaged bytes) marks the read failed, and the record is decoded as before.
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -136,8 +138,17 @@ std::optional<std::size_t> read_fig_plain_bytes(const FigPlainBytesPlan& plan, F
 // --- Inline parts ---------------------------------------------------------------------------------
 
 namespace fig_bytes_detail {
-// The varint readers of the decode; false past the end.
-bool u32(std::span<const std::uint8_t> b, std::size_t& pos, std::uint32_t& out);
+// The varint reader of the decode; false past the end. Inline for the numbers of one byte.
+bool u32_long(std::span<const std::uint8_t> b, std::size_t& pos, std::uint32_t& out);
+inline bool u32(std::span<const std::uint8_t> b, std::size_t& pos, std::uint32_t& out) {
+    if (pos < b.size() && b[pos] < 0x80) [[likely]] {
+        out = b[pos++];
+        return true;
+    }
+    return u32_long(b, pos, out);
+}
+std::optional<double> other_number(const FigByteValue& v);
+std::optional<std::string_view> other_text(const FigByteValue& v);
 }  // namespace fig_bytes_detail
 
 template <class F>
@@ -188,6 +199,47 @@ bool fig_items(const FigByteValue& v, F&& each) {
         pos = end;
     }
     return true;
+}
+
+}  // namespace brendosta::format::fig
+
+namespace brendosta::format::fig {
+
+// Inline for floats, enums and bools, most of what a record holds.
+inline std::optional<double> fig_number(const FigByteValue& v) {
+    if (v && !v.array && v.kind == KiwiType::Float) {
+        const auto b = v.in->bytes;
+        const std::size_t pos = v.pos;
+        if (pos < b.size() && b[pos] == 0) return 0.0;
+        if (pos < b.size() && b.size() - pos >= 4) {
+            const std::uint32_t w =
+                static_cast<std::uint32_t>(b[pos]) | static_cast<std::uint32_t>(b[pos + 1]) << 8 |
+                static_cast<std::uint32_t>(b[pos + 2]) << 16 | static_cast<std::uint32_t>(b[pos + 3]) << 24;
+            const float f = std::bit_cast<float>(std::rotr(w, 9));
+            if (!std::isfinite(f)) return std::nullopt;
+            return static_cast<double>(f);
+        }
+    }
+    return fig_bytes_detail::other_number(v);
+}
+
+inline std::optional<std::string_view> fig_text(const FigByteValue& v) {
+    if (v && !v.array && v.kind == KiwiType::Def && v.def < v.in->schema->definitions.size()) {
+        const KiwiDefinition& def = v.in->schema->definitions[v.def];
+        const auto b = v.in->bytes;
+        if (def.kind == DefinitionKind::Enum && v.pos < b.size() && b[v.pos] < 0x80) {
+            auto f = def.field_by_value(b[v.pos]);
+            if (!f) return std::nullopt;
+            return def.fields[*f].name.text();
+        }
+    }
+    return fig_bytes_detail::other_text(v);
+}
+
+inline std::optional<bool> fig_bool(const FigByteValue& v) {
+    if (!v || v.array || v.kind != KiwiType::Bool) return std::nullopt;
+    if (v.pos >= v.in->bytes.size()) return v.in->failed = true, std::nullopt;
+    return v.in->bytes[v.pos] != 0;
 }
 
 }  // namespace brendosta::format::fig
