@@ -34,20 +34,70 @@ void RestIds::reserve(std::size_t n) {
     std::size_t size = 256;
     while (size < 2 * n && size < (std::size_t{1} << 40))
         size *= 2;
-    if (size > 256) guids_ = base::IdTable<model::NodeId>(size, 2, 2);
+    if (size > 256 && size > slots_.size()) grow(size);
+}
+
+void RestIds::grow(std::size_t size) {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    mask_ = size - 1;
+    count_ = 0;
+    for (const Slot& s : old)
+        if (s.guid != kFree) insert_guid(s.guid, s.layer);
+}
+
+bool RestIds::insert_guid(std::uint64_t guid, model::NodeId layer) {
+    if (guid == kFree) {
+        if (free_guid_) return false;
+        free_guid_ = layer;
+        return true;
+    }
+    if (4 * (count_ + 1) > 2 * slots_.size()) grow(slots_.empty() ? 256 : 2 * slots_.size());
+    std::size_t i = slot_of(guid);
+    for (; slots_[i].guid != kFree; i = (i + 1) & mask_)
+        if (slots_[i].guid == guid) return false;
+    slots_[i] = {guid, layer};
+    ++count_;
+    return true;
 }
 
 bool RestIds::insert(std::string_view id, model::NodeId layer) {
-    if (const auto number = guid_number(id)) {
-        if (guids_.find(*number)) return false;
-        guids_.insert(*number, layer);
-        return true;
-    }
+    if (const auto number = guid_number(id)) return insert_guid(*number, layer);
     return others_.emplace(std::string(id), layer).second;
 }
 
+void RestIds::insert_each(std::span<const std::pair<std::string_view, model::NodeId>> entries,
+                          std::vector<std::size_t>& repeated) {
+    constexpr std::size_t kAhead = 16;
+    // Kept from call to call, as the caller's runs are alike.
+    std::vector<std::optional<std::uint64_t>>& numbers = numbers_;
+    numbers.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        numbers[i] = guid_number(entries[i].first);
+    // Grown ahead, so that the slots fetched stay the slots written.
+    std::size_t guids = 0;
+    for (const auto& n : numbers)
+        guids += n.has_value();
+    while (4 * (count_ + guids) > 2 * slots_.size())
+        grow(slots_.empty() ? 256 : 2 * slots_.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size() && numbers[i + kAhead])
+            __builtin_prefetch(&slots_[slot_of(*numbers[i + kAhead])], 1);
+        const bool fresh = numbers[i]
+                               ? insert_guid(*numbers[i], entries[i].second)
+                               : others_.emplace(std::string(entries[i].first), entries[i].second).second;
+        if (!fresh) repeated.push_back(i);
+    }
+}
+
 const model::NodeId* RestIds::find(std::string_view id) const {
-    if (const auto number = guid_number(id)) return guids_.find(*number);
+    if (const auto number = guid_number(id)) {
+        if (*number == kFree) return free_guid_ ? &*free_guid_ : nullptr;
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = slot_of(*number);; i = (i + 1) & mask_) {
+            if (slots_[i].guid == *number) return &slots_[i].layer;
+            if (slots_[i].guid == kFree) return nullptr;
+        }
+    }
     const auto it = others_.find(id);
     return it == others_.end() ? nullptr : &it->second;
 }
@@ -222,6 +272,7 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
     // The id table is one of the largest parts of the state: grown a layer at a time it is rehashed
     // over and over, each time through cold entries.
     state.ids.reserve(std::min(expected_layers, layer_budget));
+    state.staged.reserve(std::min(expected_layers, layer_budget));
 
     for (const json* root : roots) {
         index_entries(*root, "components", state.components);

@@ -18,7 +18,6 @@
 
 #include "json/json_type.h"
 
-#include "base/id_table.h"
 #include "format/archive_entries.h"
 #include "format/rest/import_notes.h"
 #include "geom/geom.h"
@@ -163,10 +162,29 @@ class RestIds {
     void reserve(std::size_t n);
     // False when the id is held already (its first layer stays).
     bool insert(std::string_view id, model::NodeId layer);
+    // insert() of each in turn, the slots of the next ones fetched ahead (in a large table nearly every
+    // insert misses the cache); the positions of those held already are added to `repeated`.
+    void insert_each(std::span<const std::pair<std::string_view, model::NodeId>> entries,
+                     std::vector<std::size_t>& repeated);
     const model::NodeId* find(std::string_view id) const;
 
   private:
-    base::IdTable<model::NodeId> guids_{256, 2, 2};
+    // Open addressing with linear probing, at most half full; the number kFree is held aside.
+    static constexpr std::uint64_t kFree = ~std::uint64_t{0};
+    struct Slot {
+        std::uint64_t guid = kFree;
+        model::NodeId layer = 0;
+    };
+    std::size_t slot_of(std::uint64_t guid) const {
+        return static_cast<std::size_t>((guid * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    }
+    bool insert_guid(std::uint64_t guid, model::NodeId layer);
+    void grow(std::size_t size);
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0, count_ = 0;
+    std::optional<model::NodeId> free_guid_;
+    std::vector<std::optional<std::uint64_t>> numbers_;  // scratch of insert_each
     std::unordered_map<std::string, model::NodeId, TextHash, std::equal_to<>> others_;
 };
 
@@ -191,6 +209,20 @@ struct RestImportState {
     // a whole map is built from sorted records, not one insertion each.
     std::vector<std::pair<model::NodeId, std::shared_ptr<model::Node>>> staged;
     std::size_t staged_hint = 0;  // where the last staged parent was found
+    // Plain layers placed in the tree (id, parent, transform, notes) but not yet made: the walk does in
+    // order what reads or writes the import's state, then a run of them is made and staged at once.
+    struct PlacedPlain {
+        std::size_t index = 0;  // in `plain`
+        model::NodeId id = 0, parent = 0;
+        geom::Affine transform;  // against the parent
+        // Its children among the placed (positions in `placed`, -1 for none) in order.
+        std::int32_t first_child = -1, last_child = -1, next_sibling = -1;
+        bool walked = false;  // its children were walked: its entry of `plain` is done with once made
+    };
+    std::vector<PlacedPlain> placed;
+    std::size_t placed_hint = 0;
+    std::uint64_t placed_runs = 0;                                       // runs made so far
+    std::vector<std::pair<std::string_view, model::NodeId>> placed_ids;  // scratch of the making
 
     RestIds ids;
     std::vector<PendingInstance> instances;

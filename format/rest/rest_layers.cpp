@@ -1275,9 +1275,12 @@ class ReleaseWhenRead {
     std::optional<std::size_t> own_refs_;
 };
 
+void make_placed_layers(RestImportState& state);
+
 }  // namespace
 
 void put_staged_layers_in(RestImportState& state) {
+    make_placed_layers(state);
     auto& staged = state.staged;
     if (staged.empty()) return;
     model::Document& doc = state.doc;
@@ -1402,17 +1405,10 @@ void name_new_fig_notes(RestImportState& state, model::NodeId id, const std::str
             state.note_layers[state.notes[i].text].add(std::to_string(id), cut_200(*name));
 }
 
-void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
-                     const ParentFrames& frames, int depth) {
-    // Each layer is read once: a block whose layers are all read is freed then, so the list and the
-    // document are not held whole at once.
-    struct Read {
-        PlainLayerList& plain;
-        std::size_t index;
-        ~Read() { plain.read(index); }
-    } read{state.plain, index};
-    PlainLayer& plain = state.plain[index];
-    count_fig_notes(state);
+// A placed layer made: the steps of `map_rest_node` that read only the layer's own members.
+std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vector<PlainSolid>& solids,
+                                              const RestImportState::PlacedPlain& placed,
+                                              const std::vector<model::NodeId>& children) {
     model::NodeKind kind;
     std::string_view default_name;
     switch (plain.kind) {
@@ -1424,15 +1420,11 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
             kind = model::Rectangle{};
             default_name = "Rectangle";
             break;
-        case PlainKind::text: {
-            // As map_rest_text reads the object, its text read ahead but for the cut and the runs.
-            PlainText& text = *plain.text;
-            cut_rest_characters(state, text.data.characters);
-            finish_rest_text(state, text.runs.is_object() ? text.runs : no_members(), text.data);
-            kind = model::Text{std::move(text.data)};
+        case PlainKind::text:
+            // Cut and finished as the layer was placed.
+            kind = model::Text{std::move(plain.text->data)};
             default_name = "Text";
             break;
-        }
         case PlainKind::ellipse: {
             model::Ellipse e;
             e.sweep = 2 * std::numbers::pi;
@@ -1454,24 +1446,10 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         w = std::clamp(plain.size->x, 0.0, 1e6);
         h = std::clamp(plain.size->y, 0.0, 1e6);
     }
-    // As read_rest_transform reads the object's `relativeTransform` (non-finite numbers are nulls there).
-    const geom::Affine& r = plain.relative;
-    bool readable = true;
-    for (const auto& [v, limit] : {std::pair{r.a, 1e6}, std::pair{r.b, 1e6}, std::pair{r.c, 1e6},
-                                   std::pair{r.d, 1e6}, std::pair{r.e, 1e7}, std::pair{r.f, 1e7}})
-        readable = readable && std::isfinite(v) && std::abs(v) <= limit;
-    geom::Affine page_transform = frames.parent;
-    if (readable)
-        page_transform = frames.reference * r;
-    else
-        push_import_note(state.notes, "layers without a position were placed at their parent's origin");
-    model::Node layer = model::new_node(model::take_new_id(state.doc), std::move(kind),
-                                        plain.name ? cut_200(*plain.name) : std::string(default_name), w, h);
-    const geom::Affine& p = frames.parent;
-    geom::Affine stored = std::abs(p.determinant()) > 1e-12
-                              ? p.inverse() * page_transform
-                              : geom::Affine::translate(page_transform.e - p.e, page_transform.f - p.f);
-    layer.transform = finite_affine(stored) ? stored : geom::Affine{};
+    auto made = std::make_shared<model::Node>(model::new_node(
+        placed.id, std::move(kind), plain.name ? cut_200(*plain.name) : std::string(default_name), w, h));
+    model::Node& layer = *made;
+    layer.transform = placed.transform;
     layer.visible = plain.visible.value_or(true);
     layer.locked = plain.locked.value_or(false);
     layer.opacity = static_cast<float>(std::clamp(plain.opacity.value_or(1), 0.0, 1.0));
@@ -1482,7 +1460,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     const std::size_t fill_count = std::min<std::size_t>(plain.fill_count, kMaxListItems);
     layer.fills.reserve(fill_count);
     for (std::size_t i = 0; i < fill_count; ++i) {
-        const PlainSolid& solid = state.plain.solids[plain.first_fill + i];
+        const PlainSolid& solid = solids[plain.first_fill + i];
         model::Paint& paint = layer.fills.emplace_back();
         float alpha = 1;
         model::Color color{0, 0, 0, 1};
@@ -1537,9 +1515,7 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
         layer.constraints.horizontal = h_constraint(&horizontal);
         layer.constraints.vertical = v_constraint(&vertical);
     }
-    std::optional<model::LayoutMode> own_mode;
-    const bool frame = plain.kind == PlainKind::frame;
-    if (frame) {
+    if (plain.kind == PlainKind::frame) {
         if (plain.clips) layer.clip = *plain.clips;
         model::set_extra(layer, &model::NodeExtras::grids, {});
     }
@@ -1557,34 +1533,145 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     }
     model::set_extra(layer, &model::NodeExtras::exports, {});
     layer.overflow = model::Overflow::none;
+    layer.parent = placed.parent;
+    if (!children.empty()) layer.children.assign(children.begin(), children.end());
+    return made;
+}
 
-    // As insert_node puts it in, the layer staged (see put_staged_layers_in).
-    const model::NodeId id = layer.id;
-    if (model::Node* staged_parent = staged_layer(state, parent)) {
-        if (!model::is_container(staged_parent->kind)) return;
+// The placed layers are made once there are this many: their entries of the plain list are then freed as
+// the walk goes, and the REST ids of a run are taken together.
+constexpr std::size_t kPlacedRun = 4096;
+
+// The placed layer of the id, or null.
+RestImportState::PlacedPlain* placed_layer(RestImportState& state, model::NodeId id) {
+    auto& placed = state.placed;
+    if (placed.empty() || id < placed.front().id || id > placed.back().id) return nullptr;
+    std::size_t& hint = state.placed_hint;
+    if (hint >= placed.size() || placed[hint].id != id) {
+        const auto it = std::lower_bound(placed.begin(), placed.end(), id,
+                                         [](const auto& entry, model::NodeId key) { return entry.id < key; });
+        if (it == placed.end() || it->id != id) return nullptr;
+        hint = static_cast<std::size_t>(it - placed.begin());
+    }
+    return &placed[hint];
+}
+
+// What `map_rest_node` makes of the REST-form object a plain layer stands for: the same steps, with the
+// members the object would lack read as absent. Whatever reads or writes the import's state is done
+// here, in tree order; the layer itself is made later with others (make_placed_layers).
+void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId parent,
+                     const ParentFrames& frames, int depth) {
+    if (state.placed.size() >= kPlacedRun) make_placed_layers(state);
+    PlainLayer& plain = state.plain[index];
+    // As read_rest_transform reads the object's `relativeTransform` (non-finite numbers are nulls there).
+    const geom::Affine& r = plain.relative;
+    bool readable = true;
+    for (const auto& [v, limit] : {std::pair{r.a, 1e6}, std::pair{r.b, 1e6}, std::pair{r.c, 1e6},
+                                   std::pair{r.d, 1e6}, std::pair{r.e, 1e7}, std::pair{r.f, 1e7}})
+        readable = readable && std::isfinite(v) && std::abs(v) <= limit;
+    PlainText* text = plain.kind == PlainKind::text ? plain.text.get() : nullptr;
+    // Only a cut, the style runs and an unreadable transform add notes about the layer's own members.
+    const bool may_note =
+        !readable || (text && (text->data.characters.size() > kMaxTextChars || text->runs.is_object()));
+    if (may_note) count_fig_notes(state);
+    if (text) {
+        // As map_rest_text reads the object, its text read ahead but for the cut and the runs.
+        cut_rest_characters(state, text->data.characters);
+        finish_rest_text(state, text->runs.is_object() ? text->runs : no_members(), text->data);
+    }
+    geom::Affine page_transform = frames.parent;
+    if (readable)
+        page_transform = frames.reference * r;
+    else
+        push_import_note(state.notes, "layers without a position were placed at their parent's origin");
+    const model::NodeId id = model::take_new_id(state.doc);
+    const geom::Affine& p = frames.parent;
+    const geom::Affine stored = std::abs(p.determinant()) > 1e-12
+                                    ? p.inverse() * page_transform
+                                    : geom::Affine::translate(page_transform.e - p.e, page_transform.f - p.f);
+
+    // As insert_node puts it in: the layer placed, then made and staged (see put_staged_layers_in).
+    const auto position = static_cast<std::int32_t>(state.placed.size());
+    if (RestImportState::PlacedPlain* placed_parent = placed_layer(state, parent)) {
+        if (state.plain[placed_parent->index].kind != PlainKind::frame) {
+            state.plain.read(index);
+            return;
+        }
+        if (placed_parent->last_child < 0)
+            placed_parent->first_child = position;
+        else
+            state.placed[static_cast<std::size_t>(placed_parent->last_child)].next_sibling = position;
+        placed_parent->last_child = position;
+    } else if (model::Node* staged_parent = staged_layer(state, parent)) {
+        if (!model::is_container(staged_parent->kind)) {
+            state.plain.read(index);
+            return;
+        }
         staged_parent->children.push_back(id);
     } else {
-        const model::Node* p = state.doc.nodes.find(parent);
-        if (!p || !model::is_container(p->kind)) return;
+        const model::Node* in_doc = state.doc.nodes.find(parent);
+        if (!in_doc || !model::is_container(in_doc->kind)) {
+            state.plain.read(index);
+            return;
+        }
         model::node_mut(state.doc, parent)->children.push_back(id);
     }
     model::adopt_id(state.doc, id);
-    layer.parent = parent;
-    state.staged.emplace_back(id, std::make_shared<model::Node>(std::move(layer)));
+    RestImportState::PlacedPlain& placed = state.placed.emplace_back();
+    placed.index = index;
+    placed.id = id;
+    placed.parent = parent;
+    placed.transform = finite_affine(stored) ? stored : geom::Affine{};
     ++state.layers;
-    if (!state.ids.insert(plain.id, id)) state.repeated_ids.insert(plain.id);
-    name_new_fig_notes(state, id, plain.name ? &*plain.name : nullptr);
+    if (may_note) name_new_fig_notes(state, id, plain.name ? &*plain.name : nullptr);
+    const std::uint64_t run = state.placed_runs;
     const json& children = plain.children;
-    if (!children.is_array() || children.empty()) return;
-    // Of the three kinds, frames alone hold children.
-    if (!frame) {
-        push_import_note(state.notes,
-                         fmt::format("children of {} layers were skipped", plain_kind_type(plain.kind)));
-        return;
+    if (children.is_array() && !children.empty()) {
+        // Of the three kinds, frames alone hold children.
+        if (plain.kind != PlainKind::frame) {
+            push_import_note(state.notes,
+                             fmt::format("children of {} layers were skipped", plain_kind_type(plain.kind)));
+        } else {
+            const ParentFrames inner{page_transform, page_transform};
+            for (const json& child : children)
+                map_rest_node(state, child, id, inner, std::nullopt, depth + 1, false);
+        }
     }
-    const ParentFrames inner{page_transform, page_transform};
-    for (const json& child : children)
-        map_rest_node(state, child, id, inner, own_mode, depth + 1, false);
+    // Each entry is read once: a block whose entries are all read is freed then, so the list and the
+    // document are not held whole at once. Its children viewed it until here.
+    if (state.placed_runs == run)
+        state.placed[static_cast<std::size_t>(position)].walked = true;
+    else
+        state.plain.read(index);
+}
+
+// Makes the placed layers and stages them in id order, their REST ids taken in that order: the same
+// layers, ids and repeats as making each where it was placed.
+void make_placed_layers(RestImportState& state) {
+    auto& placed = state.placed;
+    if (placed.empty()) return;
+    const std::size_t n = placed.size();
+    auto& ids = state.placed_ids;
+    ids.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ids[i] = {state.plain[placed[i].index].id, placed[i].id};
+    std::vector<std::size_t> repeated;
+    state.ids.insert_each(ids, repeated);
+    std::vector<model::NodeId> children;
+    for (const RestImportState::PlacedPlain& p : placed) {
+        children.clear();
+        for (std::int32_t c = p.first_child; c >= 0; c = placed[static_cast<std::size_t>(c)].next_sibling)
+            children.push_back(placed[static_cast<std::size_t>(c)].id);
+        state.staged.emplace_back(p.id,
+                                  make_plain_layer(state.plain[p.index], state.plain.solids, p, children));
+    }
+    for (std::size_t i : repeated)
+        state.repeated_ids.insert(std::string(state.plain[placed[i].index].id));
+    for (const RestImportState::PlacedPlain& p : placed)
+        if (p.walked) state.plain.read(p.index);
+    placed.clear();
+    state.placed_hint = 0;
+    ++state.placed_runs;
 }
 
 }  // namespace
