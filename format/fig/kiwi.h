@@ -155,7 +155,7 @@ class KiwiItemSink {
     struct Source {
         const KiwiSchema* schema = nullptr;
         std::uint32_t definition = 0;
-        const std::vector<std::vector<bool>>* left_out = nullptr;
+        const std::vector<std::vector<std::uint8_t>>* left_out = nullptr;
         std::span<const std::uint8_t> bytes;
     };
     virtual void source(const Source&) {}

@@ -2624,7 +2624,7 @@ bool read_fig_plain_layer_in_place(const KiwiValue& record, rest::PlainLayer& fr
 }
 
 FigPlainBytesPlan::FigPlainBytesPlan(const KiwiSchema& schema, std::uint32_t definition,
-                                     const std::vector<std::vector<bool>>* left_out) {
+                                     const std::vector<std::vector<std::uint8_t>>* left_out) {
     if (definition >= schema.definitions.size()) return;
     const KiwiDefinition& def = schema.definitions[definition];
     if (def.kind != DefinitionKind::Message) return;

@@ -23,7 +23,7 @@ namespace brendosta::format::fig {
 // to be dropped).
 struct FigBytes {
     const KiwiSchema* schema = nullptr;
-    const std::vector<std::vector<bool>>* left_out = nullptr;
+    const std::vector<std::vector<std::uint8_t>>* left_out = nullptr;
     std::span<const std::uint8_t> bytes;
     bool failed = false;
 
@@ -124,7 +124,7 @@ struct FigPlainBytesPlan {
     std::vector<Member> members;  // none when records are not messages
     FigPlainBytesPlan() = default;
     FigPlainBytesPlan(const KiwiSchema& schema, std::uint32_t definition,
-                      const std::vector<std::vector<bool>>* left_out);
+                      const std::vector<std::vector<std::uint8_t>>* left_out);
 };
 
 // The node change at `offset` read as read_fig_plain_layer_in_place reads it decoded, and the stand-in
