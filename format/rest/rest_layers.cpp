@@ -1469,7 +1469,8 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
     if (x.blend)
         if (auto mode = rest_blend_mode(*x.blend)) layer.blend = *mode;
     if (x.stroke_weight || x.stroke_align || x.stroke_join || x.stroke_cap || x.miter_angle) {
-        model::StrokeProps& stroke = *layer.stroke;
+        // Kept out of the layer while it reads as the default: most layers write their defaults.
+        model::StrokeProps stroke = *std::as_const(layer).stroke;
         if (x.stroke_weight) stroke.weight = std::clamp(*x.stroke_weight, 0.0, 1e6);
         if (x.stroke_align) {
             if (*x.stroke_align == "CENTER")
@@ -1490,6 +1491,7 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
         if (x.stroke_cap) stroke.cap_start = stroke.cap_end = rest_cap(*x.stroke_cap);
         if (auto angle = x.miter_angle; angle && *angle > 0 && *angle < 180)
             stroke.miter_limit = std::clamp(1 / std::sin(*angle * std::numbers::pi / 180 / 2), 1.0, 100.0);
+        if (!(stroke == *std::as_const(layer).stroke)) layer.stroke = std::move(stroke);
     }
     layer.effects = {};
     if (x.corner_radius && rest_kind_has_corners(layer.kind))
