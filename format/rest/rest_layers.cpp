@@ -1526,7 +1526,7 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
 
 // The placed layers are made once there are this many: their entries of the plain list are then freed as
 // the walk goes, and the REST ids of a run are taken together.
-constexpr std::size_t kPlacedRun = 4096;
+constexpr std::size_t kPlacedRun = 1024;
 
 // The placed layer of the id, or null.
 RestImportState::PlacedPlain* placed_layer(RestImportState& state, model::NodeId id) {

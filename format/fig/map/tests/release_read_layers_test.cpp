@@ -467,7 +467,7 @@ TEST(FigDirectRoute, RunsOfPlainLayersReadAsTheTreeRoute) {
         const std::uint64_t frame = next++;
         b.add(frame, "FRAME", 1, "f" + std::to_string(f), {{"size", vec(100, 100)}});
         std::uint64_t inner = frame;
-        const int count = f == 0 ? 5000 : 300;
+        const int count = f == 0 ? 2000 : 300;
         for (int i = 0; i < count; ++i) {
             const std::uint64_t id = next++;
             const std::string position = "p" + std::to_string(10000 + i);
@@ -489,10 +489,10 @@ TEST(FigDirectRoute, RunsOfPlainLayersReadAsTheTreeRoute) {
         }
     }
     const KiwiValue message = b.message();
-    for (std::uint64_t budget : {rest::kRestLayerBudget, std::uint64_t{4096 + 3}}) {
+    for (std::uint64_t budget : {rest::kRestLayerBudget, std::uint64_t{1024 + 3}}) {
         const Opened tree = open_as(message, budget, FigTreeForm::for_import);
         const Opened direct = open_as(message, budget, FigTreeForm::direct);
-        if (budget == rest::kRestLayerBudget) EXPECT_GT(direct.plain, 5000u);
+        if (budget == rest::kRestLayerBudget) EXPECT_GT(direct.plain, 2000u);
         EXPECT_EQ(direct.layers, tree.layers) << budget;
         EXPECT_EQ(direct.notes, tree.notes) << budget;
         ASSERT_FALSE(tree.bytes.empty()) << budget;
