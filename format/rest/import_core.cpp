@@ -185,6 +185,8 @@ void map_style_definitions(RestImportState& state, const json& tree) {
 // The first layer (in id order) that uses a style without bindings gives the style the bindings it
 // has for that style's kind; bindings that repeat the style's are dropped from the layers.
 void move_style_bindings(RestImportState& state) {
+    // Without styles no reference resolves: nothing moves, and the layers need not be walked.
+    if (state.doc.styles.empty()) return;
     std::vector<model::NodeId> layers;
     for (const auto& [id, node] : state.doc.nodes)
         if (!model::style_refs_is_empty(*node.styles) && !node.bound->empty()) layers.push_back(id);

@@ -1484,7 +1484,8 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
     if (x.blend)
         if (auto mode = rest_blend_mode(*x.blend)) layer.blend = *mode;
     if (x.stroke_weight || x.stroke_align || x.stroke_join || x.stroke_cap || x.miter_angle) {
-        model::StrokeProps& stroke = *layer.stroke;
+        // Kept out of the layer while it reads as the default: most layers write their defaults.
+        model::StrokeProps stroke = *std::as_const(layer).stroke;
         if (x.stroke_weight) stroke.weight = std::clamp(*x.stroke_weight, 0.0, 1e6);
         if (x.stroke_align) {
             if (*x.stroke_align == "CENTER")
@@ -1505,7 +1506,7 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
         if (x.stroke_cap) stroke.cap_start = stroke.cap_end = rest_cap(*x.stroke_cap);
         if (auto angle = x.miter_angle; angle && *angle > 0 && *angle < 180)
             stroke.miter_limit = miter_limit_of_angle(*angle);
-        drop_default_stroke(layer);
+        if (!(stroke == *std::as_const(layer).stroke)) layer.stroke = std::move(stroke);
     }
     layer.effects = {};
     if (x.corner_radius && rest_kind_has_corners(layer.kind))
@@ -1540,7 +1541,7 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
 
 // The placed layers are made once there are this many: their entries of the plain list are then freed as
 // the walk goes, and the REST ids of a run are taken together.
-constexpr std::size_t kPlacedRun = 4096;
+constexpr std::size_t kPlacedRun = 1024;
 
 // The placed layer of the id, or null.
 RestImportState::PlacedPlain* placed_layer(RestImportState& state, model::NodeId id) {

@@ -86,11 +86,32 @@ TEST(RestIds, AsAMapOfTheTexts) {
         RestIds ids;
         if (round % 2) ids.reserve(rng() % 1000);
         std::unordered_map<std::string, model::NodeId> expected;
+        // Every other pair of rounds takes runs of ids at once: those held already are refused as by
+        // insert().
+        std::vector<std::string> run;
+        std::vector<std::size_t> refused;
+        auto take_run = [&] {
+            std::vector<std::pair<std::string_view, model::NodeId>> entries;
+            for (const std::string& id : run)
+                entries.emplace_back(id, static_cast<model::NodeId>(1000 + entries.size()));
+            std::vector<std::size_t> repeated;
+            ids.insert_each(entries, repeated);
+            EXPECT_EQ(repeated, refused);
+            run.clear();
+            refused.clear();
+        };
         for (model::NodeId layer = 1; layer < 400; ++layer) {
             std::string id = pool[rng() % pool.size()];
             if (rng() % 2) id = std::to_string(rng() % 40) + ":" + std::to_string(rng() % 300);
-            EXPECT_EQ(ids.insert(id, layer), expected.emplace(id, layer).second) << id;
+            if (round / 2 % 2 == 0) {
+                EXPECT_EQ(ids.insert(id, layer), expected.emplace(id, layer).second) << id;
+                continue;
+            }
+            if (!expected.emplace(id, 1000 + run.size()).second) refused.push_back(run.size());
+            run.push_back(id);
+            if (rng() % 40 == 0) take_run();
         }
+        take_run();
         for (const std::string& id : pool) {
             const model::NodeId* found = ids.find(id);
             const auto it = expected.find(id);

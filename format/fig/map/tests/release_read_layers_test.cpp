@@ -455,6 +455,54 @@ TEST(FigDirectRoute, SameDocumentAndNotesAsTheTreeRoute) {
     EXPECT_LT(plain, layers * 3 / 4);
 }
 
+// More plain layers than the import makes at once: frames whose children are made in several runs, a
+// layer of the tree route among them (each makes the plain layers before it), a plain frame inside a
+// plain frame, texts; at a budget that stops the walk just past a run.
+TEST(FigDirectRoute, RunsOfPlainLayersReadAsTheTreeRoute) {
+    FigBuilder b;
+    b.add(0, "DOCUMENT", std::nullopt);
+    b.add(1, "CANVAS", 0, "a");
+    std::uint64_t next = 10;
+    // The first frame's children outnumber a run, with no layer of the tree route until past its end.
+    for (int f = 0; f < 2; ++f) {
+        const std::uint64_t frame = next++;
+        b.add(frame, "FRAME", 1, "f" + std::to_string(f), {{"size", vec(100, 100)}});
+        std::uint64_t inner = frame;
+        const int count = f == 0 ? 2000 : 300;
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t id = next++;
+            const std::string position = "p" + std::to_string(10000 + i);
+            if (i == count - 200) {
+                b.add(id, "GROUP", frame, position, {});
+                b.add(next++, "RECTANGLE", id, "a", {{"size", vec(3, 3)}, {"transform", translate(i, 1)}});
+            } else if (i == 7) {
+                inner = id;
+                b.add(id, "FRAME", frame, position, {{"size", vec(50, 50)}, {"transform", translate(2, 3)}});
+            } else {
+                const char* kTypes[] = {"RECTANGLE", "ELLIPSE", "TEXT"};
+                std::vector<Entry> e{{"size", vec(10, 10)},
+                                     {"transform", translate(i % 50, f)},
+                                     {"fillPaints", arr({solid(0.5f, 0.25f, 1)})}};
+                if (i % 3 == 2)
+                    e.push_back({"textData", obj({{"characters", str("t" + std::to_string(i))}})});
+                b.add(id, kTypes[i % 3], i % 4 ? frame : inner, position, std::move(e));
+            }
+        }
+    }
+    const KiwiValue message = b.message();
+    for (std::uint64_t budget : {rest::kRestLayerBudget, std::uint64_t{1024 + 3}}) {
+        const Opened tree = open_as(message, budget, FigTreeForm::for_import);
+        const Opened direct = open_as(message, budget, FigTreeForm::direct);
+        if (budget == rest::kRestLayerBudget) EXPECT_GT(direct.plain, 2000u);
+        EXPECT_EQ(direct.layers, tree.layers) << budget;
+        EXPECT_EQ(direct.notes, tree.notes) << budget;
+        ASSERT_FALSE(tree.bytes.empty()) << budget;
+        EXPECT_TRUE(direct.bytes == tree.bytes) << budget;
+        EXPECT_EQ(direct.document.touched.to_vector(), tree.document.touched.to_vector()) << budget;
+        EXPECT_TRUE(direct.document.nodes.well_formed()) << budget;
+    }
+}
+
 // The frames, rectangles and ellipses of our own export take the direct route (the members it writes of
 // every layer at their defaults, or as the layer has them) and make what the tree route makes.
 TEST(FigDirectRoute, OurExportsShapesTakeItAndReadAsTheTreeRoute) {
