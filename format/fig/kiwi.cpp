@@ -704,12 +704,14 @@ struct MessageDecoder {
             }
             case DefinitionKind::Struct: {
                 if constexpr (Build) {
-                    // Each entry built where it stays.
-                    KiwiObject& object = emplace_value<KiwiObject>(out, arena, def.fields.size());
+                    // Each entry built where it stays (a failure leaves the rest empty; the value is
+                    // dropped).
+                    KiwiObject& object = emplace_value<KiwiObject>(out, def.fields.size(), arena);
+                    Entry* entry = object.data();
                     for (const auto& field : def.fields) {
-                        Entry& entry = object.emplace_back();
-                        entry.name = field.name;
-                        if (!this->field<true>(field, depth, entry.value)) return false;
+                        entry->name = field.name;
+                        if (!this->field<true>(field, depth, entry->value)) return false;
+                        ++entry;
                     }
                 } else {
                     take(16 + def.fields.size() * sizeof(Entry));
