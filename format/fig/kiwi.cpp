@@ -328,6 +328,34 @@ T& emplace_value(KiwiValue& out, A&&... args) {
     return *std::get_if<T>(&out.v);
 }
 
+// A copy of `value` built in the place of `out` (a bool, as each value is before it is built), its lists
+// and texts in `res`: each list made whole at once and each item copied where it stays.
+void copy_kiwi_into(KiwiValue& out, const KiwiValue& value, std::pmr::memory_resource* res) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, KiwiStr>) {
+                emplace_value<KiwiStr>(out, KiwiStr{model::json::KiwiText(v.text.view(), res)});
+            } else if constexpr (std::is_same_v<T, KiwiBytes>) {
+                emplace_value<KiwiBytes>(
+                    out, KiwiBytes{model::json::KiwiList<std::uint8_t>(v.bytes.begin(), v.bytes.end(), res)});
+            } else if constexpr (std::is_same_v<T, KiwiArray>) {
+                KiwiArray& items = emplace_value<KiwiArray>(out, v.size(), res);
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    copy_kiwi_into(items[i], v[i], res);
+            } else if constexpr (std::is_same_v<T, KiwiObject>) {
+                KiwiObject& entries = emplace_value<KiwiObject>(out, v.size(), res);
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    entries[i].name = v[i].name;
+                    copy_kiwi_into(entries[i].value, v[i].value, res);
+                }
+            } else {
+                emplace_value<T>(out, v);
+            }
+        },
+        value.v);
+}
+
 // The plan of a walk that only checks a list's items, made once per message: each field's kind in a
 // byte, a message's fields found by number in a table of their own, and a struct of scalars (and of
 // such structs) walked as one run of leaves, its values counted at once.
@@ -347,7 +375,6 @@ struct SkipPlan {
     struct Step {
         Op op = kNone;
         bool array = false;
-        bool no_bytes = false;    // an array of items that take no bytes (capped by count)
         bool byte_array = false;  // counted as one value
         std::uint32_t def = 0;
     };
@@ -356,7 +383,7 @@ struct SkipPlan {
     static constexpr int kMaxBelow = 8;
     struct Def {
         DefinitionKind kind = DefinitionKind::Struct;
-        std::vector<Step> steps;      // a struct's fields in order; a message's by position
+        std::vector<Step> steps;      // the fields in order
         std::vector<Step> by_number;  // a message's fields by number, for numbers below its size
         bool flat = false;            // a struct walked as `leaves`
         std::vector<Op> leaves;       // scalars, enums as kU32
@@ -368,8 +395,8 @@ struct SkipPlan {
     explicit SkipPlan(const KiwiSchema& schema);
 
   private:
-    // 0 not yet planned, 1 being planned, 2 planned.
-    void plan_flat(std::uint32_t d, std::vector<std::uint8_t>& state);
+    // 0 not yet planned, 1 being planned, 2 planned; `level` deep in structs planned from the first.
+    void plan_flat(std::uint32_t d, std::vector<std::uint8_t>& state, int level);
 };
 
 SkipPlan::SkipPlan(const KiwiSchema& schema) : defs(schema.definitions.size()) {
@@ -388,7 +415,6 @@ SkipPlan::SkipPlan(const KiwiSchema& schema) : defs(schema.definitions.size()) {
             } else if (f.type->type == KiwiType::Def) {
                 s.op = kNested;  // told apart below, once the structs are planned
                 s.def = f.type->def;
-                s.no_bytes = f.is_array && takes_no_bytes(schema, *f.type);
             } else {
                 s.op = kScalar[static_cast<std::size_t>(f.type->type)];
                 s.byte_array = f.is_array && f.type->type == KiwiType::Byte;
@@ -398,7 +424,7 @@ SkipPlan::SkipPlan(const KiwiSchema& schema) : defs(schema.definitions.size()) {
     }
     std::vector<std::uint8_t> state(defs.size(), 0);
     for (std::uint32_t d = 0; d < defs.size(); ++d)
-        plan_flat(d, state);
+        plan_flat(d, state, 0);
     for (std::size_t d = 0; d < defs.size(); ++d) {
         Def& out = defs[d];
         for (Step& s : out.steps)
@@ -406,6 +432,8 @@ SkipPlan::SkipPlan(const KiwiSchema& schema) : defs(schema.definitions.size()) {
                 if (defs[s.def].kind == DefinitionKind::Enum) s.op = kEnum;
                 if (defs[s.def].flat) s.op = kFlat;
             }
+        // A message's fields by number, as field_by_value finds them below its table's size: as
+        // large as the schema's own table, which is bounded by the message's field count.
         const KiwiDefinition& def = schema.definitions[d];
         if (def.kind == DefinitionKind::Message) {
             out.by_number.resize(def.small_values_.size());
@@ -416,8 +444,9 @@ SkipPlan::SkipPlan(const KiwiSchema& schema) : defs(schema.definitions.size()) {
     }
 }
 
-void SkipPlan::plan_flat(std::uint32_t d, std::vector<std::uint8_t>& state) {
-    if (state[d] != 0) return;
+void SkipPlan::plan_flat(std::uint32_t d, std::vector<std::uint8_t>& state, int level) {
+    // Too deep to flatten from here: planned on its own turn, so the planning never nests deeply.
+    if (state[d] != 0 || level > kMaxBelow) return;
     state[d] = 1;
     Def& out = defs[d];
     if (out.kind == DefinitionKind::Struct) {
@@ -435,7 +464,7 @@ void SkipPlan::plan_flat(std::uint32_t d, std::vector<std::uint8_t>& state) {
                 ++values;
                 below = std::max(below, 1);
             } else if (defs[s.def].kind == DefinitionKind::Struct) {
-                plan_flat(s.def, state);  // a struct that holds itself is still being planned: not flat
+                plan_flat(s.def, state, level + 1);  // one that holds itself is still being planned: not flat
                 const Def& inner = defs[s.def];
                 if (state[s.def] != 2 || !inner.flat) {
                     flat = false;
@@ -560,7 +589,8 @@ struct FastSkip {
     bool array(const std::uint8_t*& p, std::uint64_t& budget, const SkipPlan::Step& s, int depth) const {
         std::uint32_t n = 0;
         if (!u32(p, n)) return false;
-        if (s.no_bytes ? n > kMaxEmptyElements : n > static_cast<std::size_t>(end - p)) return false;
+        // Past either bound the plain walk decides (items that take no bytes are capped by count alone).
+        if (n > kMaxEmptyElements || n > static_cast<std::size_t>(end - p)) return false;
         if (s.byte_array) {
             if (budget == 0) return false;
             --budget;
@@ -704,12 +734,14 @@ struct MessageDecoder {
             }
             case DefinitionKind::Struct: {
                 if constexpr (Build) {
-                    // Each entry built where it stays.
-                    KiwiObject& object = emplace_value<KiwiObject>(out, arena, def.fields.size());
+                    // Each entry built where it stays (a failure leaves the rest empty; the value is
+                    // dropped).
+                    KiwiObject& object = emplace_value<KiwiObject>(out, def.fields.size(), arena);
+                    Entry* entry = object.data();
                     for (const auto& field : def.fields) {
-                        Entry& entry = object.emplace_back();
-                        entry.name = field.name;
-                        if (!this->field<true>(field, depth, entry.value)) return false;
+                        entry->name = field.name;
+                        if (!this->field<true>(field, depth, entry->value)) return false;
+                        ++entry;
                     }
                 } else {
                     take(16 + def.fields.size() * sizeof(Entry));
@@ -954,7 +986,7 @@ struct MessageDecoder {
                 if (!sink.keep(b, i, items[i], at, worker.r.pos - at, stand_in, scratch)) {
                     std::construct_at(&items[i]);
                     own.rewind(mark);
-                    items[i] = copy_kiwi_value(stand_in, &own);
+                    copy_kiwi_into(items[i], stand_in, &own);
                     std::construct_at(&stand_in);
                 }
                 scratch.release();
@@ -1088,28 +1120,9 @@ tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schem
 }
 
 KiwiValue copy_kiwi_value(const KiwiValue& value, std::pmr::memory_resource* res) {
-    return std::visit(
-        [res](const auto& v) -> KiwiValue {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, KiwiStr>) {
-                return {KiwiStr{model::json::KiwiText(v.text.view(), res)}};
-            } else if constexpr (std::is_same_v<T, KiwiBytes>) {
-                return {KiwiBytes{model::json::KiwiList<std::uint8_t>(v.bytes.begin(), v.bytes.end(), res)}};
-            } else if constexpr (std::is_same_v<T, KiwiArray>) {
-                KiwiArray items(res, v.size());
-                for (const KiwiValue& item : v)
-                    items.push_back(copy_kiwi_value(item, res));
-                return {std::move(items)};
-            } else if constexpr (std::is_same_v<T, KiwiObject>) {
-                KiwiObject entries(res, v.size());
-                for (const Entry& e : v)
-                    entries.push_back(Entry{e.name, copy_kiwi_value(e.value, res)});
-                return {std::move(entries)};
-            } else {
-                return {v};
-            }
-        },
-        value.v);
+    KiwiValue out;
+    copy_kiwi_into(out, value, res);
+    return out;
 }
 
 namespace {

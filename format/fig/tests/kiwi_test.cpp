@@ -360,6 +360,9 @@ TEST(KiwiCodec, ItemsWalkedByPlanMatchThePlainDecode) {
         b.insert(b.end(), static_cast<std::size_t>(levels) + 1, 0);
         return b;
     };
+    Bytes long_bytes = {4, 0xF0, 0xA2, 0x04};  // 70000
+    long_bytes.resize(long_bytes.size() + 70000, 7);
+    long_bytes.push_back(0);
     struct Case {
         std::string what;
         Bytes item;
@@ -379,6 +382,7 @@ TEST(KiwiCodec, ItemsWalkedByPlanMatchThePlainDecode) {
         {"empty structs, more than the bytes left", {6, 100, 0}},
         {"a struct holding itself", {8, 0}},
         {"an array longer than the data", {4, 100, 0}},
+        {"bytes past the count of empty items", long_bytes, 1000, true},
         {"nested as deep as allowed", nested(62)},
         {"a box one level too deep", nested(63)},
         {"kids too deep", nested(64)},
