@@ -395,19 +395,32 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     struct Child {
         std::size_t at;
     };
-    std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
-    // Siblings mostly follow each other: the last parent's list is found without hashing.
-    std::vector<Child>* last_list = nullptr;
-    FigGuid last_parent{};
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (!live[i] || !seen[i].has_parent) continue;
-        const FigGuid& pid = seen[i].parent;
-        if (!last_list || !(last_parent == pid)) {
-            last_list = &lists[pid];
-            last_parent = pid;
+    // Siblings mostly follow each other: each block of changes is cut into runs of one parent side by
+    // side, and the runs are added to their parents' lists in order.
+    struct Run {
+        FigGuid parent;
+        std::vector<Child> children;
+    };
+    std::vector<std::vector<Run>> runs(
+        std::max<std::size_t>(1, (changes.size() + kIndexBlock - 1) / kIndexBlock));
+    for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
+        std::vector<Run>& out = runs[begin / kIndexBlock];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!live[i] || !seen[i].has_parent) continue;
+            if (out.empty() || !(out.back().parent == seen[i].parent)) out.push_back({seen[i].parent, {}});
+            out.back().children.push_back({i});
         }
-        last_list->push_back({i});
-    }
+    });
+    std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
+    for (std::vector<Run>& block : runs)
+        for (Run& run : block) {
+            std::vector<Child>& list = lists[run.parent];
+            if (list.empty())
+                list = std::move(run.children);
+            else
+                list.insert(list.end(), run.children.begin(), run.children.end());
+        }
+    std::vector<std::vector<Run>>().swap(runs);
     for (const std::vector<Later>& block : later)
         for (const Later& l : block) {
             if (!live[l.at]) continue;
@@ -718,6 +731,8 @@ void place_plain_layers(FigMapContext& ctx) {
             if (apart != ctx.placed_apart.end() && apart->first == i)
                 placement = &ctx.placements[(apart++)->second];
             rest::PlainLayer& plain = ctx.plain[i];
+            if (const std::size_t b = i / ctx.fill_block; b < ctx.fill_bases.size())
+                plain.first_fill += ctx.fill_bases[b];
             const FigMapContext::PlainGuid g = ctx.plain_guids[i];
             plain.id = model::json::fig_guid_text(FigGuid{g.session, g.local});
             plain.relative = *placement * plain.relative;
@@ -829,12 +844,12 @@ void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArr
         total += b.list.size();
     ctx.plain.solids.reserve(total);
     const std::size_t block = std::max<std::size_t>(reader.block, 1);
+    // The layers' fills count from their block's list: they count from the whole list's start once
+    // placed (the walk reads none of them first).
+    ctx.fill_block = block;
+    ctx.fill_bases.resize(reader.solids.size());
     for (std::size_t b = 0; b < reader.solids.size(); ++b) {
-        const std::size_t base = ctx.plain.solids.size();
-        const std::size_t end = std::min(changes.size(), (b + 1) * block);
-        if (base > 0)
-            for (std::size_t i = b * block; i < end; ++i)
-                if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
+        ctx.fill_bases[b] = ctx.plain.solids.size();
         std::vector<rest::PlainSolid>& list = reader.solids[b].list;
         ctx.plain.solids.insert(ctx.plain.solids.end(), std::make_move_iterator(list.begin()),
                                 std::make_move_iterator(list.end()));
@@ -896,8 +911,9 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     out.plain_layers = ctx.plain_layers;
     out.names_images = ctx.names_images;
     // What is left of the context is freed on a worker: the result holds nothing of it.
+    // A small one's pages serve the import better freed here.
     FigMapContext* left = held.release();
-    if (!index_pool().post([left] { delete left; })) delete left;
+    if (changes->size() < 4 * kIndexBlock || !index_pool().post([left] { delete left; })) delete left;
     return out;
 }
 

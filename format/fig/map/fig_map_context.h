@@ -275,6 +275,9 @@ struct FigMapContext {
     std::unique_ptr<PlainGuid[]> plain_guids;  // of each layer the index read
     std::vector<std::pair<std::size_t, std::size_t>> placed_apart;
     std::vector<geom::Affine> placements;
+    // Where the fills of each block of `fill_block` layers the index read begin in `plain.solids`.
+    std::vector<std::size_t> fill_bases;
+    std::size_t fill_block = 1;
     // Of each layer the index read: a text whose style runs are read as it is placed.
     std::vector<std::uint8_t> plain_runs;
     FigStandIns stand_ins;
