@@ -90,14 +90,11 @@ void FigNodeTable::put_in_order() const {
 }
 
 std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark mark) const {
-    const bool keyed = !keys_.empty() || by_text_;
     std::vector<std::pair<model::json::FigGuidTextKey, const Entry*>> found;
-    for (std::size_t i = 0; i < order_.size(); ++i)
-        if (order_[i].marks & mark)
-            found.emplace_back(keyed ? key_of(i) : model::json::FigGuidTextKey{}, &order_[i]);
+    for (const Entry& e : marked_)
+        if (e.marks & mark) found.emplace_back(model::json::fig_guid_text_key(e.guid), &e);
     // Texts differ where guids do, so the keys order the few found alone as the whole table would be.
-    if (keyed)
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string, const KiwiValue*>> out;
     out.reserve(found.size());
     for (const auto& [key, e] : found)
@@ -106,18 +103,13 @@ std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark 
 }
 
 std::optional<std::pair<std::string, const KiwiValue*>> FigNodeTable::first_marked(Mark mark) const {
-    const bool keyed = !keys_.empty() || by_text_;
     const Entry* first = nullptr;
     model::json::FigGuidTextKey first_key{};
-    for (std::size_t i = 0; i < order_.size(); ++i)
-        if (order_[i].marks & mark) {
-            if (!keyed) {
-                first = &order_[i];
-                break;
-            }
-            const auto key = key_of(i);
+    for (const Entry& e : marked_)
+        if (e.marks & mark) {
+            const auto key = model::json::fig_guid_text_key(e.guid);
             if (!first || key < first_key) {
-                first = &order_[i];
+                first = &e;
                 first_key = key;
             }
         }
