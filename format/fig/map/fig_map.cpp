@@ -387,32 +387,19 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
     struct Child {
         std::size_t at;
     };
-    // Siblings mostly follow each other: each block of changes is cut into runs of one parent side by
-    // side, and the runs are added to their parents' lists in order.
-    struct Run {
-        FigGuid parent;
-        std::vector<Child> children;
-    };
-    std::vector<std::vector<Run>> runs(
-        std::max<std::size_t>(1, (changes.size() + kIndexBlock - 1) / kIndexBlock));
-    for_blocks(changes.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
-        std::vector<Run>& out = runs[begin / kIndexBlock];
-        for (std::size_t i = begin; i < end; ++i) {
-            if (!live[i] || !seen[i].has_parent) continue;
-            if (out.empty() || !(out.back().parent == seen[i].parent)) out.push_back({seen[i].parent, {}});
-            out.back().children.push_back({i});
-        }
-    });
     std::unordered_map<FigGuid, std::vector<Child>, model::json::FigGuidHash> lists;
-    for (std::vector<Run>& block : runs)
-        for (Run& run : block) {
-            std::vector<Child>& list = lists[run.parent];
-            if (list.empty())
-                list = std::move(run.children);
-            else
-                list.insert(list.end(), run.children.begin(), run.children.end());
+    // Siblings mostly follow each other: the last parent's list is found without hashing.
+    std::vector<Child>* last_list = nullptr;
+    FigGuid last_parent{};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (!live[i] || !seen[i].has_parent) continue;
+        const FigGuid& pid = seen[i].parent;
+        if (!last_list || !(last_parent == pid)) {
+            last_list = &lists[pid];
+            last_parent = pid;
         }
-    std::vector<std::vector<Run>>().swap(runs);
+        last_list->push_back({i});
+    }
     for (const std::vector<Later>& block : later)
         for (const Later& l : block) {
             if (!live[l.at]) continue;
