@@ -90,14 +90,11 @@ void FigNodeTable::put_in_order() const {
 }
 
 std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark mark) const {
-    const bool keyed = !keys_.empty() || by_text_;
     std::vector<std::pair<model::json::FigGuidTextKey, const Entry*>> found;
-    for (std::size_t i = 0; i < order_.size(); ++i)
-        if (order_[i].marks & mark)
-            found.emplace_back(keyed ? key_of(i) : model::json::FigGuidTextKey{}, &order_[i]);
+    for (const Entry& e : marked_)
+        if (e.marks & mark) found.emplace_back(model::json::fig_guid_text_key(e.guid), &e);
     // Texts differ where guids do, so the keys order the few found alone as the whole table would be.
-    if (keyed)
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string, const KiwiValue*>> out;
     out.reserve(found.size());
     for (const auto& [key, e] : found)
@@ -106,18 +103,13 @@ std::vector<std::pair<std::string, const KiwiValue*>> FigNodeTable::marked(Mark 
 }
 
 std::optional<std::pair<std::string, const KiwiValue*>> FigNodeTable::first_marked(Mark mark) const {
-    const bool keyed = !keys_.empty() || by_text_;
     const Entry* first = nullptr;
     model::json::FigGuidTextKey first_key{};
-    for (std::size_t i = 0; i < order_.size(); ++i)
-        if (order_[i].marks & mark) {
-            if (!keyed) {
-                first = &order_[i];
-                break;
-            }
-            const auto key = key_of(i);
+    for (const Entry& e : marked_)
+        if (e.marks & mark) {
+            const auto key = model::json::fig_guid_text_key(e.guid);
             if (!first || key < first_key) {
-                first = &order_[i];
+                first = &e;
                 first_key = key;
             }
         }
@@ -755,6 +747,8 @@ void place_plain_layers(FigMapContext& ctx) {
             if (apart != ctx.placed_apart.end() && apart->first == i)
                 placement = &ctx.placements[(apart++)->second];
             rest::PlainLayer& plain = ctx.plain[i];
+            if (const std::size_t b = i / ctx.fill_block; b < ctx.fill_bases.size())
+                plain.first_fill += ctx.fill_bases[b];
             const FigMapContext::PlainGuid g = ctx.plain_guids[i];
             plain.id = model::json::fig_guid_text(FigGuid{g.session, g.local});
             plain.relative = *placement * plain.relative;
@@ -866,12 +860,12 @@ void adopt_plain_reads(FigMapContext& ctx, FigPlainReader& reader, const KiwiArr
         total += b.list.size();
     ctx.plain.solids.reserve(total);
     const std::size_t block = std::max<std::size_t>(reader.block, 1);
+    // The layers' fills count from their block's list: they count from the whole list's start once
+    // placed (the walk reads none of them first).
+    ctx.fill_block = block;
+    ctx.fill_bases.resize(reader.solids.size());
     for (std::size_t b = 0; b < reader.solids.size(); ++b) {
-        const std::size_t base = ctx.plain.solids.size();
-        const std::size_t end = std::min(changes.size(), (b + 1) * block);
-        if (base > 0)
-            for (std::size_t i = b * block; i < end; ++i)
-                if (ctx.plain_read[i] == FigMapContext::PlainRead::read) ctx.plain[i].first_fill += base;
+        ctx.fill_bases[b] = ctx.plain.solids.size();
         std::vector<rest::PlainSolid>& list = reader.solids[b].list;
         ctx.plain.solids.insert(ctx.plain.solids.end(), std::make_move_iterator(list.begin()),
                                 std::make_move_iterator(list.end()));
@@ -933,8 +927,9 @@ FigMapResult map_fig_document(const KiwiValue& message, std::string name, std::u
     out.plain_layers = ctx.plain_layers;
     out.names_images = ctx.names_images;
     // What is left of the context is freed on a worker: the result holds nothing of it.
+    // A small one's pages serve the import better freed here.
     FigMapContext* left = held.release();
-    if (!index_pool().post([left] { delete left; })) delete left;
+    if (changes->size() < 4 * kIndexBlock || !index_pool().post([left] { delete left; })) delete left;
     return out;
 }
 

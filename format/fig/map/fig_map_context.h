@@ -115,6 +115,7 @@ class FigNodeTable {
             return false;
         }
         order_.push_back({g, node, marks});
+        if (marks) marked_.push_back({g, node, marks});
         return true;
     }
     // (id text, record) of the entries carrying `mark`, in the order of the texts.
@@ -201,6 +202,8 @@ class FigNodeTable {
     mutable std::vector<Entry> order_;
     mutable std::vector<model::json::FigGuidTextKey> keys_;
     mutable bool by_text_ = false;
+    // The entries carrying marks (few), in the order they were added: looks for marks read only them.
+    std::vector<Entry> marked_;
 };
 
 // Reads a record that qualifies as a plain layer of the direct form (see map_fig_node) into `out`, apart
@@ -275,6 +278,9 @@ struct FigMapContext {
     std::unique_ptr<PlainGuid[]> plain_guids;  // of each layer the index read
     std::vector<std::pair<std::size_t, std::size_t>> placed_apart;
     std::vector<geom::Affine> placements;
+    // Where the fills of each block of `fill_block` layers the index read begin in `plain.solids`.
+    std::vector<std::size_t> fill_bases;
+    std::size_t fill_block = 1;
     // Of each layer the index read: a text whose style runs are read as it is placed.
     std::vector<std::uint8_t> plain_runs;
     FigStandIns stand_ins;
