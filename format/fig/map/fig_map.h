@@ -60,7 +60,8 @@ class FigPlainReader final : public KiwiItemSink {
   public:
     void source(const Source& source) override;
     void begin(std::size_t items, std::size_t blocks, std::size_t block) override;
-    // A plain layer and its stand-in read straight from the record's bytes, where they can be.
+    // A plain layer and its stand-in read straight from the record's bytes, where they can be (the
+    // source told is only read while the decode runs).
     std::optional<std::size_t> read_bytes(std::size_t block, std::size_t index, std::size_t offset,
                                           model::json::KiwiValue& stand_in,
                                           std::pmr::memory_resource& arena) override;

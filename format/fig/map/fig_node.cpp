@@ -2655,13 +2655,10 @@ std::optional<std::size_t> read_fig_plain_bytes(const FigPlainBytesPlan& plan, F
     if (plan.members.empty() || in.schema == nullptr) return std::nullopt;
     const KiwiDefinition& def = in.schema->definitions[plan.definition];
     PlainMembers<FigByteValue> members;
-    // The entries the stand-in keeps, in order (a record repeats a member rarely, and then few times).
-    struct Kept {
-        KiwiName name;
-        FigByteValue value;
-        bool text_only;
-    };
-    std::array<Kept, 16> kept;
+    // The entries the stand-in keeps, in order (a record repeats a member rarely, and then few times):
+    // their fields and places, in plain numbers written whole (a struct written in parts and read back
+    // whole stalls the loads).
+    std::array<std::uint32_t, 16> kept_field, kept_pos;
     std::size_t kept_count = 0;
     std::size_t pos = offset;
     // The record is a value of depth 0, as the decode gives the items of the message's list.
@@ -2681,8 +2678,9 @@ std::optional<std::size_t> read_fig_plain_bytes(const FigPlainBytesPlan& plan, F
         if (m.left) continue;
         if (!members.put(m.slot, value)) return std::nullopt;
         if (m.stand_in != FigPlainBytesPlan::StandIn::no) {
-            if (kept_count == kept.size()) return std::nullopt;
-            kept[kept_count++] = {field.name, value, m.stand_in == FigPlainBytesPlan::StandIn::text};
+            if (kept_count == kept_field.size()) return std::nullopt;
+            kept_field[kept_count] = *f;
+            kept_pos[kept_count++] = static_cast<std::uint32_t>(value.pos);
         }
     }
     const std::size_t first = solids.size();
@@ -2699,21 +2697,26 @@ std::optional<std::size_t> read_fig_plain_bytes(const FigPlainBytesPlan& plan, F
         kOverrides("styleOverrideTable");
     const bool text = fresh.kind == rest::PlainKind::text;
     std::size_t count = 0;
+    auto text_only = [&](std::size_t i) {
+        return plan.members[kept_field[i]].stand_in == FigPlainBytesPlan::StandIn::text;
+    };
     for (std::size_t i = 0; i < kept_count; ++i)
-        count += !kept[i].text_only || text;
+        count += !text_only(i) || text;
     model::json::KiwiObject object(arena, count);
     for (std::size_t i = 0; i < kept_count; ++i) {
-        if (kept[i].text_only && !text) continue;
+        if (text_only(i) && !text) continue;
+        const KiwiField& field = def.fields[kept_field[i]];
+        const FigByteValue value{&in, *field.type, field.is_array, kept_pos[i], kDepth + 1};
         model::json::KiwiField& e = object.emplace_back();
-        e.name = kept[i].name;
+        e.name = field.name;
         bool ok = true;
-        if (kept[i].name == kTextData && plain_is_object(kept[i].value)) {
+        if (field.name == kTextData && plain_is_object(value)) {
             std::size_t n = 0;
-            fig_entries(kept[i].value, [&](KiwiName name, const FigByteValue&) {
+            fig_entries(value, [&](KiwiName name, const FigByteValue&) {
                 n += name == kStyleIds || name == kOverrides;
             });
             model::json::KiwiObject data(arena, n);
-            fig_entries(kept[i].value, [&](KiwiName name, const FigByteValue& v) {
+            fig_entries(value, [&](KiwiName name, const FigByteValue& v) {
                 if (name != kStyleIds && name != kOverrides) return;
                 model::json::KiwiField& d = data.emplace_back();
                 d.name = name;
@@ -2721,7 +2724,7 @@ std::optional<std::size_t> read_fig_plain_bytes(const FigPlainBytesPlan& plan, F
             });
             e.value.v = std::move(data);
         } else {
-            ok = build_fig_value(kept[i].value, e.value, arena);
+            ok = build_fig_value(value, e.value, arena);
         }
         if (!ok || in.failed) return give_up();
     }
