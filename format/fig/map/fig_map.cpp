@@ -733,12 +733,18 @@ std::optional<std::string> fig_swap_default_ref(const FigMapContext& ctx, const 
 
 namespace {
 
+// Layers up to this many are placed on the calling thread.
+constexpr std::size_t kPlaceAlone = 4 * kIndexBlock;
+
 // What placing gives the layers the index read and the walk took (see FigMapContext::plain_guids),
 // side by side.
 void place_plain_layers(FigMapContext& ctx) {
     std::sort(ctx.placed_apart.begin(), ctx.placed_apart.end());
     static constexpr geom::Affine kIdentity{};
-    for_blocks(ctx.plain_read.size(), kIndexBlock, [&](std::size_t begin, std::size_t end) {
+    // A small file's layers are placed here, so the import finds them in this thread's cache.
+    const std::size_t n = ctx.plain_read.size();
+    const std::size_t block = n <= kPlaceAlone ? std::max<std::size_t>(n, 1) : kIndexBlock;
+    for_blocks(n, block, [&](std::size_t begin, std::size_t end) {
         auto apart = std::lower_bound(ctx.placed_apart.begin(), ctx.placed_apart.end(),
                                       std::pair<std::size_t, std::size_t>{begin, 0});
         for (std::size_t i = begin; i < end; ++i) {

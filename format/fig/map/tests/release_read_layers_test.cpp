@@ -955,12 +955,19 @@ TEST(FigDirectRoute, RecordsAcrossIndexBlocksInAnyOrderReadAsTheTreeRoute) {
 // runs and without (runs are read as they are placed), layers of groups (placed by the group's
 // transform) and of frames, and ids of several sessions, whose texts order the siblings at one position.
 TEST(FigDirectRoute, OneWorkerAndManyReadAlike) {
-    for (const bool shuffled : {false, true}) {
+    struct Case {
+        bool shuffled;
+        std::uint64_t frames;  // of 151 layers each
+        bool tree_route;       // compared with the tree route too (slow for many layers)
+    };
+    // Blocks of the index, then of the placing too, which takes a small file's layers at once.
+    for (const auto [shuffled, frames, tree_route] :
+         {Case{false, 60, true}, Case{true, 60, true}, Case{false, 230, false}}) {
         std::mt19937 rng(169);
         FigBuilder b;
         b.add(0, "DOCUMENT", std::nullopt);
         b.add(1, "CANVAS", 0, "a");
-        for (std::uint64_t f = 0; f < 60; ++f) {
+        for (std::uint64_t f = 0; f < frames; ++f) {
             const std::uint64_t frame = 200 + f * 200;
             std::vector<Entry> more{{"size", vec(100, 100)},
                                     {"transform", translate(3, static_cast<float>(f))}};
@@ -984,6 +991,16 @@ TEST(FigDirectRoute, OneWorkerAndManyReadAlike) {
                 b.add(frame + i, kTypes[i % 3], frame, i % 10 ? std::to_string(100 + i) : "same",
                       std::move(fields));
             }
+            // A link to a plain frame, found by its id.
+            if (f % 4 == 0)
+                b.add(
+                    frame + 199, "RECTANGLE", frame, "z",
+                    {{"size", vec(5, 5)},
+                     {"prototypeInteractions",
+                      arr({obj({{"event", obj({{"interactionType", en("ON_CLICK")}})},
+                                {"actions", arr({obj({{"connectionType", en("INTERNAL_NODE")},
+                                                      {"navigationType", en("NAVIGATE")},
+                                                      {"transitionNodeID", guid(1, frame + 400)}})})}})})}});
             // One of another session, its text before those of session 1 at the same position.
             b.changes.push_back(
                 obj({{"guid", guid(0, 90000 + f)},
@@ -1001,12 +1018,11 @@ TEST(FigDirectRoute, OneWorkerAndManyReadAlike) {
         alone.parallel_for(1, [&](std::size_t) { one = read_fig_file(bytes, "Design"); });
         ASSERT_TRUE(one && *one);
         EXPECT_EQ((*one)->notes, many->notes);
-        // More than a block of records and of plain layers.
-        EXPECT_EQ(many->document.nodes.size(), std::size_t{1} + 60 * 151);
+        EXPECT_EQ(many->document.nodes.size(), std::size_t{1} + frames * 151 + (frames + 3) / 4);
         const auto saved = write_native_document(many->document, std::nullopt);
         ASSERT_TRUE(saved);
         EXPECT_TRUE(write_native_document((*one)->document, std::nullopt) == saved);
-        expect_open_equals_the_tree_route(bytes, shuffled ? "shuffled" : "in order");
+        if (tree_route) expect_open_equals_the_tree_route(bytes, shuffled ? "shuffled" : "in order");
     }
 }
 
