@@ -347,9 +347,11 @@ void collect_images(const KiwiValue& message, std::map<std::string, std::span<co
 
 }  // namespace
 
+// Up to 10: the node changes' blocks keep that many busy, and past it each worker adds more processor
+// time than it takes off the open.
 base::ThreadPool& fig_workers() {
     static base::ThreadPool pool("brendosta-fig",
-                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 10));
     return pool;
 }
 
