@@ -125,19 +125,10 @@ struct Reader {
             out = bytes[pos++];
             return true;
         }
-        std::uint32_t v = 0;
-        for (int i = 0; i < 5; ++i) {
-            std::uint8_t b = 0;
-            if (!byte(b)) return false;
-            if (i == 4) {
-                v |= static_cast<std::uint32_t>(b & 0x0F) << 28;
-                break;
-            }
-            v |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
-            if ((b & 0x80) == 0) break;
-        }
-        out = v;
-        return true;
+        const std::uint8_t* p = bytes.data() + pos;
+        const bool read = read_kiwi_varint(p, bytes.data() + bytes.size(), out);
+        pos = static_cast<std::size_t>(p - bytes.data());
+        return read || fail_end();
     }
     bool i32(std::int32_t& out) {
         std::uint32_t v = 0;
@@ -146,19 +137,10 @@ struct Reader {
         return true;
     }
     bool u64(std::uint64_t& out) {
-        std::uint64_t v = 0;
-        for (int i = 0; i < 9; ++i) {
-            std::uint8_t b = 0;
-            if (!byte(b)) return false;
-            if (i == 8) {
-                v |= static_cast<std::uint64_t>(b) << 56;
-                break;
-            }
-            v |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
-            if ((b & 0x80) == 0) break;
-        }
-        out = v;
-        return true;
+        const std::uint8_t* p = bytes.data() + pos;
+        const bool read = read_kiwi_varint(p, bytes.data() + bytes.size(), out);
+        pos = static_cast<std::size_t>(p - bytes.data());
+        return read || fail_end();
     }
     bool i64(std::int64_t& out) {
         std::uint64_t v = 0;
@@ -506,19 +488,7 @@ struct FastSkip {
             out = *p++;
             return true;
         }
-        std::uint32_t v = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (p == end) return false;
-            const std::uint8_t b = *p++;
-            if (i == 4) {
-                v |= static_cast<std::uint32_t>(b & 0x0F) << 28;
-                break;
-            }
-            v |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
-            if ((b & 0x80) == 0) break;
-        }
-        out = v;
-        return true;
+        return read_kiwi_varint(p, end, out);
     }
     [[gnu::always_inline]] bool skip_varint(const std::uint8_t*& p, int most) const {
         if (p != end && *p < 0x80) [[likely]] {

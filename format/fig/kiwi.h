@@ -341,6 +341,41 @@ class KiwiMessageWriter {
     std::string error_;
 };
 
+// A varint of up to five bytes at `p` (the fifth ends the number whatever its top bit), read no further
+// than `end`; false when the bytes end first, with `p` at `end`.
+inline bool read_kiwi_varint(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& out) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (p == end) return false;
+        const std::uint8_t b = *p++;
+        if (i == 4) {
+            v |= static_cast<std::uint32_t>(b & 0x0F) << 28;
+            break;
+        }
+        v |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
+        if ((b & 0x80) == 0) break;
+    }
+    out = v;
+    return true;
+}
+
+// The same of up to nine bytes, the ninth giving all its eight bits.
+inline bool read_kiwi_varint(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t& out) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (p == end) return false;
+        const std::uint8_t b = *p++;
+        if (i == 8) {
+            v |= static_cast<std::uint64_t>(b) << 56;
+            break;
+        }
+        v |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
+        if ((b & 0x80) == 0) break;
+    }
+    out = v;
+    return true;
+}
+
 // The schema our `.fig` exports are written against (111 definitions; "Message" is the last).
 std::string_view fig_schema_text();
 

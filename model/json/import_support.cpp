@@ -285,7 +285,11 @@ std::string_view fig_constraint_name(std::span<const KiwiValue* const> stack, st
                                      std::string_view min_side, std::string_view max_side,
                                      std::string_view both_sides) {
     const KiwiValue* v = stack_field(stack, field);
-    auto name = v ? kiwi_name(*v) : std::nullopt;
+    return fig_constraint_of(v ? kiwi_name(*v) : std::nullopt, min_side, max_side, both_sides);
+}
+
+std::string_view fig_constraint_of(std::optional<std::string_view> name, std::string_view min_side,
+                                   std::string_view max_side, std::string_view both_sides) {
     if (!name) return min_side;
     if (*name == "MAX" || *name == "FIXED_MAX") return max_side;
     if (*name == "CENTER") return "CENTER";

@@ -146,6 +146,10 @@ void note_default_point_count(ImportNotes& notes);
 std::string_view fig_constraint_name(std::span<const KiwiValue* const> stack, std::string_view field,
                                      std::string_view min_side, std::string_view max_side,
                                      std::string_view both_sides);
+// The REST form of a `.fig` constraint's name: MAX and FIXED_MAX `max_side`, STRETCH `both_sides`,
+// CENTER and SCALE themselves, anything else or none `min_side`.
+std::string_view fig_constraint_of(std::optional<std::string_view> name, std::string_view min_side,
+                                   std::string_view max_side, std::string_view both_sides);
 // The paint array of `field` when one of its paints (or of their gradient stops) is bound to a variable.
 const KiwiValue* fig_variable_bound_paints(std::span<const KiwiValue* const> stack, std::string_view field);
 // The layer's size on the axis ('x' or 'y') over the vector data's normalized size; 1 when either is

@@ -2466,13 +2466,7 @@ struct PlainMembers {
 template <class V>
 std::string_view plain_constraint(const V& v, std::string_view min_side, std::string_view max_side,
                                   std::string_view both_sides) {
-    auto name = fig_text(v);
-    if (!name) return min_side;
-    if (*name == "MAX" || *name == "FIXED_MAX") return max_side;
-    if (*name == "CENTER") return "CENTER";
-    if (*name == "STRETCH") return both_sides;
-    if (*name == "SCALE") return "SCALE";
-    return min_side;
+    return model::json::fig_constraint_of(fig_text(v), min_side, max_side, both_sides);
 }
 
 // As read_fig_plain_layer, but for the fills' place in the list; false as soon as the record does not

@@ -18,19 +18,10 @@ namespace fig_bytes_detail {
 
 // Each reader decodes as the message decoder's does, and fails where it would.
 bool u32_long(std::span<const std::uint8_t> b, std::size_t& pos, std::uint32_t& out) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 5; ++i) {
-        if (pos >= b.size()) return false;
-        const std::uint8_t x = b[pos++];
-        if (i == 4) {
-            v |= static_cast<std::uint32_t>(x & 0x0F) << 28;
-            break;
-        }
-        v |= static_cast<std::uint32_t>(x & 0x7F) << (7 * i);
-        if ((x & 0x80) == 0) break;
-    }
-    out = v;
-    return true;
+    const std::uint8_t* p = b.data() + pos;
+    const bool read = read_kiwi_varint(p, b.data() + b.size(), out);
+    pos = static_cast<std::size_t>(p - b.data());
+    return read;
 }
 
 }  // namespace fig_bytes_detail
@@ -40,19 +31,10 @@ namespace {
 using fig_bytes_detail::u32;
 
 bool u64(std::span<const std::uint8_t> b, std::size_t& pos, std::uint64_t& out) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (pos >= b.size()) return false;
-        const std::uint8_t x = b[pos++];
-        if (i == 8) {
-            v |= static_cast<std::uint64_t>(x) << 56;
-            break;
-        }
-        v |= static_cast<std::uint64_t>(x & 0x7F) << (7 * i);
-        if ((x & 0x80) == 0) break;
-    }
-    out = v;
-    return true;
+    const std::uint8_t* p = b.data() + pos;
+    const bool read = read_kiwi_varint(p, b.data() + b.size(), out);
+    pos = static_cast<std::size_t>(p - b.data());
+    return read;
 }
 
 bool f32(std::span<const std::uint8_t> b, std::size_t& pos, float& out) {
