@@ -1,6 +1,7 @@
 #include "format/fig/read_fig_file.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -8,10 +9,12 @@
 #include <mutex>
 #include <thread>
 
+#include "base/thread_pool.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map.h"
 #include "format/zip.h"
 #include "model/json/import_support.h"
+#include "platform/memory.h"
 
 namespace brendosta::format::fig {
 
@@ -74,6 +77,52 @@ class Releaser {
 
 // Messages from canvas data of at least this size are freed by the releaser.
 constexpr std::uint64_t kReleaseAsideBytes = std::uint64_t{1} << 20;
+
+// The import builds the document on the opening thread, a layer at a time. Room for it is taken from
+// that thread's heap before the map runs, and a worker commits its pages while the map runs; given
+// back just before the import, those pages serve the layers instead of being faulted in one by one.
+class ImportRoom {
+  public:
+    explicit ImportRoom(std::size_t records) {
+        // About what a layer takes; past a few tens of megabytes the worker's commits cost more processor
+        // time than the import saves.
+        constexpr std::size_t kPerRecord = 512, kFrom = 4096, kMost = std::size_t{24} << 20;
+        if (records < kFrom) return;
+        bytes_ = std::min(records * kPerRecord, kMost);
+        room_ = std::malloc(bytes_);
+        if (room_ == nullptr) return;
+        state_ = std::make_shared<State>();
+        if (!fig_workers().post([room = room_, bytes = bytes_, state = state_] {
+                platform::prefault_memory(room, bytes);
+                std::lock_guard lock(state->mutex);
+                state->done = true;
+                state->wake.notify_all();
+            }))
+            state_->done = true;
+    }
+    ImportRoom(const ImportRoom&) = delete;
+    ImportRoom& operator=(const ImportRoom&) = delete;
+    ~ImportRoom() { give_back(); }
+    void give_back() {
+        if (room_ == nullptr) return;
+        {
+            std::unique_lock lock(state_->mutex);
+            state_->wake.wait(lock, [&] { return state_->done; });
+        }
+        std::free(room_);
+        room_ = nullptr;
+    }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool done = false;
+    };
+    void* room_ = nullptr;
+    std::size_t bytes_ = 0;
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace
 
@@ -138,9 +187,11 @@ LoadResult<rest::ImportResult> read_fig_file(std::string_view data, std::string_
             std::span<const std::uint8_t>(*inflated).subspan(part.offset, part.size));
     };
     const std::string doc_name = file->meta_file_name ? *file->meta_file_name : std::string(name);
+    ImportRoom room(reader.read.size());
     FigMapResult mapped =
         map_fig_document(file->message, doc_name, file->layer_budget, FigTreeForm::direct, &reader);
     inflated.reset();
+    room.give_back();
     const std::uint64_t layer_budget = file->layer_budget;
     const bool release_aside = file->size >= kReleaseAsideBytes;
     bool released = false;
