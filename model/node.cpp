@@ -50,6 +50,11 @@ bool is_container(const NodeKind& kind) {
 
 Node new_node(NodeId id, NodeKind kind, std::string name, double width, double height) {
     Node n;
+    make_new_node(n, id, std::move(kind), std::move(name), width, height);
+    return n;
+}
+
+void make_new_node(Node& n, NodeId id, NodeKind kind, std::string name, double width, double height) {
     n.id = id;
     n.name = std::move(name);
     n.kind = std::move(kind);
@@ -104,7 +109,6 @@ Node new_node(NodeId id, NodeKind kind, std::string name, double width, double h
         default:
             break;
     }
-    return n;
 }
 
 bool same_node_content(const Node& a, const Node& b) {

@@ -258,6 +258,8 @@ void set_extra(Node& n, T NodeExtras::*member, T value) {
 
 // A node with every field at its default for the kind; the size is max(0, w) × max(0, h), NaN counting 0.
 Node new_node(NodeId id, NodeKind kind, std::string name, double width, double height);
+// The same, made in a default-constructed node where it is to stay (a node is large to move).
+void make_new_node(Node& n, NodeId id, NodeKind kind, std::string name, double width, double height);
 
 // Equal, or equal once the dev-mode fields (status, changed flag, note) and a section's
 // contents_hidden are cleared on both.

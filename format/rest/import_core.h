@@ -64,7 +64,8 @@ enum class PlainKind : std::uint8_t { frame, rectangle, ellipse, text };
 // The text of a plain text layer: what map_rest_text reads of its REST-form object, less the cut of long
 // characters and the style runs, which the import makes as it does of the object.
 struct PlainText {
-    model::TextData data;
+    // Boxed as the layer keeps it, made where the layer is read: the import hands the box over.
+    model::Text data;
     // As layout_sizing_of reads the object's `style.textAutoResize`.
     bool hug_width = false, hug_height = false;
     // Null, or an object with the `characterStyleOverrides` and `styleOverrideTable` members.
@@ -226,6 +227,9 @@ struct RestImportState {
 
     RestIds ids;
     std::vector<PendingInstance> instances;
+    // A component was made or a layer references a component property: the names are then shortened
+    // (a document without either has none to look for).
+    bool property_names = false;
     // The components mapped so far, each with the index of the component around it (-1 for none), and
     // the innermost one around the layer being mapped: which components enclose an instance, without
     // walking up the document.

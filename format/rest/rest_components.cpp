@@ -574,7 +574,8 @@ void map_rest_components(RestImportState& state) {
     bind_slots(state, resolved);
     record_overrides(state, resolved);
     link_fig_sources(state);
-    shorten_property_names(state.doc);
+    if (state.property_names || !state.instances.empty() || !state.slots.empty())
+        shorten_property_names(state.doc);
     state.instances.clear();
     for (const PendingInstance& pending : state.pending_interactions) {
         auto list = map_rest_interactions(state, *pending.node);

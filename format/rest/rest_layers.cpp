@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -268,38 +269,49 @@ model::StrokeCap rest_cap(std::string_view s) {
 
 // The miter limit of a miter angle in degrees. The limit a file stored goes through the angle and back
 // (a `.fig` keeps the limit, the REST form the angle): the few last bits the trigonometry loses are put
-// back, so a limit of 4 stays 4 rather than 3.999999999999999.
+// back, so a limit of 4 stays 4 rather than 3.999999999999999. Layers mostly share one angle: the last
+// one is remembered.
 double miter_limit_of_angle(double degrees) {
+    thread_local double last_degrees = std::numeric_limits<double>::quiet_NaN(), last_limit = 0;
+    if (degrees == last_degrees) return last_limit;
     const double limit = std::clamp(1 / std::sin(degrees * std::numbers::pi / 180 / 2), 1.0, 100.0);
     const double rounded = std::round(limit * 1e6) / 1e6;
-    return std::abs(rounded - limit) <= 1e-12 * limit ? rounded : limit;
+    last_degrees = degrees;
+    last_limit = std::abs(rounded - limit) <= 1e-12 * limit ? rounded : limit;
+    return last_limit;
 }
 
-// A stroke block left at the defaults holds nothing: the layer keeps none, as a layer that never had one.
-void drop_default_stroke(model::Node& layer) {
-    if (*std::as_const(layer).stroke == model::StrokeProps{}) layer.stroke.reset();
+std::optional<model::StrokeAlign> rest_stroke_align(std::string_view s) {
+    if (s == "CENTER") return model::StrokeAlign::center;
+    if (s == "OUTSIDE") return model::StrokeAlign::outside;
+    if (s == "INSIDE") return model::StrokeAlign::inside;
+    return std::nullopt;
+}
+
+std::optional<model::StrokeJoin> rest_stroke_join(std::string_view s) {
+    if (s == "BEVEL") return model::StrokeJoin::bevel;
+    if (s == "ROUND") return model::StrokeJoin::round;
+    if (s == "MITER") return model::StrokeJoin::miter;
+    return std::nullopt;
+}
+
+// The stroke settings read: a layer whose settings are the defaults keeps no block of its own, as a layer
+// that never had one.
+void keep_rest_stroke(model::Node& layer, model::StrokeProps stroke) {
+    if (stroke == model::StrokeProps{})
+        layer.stroke.reset();
+    else if (!(stroke == *std::as_const(layer).stroke))
+        layer.stroke = std::move(stroke);
 }
 
 template <class Node>
 void read_rest_strokes(const Node& node, model::Node& layer) {
-    model::StrokeProps& stroke = *layer.stroke;
+    model::StrokeProps stroke = *std::as_const(layer).stroke;
     if (auto w = number_of(node, "strokeWeight")) stroke.weight = std::clamp(*w, 0.0, 1e6);
-    if (const std::string* a = text_of(node, "strokeAlign")) {
-        if (*a == "CENTER")
-            stroke.align = model::StrokeAlign::center;
-        else if (*a == "OUTSIDE")
-            stroke.align = model::StrokeAlign::outside;
-        else if (*a == "INSIDE")
-            stroke.align = model::StrokeAlign::inside;
-    }
-    if (const std::string* j = text_of(node, "strokeJoin")) {
-        if (*j == "BEVEL")
-            stroke.join = model::StrokeJoin::bevel;
-        else if (*j == "ROUND")
-            stroke.join = model::StrokeJoin::round;
-        else if (*j == "MITER")
-            stroke.join = model::StrokeJoin::miter;
-    }
+    if (const std::string* a = text_of(node, "strokeAlign"))
+        if (auto align = rest_stroke_align(*a)) stroke.align = *align;
+    if (const std::string* j = text_of(node, "strokeJoin"))
+        if (auto join = rest_stroke_join(*j)) stroke.join = *join;
     if (const std::string* c = text_of(node, "strokeCap")) stroke.cap_start = stroke.cap_end = rest_cap(*c);
     if (const std::string* c = text_of(node, "strokeCapStart")) stroke.cap_start = rest_cap(*c);
     if (const std::string* c = text_of(node, "strokeCapEnd")) stroke.cap_end = rest_cap(*c);
@@ -334,7 +346,7 @@ void read_rest_strokes(const Node& node, model::Node& layer) {
     }
     if (auto angle = number_of(node, "strokeMiterAngle"); angle && *angle > 0 && *angle < 180)
         stroke.miter_limit = miter_limit_of_angle(*angle);
-    drop_default_stroke(layer);
+    keep_rest_stroke(layer, std::move(stroke));
 }
 
 model::HConstraint h_constraint(const std::string* s) {
@@ -1422,7 +1434,7 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
             break;
         case PlainKind::text:
             // Cut and finished as the layer was placed.
-            kind = model::Text{std::move(plain.text->data)};
+            kind = std::move(plain.text->data);
             default_name = "Text";
             break;
         case PlainKind::ellipse: {
@@ -1446,9 +1458,10 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
         w = std::clamp(plain.size->x, 0.0, 1e6);
         h = std::clamp(plain.size->y, 0.0, 1e6);
     }
-    auto made = std::make_shared<model::Node>(model::new_node(
-        placed.id, std::move(kind), plain.name ? cut_200(*plain.name) : std::string(default_name), w, h));
+    auto made = std::make_shared<model::Node>();
     model::Node& layer = *made;
+    model::make_new_node(layer, placed.id, std::move(kind),
+                         plain.name ? cut_200(*plain.name) : std::string(default_name), w, h);
     layer.transform = placed.transform;
     layer.visible = plain.visible.value_or(true);
     layer.locked = plain.locked.value_or(false);
@@ -1487,26 +1500,14 @@ std::shared_ptr<model::Node> make_plain_layer(PlainLayer& plain, const std::vect
         // Kept out of the layer while it reads as the default: most layers write their defaults.
         model::StrokeProps stroke = *std::as_const(layer).stroke;
         if (x.stroke_weight) stroke.weight = std::clamp(*x.stroke_weight, 0.0, 1e6);
-        if (x.stroke_align) {
-            if (*x.stroke_align == "CENTER")
-                stroke.align = model::StrokeAlign::center;
-            else if (*x.stroke_align == "OUTSIDE")
-                stroke.align = model::StrokeAlign::outside;
-            else if (*x.stroke_align == "INSIDE")
-                stroke.align = model::StrokeAlign::inside;
-        }
-        if (x.stroke_join) {
-            if (*x.stroke_join == "BEVEL")
-                stroke.join = model::StrokeJoin::bevel;
-            else if (*x.stroke_join == "ROUND")
-                stroke.join = model::StrokeJoin::round;
-            else if (*x.stroke_join == "MITER")
-                stroke.join = model::StrokeJoin::miter;
-        }
+        if (x.stroke_align)
+            if (auto align = rest_stroke_align(*x.stroke_align)) stroke.align = *align;
+        if (x.stroke_join)
+            if (auto join = rest_stroke_join(*x.stroke_join)) stroke.join = *join;
         if (x.stroke_cap) stroke.cap_start = stroke.cap_end = rest_cap(*x.stroke_cap);
         if (auto angle = x.miter_angle; angle && *angle > 0 && *angle < 180)
             stroke.miter_limit = miter_limit_of_angle(*angle);
-        if (!(stroke == *std::as_const(layer).stroke)) layer.stroke = std::move(stroke);
+        keep_rest_stroke(layer, std::move(stroke));
     }
     layer.effects = {};
     if (x.corner_radius && rest_kind_has_corners(layer.kind))
@@ -1573,12 +1574,12 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     PlainText* text = plain.kind == PlainKind::text ? plain.text.get() : nullptr;
     // Only a cut, the style runs and an unreadable transform add notes about the layer's own members.
     const bool may_note =
-        !readable || (text && (text->data.characters.size() > kMaxTextChars || text->runs.is_object()));
+        !readable || (text && (text->data->characters.size() > kMaxTextChars || text->runs.is_object()));
     if (may_note) count_fig_notes(state);
     if (text) {
         // As map_rest_text reads the object, its text read ahead but for the cut and the runs.
-        cut_rest_characters(state, text->data.characters);
-        finish_rest_text(state, text->runs.is_object() ? text->runs : no_members(), text->data);
+        cut_rest_characters(state, text->data->characters);
+        finish_rest_text(state, text->runs.is_object() ? text->runs : no_members(), *text->data);
     }
     geom::Affine page_transform = frames.parent;
     if (readable)
@@ -1790,9 +1791,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         if (const std::string* id = fields.text("id"))
             if (auto it = index.find(*id); it != index.end())
                 if (const std::string* d = text_of(*it->second, "description")) description = cut_200(*d);
-        if (t == "COMPONENT")
+        if (t == "COMPONENT") {
             kind = model::Component{std::move(description), {}};
-        else
+            state.property_names = true;
+        } else
             kind = model::ComponentSet{std::move(description)};
         default_name = t == "COMPONENT" ? "Component" : "Component set";
     } else if (t == "SLICE") {
@@ -1952,8 +1954,10 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     if (const json* refs = fields.get("componentPropertyReferences"); refs && refs->is_object())
         for (auto it = refs->begin(); it != refs->end(); ++it)
             if (it->is_string() && (it.key() == "visible" || it.key() == "characters" ||
-                                    it.key() == "mainComponent" || (it.key() == "slot" && state.fig)))
+                                    it.key() == "mainComponent" || (it.key() == "slot" && state.fig))) {
                 (*layer.prop_refs)[it.key()] = it->get<std::string>();
+                state.property_names = true;
+            }
     const bool outline_from_stroke = read_vector_geometry(state, node, layer);
     // Shared styles: the first layer that names a style gives it its values; every layer keeps the id.
     if (const json* styles = fields.get("styles"); styles && styles->is_object()) {

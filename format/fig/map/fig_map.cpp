@@ -329,11 +329,21 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         FigGuid id;            // with `has_id`
         FigGuid parent;        // with `has_parent`: the guid of an object `parentIndex`
         const char* position;  // its `position`
+        // The first 8 bytes of the position, the first one highest, zeros past its end: siblings mostly
+        // differ there, so ordering them seldom reads the texts themselves.
+        std::uint64_t position_head;
         std::uint32_t position_size;
         bool has_id, has_parent;
         bool removed;  // `phase` is REMOVED
         std::uint8_t marks;
         std::string_view position_text() const { return {position, position_size}; }
+    };
+    // As position_text() compares.
+    const auto compare_positions = [](const Gathered& a, const Gathered& b) {
+        if (a.position_head != b.position_head) return a.position_head < b.position_head ? -1 : 1;
+        if (a.position_size <= 8 && b.position_size <= 8)
+            return a.position_size < b.position_size ? -1 : a.position_size > b.position_size ? 1 : 0;
+        return a.position_text().compare(b.position_text());
     };
     const auto gathered = std::make_unique_for_overwrite<std::byte[]>(changes.size() * sizeof(Gathered));
     Gathered* const seen = reinterpret_cast<Gathered*>(gathered.get());
@@ -343,7 +353,7 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
         for (std::size_t i = begin; i < end; ++i) {
             if (i + kAhead < end) prefetch_fig_record(&changes[i + kAhead], &changes[i + kAhead - 1]);
             const KiwiValue& change = changes[i];
-            Gathered& g = *new (&seen[i]) Gathered{{}, {}, "", 0, false, false, false, 0};
+            Gathered& g = *new (&seen[i]) Gathered{{}, {}, "", 0, 0, false, false, false, 0};
             if (!fig_is_object(&change)) continue;
             if (i < ctx.plain_runs.size() && ctx.plain_read[i] == FigMapContext::PlainRead::read &&
                 ctx.plain[i].kind == rest::PlainKind::text)
@@ -374,6 +384,9 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
                 const std::string_view text = fig_text(position).value_or("");
                 g.position = text.data();
                 g.position_size = static_cast<std::uint32_t>(text.size());
+                for (std::size_t k = 0; k < 8; ++k)
+                    g.position_head =
+                        (g.position_head << 8) | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
             }
         }
     });
@@ -485,8 +498,7 @@ void index_nodes(FigMapContext& ctx, const KiwiArray& changes) {
             std::vector<Child>& list = *parents[p].second;
             // By position, then id text.
             const auto by_position = [&](const Child& a, const Child& b) {
-                if (const int c = seen[a.at].position_text().compare(seen[b.at].position_text()); c != 0)
-                    return c < 0;
+                if (const int c = compare_positions(seen[a.at], seen[b.at]); c != 0) return c < 0;
                 return model::json::fig_guid_text_key(seen[a.at].id) <
                        model::json::fig_guid_text_key(seen[b.at].id);
             };

@@ -2199,7 +2199,7 @@ rest::PlainText read_fig_plain_text(const TextMembers<V>& at) {
     // The object holds no non-finite number: the import reads those as absent.
     auto finite = [](std::optional<double> n) { return n && std::isfinite(*n) ? n : std::nullopt; };
     rest::PlainText out;
-    model::TextData& text = out.data;
+    model::TextData& text = *out.data;
     model::TextStyle& style = text.style;
     // As fig_text_characters: a plain record has no generated sublayer to take them from.
     const auto data = first_entries(at[text_data], kDataNames);

@@ -91,6 +91,29 @@ TEST(FigMap, ChildrenByPositionThenId) {
     EXPECT_EQ(ids, (std::vector<std::string>{"1:2", "1:9", "1:3"}));
 }
 
+// Siblings in the order of their position texts byte by byte, whether they differ within the first
+// eight bytes or past them, are prefixes of one another, end in zero bytes or hold bytes past 0x7f.
+TEST(FigMap, ChildrenOrderedAsTheirPositionTexts) {
+    using namespace std::string_literals;
+    const std::vector<std::string> positions = {
+        "abcdefgh",   "abcdefghi", "abcdefgh\0"s, "abcdefg", "abcdefgz",      "abcdefghij",
+        "abcdefghia", "a",         "a\0"s,        "a\0b"s,   "a\x01",         "\xff",
+        "\x7f",       "",          "abcdefghia",  "b",       "abcdefgh\0\0"s, "abcdefgh\x80"};
+    FigBuilder b = one_page();
+    std::vector<std::pair<std::string, std::string>> expected;  // position, id text
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const std::uint64_t id = 100 + (i * 7) % positions.size();
+        b.add(id, "RECTANGLE", 1, positions[i]);
+        expected.emplace_back(positions[i], "1:" + std::to_string(id));
+    }
+    std::sort(expected.begin(), expected.end());
+    const auto r = map(b);
+    const json& kids = page_children(r);
+    ASSERT_EQ(kids.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(kids[k]["id"], expected[k].second) << k;
+}
+
 // A file large enough that its records are indexed in blocks side by side maps the records of a small
 // file it begins with exactly as the small file alone: ids whose texts sort unlike their numbers, two
 // documents, repeated and removed changes, shared positions and children before their parents.
