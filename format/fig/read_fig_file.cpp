@@ -84,9 +84,9 @@ constexpr std::uint64_t kReleaseAsideBytes = std::uint64_t{1} << 20;
 class ImportRoom {
   public:
     explicit ImportRoom(std::size_t records) {
-        // About what a layer takes; past a few tens of megabytes the worker's commits cost more processor
-        // time than the import saves.
-        constexpr std::size_t kPerRecord = 512, kFrom = 4096, kMost = std::size_t{24} << 20;
+        // About what a layer takes. Past a few megabytes the room adds more to the open's peak memory
+        // than it takes off its time.
+        constexpr std::size_t kPerRecord = 512, kFrom = 4096, kMost = std::size_t{8} << 20;
         if (records < kFrom) return;
         bytes_ = std::min(records * kPerRecord, kMost);
         room_ = std::malloc(bytes_);
