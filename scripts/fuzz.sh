@@ -35,13 +35,16 @@ run_one() {
   local svg_crashes=/usr/libexec/installed-tests/RSVG/fixtures/crash
   if [[ $name == svg_* ]] && [ -d "$svg_crashes" ]; then extra+=("$svg_crashes"); fi
   # A target with a memory bound of its own runs under it, with a small allocator quarantine so that the
-  # limit measures the code under test rather than ASan's hold on freed blocks.
-  local rss=2048 asan=detect_leaks=1:allocator_may_return_null=1
+  # limit measures the code under test rather than ASan's hold on freed blocks. The PNG decoder takes no
+  # block past its limits (32 MiB of pixels, 128 MiB for a colour profile): a larger one is a finding,
+  # reported with its input rather than as the process's memory.
+  local rss=2048 asan=detect_leaks=1:allocator_may_return_null=1 malloc=()
   case $name in
     wasm_module) rss=256 asan+=:quarantine_size_mb=16 ;;
+    image_png) malloc=(-malloc_limit_mb=256) ;;
   esac
   if ASAN_OPTIONS=$asan UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=$rss -max_len=4096 \
+    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=$rss "${malloc[@]}" -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$name-" "$work" "fuzz/corpus/$name" "${extra[@]}" \
     > "$build/logs/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$') runs, nothing found"

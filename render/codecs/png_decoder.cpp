@@ -39,9 +39,27 @@ struct Info {
     int channels = 0;
 };
 
+// False when a chunk before the image data declares more bytes than the file has left. libpng takes such
+// a chunk's buffer at the declared length before it reads the data and finds the end: a file of a hundred
+// bytes would cost hundreds of megabytes. The chunks are walked by their headers alone.
+bool chunks_before_data_fit(Bytes bytes) {
+    std::size_t pos = 8;
+    while (pos <= bytes.size() && bytes.size() - pos >= 8) {
+        const std::uint8_t* p = bytes.data() + pos;
+        const std::uint64_t length =
+            (std::uint64_t{p[0]} << 24) | (std::uint64_t{p[1]} << 16) | (std::uint64_t{p[2]} << 8) | p[3];
+        if (std::memcmp(p + 4, "IDAT", 4) == 0 || std::memcmp(p + 4, "IEND", 4) == 0) return true;
+        if (length > bytes.size() - pos - 8 || bytes.size() - pos - 8 - length < 4) return false;
+        pos += 12 + static_cast<std::size_t>(length);
+    }
+    return true;  // libpng finds what ends early
+}
+
 // Reads the header and sets the transformations; no RAII in this frame.
-bool read_header(png_structp png, png_infop info, const DecodeLimits& limits, bool transform, Info* out) {
+bool read_header(png_structp png, png_infop info, Bytes bytes, const DecodeLimits& limits, bool transform,
+                 Info* out) {
     if (setjmp(png_jmpbuf(png))) return false;
+    if (!chunks_before_data_fit(bytes)) png_error(png, "the PNG file ends early");
     png_set_user_limits(png, limits.max_width ? limits.max_width : 0x7FFFFFFF,
                         limits.max_height ? limits.max_height : 0x7FFFFFFF);
     png_set_chunk_malloc_max(
@@ -116,7 +134,7 @@ Result<ImageHeader> png_header(Bytes bytes) {
     PngRead r(bytes);
     if (!r.ok()) return tl::unexpected(std::string("PNG: out of memory"));
     Info info;
-    if (!read_header(r.png(), r.info(), DecodeLimits{0, 0, kMaxDecodeBytes}, false, &info)) {
+    if (!read_header(r.png(), r.info(), bytes, DecodeLimits{0, 0, kMaxDecodeBytes}, false, &info)) {
         return tl::unexpected(r.error());
     }
     ImageHeader h;
@@ -131,7 +149,7 @@ Result<Raster> png_decode(Bytes bytes, const DecodeLimits& limits, unsigned redu
     PngRead r(bytes);
     if (!r.ok()) return tl::unexpected(std::string("PNG: out of memory"));
     Info info;
-    if (!read_header(r.png(), r.info(), limits, true, &info)) return tl::unexpected(r.error());
+    if (!read_header(r.png(), r.info(), bytes, limits, true, &info)) return tl::unexpected(r.error());
     const std::uint64_t stride = std::uint64_t{info.width} * static_cast<unsigned>(info.channels);
     if (info.width == 0 || info.height == 0 || info.channels < 1 || info.channels > 4 ||
         stride * info.height > limits.max_alloc) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "base/tests/allocation_watch.h"
 #include "render/codecs/gif_frames.h"
 #include "render/codecs/image_encoders.h"
 #include "render/tests/image_fixtures.h"
@@ -245,6 +246,52 @@ TEST(ImageDecoder, BrokenFilesFailWithoutCrashing) {
         }
     }
     EXPECT_FALSE(ImageDecoder::open(Bytes{'B', 'M', 1, 2, 3}).has_value());
+}
+
+// A PNG with a chunk after its header: `data` is written whole, `declared` its length field (its CRC
+// covers the data written).
+Bytes with_png_chunk(const Bytes& png, const char* type, const Bytes& data, std::uint32_t declared) {
+    Bytes out(png.begin(), png.begin() + 33);  // the signature and IHDR
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(declared >> (24 - 8 * i)));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0L, body.data(), static_cast<uInt>(body.size()));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
+
+// A chunk whose declared length runs past the end of a small file costs no memory of that size: the
+// chunk reader would take its buffer at the declared length before reading the data.
+TEST(ImageDecoder, PngChunkPastTheEndTakesNoMemoryOfItsLength) {
+    const Bytes png = testing::png_rgba8(2, 2, kRgba2x2);
+    struct Case {
+        const char* type;
+        Bytes data;
+    };
+    const Case cases[] = {
+        {"sPLT", {'p', 0, 8, 0, 0, 0, 0, 0, 0}},
+        {"pCAL", {'c', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"sCAL", {1, '1', 0, '1'}},
+        {"eXIf", {'M', 'M', 0, 42, 0, 0, 0, 8}},
+    };
+    for (const Case& c : cases) {
+        // Of its true length, the chunk is read and the image decodes as before.
+        const Bytes fits = with_png_chunk(png, c.type, c.data, static_cast<std::uint32_t>(c.data.size()));
+        EXPECT_EQ(decode_rgba(fits), kRgba2x2) << c.type;
+        const Bytes past = with_png_chunk(png, c.type, c.data, 400'000'000);
+        std::optional<std::string> error;
+        const auto largest = brendosta::testing::largest_allocation_during([&] {
+            auto d = ImageDecoder::open(past);
+            if (!d) error = d.error();
+        });
+        ASSERT_TRUE(error.has_value()) << c.type;
+        EXPECT_EQ(*error, "PNG: the PNG file ends early") << c.type;
+        if (largest) EXPECT_LT(*largest, std::size_t{1} << 20) << c.type;
+    }
 }
 
 TEST(GifFrames, CompositesWithDisposal) {
