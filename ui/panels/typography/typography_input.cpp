@@ -77,7 +77,7 @@ std::string typography_percent_text(double v) {
 }
 
 json::Json percent_value_text(double v) {
-    if (std::isnan(v) || v < 0) v = 0;
+    if (!std::isfinite(v) || v < 0) v = 0;  // "inf%" would reach the engine as a text it cannot read
     return typography_percent_text(v);
 }
 

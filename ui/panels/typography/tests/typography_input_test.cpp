@@ -88,6 +88,8 @@ TEST(TypographyInput, PercentAndNumberText) {
     EXPECT_EQ(percent_value_text(33.3333), "33.33%");
     EXPECT_EQ(percent_value_text(-5), "0%");
     EXPECT_EQ(percent_value_text(std::nan("")), "0%");
+    EXPECT_EQ(percent_value_text(std::numeric_limits<double>::infinity()), "0%");
+    EXPECT_EQ(percent_value_text(-std::numeric_limits<double>::infinity()), "0%");
     EXPECT_EQ(typography_number_text(12.3456), "12.35");
     EXPECT_EQ(typography_number_text(12.0), "12");
     EXPECT_EQ(typography_number_text(-0.001), "0");
