@@ -308,7 +308,10 @@ void serialize_node(JsonWriter& w, const Node& n) {
     if (!n.children.empty()) o.key("children").list(n.children);
     if (!n.visible) o.field("visible", false);
     if (n.locked) o.field("locked", true);
-    if (!default_opacity(n.opacity)) o.field("opacity", n.opacity, 1.0f);
+    // An opacity that is not finite is written as the default, which the default's rule leaves out: what
+    // is written then writes the same again.
+    if (const float opacity = std::isfinite(n.opacity) ? n.opacity : 1.0f; !default_opacity(opacity))
+        o.field("opacity", opacity, 1.0f);
     if (n.blend != BlendMode::passThrough) o.field("blend", n.blend);
     if (!(n.transform == geom::Affine::identity())) {
         const auto& t = n.transform;

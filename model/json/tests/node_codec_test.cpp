@@ -274,8 +274,19 @@ TEST(NodeCodec, NonFiniteNumbers) {
     auto tree = node_to_value(n);
     EXPECT_TRUE(tree["width"].is_null());
     EXPECT_EQ(node_from_value_collab(tree).error().message, "invalid type: null, expected f32");
-    // The document text writes what reads back: the size 0, an opacity of 1.
-    EXPECT_EQ(compact(n), R"({"id":1,"name":"N","type":"frame","opacity":1.0,"width":0.0,"height":1.0})");
+    // The document text writes what reads back: the size 0, the default opacity (left out).
+    EXPECT_EQ(compact(n), R"({"id":1,"name":"N","type":"frame","width":0.0,"height":1.0})");
+    // An opacity past single precision reads from a tree as infinite; its text writes the same bytes
+    // once read back, as the text of any layer does.
+    auto big = node_from_value_collab(
+        *json_value_from_text(R"({"id":1,"name":"N","type":"frame","opacity":1e39,"width":0,"height":1})"));
+    ASSERT_TRUE(big);
+    ASSERT_TRUE(std::isinf(big->opacity));
+    const std::string text = compact(*big);
+    TextReader reader(text);
+    auto back = NodeCodec::from_text(reader);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(compact(*back), text);
 }
 
 // Most layers hold none of the extras (grids, guides, exports, dev note, annotations, code links, dev
