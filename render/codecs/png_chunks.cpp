@@ -117,4 +117,16 @@ tl::expected<PngColourChunks, std::string> read_png_colour_chunks(std::span<cons
     return out;
 }
 
+bool png_chunks_before_data_fit(std::span<const std::uint8_t> bytes) {
+    std::size_t pos = 8;
+    while (pos <= bytes.size() && bytes.size() - pos >= 8) {
+        const std::uint8_t* p = bytes.data() + pos;
+        const std::uint32_t length = be32(p);
+        if (std::memcmp(p + 4, "IDAT", 4) == 0 || std::memcmp(p + 4, "IEND", 4) == 0) return true;
+        if (length > bytes.size() - pos - 8 || bytes.size() - pos - 8 - length < 4) return false;
+        pos += 12 + std::size_t{length};
+    }
+    return true;
+}
+
 }  // namespace brendosta::render

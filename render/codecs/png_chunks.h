@@ -34,4 +34,8 @@ struct PngColourChunks {
 // does not match are skipped, as a decoder does with damaged ancillary chunks.
 tl::expected<PngColourChunks, std::string> read_png_colour_chunks(std::span<const std::uint8_t> bytes);
 
+// False when a chunk before the first IDAT (or IEND) declares more bytes than the file has left; true
+// where the bytes end inside a chunk's header, which the reader of the file reports. Headers alone are read.
+bool png_chunks_before_data_fit(std::span<const std::uint8_t> bytes);
+
 }  // namespace brendosta::render

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "render/codecs/format_decoders.h"
+#include "render/codecs/png_chunks.h"
 
 namespace brendosta::render::codecs {
 namespace {
@@ -39,27 +40,13 @@ struct Info {
     int channels = 0;
 };
 
-// False when a chunk before the image data declares more bytes than the file has left. libpng takes such
-// a chunk's buffer at the declared length before it reads the data and finds the end: a file of a hundred
-// bytes would cost hundreds of megabytes. The chunks are walked by their headers alone.
-bool chunks_before_data_fit(Bytes bytes) {
-    std::size_t pos = 8;
-    while (pos <= bytes.size() && bytes.size() - pos >= 8) {
-        const std::uint8_t* p = bytes.data() + pos;
-        const std::uint64_t length =
-            (std::uint64_t{p[0]} << 24) | (std::uint64_t{p[1]} << 16) | (std::uint64_t{p[2]} << 8) | p[3];
-        if (std::memcmp(p + 4, "IDAT", 4) == 0 || std::memcmp(p + 4, "IEND", 4) == 0) return true;
-        if (length > bytes.size() - pos - 8 || bytes.size() - pos - 8 - length < 4) return false;
-        pos += 12 + static_cast<std::size_t>(length);
-    }
-    return true;  // libpng finds what ends early
-}
-
 // Reads the header and sets the transformations; no RAII in this frame.
 bool read_header(png_structp png, png_infop info, Bytes bytes, const DecodeLimits& limits, bool transform,
                  Info* out) {
     if (setjmp(png_jmpbuf(png))) return false;
-    if (!chunks_before_data_fit(bytes)) png_error(png, "the PNG file ends early");
+    // libpng takes a chunk's buffer at its declared length before it finds the file ends: a file of a
+    // hundred bytes would cost hundreds of megabytes.
+    if (!png_chunks_before_data_fit(bytes)) png_error(png, "the PNG file ends early");
     png_set_user_limits(png, limits.max_width ? limits.max_width : 0x7FFFFFFF,
                         limits.max_height ? limits.max_height : 0x7FFFFFFF);
     png_set_chunk_malloc_max(
