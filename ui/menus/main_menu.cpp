@@ -302,11 +302,24 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
         }
     out.pointer_taken = over.has_value();
     // Where each scrolling popup stands now; a popup that closed starts at its top when it opens again.
-    std::map<std::string, std::size_t> firsts;
-    for (const MenuPopupView& p : popups)
-        if (scrolls(p)) firsts[p.id] = p.first_shown;
-    host.first_row = std::move(firsts);
+    // The row whose submenu is open (one asked for by its path) comes into view.
     const float band = scroll_band(in.window_height);
+    std::map<std::string, std::size_t> firsts;
+    for (std::size_t level = 0; level < popups.size(); ++level) {
+        const MenuPopupView& p = popups[level];
+        if (!scrolls(p)) continue;
+        std::size_t first = p.first_shown;
+        if (level < host.open.size())
+            if (auto at = std::find(p.keys.begin(), p.keys.end(), host.open[level]); at != p.keys.end()) {
+                const auto row = static_cast<std::size_t>(at - p.keys.begin());
+                if (row < p.first_shown)
+                    first = row;
+                else if (row >= p.end_shown)
+                    first = first_to_show(p.layout, row, band);
+            }
+        firsts[p.id] = first;
+    }
+    host.first_row = std::move(firsts);
     // The wheel over a popup taller than the window scrolls its rows; what opened from them closes.
     if (over && in.wheel_y != 0 && std::isfinite(in.wheel_y) && scrolls(popups[*over])) {
         const MenuPopupView& p = popups[*over];

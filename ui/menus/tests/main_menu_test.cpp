@@ -236,6 +236,16 @@ TEST(MainMenu, ASubmenuTallerThanTheWindowScrollsWithinIt) {
     const MenuPopupView after_keys = view(0, 0).second[1];
     EXPECT_EQ(m.host.main_menu.focus, (std::pair<std::size_t, std::size_t>{1, rows - 1}));
     EXPECT_EQ(after_keys.end_shown, rows);
+
+    // Opened by its path, the row of the open submenu comes into view with the submenu beside it.
+    m.open_main_menu_path("Object/Select layer");
+    m.frame(view(0, 0).first);
+    const std::vector<MenuPopupView> opened = view(0, 0).second;
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[1].end_shown, rows);
+    const MenuRect& opener = opened[1].layout.rows[rows - 1];
+    EXPECT_LE(opened[2].layout.area.y0, opener.y0);
+    EXPECT_GE(opened[2].layout.area.y1, opener.y1);
 }
 
 TEST(MainMenu, APressOutsideClosesItAndAPressInsideDoesNot) {
