@@ -16,6 +16,7 @@
 #include "ui-support/native_window.h"
 #include "ui-support/x11_clipboard.h"
 #include "ui/files/path_dialog.h"
+#include "ui/menus/clipboard_copy.h"
 
 namespace brendosta::app {
 namespace {
@@ -117,6 +118,7 @@ std::optional<std::string> own_format(const std::map<std::string, std::string>& 
 
 ui::ClipboardContents clipboard_contents(const std::map<std::string, std::string>& formats) {
     ui::ClipboardContents c;
+    c.layers = own_format(formats, ui::kPeltoLayersTarget);
     c.html = own_format(formats, "text/html");
     c.text = own_format(formats, kUtf8Text);
     if (auto png = own_format(formats, "image/png")) c.image = clipboard_image_from_png(*png);
@@ -340,6 +342,16 @@ void install_host_services(ui::PlatformServices& services, const HostPrograms& p
         else
             ui_support::set_clipboard_text(text);
     };
+    // Another process of this program reads the layers first; every other program reads the text.
+    services.clipboard_set_layers = [owner](std::string_view text, std::string_view layers) {
+        if (auto* o = owner->get()) {
+            std::map<std::string, std::string> formats = ui_support::text_clipboard_formats(text);
+            formats.emplace(std::string(ui::kPeltoLayersTarget), std::string(layers));
+            o->offer(std::move(formats));
+        } else {
+            ui_support::set_clipboard_text(text);
+        }
+    };
     services.clipboard_text = [owner]() -> std::optional<std::string> {
         if (auto own = owner->own()) return own_format(*own, kUtf8Text);
         return ui_support::clipboard_text();
@@ -369,7 +381,9 @@ void install_host_services(ui::PlatformServices& services, const HostPrograms& p
         auto read = std::make_shared<ForeignClipboard>();
         run_detached("brendosta-clipboard", [shared = read->shared] {
             std::optional<std::map<std::string, std::string>> formats =
-                ui_support::read_x11_clipboard_formats({"text/html", kUtf8Text, "image/png"}, kClipboardWait);
+                ui_support::read_x11_clipboard_formats(
+                    {std::string(ui::kPeltoLayersTarget), "text/html", kUtf8Text, "image/png"},
+                    kClipboardWait);
             std::lock_guard lock(shared->mutex);
             if (formats)
                 shared->contents = clipboard_contents(*formats);

@@ -643,6 +643,26 @@ void draw_canvas_toolbars(ui::AppState& app, const ui::CanvasRect& canvas, ui_su
            [&](ui_support::Ui& ui) { ui::help_button(ui, app, area); });
 }
 
+ui_support::FrameInput without_pointer(const ui_support::FrameInput& in) {
+    ui_support::FrameInput out = in;
+    out.pointer_x.reset();
+    out.pointer_y.reset();
+    out.pressed = {};
+    out.released = {};
+    out.clicks = {};
+    out.wheel_x = out.wheel_y = 0;
+    return out;
+}
+
+bool pointer_over_menu(const ui::AppState& app, const LayoutState& state, const ui_support::FrameInput& in) {
+    if (!(app.menus.main_menu_open || app.context_menu || app.palette_open || app.shortcuts_shown))
+        return false;
+    if (!in.pointer_x || !in.pointer_y) return false;
+    const ui_support::Point at{*in.pointer_x, *in.pointer_y};
+    return std::any_of(state.menu_panels.begin(), state.menu_panels.end(),
+                       [&](const ui_support::Rect& r) { return r.contains(at); });
+}
+
 }  // namespace
 
 void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canvas,
@@ -676,16 +696,22 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         });
     }
     const ui_support::FrameInput& input = keys_taken_by_nav ? untaken : window.input();
+    // The panels and the tab bar are drawn before the menus read the pointer: over an open menu they
+    // see no pointer at all, so a press or a release on a menu row never reaches the row under it.
+    ui_support::FrameInput beneath_menu;
+    const bool over_menu = pointer_over_menu(app, state, input);
+    if (over_menu) beneath_menu = without_pointer(input);
+    const ui_support::FrameInput& panels_in = over_menu ? beneath_menu : input;
     if (memory) ui::canvas_region(app, *memory, region_rect(rects.canvas));
     if (memory && !interface_hidden(app)) {
         ui::sidebar_region(app, *memory, region_rect(rects.rail));
         if (rects.left.max_x > rects.left.min_x) ui::left_panel_region(app, *memory, region_rect(rects.left));
         ui::right_panel_region(app, *memory, region_rect(rects.right));
-        if (text) draw_left_side(app, rects, *text, *memory, tokens, input, ppp, now);
+        if (text) draw_left_side(app, rects, *text, *memory, tokens, panels_in, ppp, now);
     }
     // Also while presenting: its Present tab is the presentation's, and the files' tabs put it aside.
     if (memory && text)
-        draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, input, ppp, now, window,
+        draw_tab_bar(app, rects.tab_bar, *text, *memory, tokens, panels_in, ppp, now, window,
                      {0, 0, width, height});
     else if (window.own_frame())  // no title bar: only the border is the system's
         window.set_frame_areas(
@@ -893,6 +919,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
         ui::paint_keyboard_focus_ring(ring, *memory, tokens, {0, 0, width, height});
     }
     std::vector<ui_support::Rect> painted_popups;
+    state.menu_panels.clear();
     if (memory) ui::note_painted_popups(*memory, {});
     if (text && measure) {
         const std::vector<ui::MenuDrawStep> steps =
@@ -904,6 +931,7 @@ void draw_window_layout(ui::AppState& app, LayoutState& state, CanvasHost* canva
                 const ui::MenuRect& r = steps[i + 1].rect;
                 painted_popups.push_back({r.x0, r.y0, r.x1, r.y1});
             }
+        state.menu_panels = painted_popups;
         if (memory) ui::note_painted_popups(*memory, painted_popups);
         ui_support::DrawListPainter painter = text->painter(ImGui::GetForegroundDrawList(), ppp);
         ui::paint_menu_steps(painter, steps, text->galleys(), ppp);

@@ -42,6 +42,9 @@ struct LayoutState {
     bool widths_changed = false;
     ui::PopupsHost popups;        // main menu, context menu, palette, shortcuts sheet
     bool canvas_capture = false;  // the pointer is held for a canvas drag
+    // The panels of the menus painted last frame: the pointer over one is the menu's from the frame's
+    // start, before the menus read it.
+    std::vector<ui_support::Rect> menu_panels;
 };
 
 // One frame of the panel edges from the frame's input; the widths go into the app's state. Returns

@@ -1,15 +1,21 @@
 #include "ui/menus/clipboard_copy.h"
 
 #include <cmath>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/base64.h"
 #include "base/number_text.h"
 #include "base/unicode.h"
+#include "engine/cmd/edit/clipboard.h"
 #include "engine/dev/inspect_texts.h"
 #include "engine/dev/layer_code.h"
+#include "format/native_archive.h"
+#include "json/print.h"
+#include "model/tree.h"
 #include "render/codecs/raster_export.h"
 #include "render/render.h"
 #include "svg/export_svg.h"
@@ -85,6 +91,73 @@ std::string copy_clipboard_text(const model::Document* doc, std::span<const mode
         if (auto svg = bounded_svg_of_selection(*doc, ids)) return *svg;
     }
     return clipboard_marker(ids.size());
+}
+
+std::optional<std::string> pelto_layers_of_selection(const model::Document& doc,
+                                                     std::span<const model::NodeId> ids,
+                                                     const std::optional<std::string>& source_path) {
+    using model::NodeId;
+    const engine::Clipboard copied = engine::build_clipboard(doc, ids);
+    std::vector<NodeId> roots;
+    for (const engine::ClipboardItem& item : copied.items)
+        if (!item.nodes.empty()) roots.push_back(item.root);
+    if (roots.empty()) return std::nullopt;
+    // The copied trees, then the trees of the main components their instances use (and theirs in turn).
+    std::set<NodeId> kept;
+    std::vector<NodeId> trees;
+    std::vector<NodeId> todo(roots.rbegin(), roots.rend());
+    while (!todo.empty()) {
+        const NodeId top = todo.back();
+        todo.pop_back();
+        if (kept.contains(top) || !doc.nodes.find(top)) continue;
+        trees.push_back(top);
+        for (NodeId id : model::node_and_descendants(doc, top)) {
+            if (!kept.insert(id).second) continue;
+            if (kept.size() > kCopyLayersMaxNodes) return std::nullopt;
+            if (const model::Node* n = doc.nodes.find(id))
+                if (const auto* inst = std::get_if<model::Instance>(&n->kind))
+                    if (!kept.contains(inst->component)) todo.push_back(inst->component);
+        }
+    }
+    // Their ancestors keep every tree where it stood, so that page transforms and pages come along.
+    for (NodeId top : trees)
+        for (NodeId a : model::ancestor_ids(doc, top))
+            if (kept.insert(a).second && kept.size() > kCopyLayersMaxNodes) return std::nullopt;
+    std::vector<std::pair<std::uint64_t, model::NodeMap::Record>> nodes;
+    nodes.reserve(kept.size());
+    for (NodeId id : kept) {
+        const model::Node* n = doc.nodes.find(id);
+        if (!n) continue;
+        auto copy = std::make_shared<model::Node>(*n);
+        std::vector<NodeId> children;
+        for (NodeId child : n->children)
+            if (kept.contains(child)) children.push_back(child);
+        copy->children.assign(children.begin(), children.end());
+        nodes.emplace_back(id, std::move(copy));
+    }
+    model::Document out = doc;
+    out.nodes = model::NodeMap::from_sorted(std::move(nodes));
+    out.pages.clear();
+    for (NodeId page : doc.pages)
+        if (kept.contains(page)) out.pages.push_back(page);
+    if (out.pages.empty()) return std::nullopt;
+    out.current_page = out.pages.front();
+    out.comments = {};
+    out.dev_snapshots = {};
+    out.images = {};
+    for (const model::StoredImage& image : engine::build_clipboard(doc, trees).images)
+        out.images.push_back(image);
+    auto written = format::write_native_document(out, std::nullopt);
+    if (!written || written->size() > kCopyLayersMaxBytes / 4 * 3) return std::nullopt;
+    json::Json listed = json::Json::array();
+    for (NodeId root : roots)
+        listed.push_back(json::json_uint(root));
+    const json::Json envelope{{"pelto", "layers"},
+                              {"version", 1u},
+                              {"roots", std::move(listed)},
+                              {"source", source_path ? json::Json(*source_path) : json::Json(nullptr)},
+                              {"document", base::base64_encode(*written)}};
+    return json::json_to_compact_text(envelope);
 }
 
 std::optional<std::string> css_of_layer(const model::Document& doc, model::NodeId id) {

@@ -39,6 +39,18 @@ std::optional<std::string> bounded_svg_of_selection(const model::Document& doc,
 // The text Copy and Cut put on the clipboard: the text layers' characters, else the SVG, else the marker.
 std::string copy_clipboard_text(const model::Document* doc, std::span<const model::NodeId> ids);
 
+// Copied layers in this program's own form, offered beside the text under a target of its own, which
+// another of its processes reads before the text: a JSON object {"pelto": "layers", "version": 1,
+// "roots": [ids], "source": path or null, "document": base64 of a .pelto holding the copied layers with
+// their ancestors, the main components their instances use and the images they paint with}.
+inline constexpr std::string_view kPeltoLayersTarget = "application/x-pelto-layers";
+inline constexpr std::size_t kCopyLayersMaxNodes = 50'000;
+inline constexpr std::size_t kCopyLayersMaxBytes = std::size_t{64} << 20;
+// None for no layers, past the limits or when the document can't be written.
+std::optional<std::string> pelto_layers_of_selection(const model::Document& doc,
+                                                     std::span<const model::NodeId> ids,
+                                                     const std::optional<std::string>& source_path);
+
 // Copy as CSS: the box of the layer (its size, opacity and first visible solid fill) as CSS
 // declarations, one a line; none for a missing layer.
 std::optional<std::string> css_of_layer(const model::Document& doc, model::NodeId id);

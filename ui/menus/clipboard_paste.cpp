@@ -5,9 +5,13 @@
 #include <span>
 
 #include "base/base64.h"
+#include "engine/cmd/edit/clipboard.h"
 #include "engine/cmd/edit/design_clipboard.h"
+#include "format/native_archive.h"
+#include "json/text_reader.h"
 #include "render/codecs/image_encoders.h"
 #include "svg/intake.h"
+#include "ui/menus/clipboard_copy.h"
 #include "ui/widgets/translate.h"
 
 namespace brendosta::ui {
@@ -40,6 +44,15 @@ bool image_complete(const ClipboardImage& image) {
 }  // namespace
 
 PasteAction paste_decision(const PasteInput& in) {
+    std::optional<std::string> given = in.text ? in.text : in.given_text;
+    // Layers another of this program's processes copied come first; this process's own copy is the
+    // engine's clipboard already.
+    if (in.layers && !in.layers->empty() && !(given && !given->empty() && in.last_clipboard_text == given)) {
+        PasteAction a{"edit.paste"};
+        if (in.position) put_position(a.params, *in.position);
+        a.pelto_layers = true;
+        return a;
+    }
     if (in.html && engine::design_data_from_html(*in.html)) {
         PasteAction a{"edit.pasteDesignLayers", json::Json{{"html", *in.html}}};
         if (in.position) put_position(a.params, *in.position);
@@ -92,11 +105,49 @@ PasteAction paste_decision(const PasteInput& in) {
     return a;
 }
 
+std::optional<engine::Clipboard> clipboard_from_pelto_layers(std::string_view text) {
+    // Another program may offer the target too: no more is read than a copy here ever offers.
+    if (text.size() > kCopyLayersMaxBytes) return std::nullopt;
+    auto envelope = json::json_value_from_text(text);
+    if (!envelope || !envelope->is_object()) return std::nullopt;
+    const json::Json& e = *envelope;
+    const auto member = [&](std::string_view key) -> const json::Json* {
+        auto it = e.find(std::string(key));
+        return it == e.end() ? nullptr : &*it;
+    };
+    const json::Json* kind = member("pelto");
+    const json::Json* version = member("version");
+    const json::Json* roots = member("roots");
+    const json::Json* document = member("document");
+    if (!kind || *kind != "layers" || !version || *version != 1u || !roots || !roots->is_array() ||
+        !document || !document->is_string())
+        return std::nullopt;
+    std::optional<std::string> bytes = base::base64_decode(document->get_ref<const std::string&>());
+    if (!bytes) return std::nullopt;
+    auto loaded = format::read_native_document(*bytes);
+    bytes.reset();
+    if (!loaded) return std::nullopt;
+    auto source = std::make_shared<const model::Document>(std::move(loaded->document));
+    std::vector<model::NodeId> ids;
+    for (const json::Json& r : *roots)
+        if (r.is_number_unsigned() && source->nodes.find(r.get<std::uint64_t>()))
+            ids.push_back(r.get<std::uint64_t>());
+    if (ids.empty()) return std::nullopt;
+    engine::Clipboard clip = engine::build_clipboard(*source, ids);
+    if (clip.items.empty()) return std::nullopt;
+    clip.source = std::move(source);
+    clip.source_tab = 0;  // no tab of this process: a paste from another document
+    if (const json::Json* path = member("source"); path && path->is_string())
+        clip.source_path = path->get<std::string>();
+    return clip;
+}
+
 namespace {
 
 void paste_contents(AppState& app, ClipboardContents contents, std::optional<std::string> given_text,
                     std::optional<std::pair<double, double>> position) {
     PasteInput in;
+    in.layers = std::move(contents.layers);
     in.html = std::move(contents.html);
     in.text = std::move(contents.text);
     in.image = std::move(contents.image);
@@ -107,6 +158,17 @@ void paste_contents(AppState& app, ClipboardContents contents, std::optional<std
         in.view_centre = std::pair{s.tabs[s.active].view.center_x, s.tabs[s.active].view.center_y};
     in.last_clipboard_text = app.menus.last_clipboard_text;
     PasteAction a = paste_decision(in);
+    if (a.pelto_layers) {
+        if (std::optional<engine::Clipboard> clip = clipboard_from_pelto_layers(*in.layers)) {
+            app.session.clipboard = std::move(*clip);
+            // Pasted again from here, the same text is this process's own clipboard now.
+            if (run_ui_command(app, a.command, std::move(a.params)))
+                app.menus.last_clipboard_text = in.text.value_or(std::string());
+            return;
+        }
+        in.layers.reset();
+        a = paste_decision(in);
+    }
     if (a.design_layers) {
         std::optional<json::Json> result = run_ui_command(app, a.command, std::move(a.params));
         if (!result) return;

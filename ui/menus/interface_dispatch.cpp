@@ -66,8 +66,14 @@ void copy_or_cut(AppState& app, std::string_view id) {
     const std::vector<model::NodeId> ids = selection(app);
     // Worked out before the command: a cut removes the layers.
     std::string text = copy_clipboard_text(tab ? tab->document.get() : nullptr, ids);
+    std::optional<std::string> layers;
+    if (tab && tab->document && app.platform.clipboard_set_layers)
+        layers = pelto_layers_of_selection(*tab->document, ids, tab->path);
     (void)run_ui_command(app, id, json::Json::object());
-    put_text(app, text);
+    if (layers)
+        app.platform.clipboard_set_layers(text, *layers);
+    else
+        put_text(app, text);
     app.menus.last_clipboard_text = std::move(text);
 }
 

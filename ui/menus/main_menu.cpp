@@ -49,6 +49,7 @@ MenuPopupView main_body(const MainMenuHost& host, const MenuInput& in, const Mea
         v.keys.emplace_back(name);
         v.recent.emplace_back();
     }
+    v.end_shown = v.rows.size();
     MenuLayout& l = v.layout;
     const MenuRow& actions = v.rows.front();
     l.needed = kActionsLabelLeft + text_width(measure, actions.label) + 16 +
@@ -72,7 +73,7 @@ MenuPopupView main_body(const MainMenuHost& host, const MenuInput& in, const Mea
 }
 
 // A submenu that would run past the window's bottom moves up as far as it must, never above the window's
-// top (a taller one is cut at the bottom); sideways it stays beside its row.
+// top (a taller one then scrolls); sideways it stays beside its row.
 void keep_above_window_bottom(MenuLayout& l, float window_height) {
     if (!(window_height > 0)) return;
     const float dy = std::min(l.area.y1 - window_height, l.area.y0);
@@ -83,6 +84,58 @@ void keep_above_window_bottom(MenuLayout& l, float window_height) {
         r.y0 -= dy;
         r.y1 -= dy;
     }
+}
+
+// The row a scrolling popup shows first when the rows up to `row` are to end at the bottom of its band.
+std::size_t first_to_show(const MenuLayout& l, std::size_t row, float band) {
+    float used = 0;
+    std::size_t first = std::min(row + 1, l.rows.size());
+    while (first > 0) {
+        const float h = l.rows[first - 1].height();
+        if (used + h > band) break;
+        used += h;
+        --first;
+    }
+    return std::min(first, row);
+}
+
+float scroll_band(float window_height) {
+    return window_height - 2 * kMenuScrollBand;
+}
+
+// A popup taller than the window fills the window's height and shows the rows from `first` on that fit
+// between its scroll arrows, the last ones at the bottom once it is scrolled to its end; a lower one
+// shows all its rows.
+void scroll_in_window(MenuPopupView& v, float window_height, std::size_t first) {
+    MenuLayout& l = v.layout;
+    v.first_shown = 0;
+    v.end_shown = l.rows.size();
+    if (!(window_height > 2 * kMenuScrollBand + kMenuRowHeight) || !(l.area.height() > window_height) ||
+        l.rows.empty())
+        return;
+    const float band = scroll_band(window_height);
+    first = std::min(first, first_to_show(l, l.rows.size() - 1, band));
+    l.area.y0 = 0;
+    l.area.y1 = window_height;
+    const float dy = kMenuScrollBand - l.rows[first].y0;
+    for (MenuRect& r : l.rows) {
+        r.y0 += dy;
+        r.y1 += dy;
+    }
+    std::size_t end = first;
+    while (end < l.rows.size() && l.rows[end].y1 <= window_height - kMenuScrollBand + 0.01f)
+        ++end;
+    v.first_shown = first;
+    v.end_shown = std::max(end, first + 1);
+}
+
+bool scrolls(const MenuPopupView& v) {
+    return v.first_shown > 0 || v.end_shown < v.rows.size();
+}
+
+std::size_t remembered_first(const MainMenuHost& host, const std::string& id) {
+    auto it = host.first_row.find(id);
+    return it == host.first_row.end() ? 0 : it->second;
 }
 
 MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::string_view key, float x,
@@ -129,12 +182,45 @@ MenuPopupView submenu_popup(const AppState& app, const MainMenuHost& host, std::
     }
     v.layout = layout_menu(v.rows, x, y, remembered(host, v.id), measure, std::nullopt);
     keep_above_window_bottom(v.layout, window_height);
+    scroll_in_window(v, window_height, remembered_first(host, v.id));
     return v;
 }
 
 std::optional<std::size_t> row_at(const MenuPopupView& v, float x, float y) {
     if (!v.layout.area.contains(x, y)) return std::nullopt;
-    return menu_row_at(v.rows, v.layout, x, y);
+    const std::optional<std::size_t> row = menu_row_at(v.rows, v.layout, x, y);
+    if (row && (*row < v.first_shown || *row >= v.end_shown)) return std::nullopt;
+    return row;
+}
+
+// The popup with its shown rows only, and the arrows of the rows scrolled out above and below.
+void draw_popup(std::vector<MenuDrawStep>& out, const MenuPopupView& p, std::optional<std::size_t> lit,
+                const MenuColors& colors, const MeasureText& measure) {
+    if (!scrolls(p)) {
+        draw_menu(out, p.rows, p.layout, lit, colors, measure);
+        return;
+    }
+    MenuLayout shown;
+    shown.area = p.layout.area;
+    shown.needed = p.layout.needed;
+    shown.rows.assign(p.layout.rows.begin() + static_cast<std::ptrdiff_t>(p.first_shown),
+                      p.layout.rows.begin() + static_cast<std::ptrdiff_t>(p.end_shown));
+    const std::span<const MenuRow> rows(p.rows.data() + p.first_shown, p.end_shown - p.first_shown);
+    const std::optional<std::size_t> lit_shown = lit && *lit >= p.first_shown && *lit < p.end_shown
+                                                     ? std::optional(*lit - p.first_shown)
+                                                     : std::nullopt;
+    draw_menu(out, rows, shown, lit_shown, colors, measure);
+    const float cx = (p.layout.area.x0 + p.layout.area.x1) / 2;
+    const auto arrow = [&](MenuDrawStep::Kind kind, float cy) {
+        MenuDrawStep a;
+        a.kind = kind;
+        a.rect = {cx - 6, cy - 6, cx + 6, cy + 6};
+        a.colour = colors.text;
+        out.push_back(a);
+    };
+    if (p.first_shown > 0) arrow(MenuDrawStep::Kind::up_arrow, p.layout.area.y0 + kMenuScrollBand / 2);
+    if (p.end_shown < p.rows.size())
+        arrow(MenuDrawStep::Kind::down_arrow, p.layout.area.y1 - kMenuScrollBand / 2);
 }
 
 }  // namespace
@@ -175,6 +261,7 @@ void close_main_menu(AppState& app, MainMenuHost& host) {
     host.pressed.reset();
     host.focus.reset();
     host.last_pointer.reset();
+    host.first_row.clear();
 }
 
 void open_main_menu_at(AppState& app, MainMenuHost& host, std::string_view path) {
@@ -214,6 +301,42 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
             break;
         }
     out.pointer_taken = over.has_value();
+    // Where each scrolling popup stands now; a popup that closed starts at its top when it opens again.
+    // The row whose submenu is open (one asked for by its path) comes into view.
+    const float band = scroll_band(in.window_height);
+    std::map<std::string, std::size_t> firsts;
+    for (std::size_t level = 0; level < popups.size(); ++level) {
+        const MenuPopupView& p = popups[level];
+        if (!scrolls(p)) continue;
+        std::size_t first = p.first_shown;
+        if (level < host.open.size())
+            if (auto at = std::find(p.keys.begin(), p.keys.end(), host.open[level]); at != p.keys.end()) {
+                const auto row = static_cast<std::size_t>(at - p.keys.begin());
+                if (row < p.first_shown)
+                    first = row;
+                else if (row >= p.end_shown)
+                    first = first_to_show(p.layout, row, band);
+            }
+        firsts[p.id] = first;
+    }
+    host.first_row = std::move(firsts);
+    // The wheel over a popup taller than the window scrolls its rows; what opened from them closes.
+    if (over && in.wheel_y != 0 && std::isfinite(in.wheel_y) && scrolls(popups[*over])) {
+        const MenuPopupView& p = popups[*over];
+        const double rows = std::round(std::abs(in.wheel_y) / kMenuRowHeight);
+        const std::size_t step = rows >= 1 ? static_cast<std::size_t>(std::min(rows, 1000.0)) : 1;
+        std::size_t first = p.first_shown;
+        if (in.wheel_y > 0)
+            first = first > step ? first - step : 0;
+        else if (p.end_shown < p.rows.size())
+            first = std::min(first + step, first_to_show(p.layout, p.rows.size() - 1, band));
+        if (first != p.first_shown) {
+            host.first_row[p.id] = first;
+            host.open.resize(std::min(host.open.size(), *over));
+            host.hover.reset();
+            if (host.focus && host.focus->first > *over) host.focus.reset();
+        }
+    }
     if (in.escape) {
         out.escape_taken = true;
         close_main_menu(app, host);
@@ -292,6 +415,13 @@ MainMenuOutcome main_menu_input(AppState& app, MainMenuHost& host, const MenuInp
             host.focus = std::pair{level, i};
             host.open.resize(std::min(level, host.open.size()));
             if (!p.keys[i].empty()) host.open.push_back(p.keys[i]);
+            // A row scrolled out of a popup taller than the window comes into view.
+            if (scrolls(p)) {
+                if (i < p.first_shown)
+                    host.first_row[p.id] = i;
+                else if (i >= p.end_shown)
+                    host.first_row[p.id] = first_to_show(p.layout, i, band);
+            }
         } else if (key == "Right") {
             if (host.focus && host.focus->first < popups.size() &&
                 host.focus->second < popups[host.focus->first].keys.size() &&
@@ -368,7 +498,7 @@ std::vector<MenuDrawStep> main_menu_drawing(const AppState& app, const MainMenuH
                 lit = static_cast<std::size_t>(at - p.keys.begin());
         }
         if (!p.main_body) {
-            draw_menu(out, p.rows, p.layout, lit, colors, measure);
+            draw_popup(out, p, lit, colors, measure);
             continue;
         }
         // The main body: the frame and its submenu rows as every menu, "Actions…" drawn on its own.

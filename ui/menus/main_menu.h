@@ -38,6 +38,8 @@ struct MainMenuHost {
     bool opened_by_press = false;
     // Content widths per popup and interface language.
     std::map<std::string, float> widths;
+    // Per popup taller than the window: the row shown first.
+    std::map<std::string, std::size_t> first_row;
 };
 
 // One popup of the menu as this frame shows it.
@@ -50,7 +52,13 @@ struct MenuPopupView {
     std::vector<std::optional<json::Json>> recent;
     MenuLayout layout;
     bool main_body = false;  // the first row is "Actions…"
+    // The rows shown, [first, end): a popup taller than the window shows those that fit between its
+    // scroll arrows; the others have no place and take no pointer.
+    std::size_t first_shown = 0, end_shown = 0;
 };
+
+// The band of a scrolling popup above and below its rows, where its arrows are drawn.
+inline constexpr float kMenuScrollBand = 20;
 
 // The popups from the main body to the deepest open submenu.
 std::vector<MenuPopupView> main_menu_view(const AppState& app, const MainMenuHost& host, const MenuInput& in,

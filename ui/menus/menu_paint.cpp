@@ -122,6 +122,12 @@ void paint_menu_steps(ui_support::Painter& painter, std::span<const MenuDrawStep
             case Kind::submenu_arrow:
                 stroke_in_box(painter, s.rect, {{{0.35f, 0.2f}, {0.65f, 0.5f}, {0.35f, 0.8f}}}, s.colour);
                 break;
+            case Kind::up_arrow:
+                stroke_in_box(painter, s.rect, {{{0.2f, 0.65f}, {0.5f, 0.35f}, {0.8f, 0.65f}}}, s.colour);
+                break;
+            case Kind::down_arrow:
+                stroke_in_box(painter, s.rect, {{{0.2f, 0.35f}, {0.5f, 0.65f}, {0.8f, 0.35f}}}, s.colour);
+                break;
         }
     }
 }

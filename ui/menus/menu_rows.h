@@ -41,7 +41,7 @@ struct MenuRect {
 
 // One thing to draw, in window points.
 struct MenuDrawStep {
-    enum class Kind { shadow, fill, line, text, check_mark, submenu_arrow, icon };
+    enum class Kind { shadow, fill, line, text, check_mark, submenu_arrow, icon, up_arrow, down_arrow };
     Kind kind = Kind::fill;
     MenuRect rect;  // text: its top-left corner and size
     Rgba colour;

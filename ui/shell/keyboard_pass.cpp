@@ -10,6 +10,7 @@
 
 #include "engine/keys/key_bindings.h"
 #include "ui/a11y/access_tree.h"
+#include "ui/dialogs/tool_windows.h"
 #include "ui/menus/context_menu.h"
 #include "ui/panels/layers/left_panel.h"
 #include "ui/shell/key_dispatch.h"
@@ -337,10 +338,12 @@ void focus_widget(AppState& app, ui_support::WidgetMemory& memory, WidgetId id) 
 
 bool region_keys_open(const AppState& app) {
     // A window over the editor has the keys: a Tab, Enter or Escape of its own would move the panels'
-    // focus under it.
-    if (app.palette_open || app.home_shown || app.about_open || app.more_info_open || app.preferences_open ||
-        app.variables_window || app.export_dialog_open || app.color_profile_choice || app.presenter ||
-        app.find_replace)
+    // focus under it. The tool windows of their own are beside it: their keys come to their own frames,
+    // and this window's stay its own.
+    const bool tools_over = !tools_in_own_windows(app) &&
+                            (app.more_info_open || app.variables_window.has_value() || app.presenter);
+    if (app.palette_open || app.home_shown || app.about_open || app.preferences_open || tools_over ||
+        app.export_dialog_open || app.color_profile_choice || app.find_replace)
         return false;
     if (app.session.tabs.empty()) return false;
     // The main window's files are those no extra window lists: one without any shows Home, and its keys

@@ -130,6 +130,8 @@ struct PlatformServices {
     std::function<void(std::string_view url)> open_url;
     std::function<void(const std::string& path)> reveal_in_folder;
     std::function<void(std::string_view text)> clipboard_set_text;
+    // The text for every program, and the layers in this program's own form for another of its windows.
+    std::function<void(std::string_view text, std::string_view layers)> clipboard_set_layers;
     std::function<std::optional<std::string>()> clipboard_text;
     std::function<std::optional<std::string>()> clipboard_html;
     // Straight RGBA rows from the top.

@@ -23,6 +23,7 @@ struct ClipboardImage {
 struct ClipboardContents {
     std::optional<std::string> html, text;
     std::optional<ClipboardImage> image;
+    std::optional<std::string> layers;  // layers copied in another of this program's windows
 };
 // A read of the system clipboard that may wait for another program: polled each frame until it gives the
 // contents; never polled again after that.

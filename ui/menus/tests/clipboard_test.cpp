@@ -3,6 +3,7 @@
 #include "base/base64.h"
 #include "engine/cmd/edit/design_clipboard.h"
 #include "format/fig/map/tests/fig_builder.h"
+#include "model/node_geometry.h"
 #include "ui/menus/clipboard_copy.h"
 #include "ui/menus/clipboard_paste.h"
 #include "ui/menus/interface_dispatch.h"
@@ -224,6 +225,93 @@ TEST(Paste, OurOwnCopyPastesTheEngineLayersNotAnSvgImport) {
     paste_from_clipboard(e.app, std::nullopt, std::nullopt);
     EXPECT_EQ(e.tab().document->nodes.size(), before + 1);
     EXPECT_TRUE(e.app.import_report == std::nullopt || !e.app.import_report->second);
+}
+
+// The system clipboard of two processes of this program, as the host offers it: what one copies the
+// other reads whole, layers and text.
+struct SharedClipboard {
+    ClipboardContents offered;
+    void install(Editor& e) {
+        e.app.platform.clipboard_set_layers = [this](std::string_view text, std::string_view layers) {
+            offered = ClipboardContents{};
+            offered.text = std::string(text);
+            offered.layers = std::string(layers);
+        };
+        e.app.platform.clipboard_read = [this] {
+            struct Ready final : PendingClipboard {
+                ClipboardContents c;
+                std::optional<ClipboardContents> poll() override { return std::move(c); }
+            };
+            auto r = std::make_shared<Ready>();
+            r->c = offered;
+            return std::shared_ptr<PendingClipboard>(std::move(r));
+        };
+    }
+};
+
+const model::Node& node_of(Editor& e, model::NodeId id) {
+    const model::Node* n = e.tab().document->nodes.find(id);
+    EXPECT_NE(n, nullptr) << id;
+    static const model::Node none;
+    return n ? *n : none;
+}
+
+// A frame inside another, with a rectangle, a main component and its instance, copied in one process and
+// pasted in another: the same tree at its size, the instance of the pasted main, nothing of the frame
+// around it; pasted again, the same text is the second process's own clipboard.
+TEST(Paste, LayersCopiedInAnotherProcessArriveWithTheirTree) {
+    Editor a, b;
+    SharedClipboard system;
+    system.install(a);
+    system.install(b);
+    const model::NodeId outer = a.create("frame", 100, 100, 500, 500);
+    const model::NodeId card = a.create("frame", 20, 30, 300, 200, outer);
+    a.create("rectangle", 5, 5, 40, 30, card);
+    const model::NodeId badge = a.create("frame", 60, 5, 40, 20, card);
+    ASSERT_TRUE(engine::execute_command(a.app.session, "component.create",
+                                        json::Json{{"ids", json::Json::array({json::json_uint(badge)})}}));
+    ASSERT_TRUE(engine::execute_command(
+        a.app.session, "instance.create",
+        json::Json{
+            {"component", json::json_uint(badge)}, {"parent", json::json_uint(card)}, {"x", 60}, {"y", 60}}));
+    a.select({card});
+    dispatch_ui_command(a.app, "edit.copy");
+    ASSERT_TRUE(system.offered.text && system.offered.text->starts_with("<svg"));
+    ASSERT_TRUE(system.offered.layers);
+    EXPECT_TRUE(clipboard_from_pelto_layers(*system.offered.layers));
+
+    const std::size_t empty = b.tab().document->nodes.size();
+    paste_from_clipboard(b.app, std::nullopt, std::nullopt);
+    const model::Node& page = node_of(b, b.tab().page);
+    ASSERT_EQ(page.children.size(), 1u);
+    const model::Node& pasted = node_of(b, page.children[0]);
+    EXPECT_TRUE(model::is_kind<model::Frame>(pasted.kind));
+    ASSERT_EQ(pasted.children.size(), 3u);
+    EXPECT_TRUE(model::is_kind<model::Rectangle>(node_of(b, pasted.children[0]).kind));
+    const model::Node& main = node_of(b, pasted.children[1]);
+    EXPECT_TRUE(model::is_kind<model::Component>(main.kind));
+    const model::Node& instance = node_of(b, pasted.children[2]);
+    ASSERT_TRUE(model::is_kind<model::Instance>(instance.kind));
+    EXPECT_EQ(std::get<model::Instance>(instance.kind).component, main.id);
+    const std::optional<geom::Rect> size = model::node_page_bounds(*b.tab().document, pasted.id);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->x1 - size->x0, 300);
+    EXPECT_EQ(size->y1 - size->y0, 200);
+    EXPECT_EQ(b.app.menus.last_clipboard_text, system.offered.text);
+    const std::size_t once = b.tab().document->nodes.size();
+    EXPECT_EQ(once - empty, 4u);
+    paste_from_clipboard(b.app, std::nullopt, std::nullopt);
+    EXPECT_EQ(b.tab().document->nodes.size(), once + 4);
+
+    // The copying process's own paste is its engine's copy, not read back from the layers; text that is
+    // no such layers is refused.
+    const std::size_t before = a.tab().document->nodes.size();
+    paste_from_clipboard(a.app, std::nullopt, std::nullopt);
+    EXPECT_GT(a.tab().document->nodes.size(), before);
+    EXPECT_EQ(a.app.session.clipboard.source_tab, a.tab().id);
+    for (const char* text : {"", "{}", "[1]", R"({"pelto":"layers","version":1,"roots":[2],"document":"@@"})",
+                             R"({"pelto":"layers","version":2,"roots":[2],"document":""})"})
+        EXPECT_FALSE(clipboard_from_pelto_layers(text)) << text;
 }
 
 // Layers copied from the other app: a frame, and with `stray` a child of the document that is no page (one

@@ -169,6 +169,85 @@ TEST(MainMenu, ASubmenuPastTheWindowBottomMovesUpButNeverAboveTheTop) {
     EXPECT_FLOAT_EQ(tall.area.y0, 0) << "taller than the window: the top in view";
 }
 
+// Taller than the window, a submenu fills the window's height and shows the rows that fit between its
+// arrows; the wheel over it and the arrow keys bring the others into view, and only shown rows answer.
+TEST(MainMenu, ASubmenuTallerThanTheWindowScrollsWithinIt) {
+    Menu m;
+    m.open_main_menu_path("Object");
+    const auto view = [&](float x, float y) {
+        MenuInput in = m.at(x, y);
+        in.window_height = 500;
+        return std::pair{in, m.view(in)};
+    };
+    const auto [in, v] = view(0, 0);
+    ASSERT_EQ(v.size(), 2u);
+    const MenuPopupView& object = v[1];
+    const std::size_t rows = object.rows.size();
+    EXPECT_EQ(object.layout.area.y0, 0);
+    EXPECT_EQ(object.layout.area.y1, 500);
+    EXPECT_EQ(object.first_shown, 0u);
+    ASSERT_LT(object.end_shown, rows);
+    EXPECT_FLOAT_EQ(object.layout.rows[0].y0, kMenuScrollBand);
+    EXPECT_LE(object.layout.rows[object.end_shown - 1].y1, 500 - kMenuScrollBand);
+    // A row below the band takes no pointer, though its place would lie inside the menu's margin.
+    const MenuRect& hidden = object.layout.rows[object.end_shown];
+    const float cx = (hidden.x0 + hidden.x1) / 2;
+    std::vector<MenuDrawStep> drawn = main_menu_drawing(m.app, m.host.main_menu, in, testing::kMeasure);
+    bool down_arrow = false, up_arrow = false;
+    for (const MenuDrawStep& s : drawn) {
+        down_arrow = down_arrow || s.kind == MenuDrawStep::Kind::down_arrow;
+        up_arrow = up_arrow || s.kind == MenuDrawStep::Kind::up_arrow;
+        if (s.kind == MenuDrawStep::Kind::text) EXPECT_LE(s.rect.y1, 500) << s.text;
+    }
+    EXPECT_TRUE(down_arrow);
+    EXPECT_FALSE(up_arrow);
+
+    // The wheel, down as far as it goes: the last row ends the band.
+    for (int i = 0; i < 40; ++i) {
+        MenuInput wheel = view(cx, 250).first;
+        wheel.wheel_y = -3 * 50;
+        EXPECT_TRUE(m.frame(wheel).pointer_taken);
+    }
+    const MenuPopupView bottom = view(0, 0).second[1];
+    EXPECT_EQ(bottom.end_shown, rows);
+    EXPECT_GT(bottom.first_shown, 0u);
+    EXPECT_LE(bottom.layout.rows[rows - 1].y1, 500 - kMenuScrollBand);
+    EXPECT_GE(bottom.layout.rows[bottom.first_shown].y0, kMenuScrollBand);
+    // The last row answers where it is now: "Select layer" opens on a click.
+    const MenuRect& last = bottom.layout.rows[rows - 1];
+    MenuInput down = view(cx, (last.y0 + last.y1) / 2).first;
+    down.pressed_any = down.primary_pressed = true;
+    m.frame(down);
+    MenuInput up = view(cx, (last.y0 + last.y1) / 2).first;
+    up.primary_released = true;
+    m.frame(up);
+    EXPECT_EQ(m.host.main_menu.open, (std::vector<std::string>{"Object", "Object/Select layer"}));
+
+    // Reopened, it starts at its top; Up from its first row goes round to the last, which comes into view.
+    m.open_main_menu_path("Object");
+    EXPECT_EQ(view(0, 0).second[1].first_shown, 0u);
+    MenuInput keys = view(0, 0).first;
+    keys.x.reset();
+    keys.y.reset();
+    for (const char* key : {"Down", "Down", "Down", "Down", "Down", "Right", "Up"}) {
+        keys.keys = {key};
+        m.frame(keys);
+    }
+    const MenuPopupView after_keys = view(0, 0).second[1];
+    EXPECT_EQ(m.host.main_menu.focus, (std::pair<std::size_t, std::size_t>{1, rows - 1}));
+    EXPECT_EQ(after_keys.end_shown, rows);
+
+    // Opened by its path, the row of the open submenu comes into view with the submenu beside it.
+    m.open_main_menu_path("Object/Select layer");
+    m.frame(view(0, 0).first);
+    const std::vector<MenuPopupView> opened = view(0, 0).second;
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[1].end_shown, rows);
+    const MenuRect& opener = opened[1].layout.rows[rows - 1];
+    EXPECT_LE(opened[2].layout.area.y0, opener.y0);
+    EXPECT_GE(opened[2].layout.area.y1, opener.y1);
+}
+
 TEST(MainMenu, APressOutsideClosesItAndAPressInsideDoesNot) {
     Menu m;
     const auto [x, y] = m.centre(0, 5);

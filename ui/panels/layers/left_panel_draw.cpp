@@ -446,7 +446,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         }
     }
     const WidgetId drag_id = key_id("layer_drag"), sweep_id = key_id("layer_toggle_sweep"),
-                   hold_id = key_id("layer_drag_hold");
+                   hold_id = key_id("layer_drag_hold"), rename_press_id = key_id("layer_rename_press");
     if (ui.any_key_pressed("Escape")) ui.memory().remove<NodeId>(drag_id);
     const std::optional<NodeId> drag = ui.memory().get<NodeId>(drag_id);
     const std::vector<NodeId> dragged = drag ? dragged_layers(*drag, v.selection) : std::vector<NodeId>{};
@@ -535,7 +535,10 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             eye_resp = ui.interact(keyed_number("eye", row.id), eye, Sense::click_and_drag, false);
         if (over || locked || row.ancestor_locked)
             lock_resp = ui.interact(keyed_number("lock", row.id), lock, Sense::click_and_drag, false);
-        const Response resp = ui.interact(rid, rr, Sense::click_and_drag);
+        // The release of the double click's second press comes frames after the rename field took the
+        // focus: it must not give the focus back to the row, which would end the rename at once.
+        const bool rename_press = ui.memory().get<NodeId>(rename_press_id) == row.id;
+        const Response resp = ui.interact(rid, rr, Sense::click_and_drag, !rename_press);
         {
             const std::string_view kind = tr(layer_kind_label(*n));
             const std::string label = n->name.empty() ? std::string(kind) : n->name;
@@ -619,7 +622,10 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
             const auto& fi = ui.input();
             rep.row_click = std::pair{row.id, ClickModifiers{fi.alt, fi.ctrl, fi.shift, fi.super}};
         }
-        if (resp.double_clicked) s.layer_rename = LayerRename{row.id, RenamePhase::starting};
+        if (resp.double_clicked) {
+            s.layer_rename = LayerRename{row.id, RenamePhase::starting};
+            ui.memory().set(rename_press_id, row.id);
+        }
         if (resp.wants_menu()) {
             if (!sel) rep.row_click = std::pair{row.id, ClickModifiers{}};
             const Point at = pointer(ui).value_or(Point{(rr.x0 + rr.x1) / 2, rr.y1});
@@ -712,6 +718,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     if (any_released(ui)) {
         ui.memory().remove<NodeId>(drag_id);
         ui.memory().remove<DragHold>(hold_id);
+        ui.memory().remove<NodeId>(rename_press_id);
     }
     if (drag && rep.drop_target)
         if (auto c = drop_command(doc, dragged, rep.drop_target->first, rep.drop_target->second))

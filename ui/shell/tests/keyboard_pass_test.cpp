@@ -229,6 +229,42 @@ TEST(KeyboardRegions, AWindowOverTheEditorClosesTheRegionKeys) {
     }
 }
 
+// A toolkit that shows windows besides the main one.
+class ExtraWindows final : public Toolkit {
+  public:
+    double now() const override { return 0; }
+    void repaint(std::uint64_t) override {}
+    void repaint_after(std::uint64_t, double) override {}
+    std::optional<bool> window_hidden(std::uint64_t) const override { return std::nullopt; }
+    void capture_screenshot(std::uint64_t) override {}
+    void close_main_window() override {}
+    bool shows_extra_windows() const override { return true; }
+};
+
+// The tool windows that stand in windows of their own leave this window its keys: Tab moves its focus.
+TEST(KeyboardRegions, AToolWindowOfItsOwnLeavesTheRegionKeysOpen) {
+    using Open = void (*)(AppState&);
+    const std::vector<std::pair<std::string_view, Open>> windows = {
+        {"variables", [](AppState& a) { a.variables_window = VariablesWindowState{}; }},
+        {"presentation", [](AppState& a) { a.presenter = std::make_shared<PlayerState>(); }},
+        {"more info", [](AppState& a) { a.more_info_open = true; }},
+    };
+    for (const auto& [name, open] : windows) {
+        Window w(true);
+        ExtraWindows toolkit;
+        w.app.toolkit = &toolkit;
+        w.frame();
+        run_ui_request(w.app, "focus.region", json::Json{{"step", 1}});
+        w.frame();
+        ASSERT_EQ(w.current(), Region::properties) << name;
+        open(w.app);
+        w.h.key("Tab");
+        w.frame();
+        EXPECT_TRUE(keyboard_nav(w.h.memory).tab_taken) << name;
+        w.app.toolkit = nullptr;
+    }
+}
+
 TEST(KeyboardRegions, TabIsTheCanvasOwnAndARenamesOwn) {
     Window w(true);
     w.frame();
