@@ -399,7 +399,7 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
 // A pop-over open as the frame begins (a picker, a drop-down) takes this frame's Escape, which closes it;
 // the canvas under it must not see that Escape too (it would clear the selection).
 bool popover_takes_escape(const ui::AppState& app, const ui_support::WidgetMemory* memory) {
-    if (app.color_picker_target || app.style_picker) return true;
+    if (app.color_picker_target || app.style_picker || ui::type_settings_shown()) return true;
     if (memory && ui::variable_picker_request_get(*memory)) return true;
     return ImGui::GetCurrentContext() &&
            ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
