@@ -14,6 +14,9 @@
 namespace brendosta::app {
 namespace {
 
+// Room for the right panel's rows down to the text's type settings button.
+const std::string kScreen = "-screen 0 1440x900x24";
+
 // This frame's drawn report of the main window.
 json::Json drawn(Connection& c) {
     return c.call("ui.screenshot", json::Json{{"window", 0}, {"drawn", true}})["result"]["drawn"];
@@ -31,11 +34,11 @@ json::Json selection(Connection& c) {
     return c.call("document.inspect", json::Json::object())["result"]["selection"];
 }
 
-// The rightmost named control of the right panel whose tooltip the pointer brings up: its tooltip lies
-// within the window, although the control is a few points from its right edge.
+// A button of the right panel a few points from the window's right edge (the first below the tabs): the
+// tooltip the pointer brings up lies within the window.
 TEST(PanelDetailsWindow, TooltipsNearTheRightEdgeStayInTheWindow) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto", {}, kScreen);
     ASSERT_TRUE(started);
     auto& c = *started.control;
     run(c, "select.set", json::Json{{"ids", ids({6})}});
@@ -43,10 +46,11 @@ TEST(PanelDetailsWindow, TooltipsNearTheRightEdgeStayInTheWindow) {
     std::optional<json::Json> button;
     ASSERT_TRUE(wait_until("a control at the window's right edge", [&] {
         report = drawn(c);
-        const double width = at(report["size"], 0);
+        const double width = at(report["size"], 0), height = at(report["size"], 1);
         for (const json::Json& control : report["controls"])
-            if (control["name"].is_string() && !control["name"].get<std::string>().empty() &&
-                at(control["rect"], 2) > width - 20 && at(control["rect"], 1) > 80)
+            if (!button && control["name"].is_string() && !control["name"].get<std::string>().empty() &&
+                at(control["rect"], 2) > width - 40 && at(control["rect"], 1) > 130 &&
+                at(control["rect"], 3) < height)
                 button = control["rect"];
         return button.has_value();
     }));
@@ -81,7 +85,7 @@ TEST(PanelDetailsWindow, TooltipsNearTheRightEdgeStayInTheWindow) {
 // screen reader names, placed where the button is.
 TEST(PanelDetailsWindow, AlignAndDistributeButtonsAreNamed) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor("");
+    auto started = start_controlled_editor("", {}, kScreen);
     ASSERT_TRUE(started);
     auto& c = *started.control;
     run(c, "file.new", json::Json::object());
@@ -116,12 +120,18 @@ TEST(PanelDetailsWindow, AlignAndDistributeButtonsAreNamed) {
 // One Escape closes the type settings window and keeps the text selected; the next one is the canvas's.
 TEST(PanelDetailsWindow, EscapeInTypeSettingsClosesOnlyTheWindow) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
-    auto started = start_controlled_editor(std::string(PELTO_EXAMPLES) + "/sample.pelto");
+    // The built-in fonts: the rows above the type settings button keep their heights.
+    auto started = start_controlled_editor("", {{"BRENDOSTA_NO_SYSTEM_FONTS", "1"}}, kScreen);
     ASSERT_TRUE(started);
     auto& c = *started.control;
-    run(c, "select.set", json::Json{{"ids", ids({6})}});
+    run(c, "file.new", json::Json::object());
+    const std::uint64_t text =
+        created(run(c, "node.create", json::Json{{"type", "text"}, {"x", 0}, {"y", 0}, {"text", "Pricing"}}));
+    run(c, "select.set", json::Json{{"ids", ids({text})}});
+    settle(c);
     const auto window_shown = [&] {
-        for (const json::Json& w : drawn(c)["windows"])
+        const json::Json report = drawn(c);
+        for (const json::Json& w : report["windows"])
             if (w["name"] == "ty_settings_window") return true;
         return false;
     };
@@ -130,9 +140,9 @@ TEST(PanelDetailsWindow, EscapeInTypeSettingsClosesOnlyTheWindow) {
     ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"key", "Escape"}}}))["ok"], true);
     ASSERT_TRUE(wait_until("the window to close", [&] { return !window_shown(); }));
     frames(c);
-    EXPECT_EQ(selection(c), ids({6}));
+    EXPECT_EQ(selection(c), ids({text}));
     ASSERT_EQ(c.call("ui.input", ui_input_events({json::Json{{"key", "Escape"}}}))["ok"], true);
-    EXPECT_TRUE(wait_until("the canvas's Escape", [&] { return selection(c) != ids({6}); }));
+    EXPECT_TRUE(wait_until("the canvas's Escape", [&] { return selection(c) != ids({text}); }));
     EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
 }
