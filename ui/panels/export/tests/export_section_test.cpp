@@ -137,7 +137,8 @@ TEST(ExportRows, EachEditSendsOnlyItsOwnKeys) {
                 JsonEq(with({{"format", "svg"}, {"size", "1x"}})));
     // At 1x there is nothing to drop.
     const model::ExportSetting one;
-    EXPECT_THAT(export_format_edit(t, model::ExportFormat::svg, &one).params, JsonEq(with({{"format", "svg"}})));
+    EXPECT_THAT(export_format_edit(t, model::ExportFormat::svg, &one).params,
+                JsonEq(with({{"format", "svg"}})));
     EXPECT_THAT(export_option_edit(t, Json{{"includeBoundingBox", true}}).params,
                 JsonEq(with({{"includeBoundingBox", true}})));
     EXPECT_THAT(export_remove(t).params, JsonEq(base));
