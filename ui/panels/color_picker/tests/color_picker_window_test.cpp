@@ -124,6 +124,19 @@ TEST(ColorPickerWindow, StopHandlesLieOnTheBarAndAClickPicksTheirStop) {
         EXPECT_EQ(r.h.memory.get<std::size_t>(ui_support::key_id("cp_stop")), c.selected) << c.x;
     }
     EXPECT_TRUE(r.tab().history.undo.empty());
+    // A drag of the end stop moves it by as much as the pointer moved, whichever point of it was taken.
+    const float width = bar->bounds.x1 - bar->bounds.x0;
+    r.h.move(bar->bounds.x1 - 2, cy);
+    r.h.button(true);
+    r.frames(2);
+    r.h.move(bar->bounds.x1 - 2 - width / 4, cy);
+    r.frames(2);
+    r.h.button(false);
+    r.frames(2);
+    const auto& moved = model::paint_get<model::Gradient>(r.tab().document->nodes.find(r.a)->fills[0].kind);
+    ASSERT_EQ(moved.stops.size(), 2u);
+    EXPECT_NEAR(moved.stops[1].position, 0.75f, 1e-4);
+    EXPECT_EQ(r.tab().history.undo.size(), 1u);
     r.h.click((bar->bounds.x0 + bar->bounds.x1) / 2, cy);
     r.frames(3);
     EXPECT_EQ(stops(), 3u);
