@@ -262,6 +262,19 @@ void Ui::consume_key(std::string_view name) {
             consumed_.push_back(i);
 }
 
+Rect tooltip_box(Point pointer, float width, float height, Rect screen, bool above) {
+    constexpr float kMargin = 4, kBeside = 12, kBelow = 18;
+    const float below_y = pointer.y + kBelow, above_y = pointer.y - kBelow - height;
+    const bool fits_below = below_y + height <= screen.y1 - kMargin;
+    const bool fits_above = above_y >= screen.y0 + kMargin;
+    float y = above ? (fits_above || !fits_below ? above_y : below_y)
+                    : (fits_below || !fits_above ? below_y : above_y);
+    y = std::max(std::min(y, screen.y1 - kMargin - height), screen.y0 + kMargin);
+    float x = std::min(pointer.x + kBeside, screen.x1 - kMargin - width);
+    x = std::max(x, screen.x0 + kMargin);
+    return {x, y, x + width, y + height};
+}
+
 void Ui::set_tooltip(WidgetId id, std::string_view text) {
     // A press on the widget put its tooltip away until the pointer leaves it.
     if (const TooltipHold* hold = memory_.find<TooltipHold>(kTooltipHoldKey); hold && hold->id == id) return;

@@ -192,6 +192,11 @@ class Ui {
     std::vector<unsigned> layers_;  // the open layer scopes, innermost last
 };
 
+// The box of a tooltip `width` by `height` for the pointer at `pointer`: right of it and below it, or
+// above it when `above` (either side when the other has no room), then moved as far as it must to lie
+// within `screen` (4 in from its edges; the left and top edges win when the box is larger).
+Rect tooltip_box(Point pointer, float width, float height, Rect screen, bool above);
+
 // The 32-bit id ImGui sees for one of ours (never 0).
 unsigned imgui_id(WidgetId id);
 

@@ -29,9 +29,11 @@ void draw_tooltip(ui_support::Ui& ui, ui_support::InterfaceText& text, const ui_
     ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
     const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
                                       ui_support::FontFamily::proportional);
-    const float x = *input.pointer_x + 12, y = *input.pointer_y + 18;
-    top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
-    top.galley(g, {x + 8, y + 5}, tokens[30]);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ui_support::Rect box = ui_support::tooltip_box({*input.pointer_x, *input.pointer_y}, g->width + 16,
+                                                         g->height + 10, {0, 0, display.x, display.y}, false);
+    top.fill_rect(box, tokens[29], 5);
+    top.galley(g, {box.x0 + 8, box.y0 + 5}, tokens[30]);
 }
 
 }  // namespace

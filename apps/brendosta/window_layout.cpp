@@ -147,13 +147,19 @@ struct PanelWindow {
             draw(ui);
             if (ui.tooltip() && input.pointer_x && input.pointer_y) {
                 ui_support::DrawListPainter top = text.painter(ImGui::GetForegroundDrawList(), ppp);
-                const auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
-                                                  ui_support::FontFamily::proportional);
-                const float x = *input.pointer_x + 12;
-                const float y =
-                    tooltip_above ? *input.pointer_y - 18 - g->height - 10 : *input.pointer_y + 18;
-                top.fill_rect({x, y, x + g->width + 16, y + g->height + 10}, tokens[29], 5);
-                top.galley(g, {x + 8, y + 5}, tokens[30]);
+                // One line, unless it is wider than the window (a long value shown whole).
+                const ImVec2 display = ImGui::GetIO().DisplaySize;
+                const float wrap = std::max(display.x - 8 - 16, 40.0f);
+                auto g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], 0, ppp,
+                                            ui_support::FontFamily::proportional);
+                if (g->width > wrap)
+                    g = text.galleys().get(ui.tooltip()->second, 11, tokens[30], wrap, ppp,
+                                           ui_support::FontFamily::proportional);
+                const ui_support::Rect box =
+                    ui_support::tooltip_box({*input.pointer_x, *input.pointer_y}, g->width + 16,
+                                            g->height + 10, {0, 0, display.x, display.y}, tooltip_above);
+                top.fill_rect(box, tokens[29], 5);
+                top.galley(g, {box.x0 + 8, box.y0 + 5}, tokens[30]);
             }
         }
         ImGui::End();
@@ -393,7 +399,7 @@ std::vector<ui::KeyboardEvent> keyboard_events(const ui_support::FrameInput& in)
 // A pop-over open as the frame begins (a picker, a drop-down) takes this frame's Escape, which closes it;
 // the canvas under it must not see that Escape too (it would clear the selection).
 bool popover_takes_escape(const ui::AppState& app, const ui_support::WidgetMemory* memory) {
-    if (app.color_picker_target || app.style_picker) return true;
+    if (app.color_picker_target || app.style_picker || ui::type_settings_shown()) return true;
     if (memory && ui::variable_picker_request_get(*memory)) return true;
     return ImGui::GetCurrentContext() &&
            ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);

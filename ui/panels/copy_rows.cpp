@@ -69,8 +69,9 @@ void copy_value_row(AppState& app, Ui& ui, const engine::InspectRow& row) {
     }
     if (colour && l.swatch)
         paint_swatch(ui.painter(), *l.swatch, model::paint_solid(*colour), t[3], ui.ppp());
-    // A keyword value ("Auto") reads in the interface's language; the copy keeps the value itself.
-    const auto vg = ui.text(tr(row.value), 11);
+    // A keyword value ("Auto") reads in the interface's language; the copy keeps the value itself. A
+    // value longer than its room (a gradient's stops) ends in an ellipsis: the copy hint shows it whole.
+    const auto vg = elided_galley(ui, tr(row.value), 11, l.value_x1 - l.value_x0);
     ui.painter().push_clip({l.value_x0, strip.y0, l.value_x1, strip.y1});
     ui.painter().galley(vg, {l.value_x0, c - vg->height / 2}, t[5]);
     ui.painter().pop_clip();

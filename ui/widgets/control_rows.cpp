@@ -226,7 +226,9 @@ void paint_segment(ui_support::Ui& ui, Rect inner, bool chosen, bool hovered) {
 
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,
                                          std::span<const Icon> icons, std::span<const std::string_view> tips,
-                                         bool enabled, std::optional<std::size_t> selected) {
+                                         bool enabled, std::optional<std::size_t> selected,
+                                         std::span<const std::string_view> names,
+                                         std::span<const std::string> shortcuts) {
     const auto& t = ui.tokens();
     const Rect r = ui.allocate(segment * static_cast<float>(icons.size()), kControlHeight);
     ui.painter().fill_rect(r, t[12], kFieldRadius);
@@ -242,6 +244,14 @@ std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetI
         const float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
         paint_icon(ui.painter(), {cx - 8, cy - 8, cx + 8, cy + 8}, icons[i], on ? t[5] : t[8], ui.ppp());
         if (resp.hovered && i < tips.size()) ui.set_tooltip(sid, tips[i]);
+        // An icon says nothing to a screen reader.
+        if (i < names.size()) {
+            AccessNode node;
+            node.name = std::string(names[i]);
+            node.bounds = s;
+            if (i < shortcuts.size()) node.shortcut = shortcuts[i];
+            record_node(ui.memory(), sid, std::move(node));
+        }
         if (resp.clicked) clicked = i;
     }
     return clicked;

@@ -66,11 +66,14 @@ bool painted_popup(ui_support::Ui& ui, unsigned iid, const std::function<void(ui
 void paint_segment(ui_support::Ui& ui, ui_support::Rect inner, bool chosen, bool hovered);
 
 // Icons side by side in one field, `segment` wide each; the clicked one. A control that chooses one of
-// its segments shows the `selected` one raised; one of actions (align, flip) has none.
+// its segments shows the `selected` one raised; one of actions (align, flip) has none. With `names`, each
+// segment is a button of the access tree by that name, with the shortcut of `shortcuts` when given.
 std::optional<std::size_t> icon_segments(ui_support::Ui& ui, ui_support::WidgetId id, float segment,
                                          std::span<const Icon> icons, std::span<const std::string_view> tips,
                                          bool enabled = true,
-                                         std::optional<std::size_t> selected = std::nullopt);
+                                         std::optional<std::size_t> selected = std::nullopt,
+                                         std::span<const std::string_view> names = {},
+                                         std::span<const std::string> shortcuts = {});
 
 // A scope whose controls do not respond and whose drawing is faded; `hover` is the scope's tooltip
 // while the pointer rests on it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -274,7 +275,8 @@ void blend_row(Body& b) {
     });
 }
 
-// The bar with its stop handles; returns the selected stop.
+// The bar with its stop handles; returns the selected stop. A handle lies on the bar even at either
+// end, and it is over the bar: a click on it picks its stop instead of adding one there.
 std::size_t gradient_bar(Body& b, model::Gradient& g) {
     Ui& ui = b.ui;
     const WidgetId stop_id = kStopId;
@@ -290,41 +292,57 @@ std::size_t gradient_bar(Body& b, model::Gradient& g) {
         ui.painter().fill_rect({x0, bar.y0, x1, bar.y1}, swatch_colour(c, c.a), 0);
     }
     bool changed = false, final = false, ended = false;
-    const Response bar_resp = ui.interact(kBarId, bar, Sense::click);
-    record_node(ui.memory(), kBarId,
-                AccessNode{AccessRole::button, std::string(tr("Gradient")), {}, {}, {}, bar});
-    bool on_handle = false;
+    const float cy = (bar.y0 + bar.y1) / 2;
+    std::vector<Rect> handles(g.stops.size());
     for (std::size_t i = 0; i < g.stops.size(); ++i) {
         const float cx = bar.x0 + bar.width() * model::clamp_unit(g.stops[i].position);
-        const float cy = (bar.y0 + bar.y1) / 2;
-        const Rect h{cx - 6, cy - 9, cx + 6, cy + 9};
-        const Response r = ui.interact(keyed_number("cp_stopk", i), h, Sense::click_and_drag);
-        record_node(ui.memory(), r.id,
-                    AccessNode{AccessRole::radio,
-                               format_placeholders(tr("Stop {n}  {hex}"),
-                                                   {{"n", std::to_string(i + 1)},
-                                                    {"hex", model::color_to_hex6(g.stops[i].color)}}),
-                               {},
-                               {},
-                               {},
-                               h,
-                               i == selected});
-        if (r.hovered || r.held) on_handle = true;
+        const float x0 = std::clamp(cx - 6, bar.x0, std::max(bar.x0, bar.x1 - 12));
+        handles[i] = Rect{x0, cy - 9, x0 + 12, cy + 9};
+    }
+    // The toolkit gives the pointer to the first widget under it: the handles go before the bar, the
+    // one drawn last (on top) first.
+    const WidgetId grab_id = ui_support::child_id(stop_id, "grab");
+    for (std::size_t i = g.stops.size(); i-- > 0;) {
+        const Response r = ui.interact(keyed_number("cp_stopk", i), handles[i], Sense::click_and_drag);
+        AccessNode handle;
+        handle.role = AccessRole::radio;
+        handle.name = format_placeholders(
+            tr("Stop {n}  {hex}"),
+            {{"n", std::to_string(i + 1)}, {"hex", model::color_to_hex6(g.stops[i].color)}});
+        handle.bounds = handles[i];
+        handle.checked = i == selected;
+        record_node(ui.memory(), r.id, std::move(handle));
         if (r.clicked || r.drag_started) selected = i;
-        if (r.dragged && r.pointer) {
-            g.stops[i].position = bar_position(r.pointer->x, bar.x0, bar.width());
-            changed = true;
+        if (r.drag_started) ui.memory().set(grab_id, g.stops[i].position);
+        // The stop moves by as much as the pointer did since the press: a press alone moves nothing.
+        if (r.dragged && r.pointer && bar.width() > 0) {
+            const float from = ui.memory().get<float>(grab_id).value_or(g.stops[i].position);
+            const float to = model::clamp_unit(from + (r.pointer->x - r.press_origin.x) / bar.width());
+            if (to != g.stops[i].position) {
+                g.stops[i].position = to;
+                changed = true;
+            }
         }
-        if (r.drag_stopped) ended = final = true;
+        if (r.drag_stopped) {
+            ended = final = true;
+            ui.memory().remove<float>(grab_id);
+        }
+    }
+    const Response bar_resp = ui.interact(kBarId, bar, Sense::click);
+    AccessNode bar_node;
+    bar_node.name = std::string(tr("Gradient"));
+    bar_node.bounds = bar;
+    record_node(ui.memory(), kBarId, std::move(bar_node));
+    for (std::size_t i = 0; i < g.stops.size(); ++i) {
         Color opaque = g.stops[i].color;
         opaque.a = 1;
-        ui.painter().fill_rect(h, screen(opaque), 3);
+        ui.painter().fill_rect(handles[i], screen(opaque), 3);
         if (i == selected)
-            ui.painter().stroke_rect(h, kSelectedStop, 3, 2);
+            ui.painter().stroke_rect(handles[i], kSelectedStop, 3, 2);
         else
-            ui.painter().stroke_rect(h, kWhite, 3, 1);
+            ui.painter().stroke_rect(handles[i], kWhite, 3, 1);
     }
-    if (bar_resp.clicked && !on_handle && bar_resp.pointer) {
+    if (bar_resp.clicked && bar_resp.pointer) {
         selected = add_stop_at(g, bar_position(bar_resp.pointer->x, bar.x0, bar.width()));
         changed = final = true;
     }

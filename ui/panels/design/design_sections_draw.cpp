@@ -250,14 +250,26 @@ void alignment_position_section(const DesignContext& c) {
             with_shortcut(i18n::tr_key("Align top"), "align.top"),
             with_shortcut(i18n::tr_key("Align vertical centers"), "align.vcenter"),
             with_shortcut(i18n::tr_key("Align bottom"), "align.bottom")};
+        // What a screen reader says of each: the label, and the shortcut apart.
+        const std::array<std::string_view, 3> hnames = {tr("Align left"), tr("Align horizontal centers"),
+                                                        tr("Align right")};
+        const std::array<std::string_view, 3> vnames = {tr("Align top"), tr("Align vertical centers"),
+                                                        tr("Align bottom")};
+        const std::array<std::string, 3> hkeys = {shortcut_text(kCommands[0]), shortcut_text(kCommands[1]),
+                                                  shortcut_text(kCommands[2])};
+        const std::array<std::string, 3> vkeys = {shortcut_text(kCommands[3]), shortcut_text(kCommands[4]),
+                                                  shortcut_text(kCommands[5])};
         std::optional<std::size_t> clicked;
         const Rect hrect = row.next(half);
         disabled_scope(ui, !can_align,
                        tr("A layer on its own aligns to its frame: select more layers, or one in a frame"),
                        [&](Ui& inner) {
-                           if (auto i = icon_segments(inner, key_id("align_h"), seg, kH, htips)) clicked = *i;
+                           if (auto i = icon_segments(inner, key_id("align_h"), seg, kH, htips, true,
+                                                      std::nullopt, hnames, hkeys))
+                               clicked = *i;
                            row.next(half);
-                           if (auto i = icon_segments(inner, key_id("align_v"), seg, kV, vtips))
+                           if (auto i = icon_segments(inner, key_id("align_v"), seg, kV, vtips, true,
+                                                      std::nullopt, vnames, vkeys))
                                clicked = *i + 3;
                        });
         (void)hrect;

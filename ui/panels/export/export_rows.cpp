@@ -86,11 +86,14 @@ Command export_format_edit(const ExportRowTarget& target, model::ExportFormat fo
                            const model::ExportSetting* current) {
     Command c = update_with(target, "format",
                             Json(std::string(model::kExportFormatNames[static_cast<std::size_t>(format)])));
-    if (current && (format == model::ExportFormat::svg || format == model::ExportFormat::pdf))
-        if (const auto* scale = std::get_if<model::ExportScale>(&current->size);
-            scale && !current->suffix.empty() &&
-            current->suffix == "@" + model::format_export_size(model::ExportSizeBy::scale, scale->value))
-            c.params["suffix"] = "";
+    if (!current || export_has_size_field(format)) return c;
+    // A vector format has no size: a row turned to it drops the size it would ignore (and would show
+    // again as the asset's "2x SVG"), and the suffix that only named that scale.
+    if (!(current->size == model::ExportSize{model::ExportScale{1}})) c.params["size"] = "1x";
+    if (const auto* scale = std::get_if<model::ExportScale>(&current->size);
+        scale && !current->suffix.empty() &&
+        current->suffix == "@" + model::format_export_size(model::ExportSizeBy::scale, scale->value))
+        c.params["suffix"] = "";
     return c;
 }
 

@@ -31,10 +31,15 @@ std::optional<NodeId> default_destination(const model::Document& doc, NodeId pag
     if (replaced != nullptr)
         if (auto d = action_dest(*replaced); d && std::find(frames.begin(), frames.end(), *d) != frames.end())
             return d;
-    if (const std::optional<NodeId> own = own_top_level_frame(doc, layer)) {
-        for (NodeId f : frames)
-            if (f != *own) return f;
-    }
+    // The screens of the page come first: a frame other than the layer's own, then a main component,
+    // set or instance, which a page keeps beside its screens rather than navigates to.
+    const std::optional<NodeId> own = own_top_level_frame(doc, layer);
+    for (const bool screens_only : {true, false})
+        for (NodeId f : frames) {
+            const model::Node* n = doc.nodes.find(f);
+            if (f != own && n != nullptr && (!screens_only || model::is_kind<model::Frame>(n->kind)))
+                return f;
+        }
     return frames.front();
 }
 

@@ -41,6 +41,8 @@ using ui_support::Sense;
 using ui_support::Ui;
 using ui_support::WidgetId;
 
+constexpr const char* kTypeSettingsWindow = "ty_settings_window";
+
 // The field's glyph in its 24-point square, 1-point strokes.
 void paint_field_glyph(Ui& ui, Rect sq, int glyph, ui_support::Colour c) {
     auto& p = ui.painter();
@@ -360,7 +362,7 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
     Rect frame{};
-    if (ImGui::Begin("ty_settings_window", nullptr, flags)) {
+    if (ImGui::Begin(kTypeSettingsWindow, nullptr, flags)) {
         ui_support::keep_current_window_in_front();
         auto* window_painter = dynamic_cast<ui_support::DrawListPainter*>(&ui.painter());
         ImDrawList* outer = window_painter ? window_painter->swap_list(ImGui::GetWindowDrawList()) : nullptr;
@@ -393,6 +395,16 @@ void alignment_row(const SectionFrame& f, const TextSectionValues& values) {
     if (outside || (ui.key_pressed("Escape") && !ui.text_input_rect() && !menu_open && !drag_cancelled))
         ui.memory().set(open_id, false);
 }
+
+}  // namespace
+
+bool type_settings_shown() {
+    const ImGuiWindow* window =
+        ImGui::GetCurrentContext() ? ImGui::FindWindowByName(kTypeSettingsWindow) : nullptr;
+    return window && window->WasActive;
+}
+
+namespace {
 
 void text_path_rows(const SectionFrame& f, std::span<const NodeId> selection,
                     const TextSectionValues& values) {

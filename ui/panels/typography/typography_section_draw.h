@@ -36,6 +36,9 @@ TextValueEdit bindable_value_field(AppState& app, ui_support::Ui& ui, std::span<
                                    const TextValueFieldSpec& spec, std::string_view value_text, float width,
                                    bool unbindable);
 
+// Whether the type settings window was drawn in the frame before this one: its Escape closes it alone.
+bool type_settings_shown();
+
 // One frame of the section for the selection (nothing without text layers).
 void typography_section(AppState& app, ui_support::Ui& ui, const model::Document& doc,
                         std::span<const NodeId> ids);

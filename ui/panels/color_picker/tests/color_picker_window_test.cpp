@@ -25,11 +25,11 @@ struct Rig {
     testing::HeadlessUi h{kWidth, kHeight};
     NodeId a = 0, b = 0;
     std::optional<AppState> app;
-    Rig() {
+    explicit Rig(model::Paint fill = model::paint_solid({1, 0, 0, 1})) {
         testing::PanelInputBuilder builder;
         a = builder.add(model::Rectangle{}, "A");
         b = builder.add(model::Rectangle{}, "B", 200);
-        builder.node(a).fills = {model::paint_solid({1, 0, 0, 1})};
+        builder.node(a).fills = {std::move(fill)};
         app.emplace(app_state_new(testing::session_for(builder.select({a}).build()), PlatformServices{}));
         app->color_picker_target = LayerPaintTarget{{a}, 0, true};
     }
@@ -80,6 +80,67 @@ TEST(ColorPickerWindow, AnotherSelectionClosesALayerTarget) {
     r.tab().selection = {r.b, r.a};
     r.frames(1);
     EXPECT_FALSE(r.app->color_picker_target);
+}
+
+// The access tree's node named `name`, with its bounds; none when the frame recorded none.
+std::optional<AccessNode> node_named(ui_support::WidgetMemory& memory, std::string_view name) {
+    for (const auto& [id, node] : accessibility_frame(memory).nodes)
+        if (node.name == name) return node;
+    return std::nullopt;
+}
+
+// A gradient from red to blue: its end handles lie on the bar, and a click at either end of the bar
+// picks that end's stop instead of adding a third one next to it; a click between them adds one.
+TEST(ColorPickerWindow, StopHandlesLieOnTheBarAndAClickPicksTheirStop) {
+    model::Gradient g;
+    g.stops = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};
+    model::Paint fill;
+    fill.kind = g;
+    Rig r(fill);
+    set_access_tree_active(r.h.memory, true);
+    r.frames(2);
+    const auto bar = node_named(r.h.memory, "Gradient");
+    const auto first = node_named(r.h.memory, "Stop 1  FF0000");
+    const auto last = node_named(r.h.memory, "Stop 2  0000FF");
+    ASSERT_TRUE(bar && first && last);
+    for (const AccessNode* handle : {&*first, &*last}) {
+        EXPECT_GE(handle->bounds.x0, bar->bounds.x0) << handle->name;
+        EXPECT_LE(handle->bounds.x1, bar->bounds.x1) << handle->name;
+    }
+    const float cy = (bar->bounds.y0 + bar->bounds.y1) / 2;
+    const auto stops = [&] {
+        return model::paint_get<model::Gradient>(r.tab().document->nodes.find(r.a)->fills[0].kind)
+            .stops.size();
+    };
+    struct Case {
+        float x;
+        std::size_t selected;
+    };
+    for (const Case c :
+         {Case{bar->bounds.x1 - 2, 1}, Case{bar->bounds.x0 + 2, 0}, Case{bar->bounds.x1 - 1, 1}}) {
+        r.h.click(c.x, cy);
+        r.frames(3);
+        EXPECT_EQ(stops(), 2u) << c.x;
+        EXPECT_EQ(r.h.memory.get<std::size_t>(ui_support::key_id("cp_stop")), c.selected) << c.x;
+    }
+    EXPECT_TRUE(r.tab().history.undo.empty());
+    // A drag of the end stop moves it by as much as the pointer moved, whichever point of it was taken.
+    const float width = bar->bounds.x1 - bar->bounds.x0;
+    r.h.move(bar->bounds.x1 - 2, cy);
+    r.h.button(true);
+    r.frames(2);
+    r.h.move(bar->bounds.x1 - 2 - width / 4, cy);
+    r.frames(2);
+    r.h.button(false);
+    r.frames(2);
+    const auto& moved = model::paint_get<model::Gradient>(r.tab().document->nodes.find(r.a)->fills[0].kind);
+    ASSERT_EQ(moved.stops.size(), 2u);
+    EXPECT_NEAR(moved.stops[1].position, 0.75f, 1e-4);
+    EXPECT_EQ(r.tab().history.undo.size(), 1u);
+    r.h.click((bar->bounds.x0 + bar->bounds.x1) / 2, cy);
+    r.frames(3);
+    EXPECT_EQ(stops(), 3u);
+    EXPECT_EQ(r.h.memory.get<std::size_t>(ui_support::key_id("cp_stop")), 2u);
 }
 
 // Every text the picker draws goes through the catalogue: under Russian its blend mode and swatch

@@ -232,6 +232,36 @@ TEST(Inspect, ARowClickCopiesItsValueExactly) {
     EXPECT_EQ(app.status.text, "Copied 16px");
 }
 
+// A value longer than the panel (a gradient with its stops) ends in an ellipsis inside the row, never
+// past it; the hover text shows it whole, and a click copies it whole.
+TEST(Inspect, ALongValueIsCutInsideTheRowAndShownWholeOnHover) {
+    std::vector<std::string> copied;
+    AppState app = app_with_rectangle(&copied);
+    testing::HeadlessUi h(240, 600);
+    const std::string gradient = "linear-gradient(90deg, #FF0000 0%, #00FF00 50%, #0000FF 100%)";
+    const engine::InspectRow row{"Fill", gradient, std::nullopt, std::nullopt};
+    std::optional<std::string> tip;
+    const auto draw = [&](ui_support::Ui& ui) {
+        copy_value_row(app, ui, row);
+        tip = ui.tooltip() ? std::optional(ui.tooltip()->second) : std::nullopt;
+    };
+    h.move(150, 13);
+    h.frame(draw);
+    h.frame(draw);
+    const ui_support::PaintShape* value = nullptr;
+    for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
+        if (s->text.starts_with("linear-gradient")) value = s;
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(value->text.ends_with("\u2026")) << value->text;
+    EXPECT_LE(value->rect.x1, 240 - 16);
+    ASSERT_TRUE(tip);
+    EXPECT_NE(tip->find(gradient), std::string::npos) << *tip;
+    h.click(150, 13);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    EXPECT_EQ(copied, (std::vector<std::string>{gradient}));
+}
+
 TEST(Inspect, SelectedLayerShowsItsPropertyGroups) {
     AppState app = app_with_rectangle();
     app.right_tab = RightTab::inspect;

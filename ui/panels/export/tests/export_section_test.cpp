@@ -117,20 +117,28 @@ TEST(ExportRows, EachEditSendsOnlyItsOwnKeys) {
         return p;
     };
     EXPECT_THAT(export_format_edit(t, model::ExportFormat::webp).params, JsonEq(with({{"format", "webp"}})));
-    // A 2x PNG row turned to PDF or SVG loses the suffix that only named its scale; a suffix of its own
-    // stays, and so does the scale's suffix for a raster format.
+    // A 2x PNG row turned to PDF or SVG loses the scale they ignore and the suffix that only named it; a
+    // suffix of its own stays, and so do the scale and its suffix for a raster format.
     model::ExportSetting two;
     two.size = model::ExportScale{2};
     two.suffix = "@2x";
     EXPECT_THAT(export_format_edit(t, model::ExportFormat::pdf, &two).params,
-                JsonEq(with({{"format", "pdf"}, {"suffix", ""}})));
+                JsonEq(with({{"format", "pdf"}, {"size", "1x"}, {"suffix", ""}})));
     EXPECT_THAT(export_format_edit(t, model::ExportFormat::svg, &two).params,
-                JsonEq(with({{"format", "svg"}, {"suffix", ""}})));
+                JsonEq(with({{"format", "svg"}, {"size", "1x"}, {"suffix", ""}})));
     EXPECT_THAT(export_format_edit(t, model::ExportFormat::jpg, &two).params,
                 JsonEq(with({{"format", "jpg"}})));
     two.suffix = "-print";
     EXPECT_THAT(export_format_edit(t, model::ExportFormat::pdf, &two).params,
-                JsonEq(with({{"format", "pdf"}})));
+                JsonEq(with({{"format", "pdf"}, {"size", "1x"}})));
+    model::ExportSetting wide;
+    wide.size = model::ExportWidth{512};
+    EXPECT_THAT(export_format_edit(t, model::ExportFormat::svg, &wide).params,
+                JsonEq(with({{"format", "svg"}, {"size", "1x"}})));
+    // At 1x there is nothing to drop.
+    const model::ExportSetting one;
+    EXPECT_THAT(export_format_edit(t, model::ExportFormat::svg, &one).params,
+                JsonEq(with({{"format", "svg"}})));
     EXPECT_THAT(export_option_edit(t, Json{{"includeBoundingBox", true}}).params,
                 JsonEq(with({{"includeBoundingBox", true}})));
     EXPECT_THAT(export_remove(t).params, JsonEq(base));

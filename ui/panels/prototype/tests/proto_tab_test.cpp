@@ -261,6 +261,30 @@ TEST(PrototypeTab, InteractionEditorKeepsTheLinkInView) {
             << c.layers.size();
 }
 
+// A page whose main component lies above its screens: "+" on a layer of one screen proposes the other
+// screen, and the component only when the page has no other screen.
+TEST(PrototypeTab, AddProposesAScreenBeforeTheMainComponent) {
+    const auto proposed = [](const PanelInput& in) -> std::optional<NodeId> {
+        const model::Action a = new_interaction_action(doc_of(in), in.tab.page, in.tab.selection.front());
+        if (const auto* nav = std::get_if<model::Navigate>(&a.kind)) return nav->dest;
+        return std::nullopt;
+    };
+    PanelInputBuilder b("Pricing");
+    const NodeId card = b.add(model::Component{}, "Plan card", 0, -400, 200, 300);
+    const NodeId pricing = b.add(model::Frame{}, "Pricing", 0, 0, 1200, 800);
+    const NodeId row = b.add(model::Instance{}, "Plan card", 40, 40, 200, 300, pricing);
+    const NodeId checkout = b.add(model::Frame{}, "Checkout", 1400, 0, 400, 800);
+    EXPECT_EQ(proposed(b.select({row}).build()), checkout);
+    EXPECT_EQ(proposed(b.select({checkout}).build()), pricing);
+    EXPECT_EQ(proposed(b.select({card}).build()), pricing);
+    // A page with one screen: the component is what is left.
+    PanelInputBuilder lone("Lone");
+    const NodeId main = lone.add(model::Component{}, "Plan card", 0, -400, 200, 300);
+    const NodeId screen = lone.add(model::Frame{}, "Pricing", 0, 0, 1200, 800);
+    const NodeId price = lone.add(model::Rectangle{}, "Price", 40, 40, 20, 20, screen);
+    EXPECT_EQ(proposed(lone.select({price}).build()), main);
+}
+
 TEST(PrototypeTab, DestinationNames) {
     Page2 p;
     p.b.node(p.inner).name = "";
