@@ -55,7 +55,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"edit.cut", "Cut", "{ids?}", true, 2},
     {"edit.paste", "Paste",
      "{parent?, x?, y? (page coordinates of the pasted top-left)}  a copied main component pastes as an "
-     "instance of it within its file (cut ones, and pastes into other files, keep the component)",
+     "instance of it within its file (cut ones, and pastes into other files, keep the component); with the "
+     "copied layer or an earlier paste of it selected, the paste goes beside that layer",
      true, 2},
     {"edit.pasteDesignLayers", "Paste design layers",
      "{html (the clipboard's HTML) | data (base64 of the clipboard's design data, at most 256 MB), parent?, "

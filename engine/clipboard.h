@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geom/geom.h"
@@ -30,6 +31,9 @@ struct Clipboard {
     std::uint64_t source_tab = 0;  // the document id of the tab copied from; 0 for none
     std::optional<std::string> source_path;
     std::set<model::NodeId> copied_components;  // roots that were main components, by edit.copy only
+    // The top layers its pastes made, by the document id of the tab pasted into: a paste with one of
+    // them selected goes beside it, not into it.
+    std::set<std::pair<std::uint64_t, model::NodeId>> pasted;
 };
 
 }  // namespace brendosta::engine

@@ -19,6 +19,7 @@
 #include "engine/session.h"
 #include "json/print.h"
 #include "model/component_index.h"
+#include "model/style_runs.h"
 #include "model/tree.h"
 
 namespace brendosta::engine {
@@ -201,6 +202,84 @@ EngineResult<void> bind_layer_to_property(std::string_view command, model::Docum
         }
     }
     (*model::node_mut(doc, layer)->prop_refs)[wanted] = *property;
+    return {};
+}
+
+EngineResult<void> adopt_layer_text_as_default(model::Document& doc, NodeId layer,
+                                               std::string_view property) {
+    const model::Node* l = find(doc, layer);
+    const auto* text = l ? std::get_if<model::Text>(&l->kind) : nullptr;
+    if (!text) return {};
+    auto holder = property_holder_of(doc, layer);
+    if (!holder) return {};
+    // Another layer already showing the property keeps what it shows.
+    for (NodeId c : holder->carriers)
+        for (NodeId id : model::node_and_descendants(doc, c)) {
+            if (id == layer) continue;
+            const model::Node* o = find(doc, id);
+            if (!o) continue;
+            auto ref = o->prop_refs->find("characters");
+            if (ref != o->prop_refs->end() && ref->second == property) return {};
+        }
+    const std::string wanted = (*text)->characters;
+    const std::string name(property);
+    for (NodeId c : holder->carriers) {
+        const model::Node* n = find(doc, c);
+        const auto* comp = n ? std::get_if<model::Component>(&n->kind) : nullptr;
+        if (!comp) continue;
+        auto it = comp->props.find(name);
+        if (it == comp->props.end() || !std::holds_alternative<model::PropText>(it->second)) continue;
+        const std::string old = std::get<model::PropText>(it->second).default_;
+        if (old == wanted) continue;
+        std::get<model::PropText>(std::get<model::Component>(model::node_mut(doc, c)->kind).props[name])
+            .default_ = wanted;
+        // Instances still showing the old default show the new one.
+        for (NodeId inst : instances_of_component(doc, c)) {
+            const model::Node* i = find(doc, inst);
+            if (!i) return fail(NoSuchNode{inst});
+            const auto& values = std::get<model::Instance>(i->kind).props;
+            auto v = values.find(name);
+            if (v == values.end() || !v->second.get().is_string() ||
+                v->second.get().get<std::string>() != old)
+                continue;
+            std::get<model::Instance>(model::node_mut(doc, inst)->kind).props[name] =
+                model::PropValue(json::Json(wanted));
+        }
+    }
+    return {};
+}
+
+EngineResult<void> follow_new_default(model::Document& doc, NodeId component, std::string_view property,
+                                      const json::Json& old_value, const json::Json& new_value) {
+    if (old_value == new_value) return {};
+    const std::string name(property);
+    for (NodeId inst : instances_of_component(doc, component)) {
+        const model::Node* i = find(doc, inst);
+        if (!i) return fail(NoSuchNode{inst});
+        const auto& values = std::get<model::Instance>(i->kind).props;
+        auto v = values.find(name);
+        if (v == values.end() || !(v->second.get() == old_value)) continue;
+        std::get<model::Instance>(model::node_mut(doc, inst)->kind).props[name] = model::PropValue(new_value);
+    }
+    // The main shows its defaults: its own layers bound to the property follow.
+    for (NodeId id : model::node_and_descendants(doc, component)) {
+        const model::Node* n = find(doc, id);
+        if (!n || n->prop_refs->empty()) continue;
+        auto text = n->prop_refs->find("characters");
+        if (text != n->prop_refs->end() && text->second == name && new_value.is_string()) {
+            const auto* t = std::get_if<model::Text>(&n->kind);
+            const std::string& wanted = new_value.get_ref<const std::string&>();
+            if (t && (*t)->characters != wanted) {
+                model::TextData& data = *std::get<model::Text>(model::node_mut(doc, id)->kind);
+                model::replace_text_range(data, 0, model::text_char_count(data), wanted);
+            }
+        }
+        n = find(doc, id);
+        auto shown = n->prop_refs->find("visible");
+        if (shown != n->prop_refs->end() && shown->second == name && new_value.is_boolean() &&
+            n->visible != new_value.get<bool>())
+            model::node_mut(doc, id)->visible = new_value.get<bool>();
+    }
     return {};
 }
 

@@ -37,6 +37,13 @@ EngineResult<json::Json> property_value_from_json(std::string_view command, cons
 EngineResult<void> bind_layer_to_property(std::string_view command, model::Document& doc, NodeId layer,
                                           const std::optional<std::string>& property,
                                           const std::optional<std::string>& field);
+// A property's default changed from the old value to the new one: instances still showing the old value
+// show the new one, and so do the component's own layers bound to it (texts and visibility).
+EngineResult<void> follow_new_default(model::Document& doc, NodeId component, std::string_view property,
+                                      const json::Json& old_value, const json::Json& new_value);
+// A text property just bound to a text layer takes the layer's text as its default when no other layer
+// shows it yet; instances still showing the old default follow.
+EngineResult<void> adopt_layer_text_as_default(model::Document& doc, NodeId layer, std::string_view property);
 CommandResult add_component_property(std::string_view command, Session& s, const json::Json& params);
 // Layers of the component bound to the old name and the component's instances follow the rename, or
 // lose the binding and value when there is no new name.

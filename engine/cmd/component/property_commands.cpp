@@ -175,12 +175,17 @@ CommandResult component_edit_property(Session& s, const json::Json& params) {
         if (!n) return fail(NoSuchNode{c});
         const auto* comp = std::get_if<model::Component>(&n->kind);
         if (!comp || !comp->props.contains(*name)) continue;
+        const json::Json old_default = property_default_value(comp->props.at(*name));
         auto& props = std::get<model::Component>(model::node_mut(doc, c)->kind).props;
         props.erase(*name);
         props[new_name.value_or(*name)] = *def;
         if (new_name)
             if (auto renamed = rename_property_references(doc, c, *name, new_name); !renamed)
                 return fail(renamed.error());
+        if (auto followed = follow_new_default(doc, c, new_name.value_or(*name), old_default,
+                                               property_default_value(*def));
+            !followed)
+            return fail(followed.error());
     }
     return ok_result();
 }
@@ -202,6 +207,9 @@ CommandResult component_bind_property(Session& s, const json::Json& params) {
     if (!docp) return fail(docp.error());
     if (auto bound = bind_layer_to_property(command, **docp, *layer, property, field); !bound)
         return fail(bound.error());
+    if (property && !property->empty())
+        if (auto adopted = adopt_layer_text_as_default(**docp, *layer, *property); !adopted)
+            return fail(adopted.error());
     return ok_result();
 }
 

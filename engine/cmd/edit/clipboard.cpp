@@ -9,6 +9,8 @@
 
 #include "engine/cmd/edit/delete_duplicate.h"
 #include "engine/cmd/edit/design_layers.h"
+#include "engine/components/layer_copies.h"
+#include "engine/instance_rules.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/library/paste_links.h"
 #include "engine/params/doc_errors.h"
@@ -19,6 +21,9 @@
 
 namespace brendosta::engine {
 namespace {
+
+// Pastes remembered for pasting beside them; past this many the clipboard stops noting more.
+constexpr std::size_t kMaxRememberedPastes = 100'000;
 
 json::Json id_list(const std::vector<NodeId>& ids) {
     json::Json out = json::Json::array();
@@ -105,18 +110,54 @@ CommandResult edit_cut(Session& s, const json::Json& params) {
     return edit_delete(s, json::Json{{"ids", std::move(ids)}});
 }
 
+// Whether the layer is what the clipboard holds: one of its roots in the document it was copied from, or
+// a top layer one of its pastes made.
+bool is_clipboard_copy(const Clipboard& c, const DocumentTab& t, NodeId id) {
+    if (c.pasted.contains({t.id, id})) return true;
+    if (c.source_tab != t.id) return false;
+    return std::any_of(c.items.begin(), c.items.end(), [&](const ClipboardItem& i) { return i.root == id; });
+}
+
+struct PastePlace {
+    NodeId parent = 0;
+    bool chosen = false;
+    std::optional<std::size_t> index;   // in the parent's children; appended without
+    std::optional<geom::Point> beside;  // where the copies go beside the selected layer
+};
+
+// A paste with a copy of the clipboard selected goes beside it, into its parent just above it, moved as
+// a duplicate of it would be; none when that parent can't take layers of its own.
+std::optional<PastePlace> paste_beside(const DocumentTab& t, NodeId sel) {
+    const model::Document& doc = *t.document;
+    auto n = model::node_by_id(doc, sel);
+    if (!n || !n->parent || !model::contains_node(doc, *n->parent)) return std::nullopt;
+    if (enclosing_instance_or_self(doc, *n->parent)) return std::nullopt;
+    PastePlace out{*n->parent, true, {}, {}};
+    if (auto at = model::index_in_parent(doc, sel)) out.index = *at + 1;
+    if (auto b = model::node_page_bounds(doc, sel)) {
+        auto p = model::node_by_id(doc, *n->parent);
+        const bool top_level_frame =
+            p && model::is_kind<model::Page>(p->kind) && model::is_frame_like(n->kind);
+        const double ox = top_level_frame && std::isfinite(n->width) ? n->width + 100 : 0;
+        out.beside = geom::Point{b->x0 + ox, b->y0};
+    }
+    return out;
+}
+
 // The parent of a paste: the selected frame when one alone is selected and it may take the paste.
-std::pair<NodeId, bool> paste_parent(const Session& s, const DocumentTab& t, const json::Json& params) {
+PastePlace paste_parent(const Session& s, const DocumentTab& t, const json::Json& params) {
     const model::Document& doc = *t.document;
     if (const json::Json* p = param_value(params, "parent")) {
-        if (p->is_number_unsigned()) return {p->get<std::uint64_t>(), true};
+        if (p->is_number_unsigned()) return {p->get<std::uint64_t>(), true, {}, {}};
         if (p->is_number_integer() && p->get<std::int64_t>() >= 0)
-            return {static_cast<NodeId>(p->get<std::int64_t>()), true};
+            return {static_cast<NodeId>(p->get<std::int64_t>()), true, {}, {}};
         if (p->is_string())
-            if (auto id = model::parse_node_id(p->get_ref<const std::string&>())) return {*id, true};
+            if (auto id = model::parse_node_id(p->get_ref<const std::string&>())) return {*id, true, {}, {}};
     }
+    const PastePlace page{t.page, false, {}, {}};
     if (t.selection.size() == 1) {
         NodeId sel = t.selection.front();
+        if (is_clipboard_copy(s.clipboard, t, sel)) return paste_beside(t, sel).value_or(page);
         auto n = model::node_by_id(doc, sel);
         if (n && (model::is_kind<model::Frame>(n->kind) || model::is_kind<model::Component>(n->kind) ||
                   model::is_kind<model::ComponentSet>(n->kind))) {
@@ -134,10 +175,10 @@ std::pair<NodeId, bool> paste_parent(const Session& s, const DocumentTab& t, con
                     at = *a->parent;
                 }
             }
-            if (other_document || !inside_copied) return {sel, true};
+            if (other_document || !inside_copied) return {sel, true, {}, {}};
         }
     }
-    return {t.page, false};
+    return page;
 }
 
 std::optional<geom::Point> paste_position(const Session& s, const DocumentTab& t, const json::Json& params,
@@ -312,13 +353,15 @@ Clipboard build_clipboard(const model::Document& doc, std::span<const NodeId> id
     return c;
 }
 
-EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optional<geom::Point> position) {
-    const Clipboard& clip = s.clipboard;
+EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optional<geom::Point> position,
+                                           std::optional<std::size_t> index) {
+    Clipboard& clip = s.clipboard;
     if (clip.items.empty()) return unavailable("edit.paste", "the clipboard is empty");
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
     DocumentTab& t = **tab;
-    const bool cross_document = clip.source && clip.source_tab != t.id;
+    const bool same_document = clip.source_tab == t.id;
+    const bool cross_document = clip.source && !same_document;
     model::Document& doc = document_make_mut(t.document);
     for (const auto& image : clip.images)
         if (!doc.images.find(image.id)) doc.images.push_back(image);
@@ -334,7 +377,23 @@ EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optio
     model::IdMap whole;
     for (const ClipboardItem& item : clip.items) {
         if (item.nodes.empty()) continue;
-        // Instances of a copied main component wait for the components module; it pastes as a copy.
+        const std::optional<std::size_t> at =
+            index ? std::optional<std::size_t>(*index + out.ids.size()) : std::nullopt;
+        geom::Affine root = item.nodes.front().transform;
+        root.e += dx;
+        root.f += dy;
+        // A main component copied within its document comes back as an instance of it, but into a set as
+        // a variant.
+        if (same_document && clip.copied_components.contains(item.root) &&
+            model::is_kind<model::Component>(item.nodes.front().kind)) {
+            if (copies_as_instance(doc, item.root, parent)) {
+                auto made = instance_with_transform(doc, item.root, parent,
+                                                    page_transform(doc, parent).inverse() * root, at);
+                if (!made) return fail(made.error());
+                out.ids.push_back(*made);
+                continue;
+            }
+        }
         model::IdMap ids;
         for (const model::Node& n : item.nodes)
             ids.emplace(n.id, model::take_new_id(doc));
@@ -345,12 +404,14 @@ EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optio
                 target = page;
         }
         std::vector<model::Node> nodes = item.nodes;
-        geom::Affine root = nodes.front().transform;
-        root.e += dx;
-        root.f += dy;
         nodes.front().transform = page_transform(doc, target).inverse() * root;
-        auto inserted = from_doc(model::insert_subtree(doc, std::move(nodes), ids, item.root, target));
+        auto inserted = from_doc(model::insert_subtree(doc, std::move(nodes), ids, item.root, target,
+                                                       target == parent ? at : std::nullopt));
         if (!inserted) return fail(inserted.error());
+        if (const model::Node* set = doc.nodes.find(target);
+            set && model::is_kind<model::ComponentSet>(set->kind) &&
+            model::is_kind<model::Component>(item.nodes.front().kind))
+            settle_copied_variant(doc, target, *inserted);
         out.ids.push_back(*inserted);
         whole.insert(ids.begin(), ids.end());
     }
@@ -366,15 +427,21 @@ EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optio
                                      "document they were copied from",
                                      n));
     }
+    if (clip.pasted.size() < kMaxRememberedPastes)
+        for (NodeId id : out.ids)
+            clip.pasted.insert({t.id, id});
     return out;
 }
 
 CommandResult edit_paste(Session& s, const json::Json& params) {
     auto tab = current_tab(s);
     if (!tab) return fail(tab.error());
-    auto [parent, chosen] = paste_parent(s, **tab, params);
-    std::optional<geom::Point> position = paste_position(s, **tab, params, parent, chosen);
-    auto pasted = paste_clipboard(s, parent, position);
+    const PastePlace place = paste_parent(s, **tab, params);
+    std::optional<geom::Point> position = paste_position(s, **tab, params, place.parent, place.chosen);
+    auto x = number_param(params, "x");
+    auto y = number_param(params, "y");
+    if (place.beside && !(x && y)) position = place.beside;
+    auto pasted = paste_clipboard(s, place.parent, position, place.index);
     if (!pasted) return fail(pasted.error());
     set_selection(s, pasted->ids);
     return paste_result(*pasted);
@@ -386,7 +453,9 @@ std::vector<CommandRecord> clipboard_commands() {
         {"edit.cut", "Cut", "{ids?}", edit_cut, true},
         {"edit.paste", "Paste",
          "{parent?, x?, y? (page coordinates of the pasted top-left)}  a copied main component pastes as an "
-         "instance of it within its file (cut ones, and pastes into other files, keep the component)",
+         "instance of it within its file (cut ones, and pastes into other files, keep the component); with "
+         "the "
+         "copied layer or an earlier paste of it selected, the paste goes beside that layer",
          edit_paste, true},
         {"edit.pasteDesignLayers", "Paste design layers",
          "{html (the clipboard's HTML) | data (base64 of the clipboard's design data, at most 256 MB), "

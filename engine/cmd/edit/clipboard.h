@@ -30,8 +30,10 @@ struct PasteOutcome {
     std::vector<std::string> warnings;
 };
 // The clipboard's layers into `parent` of the current document, their top-left at `position` (page
-// coordinates) when given, else where they were copied.
-EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optional<geom::Point> position);
+// coordinates) when given, else where they were copied; from `index` on in the parent's children when
+// given, else on top. A main component copied within its document comes back as an instance of it.
+EngineResult<PasteOutcome> paste_clipboard(Session& s, NodeId parent, std::optional<geom::Point> position,
+                                           std::optional<std::size_t> index = {});
 
 // `edit.paste`, which pasting design layers ends with.
 CommandResult edit_paste(Session& s, const json::Json& params);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/canvas/page_offsets.h"
+#include "engine/components/layer_copies.h"
 #include "engine/layers/layer_lists.h"
 #include "engine/params/doc_errors.h"
 #include "engine/params/params.h"
@@ -89,10 +90,15 @@ CommandResult edit_duplicate(Session& s, const json::Json& params) {
         const NodeId parent = *n->parent;
         std::optional<std::size_t> index;
         if (auto at = model::index_in_parent(doc, root)) index = *at + 1;
-        // Main components are copied as they are until instances of them can be made here.
-        auto copy = from_doc(model::copy_subtree_into(doc, root, parent, index));
+        auto copy = duplicate_layer(doc, root, parent, index);
         if (!copy) return fail(copy.error());
-        if (repeat) {
+        const model::Node* set = doc.nodes.find(parent);
+        const bool variant = !explicit_offset && model::is_kind<model::Component>(n->kind) && set &&
+                             model::is_kind<model::ComponentSet>(set->kind);
+        if (variant) {
+            // A copy on top of its source with the same name would be no variant of its own.
+            settle_copied_variant(doc, parent, *copy);
+        } else if (repeat) {
             if (auto moved = move_by_page_offset(doc, *copy, repeat->x, repeat->y); !moved)
                 return fail(moved.error());
         } else {
@@ -103,7 +109,7 @@ CommandResult edit_duplicate(Session& s, const json::Json& params) {
             w->transform.e += ox;
             w->transform.f += oy;
         }
-        if (s.prefs.rename_duplicates) {
+        if (s.prefs.rename_duplicates && !variant) {
             model::Node* w = model::node_mut(doc, *copy);
             if (!model::is_kind<model::Instance>(w->kind)) w->name = duplicate_name(w->name);
         }

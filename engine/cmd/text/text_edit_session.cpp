@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "engine/cmd/text/text_words.h"
 #include "engine/history.h"
+#include "engine/layers/layer_queries.h"
 #include "engine/live/presence.h"
 #include "engine/sync.h"
 #include "engine/values/text_cutting.h"
@@ -192,8 +193,10 @@ EngineResult<void> finish_text_edit(Session& s) {
     if (!tab.text_edit) return {};
     const TextEditState st = std::move(*tab.text_edit);
     tab.text_edit.reset();
+    // A text of an instance left blank stays, as an empty text over its main's: the instance's layers
+    // are its main's.
     if (const model::TextData* t = text_of(*tab.document, st.node);
-        t && base::trim_white_space(t->characters).empty()) {
+        t && base::trim_white_space(t->characters).empty() && !enclosing_instance(*tab.document, st.node)) {
         const Snapshot before = tab.document;
         model::Document& doc = document_make_mut(tab.document);
         if (auto r = model::delete_node(doc, st.node); !r) return fail(Message{r.error().text()});

@@ -17,6 +17,7 @@
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/cmd/tool/canvas_clicks.h"
 #include "engine/cmd/tool/canvas_events.h"
+#include "engine/components/layer_copies.h"
 #include "engine/history.h"
 #include "engine/instance_rules.h"
 #include "engine/layers/layer_lists.h"
@@ -358,9 +359,8 @@ EngineResult<void> move_drag_step(Session& s, const CanvasPointerEvent& e, MoveL
                 const model::NodeRecord n = model::node_by_id(doc, id);
                 if (!n || !n->parent) return fail(NoSuchNode{id});
                 const auto at = model::index_in_parent(doc, id);
-                auto copy =
-                    model::copy_subtree_into(doc, id, *n->parent, at ? std::optional(*at + 1) : std::nullopt);
-                if (!copy) return fail(engine_error_from_doc(copy.error()));
+                auto copy = duplicate_layer(doc, id, *n->parent, at ? std::optional(*at + 1) : std::nullopt);
+                if (!copy) return fail(copy.error());
                 id = *copy;
             }
         }

@@ -269,7 +269,10 @@ std::optional<DefinitionsModel> property_definitions(const Document& doc, NodeId
             row.name = name;
             row.kind = prop_kind(def);
             if (row.kind == PropKind::variant) continue;
+            if (const auto* b = std::get_if<model::PropBoolean>(&def)) row.checked = b->default_;
+            if (const auto* t = std::get_if<model::PropText>(&def)) row.text = t->default_;
             if (const auto* sw = std::get_if<model::PropInstanceSwap>(&def)) {
+                row.swap_default = sw->default_;
                 row.swap_label = name_or(doc, sw->default_, tr("Missing"));
                 row.preferred = sw->preferred;
             }
@@ -293,6 +296,23 @@ std::string next_variant_value(const std::vector<std::string>& values) {
         std::string name = "Value " + std::to_string(n);
         if (taken.count(name) == 0) return name;
     }
+}
+
+Command flip_default_command(NodeId owner, const DefinitionRow& row) {
+    return command("component.editProperty",
+                   {{"id", id_json(owner)}, {"name", row.name}, {"default", json::Json(!row.checked)}});
+}
+
+std::optional<Command> text_default_command(NodeId owner, const DefinitionRow& row,
+                                            std::string_view committed) {
+    if (committed == row.text) return std::nullopt;
+    return command("component.editProperty",
+                   {{"id", id_json(owner)}, {"name", row.name}, {"default", std::string(committed)}});
+}
+
+Command swap_default_command(NodeId owner, std::string_view name, NodeId component) {
+    return command("component.editProperty",
+                   {{"id", id_json(owner)}, {"name", std::string(name)}, {"default", id_json(component)}});
 }
 
 Command rename_property_command(NodeId owner, std::string_view name, std::string_view new_name) {

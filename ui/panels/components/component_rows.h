@@ -105,7 +105,10 @@ Command expose_instance_command(const InstanceSection& s);
 struct DefinitionRow {
     std::string name;
     PropKind kind = PropKind::boolean;
-    std::string swap_label;  // the default component's name, "Missing" when it is gone
+    bool checked = false;     // a boolean's default
+    std::string text;         // a text's default
+    NodeId swap_default = 0;  // an instance swap's default component
+    std::string swap_label;   // the default component's name, "Missing" when it is gone
     std::vector<NodeId> preferred;
 };
 struct VariantPropertyRows {
@@ -125,6 +128,12 @@ std::vector<std::vector<std::string>> variant_value_rows(const std::vector<std::
 // "Value n" for the first n from (count + 1) whose name is not taken.
 std::string next_variant_value(const std::vector<std::string>& values);
 Command rename_property_command(NodeId owner, std::string_view name, std::string_view new_name);
+// The default a definition row sets: a boolean flipped, a committed text (none when unchanged), another
+// default component.
+Command flip_default_command(NodeId owner, const DefinitionRow& row);
+std::optional<Command> text_default_command(NodeId owner, const DefinitionRow& row,
+                                            std::string_view committed);
+Command swap_default_command(NodeId owner, std::string_view name, NodeId component);
 Command delete_property_command(NodeId owner, std::string_view name);
 std::optional<Command> rename_variant_value_command(NodeId owner, std::string_view property,
                                                     std::string_view value, std::string_view committed);

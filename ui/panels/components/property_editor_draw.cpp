@@ -77,15 +77,84 @@ void variant_values_row(AppState& app, Ui& ui, NodeId owner, const VariantProper
         run(app, add_variant_value_command(owner, property));
 }
 
-void definition_row(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d) {
+// A text longer than its field shows whole in the tooltip.
+void tooltip_when_cut(Ui& ui, WidgetId id, Rect field, std::string_view text) {
+    const ui_support::FrameInput& in = ui.input();
+    if (in.pointer_x && in.pointer_y && field.contains({*in.pointer_x, *in.pointer_y}) &&
+        ui.text_width(text, kUiFontSize) > field.x1 - field.x0 - 12)
+        ui.set_tooltip(id, text);
+}
+
+// A boolean default: a check box with its value beside it, in the rectangle the row gives it.
+void boolean_default(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d, Rect at) {
+    const ImVec2 back = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x0, (at.y0 + at.y1) / 2 - kControlHeight / 2));
+    if (checkbox_row(ui, child_id(keyed_number("prop_def_bool", owner), d.name), d.checked,
+                     d.checked ? tr("True") : tr("False"), at.x1 - at.x0))
+        run(app, flip_default_command(owner, d));
+    ImGui::SetCursorScreenPos(back);
+}
+
+// An instance swap's default: a select field naming the component, its pop-up the local components.
+void swap_default(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d, Rect at) {
+    const WidgetId id = child_id(keyed_number("prop_def_swap", owner), d.name);
+    const Response field = dropdown_field_at(ui, id, at, d.swap_label);
+    if (!dropdown_shows_whole(ui, d.swap_label, at.x1 - at.x0)) name_by_tooltip(ui, id, field, d.swap_label);
+    const engine::DocumentTab* tab = active_tab(app);
+    if (!tab) return;
+    const auto components = local_components_cached(ui.memory(), *tab->document);
+    dropdown_popup(
+        ui, id, field, std::max(at.x1 - at.x0, 200.0f),
+        [&](Ui& menu) {
+            for (const ComponentChoice& c : *components) {
+                if (c.id == owner) continue;  // an instance of itself inside it would show itself
+                if (menu_check_item(menu, keyed_number("prop_def_swap_entry", c.id), c.id == d.swap_default,
+                                    c.name)) {
+                    if (c.id != d.swap_default) run(app, swap_default_command(owner, d.name, c.id));
+                    ImGui::CloseCurrentPopup();
+                }
+            }
+        },
+        320);
+}
+
+// `name_text_w`: the widest name of the rows, so that the defaults line up.
+void definition_row(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d, float name_text_w) {
     const Rect r = ui.allocate(ui.available_width(), kControlRowHeight);
     const float cy = (r.y0 + r.y1) / 2;
     paint_icon(ui.painter(), {r.x0 + 16, cy - 7, r.x0 + 30, cy + 7}, definition_icon(d.kind), ui.tokens()[9],
                ui.ppp());
-    const Rect name{r.x0 + 38, cy - 12, std::max(r.x0 + 39, r.x1 - 16 - 22 - 8), cy + 12};
-    if (auto committed = inline_text_field(ui, child_id(keyed_number("prop_name", owner), d.name), d.name,
-                                           name, tr("Name"), tr("Name")))
+    // The name, then the default up to the delete button; a slot has no default and its name takes
+    // the room.
+    const float x0 = r.x0 + 38;
+    const float x1 = std::max(x0 + 1, r.x1 - 16 - 22 - 8);
+    const bool has_default = d.kind != PropKind::slot;
+    // The names as wide as the widest reads whole, at most 96, leaving the default 60 at the least.
+    const float name_most = std::max(40.0f, std::min(96.0f, x1 - x0 - 8 - 60));
+    const float name_w = has_default ? std::clamp(name_text_w + 18, 40.0f, name_most) : x1 - x0;
+    const Rect name{x0, cy - 12, x0 + name_w, cy + 12};
+    const WidgetId name_id = child_id(keyed_number("prop_name", owner), d.name);
+    if (auto committed = inline_text_field(ui, name_id, d.name, name, tr("Name"), tr("Name")))
         run(app, rename_property_command(owner, d.name, *committed));
+    tooltip_when_cut(ui, name_id, name, d.name);
+    const Rect value{name.x1 + 8, cy - 12, std::max(name.x1 + 9, x1), cy + 12};
+    switch (d.kind) {
+        case PropKind::boolean:
+            boolean_default(app, ui, owner, d, value);
+            break;
+        case PropKind::text: {
+            const WidgetId id = child_id(keyed_number("prop_def", owner), d.name);
+            if (auto committed = inline_text_field(ui, id, d.text, value, tr("Value"), d.name))
+                if (auto c = text_default_command(owner, d, *committed)) run(app, *c);
+            tooltip_when_cut(ui, id, value, d.text);
+            break;
+        }
+        case PropKind::instance_swap:
+            swap_default(app, ui, owner, d, value);
+            break;
+        default:
+            break;
+    }
     delete_property_button(app, ui, {r.x1 - 16 - 22, cy - 11, r.x1 - 16, cy + 11}, owner, d.name);
     if (d.kind == PropKind::instance_swap || d.kind == PropKind::slot) {
         // The preferred components: a select field that names how many, the hint as its tooltip; its
@@ -99,9 +168,12 @@ void definition_row(AppState& app, Ui& ui, NodeId owner, const DefinitionRow& d)
         const float width = std::max(row.x1 - 16 - 8 - x0, 60.0f);
         const float cy = (row.y0 + row.y1) / 2;
         const WidgetId id = child_id(keyed_number("prop_preferred", owner), d.name);
-        const Response field = dropdown_field_at(ui, id, {x0, cy - 12, x0 + width, cy + 12},
-                                                 preferred_components_label(d.preferred.size()));
-        name_by_tooltip(ui, id, field, hint);
+        const std::string label = preferred_components_label(d.preferred.size());
+        const Response field = dropdown_field_at(ui, id, {x0, cy - 12, x0 + width, cy + 12}, label);
+        // A label cut short reads whole above the hint.
+        name_by_tooltip(
+            ui, id, field,
+            dropdown_shows_whole(ui, label, width) ? std::string(hint) : label + "\n" + std::string(hint));
         const engine::DocumentTab* tab = active_tab(app);
         if (!tab) return;
         const auto choices = component_choices_cached(ui.memory(), *tab->document);
@@ -206,8 +278,11 @@ void component_property_editor(AppState& app, Ui& ui, const model::Document& doc
             run(app,
                 move_variant_property_command(owner, m->definitions.variants[move->key].name, move->target));
     }
+    float name_text_w = 0;
     for (const DefinitionRow& d : m->definitions.rows)
-        definition_row(app, ui, owner, d);
+        name_text_w = std::max(name_text_w, ui.text_width(d.name, kUiFontSize));
+    for (const DefinitionRow& d : m->definitions.rows)
+        definition_row(app, ui, owner, d, name_text_w);
     if (m->definitions.is_set) {
         ControlRow row(ui);
         if (text_button_at(ui, keyed_number("add_variant", owner),

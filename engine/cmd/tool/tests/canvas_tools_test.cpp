@@ -163,6 +163,29 @@ TEST(MoveTool, ShiftLocksTheAxisAndAltDuplicates) {
     EXPECT_EQ(bounds(s, copy), (geom::Rect{200, 110, 250, 160}));
 }
 
+TEST(MoveTool, AltDragOfAMainComponentLeavesAnInstanceOfIt) {
+    DocBuilder b;
+    const NodeId main = b.add(model::Component{}, "Card", 100, 100, 200, 100);
+    b.rect("Inside", 10, 10, 10, 10, main);
+    Session s = plain_session(b);
+    s.tabs[0].view.snap_objects = false;
+    s.tabs[0].selection = {main};
+    CanvasPointerEvent alt;
+    alt.alt = true;
+    Pointer d{s, alt};
+    d.press(200, 150);
+    d.drag(500, 150);
+    d.release(500, 150);
+    ASSERT_EQ(s.tabs[0].selection.size(), 1u);
+    const NodeId copy = s.tabs[0].selection.front();
+    const auto* inst = std::get_if<model::Instance>(&node(s, copy)->kind);
+    ASSERT_NE(inst, nullptr) << "the copy is another main";
+    EXPECT_EQ(inst->component, main);
+    EXPECT_EQ(bounds(s, copy), (geom::Rect{400, 100, 600, 200}));
+    EXPECT_EQ(bounds(s, main), (geom::Rect{100, 100, 300, 200}));
+    EXPECT_EQ(children(s, copy).size(), 1u);
+}
+
 TEST(ResizeTool, RightEdgeAndMirroring) {
     DocBuilder b;
     const NodeId r = b.rect("R", 0, 0, 100, 50);

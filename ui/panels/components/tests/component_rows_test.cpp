@@ -225,6 +225,22 @@ TEST(PropertyDefinitions, RowsVariantValuesAndCommands) {
     EXPECT_EQ(preferred_components_label(3), "3 preferred components");
 }
 
+TEST(PropertyDefinitions, RowsCarryTheDefaultsTheirEditorsSet) {
+    PropsDoc p;
+    const std::vector<DefinitionRow> rows = property_definitions(p.d, p.main)->rows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].checked);
+    EXPECT_EQ(rows[1].text, "Buy");
+    EXPECT_EQ(rows[2].swap_default, p.icon);
+    EXPECT_TRUE(json::json_value_eq(flip_default_command(7, rows[0]).params,
+                                    Json{{"id", 7u}, {"name", "Has icon"}, {"default", false}}));
+    EXPECT_FALSE(text_default_command(7, rows[1], "Buy"));  // an unchanged commit leaves no step
+    EXPECT_TRUE(json::json_value_eq(text_default_command(7, rows[1], "Order")->params,
+                                    Json{{"id", 7u}, {"name", "Label"}, {"default", "Order"}}));
+    EXPECT_TRUE(json::json_value_eq(swap_default_command(7, "icon", 9).params,
+                                    Json{{"id", 7u}, {"name", "icon"}, {"default", 9u}}));
+}
+
 TEST(BindingRows, FieldsByKindAndNoneInsideInstances) {
     PropsDoc p;
     const struct {
