@@ -232,6 +232,45 @@ TEST(Inspect, ARowClickCopiesItsValueExactly) {
     EXPECT_EQ(app.status.text, "Copied 16px");
 }
 
+// In another language a row's keyword value reads in it, part by part and word by word, while sizes,
+// colours and the font's own names stay as they are; a click still copies the value itself.
+TEST(Inspect, KeywordValuesReadInTheLanguageAndCopyAsTheyAre) {
+    set_language("de", std::nullopt);
+    struct Case {
+        std::string_view label, value, shown;
+    };
+    const Case cases[] = {
+        {"Direction", "Vertical, wrap", "Vertikal, umbrechend"},
+        {"Align", "space between, baseline", "Abstand dazwischen, Grundlinie"},
+        {"Align", "justified", "Blocksatz"},
+        {"Gap", "Auto (space between)", "Auto (Abstand dazwischen)"},
+        {"Gap", "12", "12"},
+        {"Weight", "1.5 inside", "1.5 innen"},
+        {"Decoration", "underline, wavy", "unterstrichen, gewellt"},
+        {"Vertical trim", "cap height to baseline", "Versalhöhe bis Grundlinie"},
+        {"Texture", "4 2 clipped", "4 2 beschnitten"},
+        {"Blend", "Multiply", "Multiplizieren"},
+        // The user's own: a font and its style, a text's content, a colour.
+        {"Style", "Regular", "Regular"},
+        {"Content", "center", "center"},
+        {"Solid", "#FF0000", "#FF0000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown_row_value(c.label, c.value), c.shown) << c.label << ": " << c.value;
+
+    std::vector<std::string> copied;
+    AppState app = app_with_rectangle(&copied);
+    testing::HeadlessUi h(240, 600);
+    const engine::InspectRow row{"Direction", "Vertical, wrap", std::nullopt, std::nullopt};
+    const auto draw = [&](ui_support::Ui& ui) { copy_value_row(app, ui, row); };
+    h.frame(draw);
+    h.click(150, 13);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    set_language("en", std::nullopt);
+    EXPECT_EQ(copied, (std::vector<std::string>{"Vertical, wrap"}));
+}
+
 TEST(Inspect, SelectedLayerShowsItsPropertyGroups) {
     AppState app = app_with_rectangle();
     app.right_tab = RightTab::inspect;
