@@ -192,9 +192,9 @@ TEST(CliProcess, AnIndexRepeatingOneEntryIsReadAsFarAsTheLimitAndToldInOneNote) 
 
     write_text(dir.file("nothing.json"), "[]");
     const std::vector<std::string> want{
-        "note: 99 versions with an invalid id were skipped",
+        "note: 99 versions with a repeated id were skipped",
         "note: only the first 100 versions were kept",
-        "note: 99 branches with an invalid id were skipped",
+        "note: 99 branches with a repeated id were skipped",
         "note: only the first 100 branches were kept",
     };
     const std::vector<std::vector<std::string>> commands{
