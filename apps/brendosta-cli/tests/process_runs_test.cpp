@@ -245,10 +245,11 @@ TEST(CliProcess, UnknownParametersAreToldAndTheStepStillRuns) {
     Finished ran = run_cli(dir, {"run", dir.file("s.json")});
     ASSERT_EQ(ran.code, 0) << ran.err;
     EXPECT_NE(
-        ran.err.find("note: step 0: file.newFromTemplate has no parameter `id` (it takes template, name)\n"),
+        ran.err.find(
+            "note: step 1 of 2: file.newFromTemplate has no parameter `id` (it takes template, name)\n"),
         std::string::npos)
         << ran.err;
-    EXPECT_EQ(ran.err.find("step 1"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("step 2"), std::string::npos) << ran.err;
 }
 
 // Keys the commands read, though their descriptions once left them out, draw no note.
@@ -507,7 +508,7 @@ TEST(CliProcess, PluginParameterMisspellingsAreTold) {
     EXPECT_NE(ran.find(R"(\"kind\":\"file\")"), std::string::npos) << ran;
     EXPECT_EQ(ran.find(dir.path().string()), std::string::npos) << ran;
     EXPECT_EQ(ran.find(R"(\"path\")"), std::string::npos) << ran;
-    EXPECT_NE(r.err.find("note: step 1: test.probe `probe` has no parameter `lable` (it takes label)\n"),
+    EXPECT_NE(r.err.find("note: step 2 of 2: test.probe `probe` has no parameter `lable` (it takes label)\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find(R"("warnings":["frame.create has no parameter `widht` (it takes )"),
