@@ -13,7 +13,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,6 +290,22 @@ TEST(CliProcess, AWrongKindOfPathIsNamedSo) {
     Finished info = run_cli(dir, {"info", dir.file("pipe")});
     EXPECT_EQ(info.code, 1);
     EXPECT_NE(info.err.find(dir.file("pipe") + " is not a regular file\n"), std::string::npos) << info.err;
+    // A Unix socket cannot even be opened: it is named by its kind all the same, as an input and a script.
+    const std::string socket_path = dir.file("sock");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"info", socket_path}, {"run", socket_path}}) {
+        Finished r = run_cli(dir, args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(socket_path + " is not a regular file\n"), std::string::npos) << r.err;
+    }
+    ::close(listener);
     Finished jpeg =
         run_cli(dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.jpeg"), "--format", "jpg"});
     EXPECT_EQ(jpeg.code, 0) << jpeg.err;
