@@ -502,6 +502,40 @@ constexpr std::string_view kProbeManifest =
   "permissions": {"access": "write"},
   "commands": [{"id": "probe", "label": "Probe", "params": [{"name": "label", "label": "Label", "type": "text", "default": "x"}]}]})";
 
+// The example plug-in as the guide builds it: a size past its manifest's `max` is told with the value and
+// the bound, and a `fuel` too low to read the run's input is refused with the least that would do.
+TEST(CliProcess, AClampedPluginParameterIsToldAndTooLittleFuelIsRefused) {
+    if (std::system("command -v clang > /dev/null 2>&1 && command -v wasm-ld > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "clang or wasm-ld is not installed";
+    ScratchDir dir;
+    const fs::path plugin = dir.path() / "add-square";
+    fs::copy(fs::path(PELTO_EXAMPLES) / "plugins" / "add-square", plugin);
+    const std::string build = "clang --target=wasm32 -O2 -nostdlib -Wl,--no-entry " +
+                              (plugin / "add_square.c").string() + " -o " +
+                              (plugin / "add-square.wasm").string();
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    const auto script = [&](std::string_view run_params) {
+        return R"([{"command":"plugin.import","params":{"path":")" + plugin.string() +
+               R"("}},{"command":"plugin.run","params":{"id":"example.add-square",)" +
+               std::string(run_params) + "}}]";
+    };
+    write_text(dir.file("big.json"), script(R"("params":{"size":5000})"));
+    Finished big = run_cli(dir, {"run", dir.file("big.json")});
+    ASSERT_EQ(big.code, 0) << big.err;
+    EXPECT_NE(big.err.find("note: step 2 of 2: example.add-square `add`: `size` 5000 is above its max 4000, "
+                           "which is used instead\n"),
+              std::string::npos)
+        << big.err;
+    write_text(dir.file("starved.json"), script(R"("fuel":5000)"));
+    Finished starved = run_cli(dir, {"run", dir.file("starved.json")});
+    EXPECT_EQ(starved.code, 1);
+    const std::string refused =
+        "error: step 2 of 2 (`plugin.run`): invalid parameters for `plugin.run`: `fuel` "
+        "5000 is too low: a run needs at least ";
+    EXPECT_EQ(starved.err.rfind(refused, 0), 0u) << starved.err;
+    EXPECT_NE(starved.err.find(" to read its input\n"), std::string::npos) << starved.err;
+}
+
 // A misspelled parameter of the plug-in's own command and a misspelled key of a command it calls are
 // told: in the run's notes and in the reply the plug-in reads.
 TEST(CliProcess, PluginParameterMisspellingsAreTold) {
