@@ -1342,7 +1342,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"plugin.remove", "Remove plugin", "{id}", false, 35},
     {"plugin.run", "Run plugin",
      "{id, command? (default: the first), params? (the command's parameters), fuel? (lower "
-     "instruction budget)} one undo step → {output, logs, calls, fuel, panel}",
+     "instruction budget), run? (in the editor: the id of a run said to be still running, to wait for its "
+     "end)} one undo step → {output, logs, calls, fuel, panel}",
      false, 35},
     {"plugin.ui", "Plugin panel",
      "{id?} → plugin id's open panel (without id: the one opened last) {plugin, command, title, "

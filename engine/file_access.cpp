@@ -314,6 +314,8 @@ EngineResult<platform::Fd> open_file_to_read(std::string_view path, std::uint64_
     if (!fd) {
         // A link where the check saw none.
         if (fd.error().code == ELOOP) return not_a_file_of_at_most(path, limit);
+        // A socket (or a device without its hardware) refuses to open rather than being refused by kind.
+        if (fd.error().code == ENXIO) return fail(Message{fmt::format("{} is not a regular file", path)});
         return fail(os_failure(path, fd.error()));
     }
     auto info = platform::stat_fd(fd->get());

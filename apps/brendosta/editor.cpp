@@ -269,6 +269,7 @@ int run_editor_main(int argc, char** argv) {
         apply_interface_zoom(app, window);
         FrameHooks frame;
         frame.fill_context_slot = [&] {
+            if (window.hidden() != true) context_slot->frame_drawn();
             std::lock_guard lock(context_slot->mutex);
             if (!context_slot->repaint) context_slot->repaint = [] { ui_support::wake_event_loop(); };
             if (!context_slot->requests) context_slot->requests = [] { ui_support::wake_for_requests(); };

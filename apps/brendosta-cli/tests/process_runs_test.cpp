@@ -13,7 +13,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,9 +194,9 @@ TEST(CliProcess, AnIndexRepeatingOneEntryIsReadAsFarAsTheLimitAndToldInOneNote) 
 
     write_text(dir.file("nothing.json"), "[]");
     const std::vector<std::string> want{
-        "note: 99 versions with an invalid id were skipped",
+        "note: 99 versions with a repeated id were skipped",
         "note: only the first 100 versions were kept",
-        "note: 99 branches with an invalid id were skipped",
+        "note: 99 branches with a repeated id were skipped",
         "note: only the first 100 branches were kept",
     };
     const std::vector<std::vector<std::string>> commands{
@@ -245,10 +247,11 @@ TEST(CliProcess, UnknownParametersAreToldAndTheStepStillRuns) {
     Finished ran = run_cli(dir, {"run", dir.file("s.json")});
     ASSERT_EQ(ran.code, 0) << ran.err;
     EXPECT_NE(
-        ran.err.find("note: step 0: file.newFromTemplate has no parameter `id` (it takes template, name)\n"),
+        ran.err.find(
+            "note: step 1 of 2: file.newFromTemplate has no parameter `id` (it takes template, name)\n"),
         std::string::npos)
         << ran.err;
-    EXPECT_EQ(ran.err.find("step 1"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("step 2"), std::string::npos) << ran.err;
 }
 
 // Keys the commands read, though their descriptions once left them out, draw no note.
@@ -287,6 +290,22 @@ TEST(CliProcess, AWrongKindOfPathIsNamedSo) {
     Finished info = run_cli(dir, {"info", dir.file("pipe")});
     EXPECT_EQ(info.code, 1);
     EXPECT_NE(info.err.find(dir.file("pipe") + " is not a regular file\n"), std::string::npos) << info.err;
+    // A Unix socket cannot even be opened: it is named by its kind all the same, as an input and a script.
+    const std::string socket_path = dir.file("sock");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"info", socket_path}, {"run", socket_path}}) {
+        Finished r = run_cli(dir, args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(socket_path + " is not a regular file\n"), std::string::npos) << r.err;
+    }
+    ::close(listener);
     Finished jpeg =
         run_cli(dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.jpeg"), "--format", "jpg"});
     EXPECT_EQ(jpeg.code, 0) << jpeg.err;
@@ -483,6 +502,40 @@ constexpr std::string_view kProbeManifest =
   "permissions": {"access": "write"},
   "commands": [{"id": "probe", "label": "Probe", "params": [{"name": "label", "label": "Label", "type": "text", "default": "x"}]}]})";
 
+// The example plug-in as the guide builds it: a size past its manifest's `max` is told with the value and
+// the bound, and a `fuel` too low to read the run's input is refused with the least that would do.
+TEST(CliProcess, AClampedPluginParameterIsToldAndTooLittleFuelIsRefused) {
+    if (std::system("command -v clang > /dev/null 2>&1 && command -v wasm-ld > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "clang or wasm-ld is not installed";
+    ScratchDir dir;
+    const fs::path plugin = dir.path() / "add-square";
+    fs::copy(fs::path(PELTO_EXAMPLES) / "plugins" / "add-square", plugin);
+    const std::string build = "clang --target=wasm32 -O2 -nostdlib -Wl,--no-entry " +
+                              (plugin / "add_square.c").string() + " -o " +
+                              (plugin / "add-square.wasm").string();
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    const auto script = [&](std::string_view run_params) {
+        return R"([{"command":"plugin.import","params":{"path":")" + plugin.string() +
+               R"("}},{"command":"plugin.run","params":{"id":"example.add-square",)" +
+               std::string(run_params) + "}}]";
+    };
+    write_text(dir.file("big.json"), script(R"("params":{"size":5000})"));
+    Finished big = run_cli(dir, {"run", dir.file("big.json")});
+    ASSERT_EQ(big.code, 0) << big.err;
+    EXPECT_NE(big.err.find("note: step 2 of 2: example.add-square `add`: `size` 5000 is above its max 4000, "
+                           "which is used instead\n"),
+              std::string::npos)
+        << big.err;
+    write_text(dir.file("starved.json"), script(R"("fuel":5000)"));
+    Finished starved = run_cli(dir, {"run", dir.file("starved.json")});
+    EXPECT_EQ(starved.code, 1);
+    const std::string refused =
+        "error: step 2 of 2 (`plugin.run`): invalid parameters for `plugin.run`: `fuel` "
+        "5000 is too low: a run needs at least ";
+    EXPECT_EQ(starved.err.rfind(refused, 0), 0u) << starved.err;
+    EXPECT_NE(starved.err.find(" to read its input\n"), std::string::npos) << starved.err;
+}
+
 // A misspelled parameter of the plug-in's own command and a misspelled key of a command it calls are
 // told: in the run's notes and in the reply the plug-in reads.
 TEST(CliProcess, PluginParameterMisspellingsAreTold) {
@@ -507,7 +560,7 @@ TEST(CliProcess, PluginParameterMisspellingsAreTold) {
     EXPECT_NE(ran.find(R"(\"kind\":\"file\")"), std::string::npos) << ran;
     EXPECT_EQ(ran.find(dir.path().string()), std::string::npos) << ran;
     EXPECT_EQ(ran.find(R"(\"path\")"), std::string::npos) << ran;
-    EXPECT_NE(r.err.find("note: step 1: test.probe `probe` has no parameter `lable` (it takes label)\n"),
+    EXPECT_NE(r.err.find("note: step 2 of 2: test.probe `probe` has no parameter `lable` (it takes label)\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find(R"("warnings":["frame.create has no parameter `widht` (it takes )"),
