@@ -58,12 +58,13 @@ void end_entry(Session& s, std::uint64_t id) {
     s.live.entries.erase(id);
 }
 
-void refill_send_tokens(GuestConnection& g, std::chrono::steady_clock::time_point now) {
-    if (now > g.send_refilled) {
-        const double seconds = std::chrono::duration<double>(now - g.send_refilled).count();
-        g.send_tokens = std::min(kGuestSendBurst, g.send_tokens + seconds * kGuestSendRate);
+void refill_send_tokens(double& tokens, std::chrono::steady_clock::time_point& refilled,
+                        std::chrono::steady_clock::time_point now) {
+    if (now > refilled) {
+        const double seconds = std::chrono::duration<double>(now - refilled).count();
+        tokens = std::min(kGuestSendBurst, tokens + seconds * kGuestSendRate);
     }
-    g.send_refilled = now;
+    refilled = now;
 }
 
 // The first batch that waits to be sent waits for tokens (not for an answer the server owes).
@@ -89,7 +90,7 @@ bool creates_outside_space(const collab::ChangeBatch& ops, std::uint32_t client)
 }  // namespace
 
 PacedSends::PacedSends(GuestConnection& guest) : guest_(guest) {
-    refill_send_tokens(guest, std::chrono::steady_clock::now());
+    refill_send_tokens(guest.send_tokens, guest.send_refilled, std::chrono::steady_clock::now());
     given_ = guest.send_tokens >= 1 ? static_cast<std::size_t>(guest.send_tokens) : 0;
     guest.collab.send_allowance = given_;
 }
@@ -135,11 +136,10 @@ std::optional<double> held_batches_wait(const Session& s) {
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [id, e] : s.live.entries) {
         if (!e.guest || e.state != LiveConnection::live || !waits_for_tokens(e.guest->collab)) continue;
-        GuestConnection g;
-        g.send_tokens = e.guest->send_tokens;
-        g.send_refilled = e.guest->send_refilled;
-        refill_send_tokens(g, now);
-        const double w = g.send_tokens >= 1 ? 0.0 : (1 - g.send_tokens) / kGuestSendRate;
+        double tokens = e.guest->send_tokens;
+        auto refilled = e.guest->send_refilled;
+        refill_send_tokens(tokens, refilled, now);
+        const double w = tokens >= 1 ? 0.0 : (1 - tokens) / kGuestSendRate;
         wait = wait ? std::min(*wait, w) : w;
     }
     return wait;
