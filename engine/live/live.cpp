@@ -123,14 +123,6 @@ void send_held_batches(Session& s, std::uint64_t entry_id) {
     send_batches(s, entry_id, std::move(out));
 }
 
-void send_held_batches(Session& s) {
-    std::vector<std::uint64_t> ids;
-    for (const auto& [id, e] : s.live.entries)
-        if (e.guest) ids.push_back(id);
-    for (std::uint64_t id : ids)
-        send_held_batches(s, id);
-}
-
 std::optional<double> held_batches_wait(const Session& s) {
     std::optional<double> wait;
     const auto now = std::chrono::steady_clock::now();

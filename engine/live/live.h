@@ -96,7 +96,6 @@ class PacedSends {
 };
 // Sends what the guest's entry holds back, as its tokens allow.
 void send_held_batches(Session& s, std::uint64_t entry_id);
-void send_held_batches(Session& s);
 // Seconds until a held batch may go out, when one waits for tokens.
 std::optional<double> held_batches_wait(const Session& s);
 
