@@ -206,6 +206,9 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
         if (auto now = current_tab(s)) ++(*now)->revision;
     }
 
+    // An edit of a copy whose live session was cut reaches nobody: the answer says so.
+    if (tab && changed && result->is_object() && cut_session_for_tab(s, tab->id)) (*result)["live"] = false;
+
     apply_remembered_toggles(s);
     // A file given beside the parameters is inline data as much as Base64 in them: never journalled.
     const bool inline_data = file || carries_import_data(id, params);

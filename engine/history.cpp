@@ -121,7 +121,10 @@ bool history_result(Session& s, bool undo) {
     collab::GuestChangeState& g = e.guest->collab;
     const std::size_t undoable = g.undo_stack.size();
     const std::size_t redoable = g.redo_stack.size();
-    auto batches = undo ? collab::shared_undo(g) : collab::shared_redo(g);
+    auto batches = [&] {
+        PacedSends paced(*e.guest);
+        return undo ? collab::shared_undo(g) : collab::shared_redo(g);
+    }();
     if (!batches) {
         if (base::log_enabled(kLiveLogTarget, base::LogLevel::Warn))
             base::log(kLiveLogTarget, base::LogLevel::Warn,

@@ -37,6 +37,7 @@
 #include "engine/dev/layer_code.h"
 #include "engine/dispatcher.h"
 #include "engine/jobs.h"
+#include "engine/live/live.h"
 #include "engine/live/live_events.h"
 #include "engine/tabs/dark_pages.h"
 #include "platform/logind.h"
@@ -341,6 +342,9 @@ int run_editor_main(int argc, char** argv) {
         if (prefs_watch && app.platform.save_preferences && prefs_watch->changed(editor_prefs(app)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) toolkit.request_repaint_after(0, 0.03);
+        // Edits held back by a live session's pace go out in the frame their turn comes.
+        if (auto wait = engine::held_batches_wait(app.session))
+            toolkit.request_repaint_after(0, std::max(*wait, 0.005));
         // A plug-in run goes on one slice a frame.
         if (app.session.plugin_run) toolkit.request_repaint_after(0, 0);
         if (auto wait = settle.step(input_time, text::system_fonts_ready())) {
