@@ -167,7 +167,6 @@ DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string
     DocumentTab tab;
     tab.document = make_snapshot(std::move(doc));
     tab.saved = tab.document;
-    if (path) tab.on_disk = disk_state(*path);
     tab.path = std::move(path);
     tab.page = page;
     tab.id = next_tab_id();

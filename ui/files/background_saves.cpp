@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/document_open.h"
+#include "format/staging_write.h"
 #include "platform/threads.h"
 #include "ui/files/save_messages.h"
 #include "ui/i18n/lookup.h"
@@ -158,6 +159,9 @@ void save_result_status(AppState& app, engine::SaveOutcome result, bool show_nam
             saved_status(app, save_path_result(path));
         else
             set_status(app, "Saved");
+    } else if (applied.error().text() == path + " " + std::string(format::kChangedOnDisk)) {
+        // Another program replaced the file while the save ran: asked as when the change was seen before.
+        app.changed_on_disk = ChangedOnDiskPrompt{document, path};
     } else {
         set_save_failed(app, applied.error().text());
     }
