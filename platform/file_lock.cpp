@@ -46,11 +46,16 @@ tl::expected<Fd, LockFailure> try_lock_at(int dir, const std::string& lock_name)
         } while (r != 0 && errno == EINTR);
         if (r != 0) {
             const int code = errno;
+            if (code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL) {
+                // The file system keeps no such locks: no writer can hold one there.
+                (void)::unlinkat(dir, lock_name.c_str(), 0);
+                return Fd();
+            }
             return tl::unexpected(
                 LockFailure{code == EWOULDBLOCK ? LockRefusal::held : LockRefusal::failed, os_error(code)});
         }
-        struct stat mine {
-        }, named{};
+        struct stat mine {};
+        struct stat named {};
         if (::fstat(fd.get(), &mine) != 0)
             return tl::unexpected(LockFailure{LockRefusal::failed, last_os_error()});
         if (::fstatat(dir, lock_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -106,6 +111,7 @@ tl::expected<WriteLock, LockFailure> lock_for_writing_at(int dir, const std::str
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         auto fd = try_lock_at(folder.get(), lock_name);
+        if (fd && !fd->valid()) return WriteLock();
         if (fd) return WriteLock(std::move(folder), lock_name, std::move(*fd));
         if (fd.error().refusal != LockRefusal::held || std::chrono::steady_clock::now() >= deadline)
             return tl::unexpected(fd.error());

@@ -51,7 +51,8 @@ std::string write_lock_name(std::string_view name);
 // How long a writer waits for another that holds the lock before it gives up.
 inline constexpr std::chrono::milliseconds kWriteLockWait{3000};
 // Takes the write lock of `name` in the folder `dir`, waiting up to `wait` while another holds it
-// (then `held`).
+// (then `held`). On a file system that keeps no locks the result holds none (held() is false), and the
+// write goes on as it would without locks.
 tl::expected<WriteLock, LockFailure> lock_for_writing_at(int dir, const std::string& name,
                                                          std::chrono::milliseconds wait = kWriteLockWait);
 

@@ -96,12 +96,15 @@ TEST(ReplaceFile, ATargetReplacedWhileStagedIsRefusedJustBeforeTheRename) {
         auto r = replace_file_at(folder.get(), "plan.pelto", "new document",
                                  ReplaceChecks{.unchanged_since = read});
         EXPECT_EQ(r.has_value(), c.written);
-        if (!r)
+        if (!r) {
             EXPECT_EQ(write_failure_text("plan.pelto", r.error()),
                       "plan.pelto changed on disk since it was opened");
+        }
         EXPECT_EQ(slurp(f), c.left);
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"plan.pelto"});
-        if (r) EXPECT_EQ(*r, identity_of(f)) << "the stamp of the written file, as the next save compares it";
+        if (r) {
+            EXPECT_EQ(*r, identity_of(f)) << "the stamp of the written file, as the next save compares it";
+        }
     }
 }
 

@@ -588,10 +588,11 @@ TEST(CliProcess, RunsOverOneFileAtOnceNeverLoseAWrittenEdit) {
             const std::string& err = errors[i];
             const bool said_wrote = err.find("wrote " + f) != std::string::npos;
             EXPECT_EQ(names.count("run " + std::to_string(i)), said_wrote ? 1u : 0u) << err;
-            if (!said_wrote)
+            if (!said_wrote) {
                 EXPECT_TRUE(err.find(f + " changed on disk since it was opened") != std::string::npos ||
                             err.find(f + " is being written by another Pelto process") != std::string::npos)
                     << err;
+            }
         }
         EXPECT_GE(wrote, 1);
         EXPECT_EQ(entries_in(dir.path()).count("f.pelto.lock-brendosta"), 0u);
