@@ -383,6 +383,9 @@ void SaveThread::wait_idle() {
 
 void SaveThread::loop() {
     platform::set_current_thread_name("brendosta-save");
+    // Per tab, the stamp its queued saves were prepared with and the file the last of them wrote: a later
+    // save prepared from the same stamp writes over that file, which is this thread's own.
+    std::map<std::uint64_t, std::pair<DiskState, DiskState>> wrote;
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return stopping_ || (!held_ && !queue_.empty()); });
@@ -397,7 +400,12 @@ void SaveThread::loop() {
             lock.lock();
             autosaves_.push_back(AutosaveOutcome{std::move(bytes), std::move(task.job)});
         } else {
+            const std::optional<DiskState> prepared = task.job.unchanged_since;
+            if (auto it = wrote.find(tab); prepared && it != wrote.end() && it->second.first == *prepared)
+                task.job.unchanged_since = it->second.second;
             SaveOutcome outcome = run_save_job(std::move(task.job));
+            if (prepared && outcome.result && outcome.job.written)
+                wrote[tab] = {*prepared, *outcome.job.written};
             lock.lock();
             outcomes_.push_back(std::move(outcome));
             if (auto it = saves_per_tab_.find(tab); it != saves_per_tab_.end() && --it->second <= 0)

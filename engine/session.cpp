@@ -6,7 +6,6 @@
 #include <set>
 
 #include "base/sole_owner.h"
-#include "engine/save_jobs.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/vector_edit_state.h"

@@ -65,6 +65,12 @@ void dispatch_saves(AppState& app, bool show_name) {
             app.deferred_saves.push_back(std::move(pending));
             continue;
         }
+        // A save that waited for an earlier one of its document writes over the file that one wrote: the
+        // tab's stamp now names it (and still the old file when the earlier save was refused).
+        if (pending.job.unchanged_since)
+            if (const engine::DocumentTab* tab = engine::tab_by_id(app.session, document);
+                tab && tab->path == pending.job.path && tab->on_disk)
+                pending.job.unchanged_since = tab->on_disk;
         // An older automatic save of the document must never land after this one.
         for (auto it = app.autosave_threads.begin(); it != app.autosave_threads.end();) {
             if (it->document == document) {

@@ -145,6 +145,31 @@ TEST(FileSaveRaces, AFileReplacedWhileTheSaveIsWrittenIsNotOverwritten) {
     }
 }
 
+// Saves of one tab queued on the save thread before any was applied: each writes over the file the one
+// before it wrote, which is no other program's change.
+TEST(FileSaveRaces, QueuedSavesOfOneTabWriteOverEachOther) {
+    Scratch t;
+    const std::string path = t.at("doc.pelto");
+    spill(path, doc_bytes("Doc", 1));
+    Session s = session_with_document(named("Untitled"));
+    run_ok(s, "file.open", Json{{"path", path}});
+    SaveThread thread(/*start_held=*/true);
+    for (int i = 0; i < 3; ++i) {
+        model::add_page(document_make_mut(s.tabs[s.active].document), "P" + std::to_string(i));
+        auto job = prepare_save_job(s, path);
+        ASSERT_TRUE(job) << job.error().text();
+        thread.submit(std::move(*job));
+    }
+    thread.release();
+    thread.wait_idle();
+    for (SaveOutcome& outcome : thread.take_outcomes()) {
+        auto applied = apply_save_result(s, std::move(outcome));
+        EXPECT_TRUE(applied) << applied.error().text();
+    }
+    EXPECT_EQ(pages_in(path), 4u);
+    run_ok(s, "file.save");
+}
+
 // A save of a file opened through a symbolic link writes the file it leads to and keeps the link, with
 // and without automation roots; a link that leads nowhere gets its file.
 TEST(FileSaveLinks, ASaveThroughASymbolicLinkWritesTheLinkedFile) {
