@@ -4,8 +4,9 @@ keys with and without modifiers, typing and menu rows, on a pricing page with a 
 boolean properties and instances of it. Each gesture is drawn from a generator seeded with --seed, so a
 failure is replayed by running the script again with that seed.
 
-A failure is the editor's process ending, an "Internal error" toast or answer, or the control server not
-answering within --answer-seconds. It prints the seed, the number of the gesture and the last gestures,
+A second client asks for the whole document and every layer of the page all the while, as an automation
+client beside a person would. A failure is the editor's process ending, an "Internal error" toast or
+answer, or the control server not answering within --answer-seconds. It prints the seed, the number of the gesture and the last gestures,
 and exits 1; a clean run prints the number of gestures and exits 0.
 
     scripts/random-gestures.py --program build/dev/apps/brendosta/brendosta --seconds 60 --seed 1
@@ -15,9 +16,11 @@ import argparse
 import json
 import os
 import random
+import re
 import socket
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -46,7 +49,7 @@ KEYS = ["Escape", "Enter", "Tab", "Backspace", "Delete", "Left", "Right", "Up", 
 TEXTS = ["€9", "Pro", "", "50", "30\t", "Plan card", "Ünïcødé", "0.5", "-12", "🙂"]
 # Commands of the engine that a designer reaches through the panels, with the pricing page's layers.
 ENGINE_STEPS = ["proto.present", "view.devMode", "view.devMode", "component.properties", "inspect.properties",
-                "instance.setProperties", "text.set", "edit.undo"]
+                "instance.setProperties", "text.set", "edit.undo", "select.set", "select.set", "text.edit.begin"]
 
 
 class Failure(Exception):
@@ -77,7 +80,14 @@ def pricing_page(e):
     instances = [run("instance.create", {"component": card, "parent": row})["id"] for _ in range(2)]
     run("layout.add", {"ids": [row]})
     run("view.zoomFit", {})
-    return {"row": row, "card": card, "price": price, "badge": badge, "instances": instances}
+    every = []
+    pending = [e.call("node.get", {"id": row, "depth": 4}).get("result", {})]
+    while pending:
+        layer = pending.pop()
+        if "id" in layer:
+            every.append(layer["id"])
+        pending.extend(layer.get("children", []))
+    return {"row": row, "card": card, "price": price, "badge": badge, "instances": instances, "every": every}
 
 
 def point(rng):
@@ -121,6 +131,8 @@ def gesture(rng, layers):
         "instance.setProperties": {"ids": [instance],
                                    "properties": rng.choice([{"Price": "€19"}, {"Featured": False}])},
         "text.set": {"id": layers["price"], "characters": rng.choice(["", "€29"])},
+        "select.set": {"ids": [rng.choice(layers["every"])]},
+        "text.edit.begin": {"id": rng.choice(layers["every"])},
     }.get(command, {})
     return [("engine.execute", {"command": command, "params": params})]
 
@@ -141,6 +153,49 @@ def check_editor(e):
     if "Internal error" in toast:
         raise Failure("the toast says: %s" % toast)
     check_answer(e.call("document.inspect", {}), "document.inspect")
+
+
+class Inspector(threading.Thread):
+    """A second client of the control server asking for `document.inspect` and each layer's `node.get`
+    while the gestures go on, as an automation client beside a person would; the first failure is kept."""
+
+    def __init__(self, e, layers, answer_seconds):
+        super().__init__(daemon=True)
+        e.err.flush()
+        e.err.seek(0)
+        port = int(re.search(r"listening on 127\.0\.0\.1:(\d+)", e.err.read()).group(1))
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=answer_seconds)
+        self.layers = layers
+        self.stop = threading.Event()
+        self.failure = None
+        self.pending = b""
+        self.next_id = 1
+
+    def call(self, method, params):
+        self.sock.sendall((json.dumps({"id": self.next_id, "method": method, "params": params}) + "\n").encode())
+        self.next_id += 1
+        while b"\n" not in self.pending:
+            chunk = self.sock.recv(1 << 20)
+            if not chunk:
+                raise Failure("the editor closed the inspecting connection")
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return json.loads(line)
+
+    def run(self):
+        try:
+            while not self.stop.is_set():
+                check_answer(self.call("document.inspect", {"depth": 8}), "document.inspect")
+                for layer in self.layers["every"]:
+                    check_answer(self.call("node.get", {"id": layer}), "node.get %d" % layer)
+                time.sleep(0.05)
+        except socket.timeout:
+            self.failure = "the control server did not answer the inspecting client"
+        except (Failure, OSError, ValueError) as failure:
+            if not self.stop.is_set():
+                self.failure = str(failure) or type(failure).__name__
+        finally:
+            self.sock.close()
 
 
 def stderr_tail(e, lines=15):
@@ -176,15 +231,25 @@ def main():
         e = editor_drive.Editor(args.program, document, screen="%dx%dx24" % (WIDTH, HEIGHT))
         e.sock.settimeout(args.answer_seconds)
         layers = pricing_page(e)
+        inspector = Inspector(e, layers, args.answer_seconds)
+        inspector.start()
         end = time.time() + args.seconds
-        while time.time() < end:
-            for method, params in gesture(rng, layers):
-                recent = (recent + [json.dumps([method, params], ensure_ascii=False)])[-8:]
-                check_answer(e.call(method, params), method)
-            done += 1
-            if done % 5 == 0:
-                check_editor(e)
-        check_editor(e)
+        try:
+            while time.time() < end:
+                for method, params in gesture(rng, layers):
+                    recent = (recent + [json.dumps([method, params], ensure_ascii=False)])[-8:]
+                    check_answer(e.call(method, params), method)
+                done += 1
+                if inspector.failure:
+                    raise Failure(inspector.failure)
+                if done % 5 == 0:
+                    check_editor(e)
+            check_editor(e)
+        finally:
+            inspector.stop.set()
+            inspector.join(args.answer_seconds)
+        if inspector.failure:
+            raise Failure(inspector.failure)
     except (Failure, socket.timeout, RuntimeError, OSError, ValueError) as failure:
         what = str(failure) or type(failure).__name__
         if isinstance(failure, socket.timeout):
