@@ -203,21 +203,20 @@ const model::Document& fixture() {
         const model::NodeId price = named("Price");
         const model::NodeId badge = named("Badge");
         const model::NodeId row = named("Row");
-        (void)engine::execute_command(s, "component.create", Json{{"ids", Json::array({id_json(card)})}});
-        (void)engine::execute_command(s, "text.set", Json{{"id", id_json(price)}, {"characters", "€9"}});
-        (void)engine::execute_command(s, "component.addProperty",
-                                      Json{{"id", id_json(card)}, {"name", "Price"}, {"type", "text"}});
-        (void)engine::execute_command(s, "component.bindProperty",
-                                      Json{{"layer", id_json(price)}, {"property", "Price"}});
-        (void)engine::execute_command(s, "component.addProperty",
-                                      Json{{"id", id_json(badge)}, {"name", "Badge"}, {"type", "boolean"}});
-        (void)engine::execute_command(
-            s, "component.editProperty",
-            Json{{"id", id_json(card)}, {"name", "Badge"}, {"newName", "Featured"}});
+        // A fixture that did not come about would leave the sessions nothing to find.
+        const auto setup = [&](std::string_view command, const Json& params) {
+            FUZZ_CHECK(engine::execute_command(s, command, params).has_value(), "the pricing page is made");
+        };
+        setup("component.create", Json{{"ids", Json::array({id_json(card)})}});
+        setup("text.set", Json{{"id", id_json(price)}, {"characters", "€9"}});
+        setup("component.addProperty", Json{{"id", id_json(card)}, {"name", "Price"}, {"type", "text"}});
+        setup("component.bindProperty", Json{{"layer", id_json(price)}, {"property", "Price"}});
+        setup("component.addProperty", Json{{"id", id_json(badge)}, {"name", "Badge"}, {"type", "boolean"}});
+        setup("component.editProperty",
+              Json{{"id", id_json(card)}, {"name", "Badge"}, {"newName", "Featured"}});
         for (int i = 0; i < 2; ++i)
-            (void)engine::execute_command(s, "instance.create",
-                                          Json{{"component", id_json(card)}, {"parent", id_json(row)}});
-        (void)engine::execute_command(s, "layout.add", Json{{"ids", Json::array({id_json(row)})}});
+            setup("instance.create", Json{{"component", id_json(card)}, {"parent", id_json(row)}});
+        setup("layout.add", Json{{"ids", Json::array({id_json(row)})}});
         return *s.tabs[0].document;
     }();
     return doc;
