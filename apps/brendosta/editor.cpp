@@ -36,6 +36,7 @@
 #include "engine/cmd/plugin/plugin_run.h"
 #include "engine/dev/layer_code.h"
 #include "engine/dispatcher.h"
+#include "engine/history.h"
 #include "engine/jobs.h"
 #include "engine/live/live_events.h"
 #include "engine/tabs/dark_pages.h"
@@ -234,11 +235,13 @@ int run_editor_main(int argc, char** argv) {
     // The freed pages the heap keeps past 16 MiB go back to the system after frames and edits answered
     // between frames: otherwise each worker's arena keeps the most it ever held, and long typing grows the
     // editor by hundreds of MB. A look gathers every arena's counts, a fair part of a drag's frame, so it is
-    // taken at most every 20 ms.
+    // taken at most every 20 ms. Not while a drag or a slider goes on: each of its frames takes again what
+    // the last one freed, and pages handed back would be faulted in again at every frame.
     constexpr std::size_t kKeptFreedHeap = std::size_t{16} << 20;
     constexpr std::int64_t kFreedHeapLookNs = 20'000'000;
     std::atomic<std::int64_t> freed_heap_looked{0};
     const auto return_freed_heap_paced = [&] {
+        if (engine::any_gesture_open(app.session)) return;
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count();
