@@ -67,6 +67,11 @@ void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::strin
     fetch_next_drops(h.undo, limit);
 }
 
+bool any_gesture_open(const Session& s) {
+    return std::any_of(s.tabs.begin(), s.tabs.end(),
+                       [](const DocumentTab& t) { return t.gesture.has_value(); });
+}
+
 EngineResult<void> begin_gesture(Session& s, std::string_view label) {
     if (auto tab = current_tab(s)) cancel_text_preview(**tab);
     if (auto tab = current_tab(s)) {

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -37,6 +39,7 @@
 #include "engine/cmd/plugin/plugin_run.h"
 #include "engine/dev/layer_code.h"
 #include "engine/dispatcher.h"
+#include "engine/history.h"
 #include "engine/jobs.h"
 #include "engine/live/live.h"
 #include "engine/live/live_events.h"
@@ -239,18 +242,28 @@ int run_editor_main(int argc, char** argv) {
     // The freed pages the heap keeps past 16 MiB go back to the system after frames and edits answered
     // between frames: otherwise each worker's arena keeps the most it ever held, and long typing grows the
     // editor by hundreds of MB. A look gathers every arena's counts, a fair part of a drag's frame, so it is
-    // taken at most every 20 ms.
+    // taken at most every 20 ms. Not while a drag or a slider goes on, nor for a second after one: each of
+    // its frames takes again what the last one freed, and a drag often follows a drag, so pages handed back
+    // would be faulted in again at every frame. Answers, in that second, when to look again.
     constexpr std::size_t kKeptFreedHeap = std::size_t{16} << 20;
     constexpr std::int64_t kFreedHeapLookNs = 20'000'000;
+    constexpr std::int64_t kFreedHeapAfterGestureNs = 1'000'000'000;
     std::atomic<std::int64_t> freed_heap_looked{0};
-    const auto return_freed_heap_paced = [&] {
+    std::atomic<std::int64_t> gesture_seen{std::numeric_limits<std::int64_t>::min() / 2};
+    const auto return_freed_heap_paced = [&]() -> std::optional<double> {
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count();
+        if (engine::any_gesture_open(app.session)) gesture_seen.store(now, std::memory_order_relaxed);
+        const std::int64_t held =
+            gesture_seen.load(std::memory_order_relaxed) + kFreedHeapAfterGestureNs - now;
+        if (held > 0) return static_cast<double>(held) * 1e-9;
         std::int64_t last = freed_heap_looked.load(std::memory_order_relaxed);
-        if (now - last < kFreedHeapLookNs) return;
-        if (!freed_heap_looked.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
+        if (now - last < kFreedHeapLookNs) return std::nullopt;
+        if (!freed_heap_looked.compare_exchange_strong(last, now, std::memory_order_relaxed))
+            return std::nullopt;
         (void)platform::return_freed_heap_over(kKeptFreedHeap);
+        return std::nullopt;
     };
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
@@ -293,7 +306,7 @@ int run_editor_main(int argc, char** argv) {
                     return lending.while_idle([&] {
                         const ui::LentAnswer answer = ui::answer_control_request_here(app, r);
                         if (answer == ui::LentAnswer::edit) {
-                            return_freed_heap_paced();
+                            (void)return_freed_heap_paced();
                             lent_edit.store(true);
                             ui_support::wake_for_requests();
                         }
@@ -366,7 +379,7 @@ int run_editor_main(int argc, char** argv) {
             else
                 platform::return_freed_heap();
         }
-        return_freed_heap_paced();
+        if (auto wait = return_freed_heap_paced()) toolkit.request_repaint_after(0, *wait);
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
