@@ -199,7 +199,8 @@ std::string layer_code(const model::Document& doc, model::NodeId layer, CodeLang
         for (std::size_t p; (p = name.find("*/")) != std::string::npos;)
             name.replace(p, 2, "* /");
         CssCustomProperties discarded;
-        return "/* " + name + " */\n" + css_layout_code(doc, *n, discarded, false, false);
+        return "/* " + name + " */\n" +
+               css_layout_code(doc, *n, discarded, css_hugs(*n, true), css_hugs(*n, false));
     }
     if (language == CodeLanguage::Html) {
         MarkupWriter w;

@@ -270,6 +270,11 @@ const model::Paint* written_stroke(const model::Node& layer) {
 
 }  // namespace
 
+bool css_hugs(const model::Node& layer, bool horizontal) {
+    if (!model::is_kind<model::Text>(layer.kind) && !has_auto_layout(layer)) return false;
+    return (horizontal ? layer.child_layout->sizing_h : layer.child_layout->sizing_v) == model::Sizing::hug;
+}
+
 std::pair<double, double> css_page_border_left_top(const model::Node& layer) {
     if (!written_stroke(layer)) return {0, 0};
     if (const auto& sides = layer.stroke->sides)
@@ -279,17 +284,17 @@ std::pair<double, double> css_page_border_left_top(const model::Node& layer) {
 }
 
 std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& props,
-                            bool omit_width, bool omit_height, bool for_page) {
+                            bool hugs_width, bool hugs_height, bool for_page) {
     std::string out;
     // An axis that hugs is as long as its content, whatever room the parent offers: a block left
     // without a width would take its container's whole width instead.
-    if (!omit_width)
+    if (!hugs_width)
         append_css_declaration(out, "width", with_var(doc, layer, {"width"}, px(layer.width), props));
-    else if (for_page)
+    else
         append_css_declaration(out, "width", "max-content");
-    if (!omit_height)
+    if (!hugs_height)
         append_css_declaration(out, "height", with_var(doc, layer, {"height"}, px(layer.height), props));
-    else if (for_page)
+    else
         append_css_declaration(out, "height", "max-content");
     if (has_auto_layout(layer) && for_page && layer.layout->mode == model::LayoutMode::grid) {
         const model::AutoLayout& l = *layer.layout;
@@ -312,7 +317,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
             const bool column = l.mode == model::LayoutMode::vertical;
             // Where the box hugs its children the browser has no room to share out: the design's gap
             // is what keeps them apart.
-            const bool main_hugs = column ? omit_height : omit_width;
+            const bool main_hugs = column ? hugs_height : hugs_width;
             const std::string main = l.main_align == model::MainAlign::spaceBetween && !main_hugs
                                          ? std::string("0px")
                                          : with_var(doc, layer, {"gap"}, px(l.gap), props);
@@ -439,7 +444,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
     if (const auto* t = std::get_if<model::Text>(&layer.kind)) {
         typography(out, doc, layer, **t, props);
         // A text as wide as its words keeps its lines, whatever room the browser's box gives it.
-        if (for_page && omit_width) append_css_declaration(out, "white-space", "nowrap");
+        if (for_page && hugs_width) append_css_declaration(out, "white-space", "nowrap");
     }
     return out;
 }

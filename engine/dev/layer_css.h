@@ -28,13 +28,17 @@ std::string css_value_with_variable(const model::Document& doc, const model::Nod
                                     std::span<const std::string_view> keys, std::string literal,
                                     CssCustomProperties& properties);
 
-// One declaration per line, no selector or braces. The markup writer omits a size its element hugs, and
+// Whether the layer's size on that axis follows its content: a text or an auto layout that hugs.
+bool css_hugs(const model::Node& layer, bool horizontal);
+
+// One declaration per line, no selector or braces. A size the layer hugs (`hugs_width`, `hugs_height`)
+// is written as max-content, so that a browser sizes the box to its content. The markup writer
 // asks with `for_page` for what lays a page out as the design does, where a layer's own CSS keeps its
 // simpler form: a grid auto layout as a CSS grid (not a row), and a stroke outside the box or centred on
 // its edge as an outline (not a border, which takes room inside the box), a text as wide as its words
 // kept on its lines, and a clipping frame's overflow hidden.
 std::string css_layout_code(const model::Document& doc, const model::Node& layer,
-                            CssCustomProperties& properties, bool omit_width, bool omit_height,
+                            CssCustomProperties& properties, bool hugs_width, bool hugs_height,
                             bool for_page = false);
 
 // The widths of the left and top borders the page code of the layer writes: a browser places what it

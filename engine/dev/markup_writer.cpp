@@ -357,12 +357,8 @@ void emit_node_markup(MarkupWriter& w, model::NodeId layer, const std::string& p
             }
         }
 
-        const bool text = model::is_kind<model::Text>(n->kind);
-        const bool hug_able = text || has_auto_layout(*n);
         std::string decls = place.declarations;
-        decls += css_layout_code(doc, *n, w.custom_properties,
-                                 hug_able && n->child_layout->sizing_h == model::Sizing::hug,
-                                 hug_able && n->child_layout->sizing_v == model::Sizing::hug, true);
+        decls += css_layout_code(doc, *n, w.custom_properties, css_hugs(*n, true), css_hugs(*n, false), true);
         if (place.flow_child && !has_auto_layout(*n) && !n->children.empty())
             decls += "position: relative;\n";
         append_css_rule(w, step.path, cls, std::move(decls));

@@ -181,6 +181,39 @@ TEST(LayerCss, Declarations) {
         << flex;
 }
 
+// A button that hugs its label across and keeps a fixed height: every web language sizes the hugging axis
+// to its content (a fixed width would cut a label set in another font; none would take the parent's
+// width), the fixed one in pixels.
+TEST(LayerCss, HuggingAxesAreAsLongAsTheContentInEveryWebLanguage) {
+    Doc d;
+    const auto button = d.add(model::Component{}, "Button", 120, 40);
+    d.node(button).layout = model::AutoLayout{};
+    d.node(button).child_layout->sizing_h = model::Sizing::hug;
+    d.text("Go", button);
+    const struct {
+        CodeLanguage language;
+        std::string_view rule;  // where the button's declarations start
+    } cases[] = {
+        {CodeLanguage::Css, "*/\n"},
+        {CodeLanguage::Html, ".button {\n"},
+        {CodeLanguage::React, ".button {\n"},
+        {CodeLanguage::Leptos, ".button {\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string code = layer_code(d.doc, button, c.language);
+        const auto at = code.find(c.rule);
+        ASSERT_NE(at, std::string::npos) << int(c.language) << "\n" << code;
+        const std::string decls = code.substr(at, code.find('}', at) - at);
+        EXPECT_NE(decls.find("width: max-content;"), std::string::npos) << int(c.language) << "\n" << decls;
+        EXPECT_NE(decls.find("height: 40px;"), std::string::npos) << int(c.language) << "\n" << decls;
+        EXPECT_EQ(decls.find("width: 120px;"), std::string::npos) << int(c.language) << "\n" << decls;
+    }
+    // A rectangle has no content to hug: its size stays in pixels whatever its sizing says.
+    const auto r = d.add(model::Rectangle{}, "R", 100, 40);
+    d.node(r).child_layout->sizing_h = model::Sizing::hug;
+    EXPECT_NE(layer_code(d.doc, r, CodeLanguage::Css).find("width: 100px;"), std::string::npos);
+}
+
 TEST(LayerMarkup, TextEscapesPerLanguage) {
     Doc d;
     const auto t = d.text("a < b & c\n");
