@@ -124,21 +124,27 @@ bool paints_equal(const std::vector<model::Paint>& a, const std::vector<model::P
 
 void create_text_layer(SvgImportContext& ctx, const std::string& id, const std::vector<TextLine>& lines,
                        model::TextData data, const geom::Affine& layer_transform, double width, double height,
-                       const geom::Affine& m, double scale, model::NodeId parent) {
+                       const geom::Affine& base, const geom::Affine& m, double scale, model::NodeId parent) {
     std::vector<const TextSpan*> spans;
     for (const TextLine& l : lines)
         for (const SpanRun& r : l.runs)
             spans.push_back(r.span);
     if (std::none_of(spans.begin(), spans.end(), [](const TextSpan* s) { return s->visible; })) return;
-    PaintPlacement placement{
+    const PaintPlacement own{
         layer_transform.inverse() * m, width, height,
         geom::transform_rect_bounds({0, 0, width, height}, m.inverse() * layer_transform)};
+    // A context paint's server is placed in the space of the element it came from, over that one's box.
+    auto placement = [&](const Paint& p) {
+        if (!p.space) return own;
+        return PaintPlacement{layer_transform.inverse() * base * p.space->transform, width, height,
+                              p.space->bbox};
+    };
     std::vector<std::vector<model::Paint>> fills;
     fills.reserve(spans.size());
     for (const TextSpan* s : spans) {
         std::vector<model::Paint> list;
         if (s->visible && s->fill)
-            if (auto p = import_paint(ctx, s->fill->paint, s->fill->paint.opacity, placement))
+            if (auto p = import_paint(ctx, s->fill->paint, s->fill->paint.opacity, placement(s->fill->paint)))
                 list.push_back(std::move(*p));
         fills.push_back(std::move(list));
     }
@@ -161,7 +167,8 @@ void create_text_layer(SvgImportContext& ctx, const std::string& id, const std::
     const TextSpan* first = spans[0];
     if (first->stroke) {
         layer.strokes.clear();
-        if (auto p = import_paint(ctx, first->stroke->paint, first->stroke->paint.opacity, placement))
+        if (auto p = import_paint(ctx, first->stroke->paint, first->stroke->paint.opacity,
+                                  placement(first->stroke->paint)))
             layer.strokes.push_back(std::move(*p));
         *layer.stroke = import_stroke(*first->stroke, scale);
         // A stroke painted under the fill shows only its outer half.
@@ -582,7 +589,7 @@ void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId 
                 false};
             geom::Affine t = m * geom::Affine::translate(box->x0, box->y0);
             create_text_layer(ctx, node.id, lines, std::move(data), t, std::max(box->width(), 1.0),
-                              std::max(box->height(), 1.0), m, 1, parent);
+                              std::max(box->height(), 1.0), base, m, 1, parent);
             return;
         }
     }
@@ -651,7 +658,7 @@ void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId 
         geom::Affine t = axes;
         t.e = axes.a * left + axes.c * top + axes.e;
         t.f = axes.b * left + axes.d * top + axes.f;
-        create_text_layer(ctx, node.id, group, std::move(data), t, width, height, m, scale, parent);
+        create_text_layer(ctx, node.id, group, std::move(data), t, width, height, base, m, scale, parent);
         k = end;
     }
 }

@@ -318,6 +318,19 @@ TEST(SvgDrawnImportTest, ContextPaintsTakeThoseOfTheUsingElement) {
              "transform='translate(50 0)' "
              "fill='context-fill'/></defs><use href='#r' fill='url(#p)'/>"),
          {{85, 50, kBlue}, {65, 50, kWhite}, {125, 50, kBlue}, {105, 50, kWhite}}},
+        // Tiles of half the use's box (200 x 200), blue in their first quarter: each rect's own box
+        // would give tiles of 25 x 50 and 50 x 50.
+        {"a pattern in bounding-box units is sized on the use's box",
+         svg("<defs><pattern id='p' width='0.5' height='0.5'><rect width='25' height='25' fill='blue'/>"
+             "</pattern><g id='g'><rect width='50' height='100' fill='context-fill'/><rect x='100' y='100' "
+             "width='100' height='100' fill='context-fill'/></g></defs><use href='#g' fill='url(#p)'/>"),
+         {{10, 10, kBlue}, {10, 60, kWhite}, {110, 110, kBlue}, {160, 110, kWhite}, {110, 160, kWhite}}},
+        {"a gradient in bounding-box units spans the use's box",
+         svg("<defs><linearGradient id='l'><stop offset='0.5' stop-color='blue'/><stop offset='0.5' "
+             "stop-color='green'/></linearGradient><g id='g'><rect width='100' height='100' "
+             "fill='context-fill'/><rect x='100' y='100' width='100' height='100' fill='context-fill'/></g>"
+             "</defs><use href='#g' fill='url(#l)'/>"),
+         {{70, 50, kBlue}, {130, 150, kGreen}}},
         {"marker",
          svg("<defs><marker id='m' markerWidth='40' markerHeight='40' refX='20' refY='20' "
              "markerUnits='userSpaceOnUse'><rect width='40' height='40' "
@@ -325,6 +338,28 @@ TEST(SvgDrawnImportTest, ContextPaintsTakeThoseOfTheUsingElement) {
              "<path d='M40 100 H160' stroke='blue' stroke-width='2' marker-end='url(#m)'/>"),
          {{165, 110, kBlue}}},
     });
+}
+
+// A text that takes a bounding-box pattern from a use is painted as if the pattern were given over the
+// use's box (400 x 400 from -100, -100: tiles of 100 x 100 from the corner), not over the text's own.
+TEST(SvgDrawnImportTest, ContextPatternOnTextIsSizedOnTheUsesBox) {
+    const std::string glyph =
+        "<text x='10' y='185' font-size='220' font-family='sans-serif' "
+        "font-weight='bold' fill='";
+    const Drawn used(
+        svg("<defs><pattern id='p' width='0.25' height='0.25'><rect width='50' height='50' fill='blue'/>"
+            "</pattern><g id='g'><rect x='-100' y='-100' width='400' height='400' fill='none'/>" +
+            glyph + "context-fill'>H</text></g></defs><use href='#g' fill='url(#p)'/>"));
+    const Drawn direct(
+        svg("<defs><pattern id='p' patternUnits='userSpaceOnUse' width='100' height='100'><rect "
+            "width='50' height='50' fill='blue'/></pattern></defs>" +
+            glyph + "url(#p)'>H</text>"));
+    ASSERT_GT(direct.share(kBlue), 0.02);
+    std::size_t differ = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            differ += !Drawn::near(used.at(x, y), direct.at(x, y));
+    EXPECT_LT(differ, 40u);
 }
 
 TEST(SvgDrawnImportTest, CssPropertiesTheReaderKnows) {
