@@ -32,10 +32,12 @@ TEST(AffineBounds, IdentityBoxAndRotatedBox) {
 // zeros of both signs, infinities, NaNs and ordinary numbers.
 TEST(AffineBounds, BoxBoundsAreThePointBoundsOfItsCorners) {
     const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.75, -3.25, 1e300, kInf, -kInf, kNaN};
+    // A NaN's sign is the compiler's: folded at build time it is positive, made by the processor negative.
     auto bits = [](const Rect& r) {
-        return std::array<std::uint64_t, 4>{
-            std::bit_cast<std::uint64_t>(r.x0), std::bit_cast<std::uint64_t>(r.y0),
-            std::bit_cast<std::uint64_t>(r.x1), std::bit_cast<std::uint64_t>(r.y1)};
+        const auto b = [](double v) {
+            return std::isnan(v) ? ~std::uint64_t{0} : std::bit_cast<std::uint64_t>(v);
+        };
+        return std::array<std::uint64_t, 4>{b(r.x0), b(r.y0), b(r.x1), b(r.y1)};
     };
     std::mt19937_64 rng(11);
     auto pick = [&] { return values[rng() % std::size(values)]; };

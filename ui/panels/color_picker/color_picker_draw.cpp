@@ -309,6 +309,9 @@ std::size_t gradient_bar(Body& b, model::Gradient& g) {
         handle.name = format_placeholders(
             tr("Stop {n}  {hex}"),
             {{"n", std::to_string(i + 1)}, {"hex", model::color_to_hex6(g.stops[i].color)}});
+        // Two spaces in a name set off a shortcut: the colour is part of the name here.
+        for (std::size_t gap; (gap = handle.name.find("  ")) != std::string::npos;)
+            handle.name.erase(gap, 1);
         handle.bounds = handles[i];
         handle.checked = i == selected;
         record_node(ui.memory(), r.id, std::move(handle));

@@ -633,7 +633,9 @@ std::vector<std::string> user_names(OpenScreen& s) {
                 if (key == "path" && it.value().is_string())
                     out.push_back(std::filesystem::path(it.value().get<std::string>()).stem().string());
                 // A component's properties are named by their keys.
-                if ((key == "properties" || key == "componentProperties") && it.value().is_object())
+                if ((key == "properties" || key == "componentProperties" ||
+                     key == "componentPropertyDefinitions") &&
+                    it.value().is_object())
                     for (auto p = it.value().begin(); p != it.value().end(); ++p)
                         out.push_back(p.key());
                 if (it.key() == "id" && it.value().is_number()) layers.push_back(it.value());

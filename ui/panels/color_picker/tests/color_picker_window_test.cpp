@@ -100,8 +100,8 @@ TEST(ColorPickerWindow, StopHandlesLieOnTheBarAndAClickPicksTheirStop) {
     set_access_tree_active(r.h.memory, true);
     r.frames(2);
     const auto bar = node_named(r.h.memory, "Gradient");
-    const auto first = node_named(r.h.memory, "Stop 1  FF0000");
-    const auto last = node_named(r.h.memory, "Stop 2  0000FF");
+    const auto first = node_named(r.h.memory, "Stop 1 FF0000");
+    const auto last = node_named(r.h.memory, "Stop 2 0000FF");
     ASSERT_TRUE(bar && first && last);
     for (const AccessNode* handle : {&*first, &*last}) {
         EXPECT_GE(handle->bounds.x0, bar->bounds.x0) << handle->name;
