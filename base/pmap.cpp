@@ -480,6 +480,7 @@ Slot* Core::owned_slot(std::uint64_t key) {
 }
 
 bool Core::assign(std::uint64_t key, Slot value) {
+    count_touched();
     hint_ = nullptr;
     if (root_ == nullptr) {
         Leaf* l = new Leaf;

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/work_meter.h"
+
 namespace brendosta::base {
 
 class StagedRelease;
@@ -108,6 +110,7 @@ class Core {
     std::size_t size() const { return size_; }
     const Node* root() const { return root_; }
     const Slot* find(std::uint64_t key) const {
+        count_touched();
         // Leaves hold disjoint runs of keys: one inside the hint's run can only be in the hint.
         if (const Leaf* h = hint_; h != nullptr && key >= h->keys[0] && key <= h->keys[h->count - 1]) {
             const int i = lower_index(h->keys, h->count, key);
@@ -180,6 +183,7 @@ class Cursor {
     // The first entry whose key is not below key.
     void seek(const Node* root, std::uint64_t key);
     void advance() {
+        count_touched();
         Frame& f = frames_[depth_ - 1];
         if (++f.index < f.node->count) return;
         next_leaf();

@@ -1,6 +1,7 @@
 #include "engine/param_names.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -8,6 +9,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "base/number_text.h"
+#include "base/unicode.h"
 #include "engine/catalogue.h"
 #include "engine/registry.h"
 #include "engine/session.h"
@@ -115,6 +118,27 @@ bool takes(const std::vector<std::string>& names, std::string_view key) {
     return key == "id" && std::find(names.begin(), names.end(), "ids") != names.end();
 }
 
+// A number the manifest's `min` or `max` moves is told with the value and the bound, never refused.
+void add_bound_warning(std::string_view plugin, std::string_view command, const plugin::Param& param,
+                       const json::Json& value, std::vector<std::string>& out) {
+    if (param.type != plugin::ParamKind::number) return;
+    std::optional<double> v;
+    if (value.is_number())
+        v = value.get<double>();
+    else if (value.is_string())
+        v = base::parse_f64(base::trim_white_space(value.get_ref<const std::string&>()));
+    if (!v || !std::isfinite(*v)) return;
+    const auto told = [&](std::string_view side, double bound) {
+        out.push_back(fmt::format("{} `{}`: `{}` {} is {} its {} {}, which is used instead", plugin, command,
+                                  param.name, base::format_positional(*v), side == "max" ? "above" : "below",
+                                  side, base::format_positional(bound)));
+    };
+    if (param.max && *v > *param.max)
+        told("max", *param.max);
+    else if (param.min && *v < *param.min)
+        told("min", *param.min);
+}
+
 // `plugin.run`'s `params` are the installed plug-in's command's own: checked against its manifest.
 void add_plugin_param_warnings(const Session& s, const json::Json& params, std::vector<std::string>& out) {
     const auto id = params.find("id");
@@ -131,8 +155,13 @@ void add_plugin_param_warnings(const Session& s, const json::Json& params, std::
             for (const plugin::Param& param : c.params)
                 names.push_back(param.name);
             for (const auto& [key, value] : given->items()) {
-                (void)value;
-                if (std::find(names.begin(), names.end(), key) != names.end()) continue;
+                const std::string& name = key;
+                const auto param = std::find_if(c.params.begin(), c.params.end(),
+                                                [&](const plugin::Param& q) { return q.name == name; });
+                if (param != c.params.end()) {
+                    add_bound_warning(p.manifest.id, c.id, *param, value, out);
+                    continue;
+                }
                 out.push_back(names.empty() ? fmt::format("{} `{}` has no parameter `{}` (it takes none)",
                                                           p.manifest.id, c.id, key)
                                             : fmt::format("{} `{}` has no parameter `{}` (it takes {})",

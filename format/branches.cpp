@@ -98,6 +98,8 @@ std::vector<BranchEntry> read_branches(const ZipReader& zip, const ImageMap& ima
     // that branch was kept or failed (the same id reads the same entries again).
     SkipCount invalid("a branch with an invalid id was skipped",
                       "{} branches with an invalid id were skipped");
+    SkipCount repeated("a branch with a repeated id was skipped",
+                       "{} branches with a repeated id were skipped");
     std::vector<std::string_view> met;
     std::size_t elements = 0;
     for (const brendosta::json::Json& element : *list) {
@@ -110,9 +112,12 @@ std::vector<BranchEntry> read_branches(const ZipReader& zip, const ImageMap& ima
             auto it = element.find("id");
             if (it != element.end() && it->is_string()) id = it->get_ptr<const std::string*>();
         }
-        if (id == nullptr || !is_archive_id(*id) ||
-            std::find(met.begin(), met.end(), std::string_view(*id)) != met.end()) {
+        if (id == nullptr || !is_archive_id(*id)) {
             invalid.add(notes);
+            continue;
+        }
+        if (std::find(met.begin(), met.end(), std::string_view(*id)) != met.end()) {
+            repeated.add(notes);
             continue;
         }
         met.push_back(*id);
@@ -143,6 +148,7 @@ std::vector<BranchEntry> read_branches(const ZipReader& zip, const ImageMap& ima
         out.push_back(std::move(b));
     }
     invalid.finish(notes);
+    repeated.finish(notes);
     return out;
 }
 
@@ -160,8 +166,8 @@ LoadResult<void> write_branches(ZipWriter& zip, const std::vector<BranchEntry>& 
         const BranchEntry& b = branches[i];
         const bool repeated = std::any_of(branches.begin(), branches.begin() + static_cast<std::ptrdiff_t>(i),
                                           [&](const BranchEntry& e) { return e.id == b.id; });
-        if (!is_archive_id(b.id) || repeated)
-            return load_other(fmt::format("invalid or duplicate branch id `{}`", b.id));
+        if (!is_archive_id(b.id)) return load_other(fmt::format("invalid branch id `{}`", b.id));
+        if (repeated) return load_other(fmt::format("branch id `{}` is repeated", b.id));
         if (!b.base || !b.head) return load_other(fmt::format("branch `{}` has no document", b.id));
         for (const auto& [doc, which] : {std::pair{b.base.get(), "base"}, std::pair{b.head.get(), "head"}}) {
             if (auto r = write_document_json(zip, fmt::format("branches/{}/{}.json", b.id, which), *doc); !r)

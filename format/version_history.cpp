@@ -73,6 +73,8 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
     // kept or failed: the same id reads the same entry again.
     SkipCount invalid("a version with an invalid id was skipped",
                       "{} versions with an invalid id were skipped");
+    SkipCount repeated("a version with a repeated id was skipped",
+                       "{} versions with a repeated id were skipped");
     std::vector<std::string_view> met;
     std::size_t elements = 0;
     for (const brendosta::json::Json& element : *list) {
@@ -87,10 +89,12 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
             if (it != element.end() && it->is_string()) id = &*it;
         }
         const std::string* id_text = id != nullptr ? id->get_ptr<const std::string*>() : nullptr;
-        const bool valid = id_text != nullptr && is_archive_id(*id_text) &&
-                           std::find(met.begin(), met.end(), std::string_view(*id_text)) == met.end();
-        if (!valid) {
+        if (id_text == nullptr || !is_archive_id(*id_text)) {
             invalid.add(notes);
+            continue;
+        }
+        if (std::find(met.begin(), met.end(), std::string_view(*id_text)) != met.end()) {
+            repeated.add(notes);
             continue;
         }
         met.push_back(*id_text);
@@ -125,6 +129,7 @@ std::vector<VersionEntry> read_version_history(const ZipReader& zip, std::string
         out.push_back(std::move(v));
     }
     invalid.finish(notes);
+    repeated.finish(notes);
     return out;
 }
 
@@ -142,8 +147,8 @@ LoadResult<void> write_version_history(ZipWriter& zip, std::string_view folder,
         const VersionEntry& v = versions[i];
         const bool repeated = std::any_of(versions.begin(), versions.begin() + static_cast<std::ptrdiff_t>(i),
                                           [&](const VersionEntry& e) { return e.id == v.id; });
-        if (!is_archive_id(v.id) || repeated)
-            return load_other(fmt::format("invalid or duplicate version id `{}`", v.id));
+        if (!is_archive_id(v.id)) return load_other(fmt::format("invalid version id `{}`", v.id));
+        if (repeated) return load_other(fmt::format("version id `{}` is repeated", v.id));
         const std::string entry = fmt::format("{}/{}.json", folder, v.id);
         if (const auto* text = std::get_if<StoredVersionText>(&v.source)) {
             const std::string_view bytes = text->text ? std::string_view(*text->text) : std::string_view();

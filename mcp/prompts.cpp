@@ -1,9 +1,13 @@
 #include "mcp/prompts.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/unicode.h"
 #include "json/print.h"
@@ -216,10 +220,27 @@ Outcome<Json> build_prompt(std::string_view name, const Json& arguments) {
         if (!replace_all(text, fmt::format("{{{}}}", a.name), value))
             return failure(fmt::format("prompt `{}` is too long after filling its arguments", name));
     }
-    return Json{
-        {"description", std::string(def->description)},
-        {"messages", Json::array({Json{{"role", "user"},
-                                       {"content", Json{{"type", "text"}, {"text", std::move(text)}}}}})}};
+    Json out{{"description", std::string(def->description)},
+             {"messages",
+              Json::array(
+                  {Json{{"role", "user"}, {"content", Json{{"type", "text"}, {"text", std::move(text)}}}}})}};
+    // An argument the prompt does not take is told, never refused, as a tool's is.
+    if (arguments.is_object()) {
+        std::vector<std::string_view> taken;
+        for (const auto& a : def->arguments)
+            taken.push_back(a.name);
+        Json warnings = Json::array();
+        for (const auto& [key, value] : arguments.items()) {
+            (void)value;
+            if (std::find(taken.begin(), taken.end(), key) != taken.end()) continue;
+            warnings.push_back(taken.empty()
+                                   ? fmt::format("{} has no argument `{}` (it takes none)", name, key)
+                                   : fmt::format("{} has no argument `{}` (it takes {})", name, key,
+                                                 fmt::join(taken, ", ")));
+        }
+        if (!warnings.empty()) out["warnings"] = std::move(warnings);
+    }
+    return out;
 }
 
 Json list_resources() {

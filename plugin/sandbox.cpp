@@ -235,6 +235,8 @@ class PluginInstance::Imports : public wasm::HostImports {
         if (fn == HostFn::call && s_.host) {
             result = engine_call(inst, arg(0), arg(1), arg(2), arg(3));
             if (result > 1) return wasm::HostAction::trap;
+            // The command's work is paid after it ran: one that cost more than is left ends the run.
+            if (!inst.charge(s_.host->last_call_fuel())) return fail(out_of_fuel());
             // Calls of slow commands could hold a slice far past its time: once the caller's time is up,
             // the rest of the slice's fuel waits in the reserve and the module pauses at its next block.
             if (s_.sliced && s_.host->slice_over()) {

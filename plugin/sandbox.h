@@ -94,6 +94,9 @@ class PluginHost {
     }
     // Appends the reply of the last call that set `held`.
     virtual void print_held_reply(std::string& reply) { (void)reply; }
+    // The fuel the work of the last `call` costs beyond the fixed charge of every host call: the engine
+    // knows what the command touched, the sandbox only that it was called.
+    virtual std::uint64_t last_call_fuel() const { return 0; }
     virtual std::string host_selection() = 0;
     virtual void host_notify(std::string_view message) = 0;
     virtual void host_log(std::string_view line) = 0;

@@ -9,8 +9,10 @@
       literal without an entry, or an entry without a literal, fails), checks every other language's
       entries against the English ones (keys, placeholders, plural forms, kept names, the language's
       glossary in data/i18n/glossary/<code>.tsv, which holds every term of glossary/vocabulary.txt its
-      entries use) and prints the coverage of each language; a language
-      of COMPLETE must cover every text, command label and menu label.
+      entries use), that no two choices read the same in a language where their English differs (two
+      folders of one menu, a folder and one of its rows, two options of one table of the sources) and
+      prints the coverage of each language; a language of COMPLETE must cover every text, command label
+      and menu label.
   gen-catalogues.py sync-english <repo-root>
       rewrites data/i18n/en.po from the sources' literals (keeping the English singular forms of
       plural entries it already has).
@@ -36,6 +38,9 @@ PLURAL_FORMS = {"cs": ["one", "few", "other"], "pl": ["one", "few", "many", "oth
 for _c in ["id", "ja", "ko", "tr", "zh-Hans"]:
     PLURAL_FORMS[_c] = ["other"]
 
+
+# A language that falls back to another before English.
+FALLBACKS = {"es-419": "es"}
 
 # Languages whose translation is finished: the check fails when one of them lacks an entry.
 COMPLETE = ["bn", "cs", "de", "es", "fi", "fr", "id", "ja", "ka", "ko", "nl", "pl", "pt-BR", "ru", "sv", "tr",
@@ -556,6 +561,102 @@ def translation_problems(code, key, english, value, glossary):
     return problems
 
 
+# ---- Choices that must read apart
+
+# An initializer of a table: `... kName[] = {` or `std::array<...> name = {{`.
+TABLE_START = re.compile(r'\b(?:constexpr|const)\b[^;{}()]*?(?:\barray\b[^;{}()=]*|\[\d*\])\s*=\s*\{')
+TABLE_TEXT = re.compile(r'\b(?:i18n::)?(tr_key|tr|interface_text|KeptText)\(\s*(' + CXX_LITERAL + r')\s*\)')
+
+
+def table_end(text, start):
+    """The index past the brace that closes the one at `start`; literals and characters skipped."""
+    depth = 0
+    i = start
+    while i < len(text):
+        c = text[i]
+        if c in "\"'":
+            m = re.match(r'"(?:[^"\\\n]|\\.)*"' if c == '"' else r"'(?:[^'\\\n]|\\.)*'", text[i:])
+            i += len(m.group(0)) if m else 1
+            continue
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    return len(text)
+
+
+def option_tables(root):
+    """[(place, [english keys])]: the texts each table of the sources lists, one option a text."""
+    tables = []
+    for path, rel in list(source_files(root, SOURCE_DIRS)) + list(source_files(root, ENGINE_DIRS)):
+        if rel in SKIP_FILES:
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = strip_comments(f.read())
+        for m in TABLE_START.finditer(text):
+            body = text[m.end() - 1:table_end(text, m.end() - 1)]
+            keys = []
+            for t in TABLE_TEXT.finditer(body):
+                key = decode_cxx(t.group(2))
+                if key not in keys:
+                    keys.append(key)
+            if len(keys) > 1:
+                tables.append((f"{rel}:{text.count(chr(10), 0, m.start()) + 1}", keys))
+    return tables
+
+
+def menu_rows(root):
+    """The main menu's rows: (folder path, English label, command id)."""
+    with open(os.path.join(root, MENU_MODEL), encoding="utf-8") as f:
+        text = strip_comments(f.read())
+    return [(decode_cxx(f'"{p}"'), decode_cxx(f'"{label}"'), i) for p, label, i in re.findall(
+        r'\{"([^"\n]*)",\s*"((?:[^"\\\n]|\\.)*)",\s*"([^"\n]*)"\}', text) if label != "-"]
+
+
+def same_readings(code, where, choices):
+    """Two choices of `choices` ([(english, shown)]) that read alike while their English differs."""
+    problems = []
+    for i, (english_a, shown_a) in enumerate(choices):
+        for english_b, shown_b in choices[i + 1:]:
+            if shown_a.casefold() == shown_b.casefold() and english_a.casefold() != english_b.casefold():
+                problems.append(f"{code}.po: {where}: {english_a!r} and {english_b!r} both read {shown_a!r}")
+    return problems
+
+
+def choice_collisions(code, lookup, label_lookup, tables, rows):
+    """`lookup` (English text -> shown text) and `label_lookup` (command id, English label -> shown label)
+    of one language; the problems of choices that read alike."""
+    problems = []
+    folders = sorted({p for p, _, _ in rows})
+    paths = set()
+    for p in folders:
+        parts = p.split("/")
+        for n in range(1, len(parts) + 1):
+            paths.add("/".join(parts[:n]))
+    # What each folder lists: its subfolders and its rows.
+    content = {}
+    for p in sorted(paths):
+        parent, _, name = p.rpartition("/")
+        content.setdefault(parent, []).append((name, lookup(name)))
+    for p, label, i in rows:
+        english = label.removesuffix("\u2026")
+        shown = (label_lookup(i, label) if i else lookup(label)).removesuffix("\u2026")
+        content.setdefault(p, []).append((english, shown))
+    for p, choices in sorted(content.items()):
+        where = f"the menu {p!r}" if p else "the main menu's folders"
+        problems += same_readings(code, where, choices)
+        if p:
+            name = p.rpartition("/")[2]
+            problems += same_readings(code, f"the menu {p!r} and its rows",
+                                      [(name, lookup(name))] + [c for c in choices if c[0] != name])
+    for where, keys in tables:
+        problems += same_readings(code, f"the options of {where}", [(shown_english(k), lookup(k)) for k in keys])
+    return problems
+
+
 def check(root):
     po_dir = os.path.join(root, "data", "i18n")
     problems = []
@@ -586,6 +687,9 @@ def check(root):
     plural_en = sum(1 for v in english.values() if isinstance(v, dict))
     print(f"{'en':10} {len(english):5} 100.0% {plural_en:6} {len(all_cmd):5} 100.0% {len(label_menu):4} 100.0%")
     vocabulary = load_vocabulary(os.path.join(po_dir, "glossary", "vocabulary.txt"))
+    tables = option_tables(root)
+    rows = menu_rows(root)
+    loaded = {}
     for code in LANGUAGES[1:]:
         try:
             texts, cmd, menu = load_language(po_dir, code)
@@ -593,6 +697,22 @@ def check(root):
         except PoError as e:
             problems.append(str(e))
             continue
+        loaded[code] = (texts, cmd, menu)
+        fallback = loaded.get(FALLBACKS.get(code), ({}, {}, {}))
+
+        def lookup(key, texts=texts, fallback=fallback):
+            value = texts.get(key, fallback[0].get(key))
+            if isinstance(value, dict):
+                value = value["other"]
+            return value if value is not None else shown_english(key)
+
+        def label_lookup(i, default, cmd=cmd, menu=menu, fallback=fallback):
+            for table in (menu, cmd, fallback[2], fallback[1]):
+                if i in table:
+                    return table[i]
+            return default
+
+        problems += choice_collisions(code, lookup, label_lookup, tables, rows)
         sources = []
         for key, value in texts.items():
             if key in english:

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -212,12 +213,38 @@ ExitResult run_perf_cmd(std::span<const std::string> rest, CliContext& ctx) {
     return 0;
 }
 
+// The usage lines of one subcommand (a line and the lines that continue it), or none for a name that
+// is not one.
+std::optional<std::string> subcommand_usage(std::string_view name) {
+    const std::string head = fmt::format("  brendosta-cli {}", name);
+    std::string out;
+    bool in = false;
+    std::string_view text = kUsage;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        const std::string_view line = text.substr(0, lf);
+        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+        if (line.starts_with("  brendosta-cli ") || !line.starts_with("   ")) in = false;
+        if (line.starts_with(head) && (line.size() == head.size() || line[head.size()] == ' ')) in = true;
+        if (in) out += fmt::format("{}\n", line);
+    }
+    if (out.empty()) return std::nullopt;
+    return fmt::format("USAGE:\n{}\nSee docs/cli.md.\n", out);
+}
+
 ExitResult dispatch(std::string_view first, std::span<const std::string> rest, CliContext& ctx) {
     if (first == "help" || first == "--help" || first == "-h") {
         ctx.io.out.write(kUsage);
         ctx.io.out.write("\n");
         return 0;
     }
+    // `<subcommand> --help` asks for that subcommand's usage, wherever it stands among the arguments.
+    if (std::find_if(rest.begin(), rest.end(),
+                     [](const std::string& a) { return a == "--help" || a == "-h"; }) != rest.end())
+        if (auto usage = subcommand_usage(first)) {
+            ctx.io.out.write(*usage);
+            return 0;
+        }
     if (first == "version" || first == "--version" || first == "-V") {
         ctx.io.out.write(kVersion);
         ctx.io.out.write("\n");

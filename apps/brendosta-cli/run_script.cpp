@@ -21,10 +21,15 @@ namespace {
 
 constexpr std::string_view kShapeMessage = "a script is an array of {\"command\", \"params\"} objects";
 
-TextResult<RunStep> parse_step(const json::Json& v, std::size_t index) {
+// Steps are told on standard error counted from 1, as "step 2 of 3"; the JSON lines' `step` counts from 0.
+std::string step_name(std::size_t index, std::size_t count) {
+    return fmt::format("step {} of {}", index + 1, count);
+}
+
+TextResult<RunStep> parse_step(const json::Json& v, std::size_t index, std::size_t count) {
     auto command = v.is_object() ? v.find("command") : v.end();
     if (!v.is_object() || command == v.end() || !command->is_string())
-        return text_error(fmt::format("step {}: `command` (a string) is required", index));
+        return text_error(fmt::format("{}: `command` (a string) is required", step_name(index, count)));
     RunStep step{command->get<std::string>(), json::Json::object()};
     // Whatever else `params` holds is the command's to read, as it is through the other front ends.
     if (auto p = v.find("params"); p != v.end() && !p->is_null()) step.params = *p;
@@ -92,12 +97,14 @@ TextResult<std::vector<RunStep>> parse_script_steps(std::string_view text) {
     } else {
         auto lines = parse_json_lines(text);
         if (!lines) return text_error(std::move(lines.error()));
+        // Nothing but blank and comment lines is no script at all, more likely a file not yet written.
+        if (lines->empty()) return text_error("not JSON: it holds no step (the empty script is [])");
         values = std::move(*lines);
     }
     std::vector<RunStep> steps;
     steps.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-        auto step = parse_step(values[i], i);
+        auto step = parse_step(values[i], i, values.size());
         if (!step) return text_error(std::move(step.error()));
         steps.push_back(std::move(*step));
     }
@@ -119,7 +126,7 @@ tl::expected<std::vector<json::Json>, StepFailure> run_steps_as_batch(engine::Se
         if (notes)
             for (const std::string& w :
                  engine::unknown_parameter_warnings(s, steps[i].command, steps[i].params))
-                notes->push_back(fmt::format("step {}: {}", i, w));
+                notes->push_back(fmt::format("{}: {}", step_name(i, steps.size()), w));
         auto r = engine::run_batch_step(s, results, i, steps[i].command, steps[i].params);
         if (!r) {
             s.tabs = before;
@@ -150,8 +157,8 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
     // What the input file holds beside its document, written back by an --out to a .pelto file.
     std::vector<format::VersionEntry> versions;
     std::vector<format::BranchEntry> branches;
-    // The input's tab and the file's size and time as the open read them, so that an --out over the
-    // input does not write over what another program put there meanwhile.
+    // The input's tab and its file as the open read it, so that an --out over the input does not write
+    // over what another program put there meanwhile.
     std::uint64_t in_tab = 0;
     std::optional<engine::DiskState> in_stamp;
     if (in) {
@@ -177,6 +184,7 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
             versions = std::move(file->versions);
             branches = std::move(file->branches);
             session.tabs.push_back(engine::new_tab_from_document(std::move(file->document), *in));
+            session.tabs.back().on_disk = file->read_stamp;
             session.active = session.tabs.size() - 1;
         }
         if (auto t = engine::current_tab(session)) {
@@ -200,7 +208,7 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         io.out.write(json::json_to_compact_text(failure_line(*steps, f)));
         io.out.write("\n");
         io.out.flush();
-        io.err.write(fmt::format("error: step {} of {} (`{}`): {}\n", f.step + 1, steps->size(),
+        io.err.write(fmt::format("error: {} (`{}`): {}\n", step_name(f.step, steps->size()),
                                  f.step < steps->size() ? (*steps)[f.step].command : std::string(),
                                  f.error.text()));
         io.err.write("the script's document changes were rolled back\n");
@@ -218,6 +226,9 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         auto tab = engine::current_tab(session);
         if (!tab) return text_error(tab.error().text());
         const engine::DocumentTab& t = **tab;
+        // Over the input, the file must still be the one read (or written by a step's own save) when the
+        // new one replaces it: checked here, and again by the write just before its rename.
+        std::optional<engine::DiskState> unchanged_since;
         if (in && same_file(*in, *out)) {
             // A step's own save of the input moves the stamp along with it.
             if (const engine::DocumentTab* it = engine::tab_by_id(session, in_tab); it && it->path == *in)
@@ -225,6 +236,7 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
             const auto now = engine::disk_state(*out);
             if (in_stamp && now && *now != *in_stamp)
                 return text_error(fmt::format("{} changed on disk since it was opened", *out));
+            unchanged_since = in_stamp;
         }
         TextResult<void> written = output_extension(*out) == "pelto" ? [&]() -> TextResult<void> {
             if (versions.empty() && branches.empty()) {
@@ -236,13 +248,13 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
                 engine::SaveJob job = engine::snapshot_tab_for_save(*main);
                 auto bytes = engine::encode_save_job(job);
                 if (!bytes) return text_error(bytes.error().text());
-                return write_output_file(*out, *bytes);
+                return write_output_file(*out, *bytes, unchanged_since);
             }
             auto bytes = native_document_bytes(*t.document, versions, branches);
             if (!bytes) return text_error(std::move(bytes.error()));
-            return write_output_file(*out, *bytes);
+            return write_output_file(*out, *bytes, unchanged_since);
         }()
-            : write_document_as(io.err, *t.document, t.page, *out);
+            : write_document_as(io.err, *t.document, t.page, *out, unchanged_since);
         if (!written) return text_error(std::move(written.error()));
         io.err.write(fmt::format("wrote {}\n", *out));
     }

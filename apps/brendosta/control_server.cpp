@@ -182,7 +182,11 @@ void serve_connection(platform::TcpStream& stream, ControlQueue& queue, ContextS
             sent = stream.send_all(ui::control_reply_text(*reply)).has_value();
         } else {
             cancelled->store(true);
-            sent = send_reply(stream, id, error_outcome(ui::kControlTimeoutText));
+            const auto drawn_at = std::chrono::steady_clock::time_point(
+                std::chrono::steady_clock::duration(context.drawn_at.load(std::memory_order_relaxed)));
+            const bool drawing = std::chrono::steady_clock::now() - drawn_at < kRecentFrame;
+            sent = send_reply(stream, id,
+                              error_outcome(drawing ? ui::kControlUnansweredText : ui::kControlTimeoutText));
         }
         answering.store(false);
         if (!sent) return;

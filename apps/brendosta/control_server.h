@@ -38,12 +38,22 @@ struct ControlQueue {
 // `answer_here`, when set, is offered each request first while nothing is queued: it answers it on the
 // connection's thread when it can (the interface idle or presenting, and the request reading only or
 // reaching the session alone) and says whether it did; the reply then goes out at once.
+// `drawn_at` is when the interface last ran a frame (a steady-clock count; 0 before the first): a request
+// that times out while frames go on is slow, not waiting for a hidden window.
 struct ContextSlot {
     std::mutex mutex;
     std::function<void()> repaint;
     std::function<void()> requests;
     std::function<bool(ui::ControlRequest&)> answer_here;
+    std::atomic<std::chrono::steady_clock::rep> drawn_at{0};
+    void frame_drawn() {
+        drawn_at.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                       std::memory_order_relaxed);
+    }
 };
+
+// Frames within this long of a time-out mean the window is drawing.
+inline constexpr std::chrono::seconds kRecentFrame{5};
 
 // The interface thread holds the application state except while it waits for events or presents a frame
 // it built; meanwhile another thread may take it for a moment (a connection answering a request that

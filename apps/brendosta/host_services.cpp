@@ -167,7 +167,20 @@ void install_host_request_hooks(ui::AppState& app) {
     };
 }
 
-std::vector<DialogFilter> dialog_filters(HostDialog kind, const std::vector<std::string>& extensions) {
+namespace {
+
+// An entry naming a whole file (it holds a dot) is no extension: in the dialog the editor draws, a folder
+// holding that file is a choice itself (a plug-in's folder, by its manifest).
+bool names_a_file(const std::string& entry) {
+    return entry.find('.') != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<DialogFilter> dialog_filters(HostDialog kind, const std::vector<std::string>& given) {
+    std::vector<std::string> extensions;
+    for (const std::string& e : given)
+        if (!names_a_file(e)) extensions.push_back(e);
     if (kind == HostDialog::folder || extensions.empty()) return {};
     if (kind != HostDialog::save) return {DialogFilter{"Supported files", extensions}};
     if (extensions == std::vector<std::string>{"pelto", "fig"})
@@ -270,10 +283,11 @@ ui::DialogHandle start_in_app_dialog(const HostPrograms& programs, HostDialog ki
     for (DialogFilter& f : dialog_filters(kind, extensions))
         filters.push_back(ui::PathFilter{std::move(f.label), std::move(f.extensions)});
     const std::string start = programs.last_dialog ? programs.last_dialog->folder : std::string();
-    return std::make_shared<ui::InAppPathDialog>(
-        ui::open_path_dialog(in_app_kind(kind), std::move(title), std::move(default_name), std::move(filters),
-                             start, programs.home),
-        programs.last_dialog);
+    ui::PathDialog dialog = ui::open_path_dialog(in_app_kind(kind), std::move(title), std::move(default_name),
+                                                 std::move(filters), start, programs.home);
+    for (const std::string& e : extensions)
+        if (names_a_file(e)) dialog.folder_marker = e;
+    return std::make_shared<ui::InAppPathDialog>(std::move(dialog), programs.last_dialog);
 }
 
 ui::DialogHandle start_host_dialog(const HostPrograms& programs, HostDialog kind, std::string title,

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/interface_text.h"
 #include "engine/layers/paint_slots.h"
 #include "engine/values/code_numbers.h"
 
@@ -35,8 +36,9 @@ std::string shadow_value(const model::Shadow& s, ColorFormat format) {
 
 std::string blur_value(const model::Blur& b) {
     if (b.blur_type != model::BlurType::progressive) return decimal_text(b.radius);
-    return fmt::format("Progressive {} → {} from {}% {}% to {}% {}%", decimal_text(b.start_radius),
-                       decimal_text(b.radius), percent(b.start.x), percent(b.start.y), percent(b.end.x),
+    return fmt::format("{} {} → {} {} {}% {}% {} {}% {}%", interface_text("Progressive"),
+                       decimal_text(b.start_radius), decimal_text(b.radius), interface_text("from"),
+                       percent(b.start.x), percent(b.start.y), interface_text("to"), percent(b.end.x),
                        percent(b.end.y));
 }
 
@@ -56,9 +58,9 @@ std::vector<EffectRow> effect_rows(std::span<const model::Effect> effects, Color
         } else if (const auto* b = std::get_if<model::BackgroundBlur>(&e.kind)) {
             row = {"Background blur", blur_value(*b), {}};
         } else if (const auto* n = std::get_if<model::Noise>(&e.kind)) {
-            std::string_view type = n->mode == model::NoiseMode::mono  ? "Mono"
-                                    : n->mode == model::NoiseMode::duo ? "Duo"
-                                                                       : "Multi";
+            std::string_view type = n->mode == model::NoiseMode::mono  ? interface_text("Mono")
+                                    : n->mode == model::NoiseMode::duo ? interface_text("Duo")
+                                                                       : interface_text("Multi");
             std::string colours;
             std::vector<model::Color> swatches;
             switch (n->mode) {
@@ -79,16 +81,18 @@ std::vector<EffectRow> effect_rows(std::span<const model::Effect> effects, Color
                                colours),
                    std::move(swatches)};
         } else if (const auto* t = std::get_if<model::Texture>(&e.kind)) {
-            row = {"Texture",
-                   fmt::format("{} {}{}", size_pair(t->size, t->size_y), decimal_text(t->radius),
-                               t->clip_to_shape ? " clipped" : ""),
-                   {}};
+            row = {
+                "Texture",
+                fmt::format("{} {}{}{}", size_pair(t->size, t->size_y), decimal_text(t->radius),
+                            t->clip_to_shape ? " " : "", t->clip_to_shape ? interface_text("clipped") : ""),
+                {}};
         } else if (const auto* g = std::get_if<model::Glass>(&e.kind)) {
             row = {"Glass",
-                   fmt::format("{}° {}% refraction {}% depth {} dispersion {}% frost {} splay {}%",
-                               decimal_text(g->light_angle), percent(g->refraction), percent(g->depth),
-                               decimal_text(g->dispersion), percent(g->frost), decimal_text(g->splay),
-                               percent(g->light_intensity)),
+                   fmt::format("{}° {}% {} {}% {} {} {} {}% {} {} {} {}%", decimal_text(g->light_angle),
+                               percent(g->refraction), interface_text("refraction"), percent(g->depth),
+                               interface_text("depth"), decimal_text(g->dispersion),
+                               interface_text("dispersion"), percent(g->frost), interface_text("frost"),
+                               decimal_text(g->splay), interface_text("splay"), percent(g->light_intensity)),
                    {}};
         }
         rows.push_back(std::move(row));

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/dev/inspect_rows.h"
+#include "engine/interface_text.h"
 #include "engine/values/code_numbers.h"
 #include "engine/values/text_cutting.h"
 #include "model/node_geometry.h"
@@ -29,13 +30,13 @@ std::string whole_percent(double x) {
     return fmt::format("{}%", std::isfinite(r) ? static_cast<long long>(r) : 0LL);
 }
 
-InspectRow row(std::string label, std::string value) {
-    return InspectRow{std::move(label), std::move(value), std::nullopt, std::nullopt};
+InspectRow row(std::string_view label, std::string value) {
+    return InspectRow{std::string(label), std::move(value), std::nullopt, std::nullopt};
 }
 
-InspectRow row(const model::Document& doc, const Node& n, std::string label, std::string value,
+InspectRow row(const model::Document& doc, const Node& n, std::string_view label, std::string value,
                std::string_view token_key) {
-    InspectRow r = row(std::move(label), std::move(value));
+    InspectRow r = row(label, std::move(value));
     r.token = bound_variable_name(doc, n, token_key);
     return r;
 }
@@ -76,18 +77,19 @@ std::optional<InspectRow> rotation_row(const Node& n) {
     double angle = std::atan2(n.transform.b, n.transform.a) * -57.29577951308232;
     if (std::abs(angle) < 1e-9) angle = 0;
     if (angle <= -180) angle += 360;
-    if (std::abs(angle) > 0.01) return row("Rotation", d(angle) + "°");
+    if (std::abs(angle) > 0.01) return row(interface_text("Rotation"), d(angle) + "°");
     return std::nullopt;
 }
 
 std::optional<InspectRow> opacity_row(const model::Document& doc, const Node& n) {
-    if (n.opacity < 0.999) return row(doc, n, "Opacity", whole_percent(n.opacity), "opacity");
+    if (n.opacity < 0.999) return row(doc, n, interface_text("Opacity"), whole_percent(n.opacity), "opacity");
     return std::nullopt;
 }
 
 std::optional<InspectRow> blend_row(const Node& n) {
     if (n.blend != model::BlendMode::passThrough && n.blend != model::BlendMode::normal)
-        return row("Blend", std::string(model::kBlendModeLabels[static_cast<std::size_t>(n.blend)]));
+        return row(interface_text("Blend"),
+                   std::string(model::kBlendModeLabels[static_cast<std::size_t>(n.blend)]));
     return std::nullopt;
 }
 
@@ -96,20 +98,20 @@ std::optional<InspectRow> radius_row(const model::Document& doc, const Node& n) 
     const auto& r = n.corners.radii;
     const bool equal = r[0] == r[1] && r[1] == r[2] && r[2] == r[3];
     if (!equal)
-        return row(doc, n, "Radius", fmt::format("{} {} {} {}", d(r[0]), d(r[1]), d(r[2]), d(r[3])),
-                   "cornerRadius");
-    if (r[0] > 0) return row(doc, n, "Radius", d(r[0]), "cornerRadius");
+        return row(doc, n, interface_text("Radius"),
+                   fmt::format("{} {} {} {}", d(r[0]), d(r[1]), d(r[2]), d(r[3])), "cornerRadius");
+    if (r[0] > 0) return row(doc, n, interface_text("Radius"), d(r[0]), "cornerRadius");
     return std::nullopt;
 }
 
 std::vector<InspectRow> layout_rows(const model::Document& doc, const Node& n, bool position) {
     std::vector<InspectRow> rows;
     rows.reserve(4);
-    rows.push_back(row(doc, n, "Width", d(n.width), "width"));
-    rows.push_back(row(doc, n, "Height", d(n.height), "height"));
+    rows.push_back(row(doc, n, interface_text("Width"), d(n.width), "width"));
+    rows.push_back(row(doc, n, interface_text("Height"), d(n.height), "height"));
     if (auto at = position ? frame_position(doc, n) : std::nullopt) {
-        rows.push_back(row("Top", d(at->y)));
-        rows.push_back(row("Left", d(at->x)));
+        rows.push_back(row(interface_text("Top"), d(at->y)));
+        rows.push_back(row(interface_text("Left"), d(at->x)));
     }
     if (auto r = rotation_row(n)) rows.push_back(std::move(*r));
     if (auto r = opacity_row(doc, n)) rows.push_back(std::move(*r));
@@ -120,12 +122,12 @@ std::vector<InspectRow> layout_rows(const model::Document& doc, const Node& n, b
 
 // The row of this label in "Layout", built alone.
 std::optional<InspectRow> layout_row(const model::Document& doc, const Node& n, std::string_view label) {
-    if (label == "Width") return row(doc, n, "Width", d(n.width), "width");
-    if (label == "Height") return row(doc, n, "Height", d(n.height), "height");
+    if (label == "Width") return row(doc, n, interface_text("Width"), d(n.width), "width");
+    if (label == "Height") return row(doc, n, interface_text("Height"), d(n.height), "height");
     if (label == "Top" || label == "Left") {
         auto at = frame_position(doc, n);
         if (!at) return std::nullopt;
-        return label == "Top" ? row("Top", d(at->y)) : row("Left", d(at->x));
+        return label == "Top" ? row(interface_text("Top"), d(at->y)) : row(interface_text("Left"), d(at->x));
     }
     if (label == "Rotation") return rotation_row(n);
     if (label == "Opacity") return opacity_row(doc, n);
@@ -146,39 +148,40 @@ std::vector<InspectRow> auto_layout_rows(const model::Document& doc, const Node&
     using model::MainAlign;
     std::vector<InspectRow> rows;
     const bool vertical = l.mode == LayoutMode::vertical;
-    if (l.mode == LayoutMode::grid)
-        rows.push_back(row("Direction", "Grid"));
-    else
-        rows.push_back(
-            row("Direction", std::string(vertical ? "Vertical" : "Horizontal") + (l.wrap ? ", wrap" : "")));
+    std::string_view direction =
+        l.mode == LayoutMode::grid ? interface_text("Grid")
+        : vertical                 ? (l.wrap ? interface_text("Vertical, wrap") : interface_text("Vertical"))
+                   : (l.wrap ? interface_text("Horizontal, wrap") : interface_text("Horizontal"));
+    rows.push_back(row(interface_text("Direction"), std::string(direction)));
     if (l.mode == LayoutMode::grid) {
-        rows.push_back(row("Grid", fmt::format("{} × {}", l.grid_columns, l.grid_rows)));
-        rows.push_back(row("Gap", fmt::format("{} {}", d(l.gap), d(l.cross_gap))));
+        rows.push_back(row(interface_text("Grid"), fmt::format("{} × {}", l.grid_columns, l.grid_rows)));
+        rows.push_back(row(interface_text("Gap"), fmt::format("{} {}", d(l.gap), d(l.cross_gap))));
     } else {
         std::string gap;
         switch (l.main_align) {
             case MainAlign::spaceBetween:
-                gap = "Auto (space between)";
+                gap = interface_text("Auto (space between)");
                 break;
             case MainAlign::spaceAround:
-                gap = "Auto (space around)";
+                gap = interface_text("Auto (space around)");
                 break;
             case MainAlign::spaceEvenly:
-                gap = "Auto (space evenly)";
+                gap = interface_text("Auto (space evenly)");
                 break;
             default:
                 gap = d(l.gap);
         }
-        rows.push_back(row(doc, n, "Gap", std::move(gap), "gap"));
+        rows.push_back(row(doc, n, interface_text("Gap"), std::move(gap), "gap"));
         if (l.wrap) {
-            std::string label = vertical ? "Column gap" : "Row gap";
+            const std::string_view label =
+                vertical ? interface_text("Column gap") : interface_text("Row gap");
             if (l.content_align == model::ContentAlign::spaceBetween)
-                rows.push_back(row(std::move(label), "Auto (space between)"));
+                rows.push_back(row(label, std::string(interface_text("Auto (space between)"))));
             else
-                rows.push_back(row(doc, n, std::move(label), d(l.cross_gap), "crossGap"));
+                rows.push_back(row(doc, n, label, d(l.cross_gap), "crossGap"));
         }
     }
-    InspectRow padding = row("Padding", padding_text(l.padding));
+    InspectRow padding = row(interface_text("Padding"), padding_text(l.padding));
     for (std::string_view key : {"padding", "paddingHorizontal", "paddingVertical"}) {
         if (auto name = bound_variable_name(doc, n, key)) {
             padding.token = std::move(name);
@@ -187,37 +190,50 @@ std::vector<InspectRow> auto_layout_rows(const model::Document& doc, const Node&
     }
     rows.push_back(std::move(padding));
     static constexpr std::array<std::string_view, 6> kMain = {
-        "start", "center", "end", "space between", "space around", "space evenly"};
-    static constexpr std::array<std::string_view, 4> kCross = {"start", "center", "end", "baseline"};
-    rows.push_back(row("Align", fmt::format("{}, {}", kMain[static_cast<std::size_t>(l.main_align)],
-                                            kCross[static_cast<std::size_t>(l.cross_align)])));
+        interface_text("start"),         interface_text("center"),       interface_text("end"),
+        interface_text("space between"), interface_text("space around"), interface_text("space evenly")};
+    static constexpr std::array<std::string_view, 4> kCross = {
+        interface_text("start"), interface_text("center"), interface_text("end"), interface_text("baseline")};
+    rows.push_back(
+        row(interface_text("Align"), fmt::format("{}, {}", kMain[static_cast<std::size_t>(l.main_align)],
+                                                 kCross[static_cast<std::size_t>(l.cross_align)])));
     return rows;
 }
 
 std::vector<InspectRow> typography_rows(const model::Document& doc, const Node& n, const model::TextData& t) {
     const model::TextStyle& s = t.style;
     std::vector<InspectRow> rows;
-    InspectRow font = row("Font", s.font_family);
+    InspectRow font = row(interface_text("Font"), s.font_family);
     font.token = style_name(doc, n.styles->text);
     rows.push_back(std::move(font));
-    rows.push_back(row("Style", s.font_style));
-    rows.push_back(row(doc, n, "Size", d(s.font_size), "fontSize"));
-    rows.push_back(row("Line height", model::format_line_height(s.line_height)));
-    rows.push_back(row("Letter spacing", model::format_letter_spacing(s.letter_spacing)));
-    if (t.paragraph_spacing > 0) rows.push_back(row("Paragraph spacing", d(t.paragraph_spacing)));
+    rows.push_back(row(interface_text("Style"), s.font_style));
+    rows.push_back(row(doc, n, interface_text("Size"), d(s.font_size), "fontSize"));
+    rows.push_back(row(interface_text("Line height"), model::format_line_height(s.line_height)));
+    rows.push_back(row(interface_text("Letter spacing"), model::format_letter_spacing(s.letter_spacing)));
+    if (t.paragraph_spacing > 0)
+        rows.push_back(row(interface_text("Paragraph spacing"), d(t.paragraph_spacing)));
     if (t.leading_trim != model::LeadingTrim::none)
-        rows.push_back(row("Vertical trim", "cap height to baseline"));
-    rows.push_back(row("Align", std::string(model::kTextAlignHNames[static_cast<std::size_t>(t.align_h)])));
+        rows.push_back(
+            row(interface_text("Vertical trim"), std::string(interface_text("cap height to baseline"))));
+    // The model's names of the alignments, as the interface shows them.
+    static constexpr std::array<std::string_view, 4> kTextAlign = {
+        interface_text("left"), interface_text("center"), interface_text("right"),
+        interface_text("justified")};
+    static_assert(kTextAlign.size() == model::kTextAlignHNames.size());
+    rows.push_back(
+        row(interface_text("Align"), std::string(kTextAlign[static_cast<std::size_t>(t.align_h)])));
     if (s.decoration != model::TextDecoration::none) {
-        std::string value(s.decoration == model::TextDecoration::underline ? "underline" : "strikethrough");
+        std::string value(s.decoration == model::TextDecoration::underline ? interface_text("underline")
+                                                                           : interface_text("strikethrough"));
         if (s.decoration_look && s.decoration_look->style == model::DecorationStyle::dotted)
-            value += ", dotted";
-        if (s.decoration_look && s.decoration_look->style == model::DecorationStyle::wavy) value += ", wavy";
-        rows.push_back(row("Decoration", std::move(value)));
+            value += fmt::format(", {}", interface_text("dotted"));
+        if (s.decoration_look && s.decoration_look->style == model::DecorationStyle::wavy)
+            value += fmt::format(", {}", interface_text("wavy"));
+        rows.push_back(row(interface_text("Decoration"), std::move(value)));
     }
-    if (t.list_spacing > 0) rows.push_back(row("List spacing", d(t.list_spacing)));
+    if (t.list_spacing > 0) rows.push_back(row(interface_text("List spacing"), d(t.list_spacing)));
     if (auto name = bound_variable_name(doc, n, "characters")) {
-        InspectRow content = row("Content", take_chars(t.characters, 80));
+        InspectRow content = row(interface_text("Content"), take_chars(t.characters, 80));
         content.token = std::move(name);
         rows.push_back(std::move(content));
     }
@@ -259,10 +275,12 @@ std::vector<InspectRow> styled_paint_rows(const model::Document& doc, const Node
 
 InspectRow stroke_weight_row(const model::Document& doc, const Node& n) {
     const model::StrokeProps& st = *n.stroke;
-    return row(
-        doc, n, "Weight",
-        fmt::format("{} {}", d(st.weight), model::kStrokeAlignNames[static_cast<std::size_t>(st.align)]),
-        "strokeWeight");
+    static constexpr std::array<std::string_view, 3> kAlign = {
+        interface_text("inside"), interface_text("center"), interface_text("outside")};
+    static_assert(kAlign.size() == model::kStrokeAlignNames.size());
+    return row(doc, n, interface_text("Weight"),
+               fmt::format("{} {}", d(st.weight), kAlign[static_cast<std::size_t>(st.align)]),
+               "strokeWeight");
 }
 
 bool has_visible_paint(const std::vector<model::Paint>& paints) {
@@ -323,11 +341,13 @@ InspectRow paint_row(const model::Paint& paint, ColorFormat format) {
     InspectRow out;
     if (const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind)) {
         const model::Color c = clamped_alpha(solid->color, paint.opacity);
-        out.label = "Solid";
+        out.label = interface_text("Solid");
         out.value = format_color(format, c);
         out.color = model::color_to_hex(c);
     } else if (const auto* g = model::paint_if<model::Gradient>(&paint.kind)) {
-        static constexpr std::array<std::string_view, 4> kKinds = {"Linear", "Radial", "Angular", "Diamond"};
+        static constexpr std::array<std::string_view, 4> kKinds = {
+            interface_text("Linear"), interface_text("Radial"), interface_text("Angular"),
+            interface_text("Diamond")};
         out.label = std::string(kKinds[static_cast<std::size_t>(g->kind)]);
         for (const model::ColorStop& stop : g->stops) {
             if (!out.value.empty()) out.value += ", ";
@@ -335,7 +355,8 @@ InspectRow paint_row(const model::Paint& paint, ColorFormat format) {
         }
         if (!g->stops.empty()) out.color = model::color_to_hex(g->stops.front().color);
     } else {
-        out.label = model::paint_is<model::ImagePaint>(paint.kind) ? "Image" : "Pattern";
+        out.label = model::paint_is<model::ImagePaint>(paint.kind) ? interface_text("Image")
+                                                                   : interface_text("Pattern");
         out.value = whole_percent(paint.opacity);
     }
     return out;
@@ -368,7 +389,7 @@ std::vector<InspectSection> layer_property_rows(const model::Document& doc, mode
     if (n->layout && wanted("Auto layout")) add("Auto layout", auto_layout_rows(doc, *n, *n->layout));
     if (const auto* text = std::get_if<model::Text>(&n->kind); text && wanted("Typography"))
         add("Typography", typography_rows(doc, *n, **text));
-    if (wanted("Fills")) add("Fills", styled_paint_rows(doc, *n, true, format));
+    if (wanted("Fills")) add(interface_text("Fills"), styled_paint_rows(doc, *n, true, format));
     if (wanted("Strokes")) {
         std::vector<InspectRow> strokes = styled_paint_rows(doc, *n, false, format);
         if (!strokes.empty()) strokes.push_back(stroke_weight_row(doc, *n));

@@ -276,7 +276,7 @@ TEST(SaveJobs, RefusalsAndFailuresLeaveEverythingAsItWas) {
     ASSERT_TRUE(job);
     auto r = apply_save_result(s, run_save_job(std::move(*job)));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().text(), "invalid or duplicate version id `bad id`");
+    EXPECT_EQ(r.error().text(), "invalid version id `bad id`");
     EXPECT_EQ(slurp(t.at("keep.pelto")), "old");
     EXPECT_EQ(s.tabs[0].document, before);
     EXPECT_FALSE(s.tabs[0].path);

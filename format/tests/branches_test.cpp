@@ -62,10 +62,10 @@ TEST(Branches, InvalidIdsAndBrokenDocuments) {
     ASSERT_EQ(b.branches.size(), 2u);
     EXPECT_EQ(b.branches[0].id, "ok");
     EXPECT_EQ(b.branches[1].id, "after");
-    // The five refused ids are told in one note, where the first was met.
+    // The four invalid ids are told in one note, where the first was met; the repeated one apart.
     EXPECT_EQ(b.notes,
               (std::vector<std::string>{
-                  "5 branches with an invalid id were skipped",
+                  "4 branches with an invalid id were skipped", "a branch with a repeated id was skipped",
                   "branch `nobase` was skipped: not a valid Pelto file: branches/nobase/base.json: no such "
                   "entry in the archive",
                   "branch `newer` was skipped: this file was saved by a newer Pelto (format version 3)"}));
@@ -128,7 +128,7 @@ TEST(Branches, WriteAndReadBack) {
     ZipWriter dup;
     auto r = write_branches(dup, {e, e});
     ASSERT_FALSE(r);
-    EXPECT_EQ(load_error_text(r.error()), "invalid or duplicate branch id `feature-1`");
+    EXPECT_EQ(load_error_text(r.error()), "branch id `feature-1` is repeated");
 }
 
 }  // namespace

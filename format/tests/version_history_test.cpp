@@ -92,10 +92,11 @@ TEST(VersionHistory, IdsAndFields) {
     EXPECT_TRUE(list[3].is_auto);
     EXPECT_EQ(list[4].time, 0u);
     EXPECT_EQ(list[5].description, "d");
-    // The six refused ids are told in one note.
-    ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0], "6 versions with an invalid id were skipped");
-    EXPECT_EQ(notes[1],
+    // The five invalid ids are told in one note, the repeated one in its own words.
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0], "5 versions with an invalid id were skipped");
+    EXPECT_EQ(notes[1], "a version with a repeated id was skipped");
+    EXPECT_EQ(notes[2],
               "version `gone` was skipped: not a valid Pelto file: versions/gone.json: no such entry in the "
               "archive");
 }
@@ -140,7 +141,12 @@ TEST(VersionHistory, WriterRefusesDuplicatesAndWritesNothingForNone) {
     std::uint64_t budget = kGiB;
     auto r = write_version_history(w, "versions", {v, v}, budget);
     ASSERT_FALSE(r);
-    EXPECT_EQ(load_error_text(r.error()), "invalid or duplicate version id `same`");
+    EXPECT_EQ(load_error_text(r.error()), "version id `same` is repeated");
+    VersionEntry bad = v;
+    bad.id = "a b";
+    auto refused = write_version_history(w, "versions", {bad}, budget);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(load_error_text(refused.error()), "invalid version id `a b`");
     ZipWriter empty;
     ASSERT_TRUE(write_version_history(empty, "versions", {}, budget));
     EXPECT_EQ(empty.entry_count(), 0u);

@@ -61,6 +61,16 @@ TEST(McpPrompts, RefusesBadArguments) {
         "unknown prompt `Mobile_screen` (have: mobile_screen, design_system, landing_page, prototype_flow)");
 }
 
+// A misspelled argument is told beside the prompt, which fills that argument with its default.
+TEST(McpPrompts, AnArgumentThePromptDoesNotTakeIsAWarning) {
+    auto r = build_prompt("mobile_screen", args(R"({"screen":"login","devise":"Pixel"})"));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["warnings"],
+              Json::array({"mobile_screen has no argument `devise` (it takes screen, device, brand_color)"}));
+    EXPECT_NE((*r)["messages"][0]["content"]["text"].get<std::string>().find("iPhone 16"), std::string::npos);
+    EXPECT_FALSE(build_prompt("mobile_screen", args(R"({"screen":"login"})"))->contains("warnings"));
+}
+
 TEST(McpPrompts, AFilledPromptIsCappedAtOneMebibyte) {
     // Each `{device}` in the screen name is filled with a long device text: far past the cap.
     std::string screen;

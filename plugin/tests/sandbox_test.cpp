@@ -447,6 +447,39 @@ CallOutcome call_with(const std::string& input, const PluginLimits& limits = {})
 
 // The texts of a call are read alike whether they are plain ASCII (read in one pass) or not: the same
 // checks in the same order, the same fuel.
+// What a host says a call's work costs is taken from the run's fuel, on top of the fixed charge: a loop of
+// costly commands runs out after as many calls as the budget pays for.
+TEST(SandboxHostFunctions, TheWorkOfACallIsChargedAsTheHostWeighsIt) {
+    struct CountingHost : ScriptHost {
+        std::uint64_t work = 0;
+        int calls = 0;
+        CallReply host_call(std::string_view, std::string_view) override {
+            ++calls;
+            return {0, "{}"};
+        }
+        std::uint64_t last_call_fuel() const override { return work; }
+    };
+    struct Case {
+        std::uint64_t work;
+        int least, most;  // calls made before the fuel ran out
+    };
+    // Each call also costs its 12 bytes of texts and a few instructions of the loop.
+    const Case cases[] = {{0, 95, 99}, {90000, 9, 10}, {2000000, 1, 1}};
+    PluginLimits limits;
+    limits.fuel = 1000000;
+    for (const Case& c : cases) {
+        auto inst = link_host_calls(fixture("count_loop"), limits);
+        ASSERT_TRUE(inst);
+        CountingHost host;
+        host.work = c.work;
+        auto r = run_plugin(**inst, "{}", host);
+        ASSERT_FALSE(r) << c.work;
+        EXPECT_EQ(r.error().kind, PluginErrorKind::OutOfFuel) << c.work;
+        EXPECT_GE(host.calls, c.least) << c.work;
+        EXPECT_LE(host.calls, c.most) << c.work;
+    }
+}
+
 TEST(SandboxHostFunctions, CallTextsReadAlikeWhateverTheirBytes) {
     const std::string ascii = call_texts(64, 8, 96, 10);      // {"a":"xx"}
     const std::string accented = call_texts(64, 8, 128, 10);  // {"a":"é"}, as many bytes

@@ -44,6 +44,12 @@ CHECKS = [
     (r'add-square/try\.json',
      lambda d, out: '"plugin":"example.add-square"' in out and '"logs":["created"]' in out and '"output":{"id":' in out,
      'the run prints the plug-in\'s result with its log and output'),
+    (r'counter/try\.json',
+     lambda d, out: '"event":{"control":"step","value":10.0}' in out.splitlines()[2]
+     and '"values":{"accent":"#3B5BDB",' in out.splitlines()[2] and '"state":{"count":1}' in out.splitlines()[4],
+     'the event carries the clamped value and the panel\'s values, and the widget\'s click counts one'),
+    (r'commands --filter node\.', lambda d, out: 'node.get' in out and 'page.list' not in out,
+     'commands --filter lists the matching commands only'),
 ]
 
 NEEDS = {'clang --target=wasm32': ['clang', 'wasm-ld']}

@@ -21,6 +21,9 @@ void draw() {
     tr_plural("{n} layer", "{n} layers", count);
     tr_plural("{n} match", "{n} matches", count);
 }
+// The ends a path may have: one list of options.
+inline constexpr std::array<std::string_view, 3> kEnds = {i18n::tr_key("Round"), i18n::tr_key("Circle"),
+                                                          i18n::tr_key("Fill|sizing")};
 '''
 COMMANDS = '''
     {"fill.add", "Add fill", "{}", true, 1},
@@ -45,6 +48,12 @@ msgstr "{name} als PNG exportieren"
 
 msgid "Fill|sizing"
 msgstr "Füllen"
+
+msgid "Round"
+msgstr "Rund"
+
+msgid "Circle"
+msgstr "Kreis"
 
 msgid "{n} layer"
 msgid_plural "{n} layers"
@@ -129,7 +138,7 @@ class CheckRules(unittest.TestCase):
         rc, out, err = self.run_check(GOOD)
         self.assertEqual((rc, err), (0, ""))
         row = next(line for line in out.splitlines() if line.startswith("de "))
-        self.assertEqual(row.split(), ["de", "9", "100.0%", "2", "3", "100.0%", "2", "100.0%"])
+        self.assertEqual(row.split(), ["de", "11", "100.0%", "2", "3", "100.0%", "2", "100.0%"])
 
     def test_the_engines_marked_texts_and_menu_folders_are_collected(self):
         found = gen.source_literals(self.root)
@@ -179,6 +188,39 @@ class CheckRules(unittest.TestCase):
                 rc, _, err = self.run_check(GOOD.replace(old, new, 1))
                 self.assertEqual(rc, 1)
                 self.assertIn(want, err)
+
+    def test_two_choices_that_read_alike_fail(self):
+        cases = [
+            ("two folders of the main menu", ('msgid "Edit"\nmsgstr "Bearbeiten"', 'msgid "Edit"\nmsgstr "Objekt"'),
+             "the main menu's folders: 'Edit' and 'Object' both read 'Objekt'"),
+            ("a row that reads as its folder",
+             ('msgid "Copy as"\nmsgstr "Kopieren als"', 'msgid "Copy as"\nmsgstr "Als Text kopieren"'),
+             "the menu 'Edit/Copy as' and its rows: 'Copy as' and 'Copy as text' both read 'Als Text kopieren'"),
+            ("a subfolder that reads as its folder",
+             ('msgid "Copy as"\nmsgstr "Kopieren als"', 'msgid "Copy as"\nmsgstr "Bearbeiten"'),
+             "'Edit' and 'Copy as' both read 'Bearbeiten'"),
+            ("two options of one table, in another letter case",
+             ('msgid "Circle"\nmsgstr "Kreis"', 'msgid "Circle"\nmsgstr "rund"'),
+             "the options of ui/panel.cpp:10: 'Round' and 'Circle' both read 'Rund'"),
+        ]
+        for name, (old, new), want in cases:
+            with self.subTest(name):
+                self.assertIn(old, GOOD)
+                rc, _, err = self.run_check(GOOD.replace(old, new, 1))
+                self.assertEqual(rc, 1)
+                self.assertIn(want, err)
+
+    def test_choices_alike_in_english_may_read_alike(self):
+        # "Fill|sizing" is "Fill" to the user: a translation may say both alike.
+        write(self.root, "ui/sizing.cpp",
+              'constexpr std::array<std::string_view, 2> kModes = {tr_key("Fill|sizing"), tr_key("Fill")};\n')
+        write(self.root, "data/i18n/en.po", "")
+        gen.sync_english(self.root)
+        german = GOOD + '\nmsgid "Fill"\nmsgstr "Füllen"\n'
+        self.assertEqual(self.run_check(german)[0], 0)
+        rc, _, err = self.run_check(german.replace('msgid "Round"\nmsgstr "Rund"', 'msgid "Round"\nmsgstr "Füllen"'))
+        self.assertEqual(rc, 1)
+        self.assertIn("'Round' and 'Fill' both read 'Füllen'", err)
 
     def test_a_complete_language_must_cover_everything(self):
         gen.COMPLETE = ["de"]

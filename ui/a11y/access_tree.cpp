@@ -34,17 +34,6 @@ std::string_view trim_end(std::string_view s) {
     return b == std::string_view::npos ? std::string_view() : s.substr(0, b + 1);
 }
 
-// The common steps: the label recorded, then the node with bounds, label and role, or none.
-TreeNode* labelled(Ui& ui, const Response& r, std::string_view label, TreeRole role) {
-    a11y_record_label(ui, r, label);
-    TreeNode* node = frame_node(ui.memory(), r.id);
-    if (!node) return nullptr;
-    node->bounds = r.rect;
-    if (!label.empty()) node->label.assign(label);
-    node->role = role;
-    return node;
-}
-
 // "Save  Ctrl+S" as views of the text: the label and the shortcut (empty when there is none).
 std::pair<std::string_view, std::string_view> split_views(std::string_view text) {
     const std::size_t at = text.find("  ");
@@ -53,6 +42,20 @@ std::pair<std::string_view, std::string_view> split_views(std::string_view text)
         if (!rest.empty()) return {trim_end(text.substr(0, at)), rest};
     }
     return {text, {}};
+}
+
+// The common steps: the label recorded, then the node with bounds, label and role, or none. A name
+// holds the label alone: a shortcut a caller left after two spaces becomes the node's key binding.
+TreeNode* labelled(Ui& ui, const Response& r, std::string_view text, TreeRole role) {
+    const auto [label, shortcut] = split_views(text);
+    a11y_record_label(ui, r, label);
+    TreeNode* node = frame_node(ui.memory(), r.id);
+    if (!node) return nullptr;
+    node->bounds = r.rect;
+    if (!label.empty()) node->label.assign(label);
+    node->role = role;
+    if (!shortcut.empty()) node->shortcut.assign(shortcut);
+    return node;
 }
 
 // The kind, then the hidden and locked words, written over `out`.
@@ -196,7 +199,8 @@ TreeNode* frame_node(WidgetMemory& memory, WidgetId id) {
     return &it->second;
 }
 
-void a11y_record_label(Ui& ui, const Response& r, std::string_view label) {
+void a11y_record_label(Ui& ui, const Response& r, std::string_view text) {
+    const std::string_view label = split_views(text).first;
     if (label.empty() || ui.focused() != r.id) return;
     AccessibilityRecord& rec = a11y_record(ui.memory());
     if (rec.focused_label != label) rec.focused_label = std::string(label);
@@ -224,16 +228,11 @@ void a11y_button(Ui& ui, const Response& r, std::string_view label) {
 }
 
 void a11y_button_with_shortcut(Ui& ui, const Response& r, std::string_view text) {
-    const auto [label, shortcut] = split_views(text);
-    if (TreeNode* n = labelled(ui, r, label, TreeRole::button)) n->shortcut.assign(shortcut);
+    labelled(ui, r, text, TreeRole::button);
 }
 
 void a11y_toggle_button(Ui& ui, const Response& r, std::string_view text, bool on) {
-    const auto [label, shortcut] = split_views(text);
-    if (TreeNode* n = labelled(ui, r, label, TreeRole::button)) {
-        n->shortcut.assign(shortcut);
-        n->toggled = toggled(on);
-    }
+    if (TreeNode* n = labelled(ui, r, text, TreeRole::button)) n->toggled = toggled(on);
 }
 
 void a11y_tab(Ui& ui, const Response& r, std::string_view label, bool selected) {

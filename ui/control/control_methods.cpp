@@ -1,6 +1,7 @@
 #include "ui/control/control_methods.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -548,11 +549,49 @@ bool starts_plugin_run(const ControlRequest& request) {
             command->get_ref<const std::string&>() == "plugins.runLast");
 }
 
+// The `run` of `plugin.run`'s parameters: a client asking for the end of a run it was told goes on.
+const json::Json* asked_run(const ControlRequest& request) {
+    const json::Json* command = member(request.params, "command");
+    if (!command || !command->is_string() || command->get_ref<const std::string&>() != "plugin.run")
+        return nullptr;
+    const json::Json* params = member(request.params, "params");
+    return params ? member(*params, "run") : nullptr;
+}
+
+// Waits again for the run, or answers how it ended; never starts one.
+void answer_run_end_request(AppState& app, ControlRequest& request, const json::Json& run) {
+    if (!run.is_string()) {
+        request.answer(tl::unexpected(
+            std::string("`run` must be the id of a plug-in run that was said to be still running")));
+        return;
+    }
+    const std::string& id = run.get_ref<const std::string&>();
+    if (app.control_plugin_run && app.control_plugin_run->run == id) {
+        app.control_plugin_run->waiting.push_back(ControlRunWaiter{
+            std::move(request), std::chrono::steady_clock::now() + app.plugin_run_answer_wait});
+        return;
+    }
+    for (auto it = app.ended_control_runs.rbegin(); it != app.ended_control_runs.rend(); ++it)
+        if (it->run == id) {
+            request.answer(it->outcome);
+            return;
+        }
+    request.answer(tl::unexpected(fmt::format(
+        "no plug-in run `{}` is going on or has ended lately (the editor keeps the ends of the last {})", id,
+        kKeptControlRunEnds)));
+}
+
 // A plug-in run goes on between frames as one from the menu does, after a first slice no longer than a
-// frame's share: the window stays live, and the client is answered when the run ends.
+// frame's share: the window stays live, and the client is answered when the run ends, or told with the
+// run's id that it goes on when its wait is up.
 void answer_plugin_run_request(AppState& app, ControlRequest& request) {
-    // A run cancelled since the last frame has not told its client yet.
-    if (!app.session.plugin_run) answer_cancelled_control_plugin_run(app);
+    // A run that ended or was cancelled since the last frame has not told its clients yet: its end is
+    // kept before anything is asked of it.
+    if (!app.session.plugin_run) deliver_finished_commands(app, app.toolkit);
+    if (const json::Json* run = asked_run(request)) {
+        answer_run_end_request(app, request, *run);
+        return;
+    }
     const auto handover = std::exchange(app.session.plugin_run_handover, engine::kPluginSliceEachFrame);
     ControlOutcome outcome = run_control_request(app, request.method, request.params);
     app.session.plugin_run_handover = handover;
@@ -561,8 +600,17 @@ void answer_plugin_run_request(AppState& app, ControlRequest& request) {
         request.answer(std::move(outcome));
         return;
     }
-    ControlPluginRun waiting{std::move(request), engine::plugin_run_name(*app.session.plugin_run), nullptr};
+    // The start time keeps ids apart across runs of the editor.
+    const auto started =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    ControlPluginRun waiting{fmt::format("{:x}-{}", started, ++app.control_runs_started),
+                             engine::plugin_run_name(*app.session.plugin_run),
+                             nullptr,
+                             {}};
     if (const json::Json* warnings = member(*outcome, "warnings")) waiting.warnings = *warnings;
+    waiting.waiting.push_back(
+        ControlRunWaiter{std::move(request), std::chrono::steady_clock::now() + app.plugin_run_answer_wait});
     app.control_plugin_run = std::move(waiting);
 }
 

@@ -145,13 +145,14 @@ std::vector<DialogCommand> preferences_body(ui_support::Ui& ui, const Preference
     {
         const std::string_view label = i18n::tr_or_key("Server for online sharing");
         const Rect row = labelled_row(ui, label, width, kLabelColumn);
-        const Rect field{row.x0, row.y0, row.x0 + 220, row.y1};
+        // Reset sits on the field's row, after it, as wide as its word and inside the dialog: a longer
+        // word ("Zurücksetzen") takes from the field.
+        const std::string_view reset = i18n::tr_or_key("Reset");
+        const float bw = text_button_width(ui, reset);
+        const Rect field{row.x0, row.y0, row.x0 + std::clamp(row.width() - 8 - bw, 120.0f, 220.0f), row.y1};
         if (auto url =
                 inline_text_field(ui, key_id("pref_publish_server"), v.publish_server, field, {}, label))
             out.push_back({"pref.publishServer", json::Json{{"url", *url}}});
-        // Reset sits on the field's row, after it.
-        const std::string_view reset = i18n::tr_or_key("Reset");
-        const float bw = text_button_width(ui, reset);
         const Rect button{field.x1 + 8, row.y0, field.x1 + 8 + bw, row.y1};
         const bool enabled = v.publish_server != engine::kBuiltInPublishServer;
         const ui_support::Response r =

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/base64.h"
 #include "base/unicode.h"
+#include "engine/cmd/plugin/installed_plugins.h"
 #include "engine/file_access.h"
 #include "engine/save_jobs.h"
 #include "ui/files/background_saves.h"
@@ -147,7 +148,7 @@ void install_file_dialog_hooks(AppState& app) {
     app.request_hooks["plugin.import"] = [=](AppState& a, const json::Json& p) {
         request_file_dialog(
             a, DialogKind::open_one, dialog_text(p, "title", "Import plugin from manifest"), {},
-            dialog_extensions(p, {"json"}), false,
+            dialog_extensions(p, {"json", std::string(engine::kManifestFileName)}), false,
             [](AppState& b, std::vector<std::string> paths) { on_plugin_manifest_file(b, paths.front()); });
     };
     app.request_hooks["dialog.file"] = [](AppState& a, const json::Json& p) {

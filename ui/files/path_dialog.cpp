@@ -136,6 +136,13 @@ void save_by_name(PathDialog& d) {
     save_to(d, join(d.folder, name));
 }
 
+// Opening, the folder holds the file that makes it a choice.
+bool marked_folder(const PathDialog& d, const std::string& folder) {
+    if (d.folder_marker.empty() || d.kind == DialogKind::save || d.kind == DialogKind::folder) return false;
+    const auto info = platform::stat_path(join(folder, d.folder_marker));
+    return info && info->is_file;
+}
+
 // The path field holds something other than the folder: go there, or take the file it names.
 void follow_location(PathDialog& d) {
     auto resolved = resolve_typed_path(d.location, d.folder, d.home);
@@ -144,6 +151,10 @@ void follow_location(PathDialog& d) {
         return;
     }
     const auto info = platform::stat_path(*resolved);
+    if (info && info->is_folder && marked_folder(d, *resolved)) {
+        answer(d, {*resolved});
+        return;
+    }
     if (info && info->is_folder) {
         enter_folder(d, *resolved);
         return;
@@ -424,6 +435,14 @@ void confirm_path_dialog(PathDialog& d) {
                 for (std::size_t i : d.marked)
                     paths.push_back(join(d.folder, d.entries[i].name));
                 answer(d, std::move(paths));
+                return;
+            }
+            if (chosen && chosen->folder && marked_folder(d, join(d.folder, chosen->name))) {
+                answer(d, {join(d.folder, chosen->name)});
+                return;
+            }
+            if (!chosen && marked_folder(d, d.folder)) {
+                answer(d, {d.folder});
                 return;
             }
             if (!chosen) {

@@ -58,6 +58,8 @@ struct PathDialog {
         anchor;                // where a Shift+click range starts: the last row clicked without Shift
     bool list_active = false;  // the list was used last (not the name field): Enter acts on it
     std::optional<std::string> error;
+    // Opening: a folder holding a file of this name is chosen as it is (Open in it, or on it), not entered.
+    std::string folder_marker;
     std::optional<std::string> replace;  // saving: the existing file the overwrite question is about
     std::optional<std::vector<std::string>> answer;  // set once: the chosen paths, empty when cancelled
     std::size_t list_limit = kPathDialogListLimit;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/plugin/installed_plugins.h"
 #include "engine/registry.h"
 #include "ui/menus/clipboard_copy.h"
 #include "ui/menus/clipboard_paste.h"
@@ -185,8 +186,9 @@ bool dispatch_ui_command(AppState& app, std::string_view id) {
                                 {"extensions", json::Json::array({"pdf"})}};
         }
         if (id == "plugin.import")
-            params = json::Json{{"title", std::string(tr("Import plugin from manifest"))},
-                                {"extensions", json::Json::array({"json"})}};
+            params = json::Json{
+                {"title", std::string(tr("Import plugin from manifest"))},
+                {"extensions", json::Json::array({"json", std::string(engine::kManifestFileName)})}};
         return call_hook(app, id, params);
     }
     (void)run_ui_command(app, id, json::Json::object());

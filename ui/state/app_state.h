@@ -4,6 +4,7 @@
 // shortcut and dialog goes through.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -295,13 +296,29 @@ struct PendingCommand {
     Completion completion;
 };
 
-// A control client's `engine.execute` of a plug-in run that goes on between frames: answered with the run's
-// report when the session's run ends, or told that it was cancelled.
-struct ControlPluginRun {
+// A control client waiting for the end of a plug-in run; told at `answer_by` that the run goes on.
+struct ControlRunWaiter {
     ControlRequest request;
+    std::chrono::steady_clock::time_point answer_by;
+};
+
+// A control client's `engine.execute` of a plug-in run that goes on between frames: its clients are
+// answered with the run's report when the session's run ends, or told that it was cancelled. A client
+// still waiting when its time is up is told that the run goes on and given the run's id, with which it
+// waits again (`plugin.run` with `run`) and never starts a second run.
+struct ControlPluginRun {
+    std::string run;      // its id
     std::string plugin;   // the run's name
     json::Json warnings;  // the call's own warnings, for its answer (null: none)
+    std::vector<ControlRunWaiter> waiting;
 };
+
+// How a run started by a control client ended, for a client that asks for it by its id.
+struct EndedControlRun {
+    std::string run;
+    ControlOutcome outcome;
+};
+inline constexpr std::size_t kKeptControlRunEnds = 16;
 
 // How a run of a command that may wait for a server ends: an answer now, later, or an error.
 struct AnswerLater {};
@@ -382,6 +399,10 @@ struct AppState {
 
     std::vector<ControlRequest> control_requests;  // at most kMaxControlRequests
     std::optional<ControlPluginRun> control_plugin_run;
+    std::vector<EndedControlRun> ended_control_runs;  // the latest kKeptControlRunEnds, oldest first
+    std::uint64_t control_runs_started = 0;
+    // How long a control client waits for a plug-in run's end before it is told the run goes on.
+    std::chrono::milliseconds plugin_run_answer_wait = kPluginRunAnswerWait;
     // Input that automation queued for the main window; the shell hands it to the window each frame.
     std::vector<ui_support::InputEvent> pending_input;
     // The click count of `ui.input`'s presses, across requests.

@@ -49,21 +49,42 @@ void deliver_finished_command(AppState& app, Toolkit* toolkit, std::string_view 
 
 namespace {
 
+// Every client waiting for the run is told how it ended, which is kept for one that asks by the run's id.
+void end_control_plugin_run(AppState& app, ControlOutcome outcome) {
+    ControlPluginRun run = std::move(*app.control_plugin_run);
+    app.control_plugin_run.reset();
+    for (ControlRunWaiter& w : run.waiting)
+        w.request.answer(outcome);
+    app.ended_control_runs.push_back(EndedControlRun{std::move(run.run), std::move(outcome)});
+    if (app.ended_control_runs.size() > kKeptControlRunEnds)
+        app.ended_control_runs.erase(app.ended_control_runs.begin());
+}
+
 // A run a control client started answers that client, not the status line.
 void answer_control_plugin_run(AppState& app, const engine::CommandResult& result) {
-    ControlPluginRun waiting = std::move(*app.control_plugin_run);
-    app.control_plugin_run.reset();
     drain_ui_requests(app);
     if (!result) {
-        waiting.request.answer(tl::unexpected(result.error().text()));
+        end_control_plugin_run(app, tl::unexpected(result.error().text()));
         return;
     }
     json::Json answer = *result;
-    if (!waiting.warnings.is_null() && answer.is_object()) answer["warnings"] = std::move(waiting.warnings);
-    waiting.request.answer(std::move(answer));
+    const json::Json& warnings = app.control_plugin_run->warnings;
+    if (!warnings.is_null() && answer.is_object()) answer["warnings"] = warnings;
+    end_control_plugin_run(app, std::move(answer));
 }
 
 }  // namespace
+
+json::Json still_running_answer(const ControlPluginRun& run) {
+    return json::Json{
+        {"message",
+         fmt::format("{} is still running: `plugin.run` with {{\"run\": \"{}\"}} waits for its end "
+                     "without starting it again",
+                     run.plugin, run.run)},
+        {"plugin", run.plugin},
+        {"run", run.run},
+        {"running", true}};
+}
 
 void deliver_finished_commands(AppState& app, Toolkit* toolkit) {
     while (auto done = engine::take_finished_command(app.session)) {
@@ -74,14 +95,23 @@ void deliver_finished_commands(AppState& app, Toolkit* toolkit) {
         deliver_finished_command(app, toolkit, done->command, done->result);
     }
     if (!app.session.plugin_run) answer_cancelled_control_plugin_run(app);
+    answer_waiting_control_runs(app, std::chrono::steady_clock::now());
 }
 
 void answer_cancelled_control_plugin_run(AppState& app) {
     if (!app.control_plugin_run) return;
-    ControlPluginRun waiting = std::move(*app.control_plugin_run);
-    app.control_plugin_run.reset();
-    waiting.request.answer(
-        tl::unexpected(fmt::format("{} was cancelled: nothing it changed was kept", waiting.plugin)));
+    end_control_plugin_run(app, tl::unexpected(fmt::format("{} was cancelled: nothing it changed was kept",
+                                                           app.control_plugin_run->plugin)));
+}
+
+void answer_waiting_control_runs(AppState& app, std::chrono::steady_clock::time_point now) {
+    if (!app.control_plugin_run) return;
+    ControlPluginRun& run = *app.control_plugin_run;
+    std::erase_if(run.waiting, [&](ControlRunWaiter& w) {
+        if (now < w.answer_by) return false;
+        w.request.answer(still_running_answer(run));
+        return true;
+    });
 }
 
 }  // namespace brendosta::ui

@@ -27,10 +27,16 @@ inline constexpr std::size_t kControlReadBuffer = 8192;
 inline constexpr std::size_t kMaxControlRequests = 8;
 inline constexpr std::size_t kMaxControlConnections = 64;
 inline constexpr std::chrono::milliseconds kControlTimeout{60'000};
+// A plug-in run's client is answered when the run ends, or at this time with the run's id: before the
+// control time-out above and before the 60 s most MCP clients give a call.
+inline constexpr std::chrono::milliseconds kPluginRunAnswerWait{50'000};
 
 inline constexpr std::string_view kControlTimeoutText =
     "timed out waiting for the UI: screenshots and input need the Pelto window on screen (is it minimised "
     "or covered?)";
+// The same time-out while the window goes on drawing frames: it is not hidden, the request is slow.
+inline constexpr std::string_view kControlUnansweredText =
+    "timed out waiting for the UI: the window is drawing, but the request was not answered within 60 s";
 inline constexpr std::string_view kControlQueueFullText = "control request queue is full";
 inline constexpr std::string_view kControlTooLargeText = "message too large";
 inline constexpr std::string_view kControlTooManyText = "too many connections";

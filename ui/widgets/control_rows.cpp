@@ -91,7 +91,11 @@ void caption_row(ui_support::Ui& ui, std::string_view first, std::string_view se
     // on hover.
     const auto draw = [&](std::string_view text, float x, float width, std::size_t index) {
         if (text.empty()) return;
-        const auto g = elided_galley(ui, text, kUiFontSize, std::max(width, 0.0f));
+        // A longer word ("გაუმჭვირვალობა") is set a little smaller before it is cut.
+        float size = kUiFontSize;
+        while (size > kUiFontSize - 1.5f && ui.text(text, size)->width > width)
+            size -= 0.5f;
+        const auto g = elided_galley(ui, text, size, std::max(width, 0.0f));
         const float y = (r.y0 + r.y1) / 2 - g->height / 2;
         ui.painter().galley(g, {x, y}, t[6]);
         if (g->key.text == text) return;

@@ -95,10 +95,18 @@ void dialog_scroll_area(ui_support::Ui& ui, WidgetId id, float width, float max_
 
 Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float column) {
     const auto& t = ui.tokens();
-    const Rect r = ui.allocate(width, kControlHeight + 4);
-    const std::string shown = elide_text_to_width(ui, label, kUiFontSize, column - 8);
-    const auto g = ui.text(shown, kUiFontSize);
-    const float cy = r.y0 + kControlHeight / 2;
+    // A label longer than its column wraps in it (at most two lines), and the row grows to hold them.
+    const float room = std::max(column - 8, 1.0f);
+    const auto one_line = ui.text(label, kUiFontSize);
+    const bool wraps = one_line->width > room;
+    const auto wrapped = wraps ? ui.galleys().get(label, kUiFontSize, t[5], room, ui.ppp()) : one_line;
+    const bool two_lines = wraps && wrapped->height <= 2.5f * one_line->height;
+    const Rect r = ui.allocate(
+        width, two_lines ? std::max(kControlHeight + 4, wrapped->height + 6) : kControlHeight + 4);
+    const std::string shown =
+        two_lines ? std::string(label) : elide_text_to_width(ui, label, kUiFontSize, room);
+    const auto g = two_lines ? wrapped : ui.text(shown, kUiFontSize);
+    const float cy = r.y0 + (two_lines ? (r.y1 - r.y0 - 4) : kControlHeight) / 2;
     ui.painter().galley(g, {r.x0, cy - g->height / 2}, t[5]);
     // A cut label shows whole while the pointer rests on it.
     if (shown != label) {
@@ -107,7 +115,8 @@ Rect labelled_row(ui_support::Ui& ui, std::string_view label, float width, float
                         ui_support::Sense::hover, false);
         if (over.hovered) ui.set_tooltip(over.id, label);
     }
-    return {r.x0 + column, r.y0, r.x1, r.y0 + kControlHeight};
+    const float field_y = two_lines ? cy - kControlHeight / 2 : r.y0;
+    return {r.x0 + column, field_y, r.x1, field_y + kControlHeight};
 }
 
 std::optional<double> dialog_number_field(ui_support::Ui& ui, WidgetId id, double value, Rect rect,

@@ -20,6 +20,21 @@ SpareNodes& spare_nodes(ui_support::WidgetMemory& memory) {
 
 const ui_support::WidgetId kTreeActive = ui_support::key_id("brendosta_a11y_tree_active");
 
+constexpr std::string_view kSpace = " \t\n\r\f\v";
+
+// A name holds the label alone: a tooltip's shortcut after two spaces ("Use as mask  Ctrl+Alt+M") is the
+// node's key binding, which a screen reader tells apart from the name.
+void take_shortcut_from_name(AccessNode& node) {
+    const std::size_t at = node.name.find("  ");
+    if (at == std::string::npos) return;
+    const std::size_t from = node.name.find_first_not_of(kSpace, at);
+    if (from == std::string::npos) return;
+    const std::size_t to = node.name.find_last_not_of(kSpace);
+    if (node.shortcut.empty()) node.shortcut = node.name.substr(from, to - from + 1);
+    const std::size_t end = node.name.find_last_not_of(kSpace, at);
+    node.name.resize(end == std::string::npos ? 0 : end + 1);
+}
+
 }  // namespace
 
 void set_access_tree_active(ui_support::WidgetMemory& memory, bool active) {
@@ -63,7 +78,10 @@ void name_by_tooltip(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppo
     auto& nodes = accessibility_frame(ui.memory()).nodes;
     if (const auto it = nodes.find(id); it != nodes.end()) {
         // A node that only repeats its value (a drop-down showing its choice) takes the tooltip's name.
-        if (it->second.name.empty() || it->second.name == it->second.value) it->second.name = tooltip;
+        if (it->second.name.empty() || it->second.name == it->second.value) {
+            it->second.name = tooltip;
+            take_shortcut_from_name(it->second);
+        }
         return;
     }
     record_node(ui.memory(), id,
@@ -71,6 +89,7 @@ void name_by_tooltip(ui_support::Ui& ui, ui_support::WidgetId id, const ui_suppo
 }
 
 void record_node(ui_support::WidgetMemory& memory, ui_support::WidgetId id, AccessNode node) {
+    take_shortcut_from_name(node);
     auto& nodes = accessibility_frame(memory).nodes;
     const auto at = nodes.lower_bound(id);
     if (at != nodes.end() && at->first == id) {

@@ -70,7 +70,16 @@ std::string elide_wrapped_text(ui_support::Ui& ui, std::string_view text, float 
     std::u32string rest = chars.substr(std::min<std::size_t>(lines[max_lines - 1].char_start, chars.size()));
     std::replace_if(
         rest.begin(), rest.end(), [](char32_t c) { return c == U'\n' || c == U'\r'; }, U' ');
-    return out + elide_text_to_width(ui, base::encode_utf8(rest), size, width);
+    // The cut line with its "…" must not wrap again when laid out: cut it shorter until it does not.
+    const std::string last = base::encode_utf8(rest);
+    std::string shown;
+    for (float room = width; room > 8; room -= 8) {
+        shown = out + elide_text_to_width(ui, last, size, room);
+        const ui_support::SharedGalley laid =
+            ui.text(shown, size, ui_support::FontFamily::proportional, width);
+        if (!laid->layout || laid->layout->lines.size() <= max_lines) break;
+    }
+    return shown;
 }
 
 namespace {
@@ -270,10 +279,14 @@ Response text_button_at(ui_support::Ui& ui, ui_support::WidgetId id, Rect r, std
 bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std::string_view label,
                   std::optional<float> width) {
     const auto& t = ui.tokens();
+    // The label reads to the edge of what is left of the row, cut there (whole in its tooltip).
+    const float room = std::max((width ? *width : ui.available_width()) - 22, 1.0f);
     const Rect r = ui.allocate(width ? *width : std::min(ui.available_width(), 200.0f), kControlHeight);
     const Response resp = ui.interact(id, r, Sense::click);
     record_node(ui.memory(), id,
                 AccessNode{AccessRole::checkbox, std::string(label), checked ? "on" : "off", {}, {}, r});
+    const std::string shown = elide_text_to_width(ui, label, kUiFontSize, room);
+    if (resp.hovered && shown != label) ui.set_tooltip(id, label);
     const float cy = (r.y0 + r.y1) / 2;
     const Rect box{r.x0, cy - 7, r.x0 + 14, cy + 7};
     if (checked) {
@@ -283,7 +296,7 @@ bool checkbox_row(ui_support::Ui& ui, ui_support::WidgetId id, bool checked, std
     } else {
         ui.painter().stroke_rect(box, resp.hovered ? t[13] : t[4], 3, 1);
     }
-    draw_centred_v(ui, ui.text(label, kUiFontSize), r.x0 + 22, r, t[5]);
+    draw_centred_v(ui, ui.text(shown, kUiFontSize), r.x0 + 22, r, t[5]);
     return resp.clicked;
 }
 

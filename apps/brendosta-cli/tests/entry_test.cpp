@@ -102,6 +102,33 @@ TEST(CliEntry, HelpAndVersionIgnoreLaterArguments) {
     }
 }
 
+// `<subcommand> --help` prints that subcommand's usage, continued lines included, and runs nothing.
+TEST(CliEntry, ASubcommandsHelpPrintsItsUsageAndExitsZero) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;
+    };
+    const Case cases[] = {
+        {{"run", "--help"}, "  brendosta-cli run <script.json|script.jsonl> [--in <file>] [--out <file>]\n"},
+        {{"info", "missing.pelto", "-h"}, "  brendosta-cli info <file> [--json]\n"},
+        {{"export", "--help"},
+         "  brendosta-cli export <file> -o <out> [--format png|jpg|svg|webp|pdf|fig] [--scale N] [--page "
+         "NAME] "
+         "[--node ID|NAME]\n                          [--bleed LENGTH] [--crop-marks] [--bleed-marks] "
+         "[--cmyk]\n"},
+        {{"plugin", "--help"},
+         "  brendosta-cli plugin publish <folder> --server ws://host:port/[?key=KEY]\n"},
+    };
+    for (const Case& c : cases) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.code, 0u) << c.args[0];
+        EXPECT_EQ(r.out, "USAGE:\n" + c.usage + "\nSee docs/cli.md.\n");
+        EXPECT_EQ(r.err, "");
+    }
+    // A name that is no subcommand stays a usage error.
+    EXPECT_EQ(run({"frobnicate", "--help"}).code, 2u);
+}
+
 TEST(CliEntry, FontSwitchIsDroppedWherEverItStands) {
     auto split = split_font_switch(std::vector<std::string>{"render", "f", "--no-system-fonts", "-o",
                                                             "--no-system-fonts", "x", "--No-System-Fonts"});

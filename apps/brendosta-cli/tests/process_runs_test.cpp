@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,7 +15,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +25,12 @@
 #include "apps/brendosta-cli/fixtures.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "base/tests/file_size_limit.h"
+#include "format/native_archive.h"
 #include "format/zip.h"
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "model/node.h"
+#include "platform/file_lock.h"
 
 extern char** environ;
 
@@ -192,9 +198,9 @@ TEST(CliProcess, AnIndexRepeatingOneEntryIsReadAsFarAsTheLimitAndToldInOneNote) 
 
     write_text(dir.file("nothing.json"), "[]");
     const std::vector<std::string> want{
-        "note: 99 versions with an invalid id were skipped",
+        "note: 99 versions with a repeated id were skipped",
         "note: only the first 100 versions were kept",
-        "note: 99 branches with an invalid id were skipped",
+        "note: 99 branches with a repeated id were skipped",
         "note: only the first 100 branches were kept",
     };
     const std::vector<std::vector<std::string>> commands{
@@ -245,10 +251,11 @@ TEST(CliProcess, UnknownParametersAreToldAndTheStepStillRuns) {
     Finished ran = run_cli(dir, {"run", dir.file("s.json")});
     ASSERT_EQ(ran.code, 0) << ran.err;
     EXPECT_NE(
-        ran.err.find("note: step 0: file.newFromTemplate has no parameter `id` (it takes template, name)\n"),
+        ran.err.find(
+            "note: step 1 of 2: file.newFromTemplate has no parameter `id` (it takes template, name)\n"),
         std::string::npos)
         << ran.err;
-    EXPECT_EQ(ran.err.find("step 1"), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("step 2"), std::string::npos) << ran.err;
 }
 
 // Keys the commands read, though their descriptions once left them out, draw no note.
@@ -287,6 +294,22 @@ TEST(CliProcess, AWrongKindOfPathIsNamedSo) {
     Finished info = run_cli(dir, {"info", dir.file("pipe")});
     EXPECT_EQ(info.code, 1);
     EXPECT_NE(info.err.find(dir.file("pipe") + " is not a regular file\n"), std::string::npos) << info.err;
+    // A Unix socket cannot even be opened: it is named by its kind all the same, as an input and a script.
+    const std::string socket_path = dir.file("sock");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"info", socket_path}, {"run", socket_path}}) {
+        Finished r = run_cli(dir, args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(socket_path + " is not a regular file\n"), std::string::npos) << r.err;
+    }
+    ::close(listener);
     Finished jpeg =
         run_cli(dir, {"export", dir.file("plan.pelto"), "-o", dir.file("card.jpeg"), "--format", "jpg"});
     EXPECT_EQ(jpeg.code, 0) << jpeg.err;
@@ -483,6 +506,40 @@ constexpr std::string_view kProbeManifest =
   "permissions": {"access": "write"},
   "commands": [{"id": "probe", "label": "Probe", "params": [{"name": "label", "label": "Label", "type": "text", "default": "x"}]}]})";
 
+// The example plug-in as the guide builds it: a size past its manifest's `max` is told with the value and
+// the bound, and a `fuel` too low to read the run's input is refused with the least that would do.
+TEST(CliProcess, AClampedPluginParameterIsToldAndTooLittleFuelIsRefused) {
+    if (std::system("command -v clang > /dev/null 2>&1 && command -v wasm-ld > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "clang or wasm-ld is not installed";
+    ScratchDir dir;
+    const fs::path plugin = dir.path() / "add-square";
+    fs::copy(fs::path(PELTO_EXAMPLES) / "plugins" / "add-square", plugin);
+    const std::string build = "clang --target=wasm32 -O2 -nostdlib -Wl,--no-entry " +
+                              (plugin / "add_square.c").string() + " -o " +
+                              (plugin / "add-square.wasm").string();
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    const auto script = [&](std::string_view run_params) {
+        return R"([{"command":"plugin.import","params":{"path":")" + plugin.string() +
+               R"("}},{"command":"plugin.run","params":{"id":"example.add-square",)" +
+               std::string(run_params) + "}}]";
+    };
+    write_text(dir.file("big.json"), script(R"("params":{"size":5000})"));
+    Finished big = run_cli(dir, {"run", dir.file("big.json")});
+    ASSERT_EQ(big.code, 0) << big.err;
+    EXPECT_NE(big.err.find("note: step 2 of 2: example.add-square `add`: `size` 5000 is above its max 4000, "
+                           "which is used instead\n"),
+              std::string::npos)
+        << big.err;
+    write_text(dir.file("starved.json"), script(R"("fuel":5000)"));
+    Finished starved = run_cli(dir, {"run", dir.file("starved.json")});
+    EXPECT_EQ(starved.code, 1);
+    const std::string refused =
+        "error: step 2 of 2 (`plugin.run`): invalid parameters for `plugin.run`: `fuel` "
+        "5000 is too low: a run needs at least ";
+    EXPECT_EQ(starved.err.rfind(refused, 0), 0u) << starved.err;
+    EXPECT_NE(starved.err.find(" to read its input\n"), std::string::npos) << starved.err;
+}
+
 // A misspelled parameter of the plug-in's own command and a misspelled key of a command it calls are
 // told: in the run's notes and in the reply the plug-in reads.
 TEST(CliProcess, PluginParameterMisspellingsAreTold) {
@@ -507,7 +564,7 @@ TEST(CliProcess, PluginParameterMisspellingsAreTold) {
     EXPECT_NE(ran.find(R"(\"kind\":\"file\")"), std::string::npos) << ran;
     EXPECT_EQ(ran.find(dir.path().string()), std::string::npos) << ran;
     EXPECT_EQ(ran.find(R"(\"path\")"), std::string::npos) << ran;
-    EXPECT_NE(r.err.find("note: step 1: test.probe `probe` has no parameter `lable` (it takes label)\n"),
+    EXPECT_NE(r.err.find("note: step 2 of 2: test.probe `probe` has no parameter `lable` (it takes label)\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find(R"("warnings":["frame.create has no parameter `widht` (it takes )"),
@@ -534,6 +591,162 @@ TEST(CliProcess, ExamplePluginBuildsImportsAndRuns) {
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(R"("logs":["created"])"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"("output":{)"), std::string::npos) << r.out;
+}
+
+std::set<std::string> entries_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// The names of the layers of the document in a .pelto file.
+std::multiset<std::string> layer_names(const std::string& path) {
+    std::multiset<std::string> names;
+    auto read = format::read_native_document(read_text(path));
+    if (!read) return names;
+    for (auto it = read->document.nodes.begin(); it != read->document.nodes.end(); ++it)
+        names.insert(it.value().name);
+    return names;
+}
+
+// Runs over one file at once: each writes only over the file it read, so every run that says `wrote` has
+// its layer in the file in the end and every other one is refused; never two writes from one reading.
+TEST(CliProcess, RunsOverOneFileAtOnceNeverLoseAWrittenEdit) {
+    for (const int count : {2, 4}) {
+        SCOPED_TRACE(std::to_string(count) + " runs");
+        ScratchDir dir;
+        const std::string f = dir.file("f.pelto");
+        write_text(f, *native_document_bytes(testing::small_document()));
+        std::vector<std::unique_ptr<ScratchDir>> streams;
+        std::vector<Process> runs;
+        for (int i = 0; i < count; ++i) {
+            const std::string script = dir.file("s" + std::to_string(i) + ".json");
+            write_text(script, R"([{"command":"node.create","params":{"type":"rectangle","name":"run )" +
+                                   std::to_string(i) + R"("}}])");
+            streams.push_back(std::make_unique<ScratchDir>());
+            runs.push_back(start_cli(*streams.back(), {"run", script, "--in", f, "--out", f}));
+        }
+        int wrote = 0;
+        std::vector<std::string> errors;
+        for (const Process& p : runs) {
+            const int status = wait_status(p);
+            errors.push_back(read_text(p.err_path));
+            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            EXPECT_EQ(ok, errors.back().find("wrote " + f) != std::string::npos) << errors.back();
+            wrote += ok;
+        }
+        const std::multiset<std::string> names = layer_names(f);
+        for (int i = 0; i < count; ++i) {
+            const std::string& err = errors[i];
+            const bool said_wrote = err.find("wrote " + f) != std::string::npos;
+            EXPECT_EQ(names.count("run " + std::to_string(i)), said_wrote ? 1u : 0u) << err;
+            if (!said_wrote) {
+                EXPECT_TRUE(err.find(f + " changed on disk since it was opened") != std::string::npos ||
+                            err.find(f + " is being written by another Pelto process") != std::string::npos)
+                    << err;
+            }
+        }
+        EXPECT_GE(wrote, 1);
+        EXPECT_EQ(entries_in(dir.path()).count("f.pelto.lock-brendosta"), 0u);
+    }
+}
+
+// A writer that finds another Pelto process writing the file waits a few seconds, then refuses and
+// leaves the file as the other one makes it.
+TEST(CliProcess, AFileAnotherPeltoProcessWritesIsRefused) {
+    ScratchDir dir;
+    const std::string f = dir.file("f.pelto"), src = dir.file("src.pelto");
+    const std::string old = *native_document_bytes(testing::small_document());
+    write_text(f, old);
+    write_text(src, old);
+    write_text(dir.file("s.json"), "[]");
+    auto folder = platform::open_folder(dir.path().string());
+    ASSERT_TRUE(folder);
+    auto held = platform::lock_for_writing_at(folder->get(), "f.pelto", std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    const std::vector<std::vector<std::string>> writers{{"run", dir.file("s.json"), "--in", f, "--out", f},
+                                                        {"convert", src, f}};
+    for (const auto& args : writers) {
+        SCOPED_TRACE(args[0]);
+        Finished r = run_cli(dir, args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(f + " is being written by another Pelto process\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
+        EXPECT_EQ(read_text(f), old);
+    }
+    held->release();
+    EXPECT_EQ(run_cli(dir, writers[0]).code, 0);
+}
+
+// Outputs through links: a symbolic link stays and its file takes the document (one that leads nowhere
+// gets its file); a file with other hard links is refused, so that no name is left with the old one.
+TEST(CliProcess, OutputsFollowSymbolicLinksAndRefuseToSplitHardLinks) {
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "real");
+    const std::string old = *native_document_bytes(testing::small_document());
+    write_text(dir.file("src.pelto"), old);
+    write_text(dir.file("add.json"),
+               R"([{"command":"node.create","params":{"type":"rectangle","name":"added"}}])");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> args;
+        std::string written;  // the file that must hold the new document; empty: refused
+        std::string kept_link;
+    };
+    const std::string real = dir.file("real/doc.pelto"), hard = dir.file("hard.pelto");
+    const std::vector<Case> cases{
+        {"run --in link --out link",
+         [&] {
+             write_text(real, old);
+             fs::create_symlink("real/doc.pelto", dir.path() / "link.pelto");
+         },
+         {"run", dir.file("add.json"), "--in", dir.file("link.pelto"), "--out", dir.file("link.pelto")},
+         real,
+         dir.file("link.pelto")},
+        {"convert to a link",
+         [&] { fs::create_symlink(real, dir.path() / "abs.pelto"); },
+         {"convert", dir.file("src.pelto"), dir.file("abs.pelto")},
+         real,
+         dir.file("abs.pelto")},
+        {"run --out a dangling link",
+         [&] { fs::create_symlink("real/new.pelto", dir.path() / "dangling.pelto"); },
+         {"run", dir.file("add.json"), "--in", dir.file("src.pelto"), "--out", dir.file("dangling.pelto")},
+         dir.file("real/new.pelto"),
+         dir.file("dangling.pelto")},
+        {"run --out a hard link",
+         [&] {
+             write_text(hard, old);
+             fs::create_hard_link(hard, dir.path() / "hard-too.pelto");
+         },
+         {"run", dir.file("add.json"), "--in", dir.file("src.pelto"), "--out", hard},
+         "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        Finished r = run_cli(dir, c.args);
+        if (c.written.empty()) {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(
+                r.err.find(hard +
+                           " has other hard links: a save would part it from them, so nothing was written"),
+                std::string::npos)
+                << r.err;
+            EXPECT_EQ(read_text(hard), old);
+            EXPECT_EQ(read_text(dir.file("hard-too.pelto")), old);
+            continue;
+        }
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(c.kept_link));
+        // The runs add a layer; the convert writes the source as it is, over what the first run wrote.
+        EXPECT_EQ(layer_names(c.written).count("added"), c.args[0] == "run" ? 1u : 0u);
+        EXPECT_TRUE(format::read_native_document(read_text(c.written)));
+    }
+    for (const std::string& name : entries_in(dir.path() / "real"))
+        EXPECT_TRUE(name == "doc.pelto" || name == "new.pelto") << name << " left beside them";
 }
 
 }  // namespace

@@ -149,7 +149,10 @@ TEST(CliRun, ScriptShapeErrorsStopBeforeAnythingRuns) {
         std::string message;
     };
     const Case cases[] = {
-        {"[{\"params\":{}}]", "step 0: `command` (a string) is required"},
+        {"[{\"command\":\"test.echo\"},{\"params\":{}}]", "step 2 of 2: `command` (a string) is required"},
+        // Empty, or only blank and comment lines: not JSON, not the empty script.
+        {"", "not JSON: it holds no step (the empty script is [])"},
+        {"\n  \n// later\n", "not JSON: it holds no step (the empty script is [])"},
         {"{\"commands\":{}}", "`commands` must be an array"},
         {"42", "a script is an array of {\"command\", \"params\"} objects"},
         {"{\"command\":\"test.echo\"}\n\n// c\n{\"command\":\"test.echo\"}\n{oops\n", "line 5: "},
@@ -176,7 +179,6 @@ TEST(CliRun, ScriptFormsAndEmptyParams) {
     EXPECT_EQ(parse_script_steps(R"({"commands":[{"command":"a","params":null},{"command":"b"}]})")->size(),
               2u);
     EXPECT_TRUE(parse_script_steps("[]")->empty());
-    EXPECT_TRUE(parse_script_steps("")->empty());  // no lines, no steps
     auto lines = parse_json_lines("1\n\n2\r\n//x\n");
     EXPECT_EQ(*lines, (std::vector<json::Json>{1, 2}));
 }

@@ -184,6 +184,11 @@ TEST(ControlServer, AnUnansweredRequestTimesOutAndTheConnectionGoesOn) {
         ASSERT_EQ(s.ui.queue->requests.size(), 1u);
         EXPECT_TRUE(s.ui.queue->requests[0].abandoned());
     }
+    // While the window goes on drawing frames, the time-out does not blame a hidden window.
+    s.ui.slot->frame_drawn();
+    c.send("{\"id\":9,\"method\":\"echo\"}\n");
+    EXPECT_EQ(c.line(),
+              "{\"error\":\"" + std::string(ui::kControlUnansweredText) + "\",\"id\":9,\"ok\":false}");
     s.ui.serving.store(true);
     c.send("{\"id\":8,\"method\":\"echo\"}\n");
     EXPECT_EQ(c.line(), "{\"id\":8,\"ok\":true,\"result\":{}}");

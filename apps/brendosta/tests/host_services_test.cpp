@@ -28,6 +28,9 @@ TEST(HostServices, DialogFiltersByKindAndList) {
     EXPECT_EQ(dialog_filters(HostDialog::open, {"pelto", "fig"}),
               (std::vector<DialogFilter>{{"Supported files", {"pelto", "fig"}}}));
     EXPECT_TRUE(dialog_filters(HostDialog::folder, {"x"}).empty());
+    // A whole file name marks the folders the editor's own dialog takes; no dialog filters by it.
+    EXPECT_EQ(dialog_filters(HostDialog::open, {"json", "brendosta-plugin.json"}),
+              (std::vector<DialogFilter>{{"Supported files", {"json"}}}));
     EXPECT_EQ(zenity_arguments(HostDialog::save, "Save as", "Plan.pelto", {"pelto", "fig"}),
               (Strings{"--file-selection", "--title=Save as", "--save", "--confirm-overwrite",
                        "--filename=Plan.pelto", "--file-filter=Pelto (.pelto) | *.pelto",

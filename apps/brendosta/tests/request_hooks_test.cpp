@@ -75,8 +75,9 @@ TEST(RequestHooks, TheFileEntriesOpenTheirDialogsFieldsAndForms) {
     app.pending_dialog.reset();
     EXPECT_TRUE(ui::dispatch_ui_command(app, "plugin.import"));
     app.pending_dialog.reset();
-    EXPECT_EQ(dialogs, (std::vector<std::string>{"save Export Untitled.pdf",
-                                                 "pick Import plugin from manifest json"}));
+    EXPECT_EQ(dialogs,
+              (std::vector<std::string>{"save Export Untitled.pdf",
+                                        "pick Import plugin from manifest json,brendosta-plugin.json"}));
 
     app.left_tab = ui::LeftTab::assets;
     app.left_collapsed = true;

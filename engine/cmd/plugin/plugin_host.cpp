@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/same_text.h"
 #include "base/unicode.h"
+#include "base/work_meter.h"
 #include "engine/cmd/plugin/session_frame.h"
 #include "engine/dispatcher.h"
 #include "engine/history.h"
@@ -85,6 +86,33 @@ bool valid_setting_key(std::string_view key) {
         if (!c || is_control(*c) || ++count > kMaxSettingKeyChars) return false;
     }
     return true;
+}
+
+// About the length of the value written compactly, without writing it: what a result costs to build
+// and hand over, whether or not the module reads it.
+std::uint64_t written_size(const json::Json& value) {
+    std::uint64_t size = 0;
+    std::vector<const json::Json*> todo{&value};
+    while (!todo.empty()) {
+        const json::Json* v = todo.back();
+        todo.pop_back();
+        if (v->is_string()) {
+            size += v->get_ref<const std::string&>().size() + 2;
+        } else if (v->is_array()) {
+            size += 2 + v->size();
+            for (const json::Json& item : *v)
+                todo.push_back(&item);
+        } else if (v->is_object()) {
+            size += 2;
+            for (const auto& [key, member] : v->get_ref<const json::Json::object_t&>()) {
+                size += key.size() + 4;
+                todo.push_back(&member);
+            }
+        } else {
+            size += v->is_number() ? 8 : 4;
+        }
+    }
+    return size;
 }
 
 }  // namespace
@@ -187,6 +215,16 @@ int EnginePluginHost::host_call_into(std::string_view id, std::string_view param
 
 int EnginePluginHost::host_call_held(std::string_view id, std::string_view params_text, std::string& reply,
                                      bool& held) {
+    const std::uint64_t touched_before = base::records_touched();
+    const int status = charged_call(id, params_text, reply, held);
+    const std::uint64_t touched = base::records_touched() - touched_before;
+    const std::uint64_t result_bytes = held ? written_size(held_reply_) : reply.size();
+    call_fuel_ = touched * kFuelPerRecordTouched + result_bytes * kFuelPerResultByte;
+    return status;
+}
+
+int EnginePluginHost::charged_call(std::string_view id, std::string_view params_text, std::string& reply,
+                                   bool& held) {
     held = false;
     // A command off the plug-ins' list is refused whatever its parameters hold.
     if (!rules_ || !base::same_text(rules_->id, id)) rules_ = call_rules(s_, manifest_, id);

@@ -4,6 +4,7 @@
 // thread, with the module suspended whenever one of these runs.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@ namespace brendosta::engine {
 inline constexpr std::size_t kMaxSettingKeyChars = 128;
 inline constexpr std::size_t kMaxPluginSettingsBytes = 65536;
 inline constexpr std::size_t kWidgetDataDepth = 64;
+
+// What a plug-in's `call` costs beyond the fixed charge of every host call, so that the fuel bounds a
+// run's time whatever it calls: each record of the document (a layer, a style, a variable, …) the
+// command looked up, walked past or wrote, and each byte of its result, whether or not the module reads
+// it. Set so that the default budget lasts no longer on a loop of slow commands than on a loop of
+// instructions.
+inline constexpr std::uint64_t kFuelPerRecordTouched = 60;
+inline constexpr std::uint64_t kFuelPerResultByte = 3;
 
 // A `pluginData` object with a key of the widget layers' own, anywhere within 64 levels of the value.
 bool touches_widget_data(const json::Json& value);
@@ -63,11 +72,14 @@ class EnginePluginHost final : public plugin::PluginHost {
     std::optional<std::string> host_get_setting(std::string_view key) override;
     tl::expected<void, std::string> host_put_setting(std::string_view key,
                                                      std::optional<std::string_view> value) override;
+    std::uint64_t last_call_fuel() const override { return call_fuel_; }
     bool slice_over() override { return slice_end_ && std::chrono::steady_clock::now() >= *slice_end_; }
     // When the slice under way is to end; none while the run goes on in one piece.
     void set_slice_end(std::optional<std::chrono::steady_clock::time_point> end) { slice_end_ = end; }
 
   private:
+    // The call itself, whose work host_call_held weighs.
+    int charged_call(std::string_view id, std::string_view params, std::string& reply, bool& held);
     // Runs the call with its parameters, read into `owned` (handed over) or none (an empty object); a
     // success's result is kept in held_reply_.
     int run_call(std::string_view id, const json::Json& params, json::Json* owned, std::string& reply,
@@ -78,6 +90,7 @@ class EnginePluginHost final : public plugin::PluginHost {
     std::optional<CallRules> rules_;  // of the last command called
     SessionFrame::Room frame_room_;   // the captures of one call, reused by the next
     json::Json held_reply_;           // the result of the last call that succeeded
+    std::uint64_t call_fuel_ = 0;     // what the last call's work costs
     std::optional<std::chrono::steady_clock::time_point> slice_end_;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/params/params.h"
 #include "engine/session.h"
 #include "engine/ui_requests.h"
+#include "json/print.h"
 #include "plugin/sandbox.h"
 #include "plugin/validation.h"
 
@@ -117,6 +118,12 @@ CommandResult plugin_remove(Session& s, const json::Json& params) {
 }
 
 CommandResult plugin_run(Session& s, const json::Json& params) {
+    // Only the editor answers a client before its run ends; here every run has ended by its answer.
+    if (const json::Json* run = param_value(params, "run"))
+        return unavailable(kRun, fmt::format("no plug-in run `{}` is going on: here a run ends before it is "
+                                             "answered",
+                                             run->is_string() ? run->get_ref<const std::string&>()
+                                                              : json::json_to_compact_text(*run)));
     auto id = text_param(params, "id");
     if (!id) return invalid_params(kRun, "`id` required (see plugin.list)");
     auto command = text_param(params, "command");
@@ -169,7 +176,8 @@ std::vector<CommandRecord> plugin_commands() {
         {"plugin.remove", "Remove plugin", "{id}", plugin_remove, false},
         {"plugin.run", "Run plugin",
          "{id, command? (default: the first), params? (the command's parameters), fuel? (lower instruction "
-         "budget)} one undo step → {output, logs, calls, fuel, panel}",
+         "budget), run? (in the editor: the id of a run said to be still running, to wait for its end)} one "
+         "undo step → {output, logs, calls, fuel, panel}",
          plugin_run, false},
         {"plugin.ui", "Plugin panel",
          "{id?} → plugin id's open panel (without id: the one opened last) {plugin, command, title, "

@@ -376,6 +376,12 @@ EngineResult<std::shared_ptr<PluginRunInProgress>> prepare_installed_run(
     limits.fuel = plugin_fuel(fuel);
     auto run = std::make_shared<PluginRunInProgress>();
     run->input = plugin_run_input(s, manifest->api, command->id, nullptr, *resolved, nullptr);
+    // Less than `reply_len` and `reply_read` of the input take could only end in running out.
+    const std::uint64_t needed = 2 * limits.fuel_per_host_call + run->input.size();
+    if (fuel && limits.fuel < needed)
+        return tl::unexpected(EngineError(InvalidParams{
+            std::string(kRun), fmt::format("`fuel` {} is too low: a run needs at least {} to read its input",
+                                           base::format_positional(*fuel), needed)}));
     s.last_plugin_run = LastPluginRun{std::string(id), command->id, *resolved};
     run->label = plugin_undo_label(*manifest, *command);
     run->command = command->id;

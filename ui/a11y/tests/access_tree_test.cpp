@@ -1,3 +1,4 @@
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -388,6 +389,44 @@ TEST(WindowAccessTrees, ReusedFramesServeWhatAFreshBuildServes) {
             EXPECT_TRUE(row->second.disabled) << "frame " << i;
         }
     }
+}
+
+// A name holds the label alone, however a widget gave it: a tooltip, a plain button or an icon node
+// with its shortcut after two spaces is served by its label, and the shortcut as the action's key binding.
+TEST(WindowAccessTrees, NamesHoldTheLabelAndTheShortcutIsTheKeyBinding) {
+    testing::HeadlessUi h(400, 300);
+    set_access_tree_active(h.memory, true);
+    set_focus(h.memory, "plain");
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    // The keyboard's targets, which a tooltip names, are kept.
+    ui_support::focus_targets(h.memory).rotate();
+    const auto frame = [&](ui_support::Ui& ui) {
+        start_accessibility_frame(ui.memory());
+        start_access_frame(ui.memory());
+        const auto at = [&](const char* key) {
+            return ui.interact(ui_support::key_id(key), ui.allocate(80, 20), ui_support::Sense::click);
+        };
+        const Response mask = at("mask");
+        name_by_tooltip(ui, mask.id, mask, "Als Maske verwenden  Ctrl+Alt+M");
+        const Response icon = at("icon");
+        record_node(
+            ui.memory(), icon.id,
+            AccessNode{AccessRole::button, "Komponente erstellen  Ctrl+Alt+K", {}, {}, {}, icon.rect});
+        a11y_button(ui, at("plain"), "Gruppieren  Ctrl+G");
+        // Two spaces and nothing after them: no shortcut, the name as given.
+        a11y_button(ui, at("spaced"), "Zoom  ");
+    };
+    h.frame(frame);
+    EXPECT_EQ(focused_control_label(h.memory), "Gruppieren");
+    WindowAccessTrees trees;
+    trees.frame_end(app, h.memory, "Doc", 1);
+    std::map<std::string, std::string> served;  // name -> key binding
+    for (const platform::AtspiNode& n : trees.snapshot().nodes)
+        if (n.actionable) served[n.name] = n.shortcut;
+    EXPECT_EQ(served, (std::map<std::string, std::string>{{"Als Maske verwenden", "Ctrl+Alt+M"},
+                                                          {"Komponente erstellen", "Ctrl+Alt+K"},
+                                                          {"Gruppieren", "Ctrl+G"},
+                                                          {"Zoom  ", ""}}));
 }
 
 }  // namespace

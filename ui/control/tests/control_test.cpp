@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "base/base64.h"
+#include "engine/cmd/plugin/plugin_run.h"
+#include "engine/dispatcher.h"
 #include "engine/ui_requests.h"
 #include "json/print.h"
 #include "model/document.h"
 #include "model/tree.h"
 #include "render/codecs/image_encoders.h"
 #include "ui/control/control_pump.h"
+#include "ui/state/async_commands.h"
 
 namespace brendosta::ui {
 namespace {
@@ -66,6 +71,71 @@ TEST(ControlMethods, UnknownMethodsAndRequiredParameters) {
     EXPECT_EQ(ui_control(app, "window.focus", {}).error(), "`id` required");
     EXPECT_EQ(ui_control(app, "window.focus", json::Json{{"id", 4}}).error(), "no window 4");
     EXPECT_EQ(ui_control(app, "window.new", json::Json{{"index", 9}}).error(), "no open file 9");
+}
+
+// A client's plug-in run that outlasts its wait is told it goes on, with an id; asking with the id waits
+// for the same run's end, and once it ended answers that end again, never starting another run.
+TEST(ControlMethods, APluginRunPastItsWaitGivesAnIdThatWaitsForTheSameRun) {
+    std::ifstream in(std::string(PELTO_WASM_FIXTURES) + "/change_then_loop.wasm", std::ios::binary);
+    const std::string wasm{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(wasm.empty());
+    AppState app = app_with_document();
+    const json::Json manifest{
+        {"api", 1u},         {"commands", json::Json::array({json::Json{{"id", "go"}, {"label", "Go"}}})},
+        {"id", "t.spin"},    {"main", "change_then_loop.wasm"},
+        {"name", "Spinner"}, {"permissions", json::Json{{"access", "write"}}}};
+    ASSERT_TRUE(
+        engine::execute_command(app.session, "plugin.import",
+                                json::Json{{"manifest", manifest}, {"wasm", base::base64_encode(wasm)}}));
+    app.plugin_run_answer_wait = std::chrono::milliseconds(0);
+    const auto execute = [](json::Json params) {
+        return request("engine.execute",
+                       json::Json{{"command", "plugin.run"}, {"params", std::move(params)}});
+    };
+
+    Sent first = execute(json::Json{{"id", "t.spin"}, {"fuel", 30000000}});
+    answer_control_request(app, first.request);
+    ASSERT_TRUE(app.session.plugin_run);
+    EXPECT_FALSE(reply_of(first));
+    deliver_finished_commands(app, nullptr);
+    auto told = reply_of(first);
+    ASSERT_TRUE(told && told->outcome) << (told ? told->outcome.error() : "no answer");
+    EXPECT_EQ((*told->outcome)["running"], true);
+    ASSERT_TRUE((*told->outcome)["run"].is_string());
+    const std::string id = (*told->outcome)["run"].get<std::string>();
+    EXPECT_EQ((*told->outcome)["message"], "Spinner is still running: `plugin.run` with {\"run\": \"" + id +
+                                               "\"} waits for its end without starting it again");
+
+    // Asked again by its id: the same run, which the client waits for.
+    const engine::PluginRunInProgress* running = app.session.plugin_run.get();
+    Sent again = execute(json::Json{{"id", "t.spin"}, {"run", id}});
+    answer_control_request(app, again.request);
+    EXPECT_EQ(app.session.plugin_run.get(), running);
+    EXPECT_FALSE(reply_of(again));
+    while (engine::step_plugin_run(app.session, engine::kPluginSliceEachFrame)) {
+    }
+    deliver_finished_commands(app, nullptr);
+    const std::string spent = "Spinner: the plugin ran out of its instruction budget (an endless loop?)";
+    auto ended = reply_of(again);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->outcome, ControlOutcome(tl::unexpected(spent)));
+
+    // After its end the id answers that end, and starts nothing; one never given is told so.
+    Sent late = execute(json::Json{{"id", "t.spin"}, {"run", id}});
+    answer_control_request(app, late.request);
+    EXPECT_FALSE(app.session.plugin_run);
+    auto kept = reply_of(late);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->outcome, ControlOutcome(tl::unexpected(spent)));
+    Sent unknown = execute(json::Json{{"id", "t.spin"}, {"run", "0-1"}});
+    answer_control_request(app, unknown.request);
+    EXPECT_FALSE(app.session.plugin_run);
+    auto refused = reply_of(unknown);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(
+        refused->outcome,
+        ControlOutcome(tl::unexpected(std::string("no plug-in run `0-1` is going on or has ended lately (the "
+                                                  "editor keeps the ends of the last 16)"))));
 }
 
 TEST(ControlMethods, WindowNewAndFocusAtTheirBounds) {

@@ -36,7 +36,8 @@ TEST(FileMenu, EachFileEntryOpensItsDialog) {
         {"file.saveAs", {"save", "Save as", "Untitled.pelto", kSaveAsExtensions}},
         {"file.save", {"save", "Save as", "Untitled.pelto", kSaveAsExtensions}},  // no file yet
         {"file.exportFramesPdf", {"save", "Export", "Untitled.pdf", {"pdf"}}},
-        {"plugin.import", {"one", "Import plugin from manifest", "", {"json"}}},
+        // The manifest, or a folder holding one.
+        {"plugin.import", {"one", "Import plugin from manifest", "", {"json", "brendosta-plugin.json"}}},
     };
     for (const Case& c : cases) {
         AppState app = app_state_new(engine::Session{}, PlatformServices{});

@@ -95,6 +95,54 @@ TEST(PathDialog, ListsFoldersFirstThenTheFilesOfTheChosenType) {
     EXPECT_EQ(d.name, "Untitled.svg") << "the name follows the type";
 }
 
+// Opening with a marker file: a folder holding it is the answer, whether Open is pressed on it, inside it
+// with nothing chosen, or its path is typed; a folder without it is entered, and without a marker every
+// folder is.
+TEST(PathDialog, AFolderHoldingTheMarkerFileIsChosenAsItIs) {
+    const Folder f("marker");
+    std::ofstream(f.root / "alpha" / "brendosta-plugin.json") << "{}";
+    const std::vector<PathFilter> json{{"Supported files", {"json"}}};
+    const auto marked = [&] {
+        PathDialog d = dialog(DialogKind::open_one, f, json);
+        d.folder_marker = "brendosta-plugin.json";
+        return d;
+    };
+    const auto row = [](const PathDialog& d, std::string_view name) {
+        for (std::size_t i = 0; i < d.entries.size(); ++i)
+            if (d.entries[i].name == name) return i;
+        return d.entries.size();
+    };
+    PathDialog on = marked();
+    select_entry(on, row(on, "alpha"));
+    confirm_path_dialog(on);
+    EXPECT_EQ(on.answer, Strings{f.path("alpha")});
+
+    PathDialog inside = marked();
+    activate_entry(inside, row(inside, "alpha"));
+    EXPECT_EQ(inside.folder, f.path("alpha")) << "a double click still enters it, to show its manifest";
+    EXPECT_FALSE(inside.answer);
+    inside.selected.reset();
+    confirm_path_dialog(inside);
+    EXPECT_EQ(inside.answer, Strings{f.path("alpha")});
+
+    PathDialog typed = marked();
+    typed.location = f.path("alpha");
+    confirm_path_dialog(typed);
+    EXPECT_EQ(typed.answer, Strings{f.path("alpha")});
+
+    PathDialog other = marked();
+    select_entry(other, row(other, "Beta"));
+    confirm_path_dialog(other);
+    EXPECT_FALSE(other.answer);
+    EXPECT_EQ(other.folder, f.path("Beta"));
+
+    PathDialog plain = dialog(DialogKind::open_one, f, json);
+    select_entry(plain, row(plain, "alpha"));
+    confirm_path_dialog(plain);
+    EXPECT_FALSE(plain.answer);
+    EXPECT_EQ(plain.folder, f.path("alpha"));
+}
+
 TEST(PathDialog, NamesSortByTheirNumbersAndWithoutCase) {
     const Folder f("natural");
     for (const char* n :

@@ -242,10 +242,13 @@ void annotations_section(AppState& app, Ui& ui, const model::Document& doc, mode
         if (pin) command = annotation_pin_command(layer, a.index, stored, *pin);
         ui.allocate(ui.available_width(), 6);
     }
-    if (m->add_field)
-        if (auto text = rows_text_area(ui, layer_key("annot_new", layer), "",
-                                       tr("Add an annotation for developers"), 1))
+    if (m->add_field) {
+        // Two lines where the hint would not fit on one ("Добавить аннотацию для разработчиков").
+        const std::string_view hint = tr("Add an annotation for developers");
+        const int rows = ui.text(hint, kUiFontSize)->width > ui.available_width() - 44 ? 2 : 1;
+        if (auto text = rows_text_area(ui, layer_key("annot_new", layer), "", hint, rows))
             if (auto c = add_annotation_command(layer, *text)) command = std::move(c);
+    }
     ui.allocate(ui.available_width(), 4);
     if (command) run_ui_command(app, command->id, command->params);
 }

@@ -32,6 +32,8 @@ InspectChoices inspect_choices(const ui_support::WidgetMemory& memory);
 
 void inspect_panel(AppState& app, ui_support::Ui& ui);
 
-void property_group_view(AppState& app, ui_support::Ui& ui, const engine::InspectSection& group);
+// `label_column`: the labels' width across the table (0: this section's own).
+void property_group_view(AppState& app, ui_support::Ui& ui, const engine::InspectSection& group,
+                         float label_column = 0);
 
 }  // namespace brendosta::ui

@@ -185,13 +185,14 @@ InspectChoices inspect_choices(const ui_support::WidgetMemory& memory) {
     return c;
 }
 
-void property_group_view(AppState& app, Ui& ui, const engine::InspectSection& group) {
+void property_group_view(AppState& app, Ui& ui, const engine::InspectSection& group, float label_column) {
     section_divider(ui);
     const Rect title = ui.allocate(ui.available_width(), 32);
     const auto g = ui.text(tr(group.title), 11, FontFamily::semibold);
     ui.painter().galley(g, {title.x0 + 16, centre_y(title) - g->height / 2}, ui.tokens()[5]);
+    if (label_column <= 0) label_column = copy_rows_label_column(ui, group.rows);
     for (const engine::InspectRow& row : group.rows)
-        copy_value_row(app, ui, row);
+        copy_value_row(app, ui, row, label_column);
     ui.allocate(ui.available_width(), 4);
 }
 
@@ -228,8 +229,14 @@ void inspect_panel(AppState& app, Ui& ui) {
                     [&] { color_format_menu(ui, kColorFormatKey); });
     ImGui::SetCursorScreenPos(ImVec2(format_row.x0 - 16, format_row.y1 + 4));
 
-    for (const engine::InspectSection& group : engine::layer_property_rows(doc, layer, choices.color_format))
-        property_group_view(app, ui, group);
+    // One label column for the whole table: its values line up from section to section.
+    const std::vector<engine::InspectSection> groups =
+        engine::layer_property_rows(doc, layer, choices.color_format);
+    float label_column = 0;
+    for (const engine::InspectSection& group : groups)
+        label_column = std::max(label_column, copy_rows_label_column(ui, group.rows));
+    for (const engine::InspectSection& group : groups)
+        property_group_view(app, ui, group, label_column);
     assets_section(app, ui, doc, selection);
     annotations_section(app, ui, doc, layer);
     std::optional<std::string> playground = component_playground(app, ui, layer, choices.language);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -605,8 +607,13 @@ void templates_page(AppState& app, Ui& ui) {
     std::array<std::string_view, 5> labels{};
     for (std::size_t i = 0; i < labels.size(); ++i)
         labels[i] = tr(kTemplateKindEntries[i]);
-    // min(5 × 124, the room) wide: the control takes its width from the room it is given.
-    const float kinds = std::min(5 * 124.0f, std::max(0.0f, row.x1 - (row.x0 + 280)));
+    // 5 × 124 wide, or wider where a language's longest kind needs it ("სოციალური და სლაიდები"), at most
+    // the room: the control takes its width from the room it is given.
+    float widest = 0;
+    for (std::string_view label : labels)
+        widest = std::max(widest, ui.text(label, kUiFontSize, ui_support::FontFamily::semibold)->width);
+    const float kinds =
+        std::min(std::max(5 * 124.0f, 5 * std::ceil(widest + 16)), std::max(0.0f, row.x1 - (row.x0 + 280)));
     ImGui::BeginChild("home_template_kinds", ImVec2(std::max(kinds, 1.0f), kControlHeight), false,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
     if (auto chosen = text_segmented_control(ui, key_id("home_template_kind"), labels,
@@ -659,7 +666,33 @@ void tips_panel(AppState& app, Ui& ui) {
     const auto& t = ui.tokens();
     space(ui, 28);
     const TipsLayout l = tips_layout(ui.available_width());
-    const Rect p = ui.allocate(l.width, l.height);
+    // Each tip's title and text wrap inside its cell; a row of cells is as tall as its tallest.
+    struct Cell {
+        ui_support::SharedGalley title, body;
+        std::optional<std::string> keys;
+        float body_y = 24;  // below the cell's top
+    };
+    std::vector<Cell> cells;
+    std::vector<float> row_heights((kGettingStartedTips.size() + l.columns - 1) / l.columns, 62.0f);
+    const float one_line = ui.text("Ag", 12, ui_support::FontFamily::semibold)->height;
+    for (std::size_t i = 0; i < kGettingStartedTips.size(); ++i) {
+        const GettingStartedTip& tip = kGettingStartedTips[i];
+        Cell c;
+        c.keys = tip_shortcut(tip.command);
+        const float keys_width = c.keys ? ui.text(*c.keys, 11)->width + 8 : 0.0f;
+        c.title = ui.galleys().get(tr(tip.title), 12, t[5], std::max(l.cell_width - 46 - keys_width, 1.0f),
+                                   ui.ppp(), ui_support::FontFamily::semibold);
+        c.body = ui.galleys().get(tr(tip.text), 11, t[6], std::max(l.cell_width - 46, 1.0f), ui.ppp(),
+                                  ui_support::FontFamily::proportional);
+        c.body_y = 24 + std::max(c.title->height - one_line, 0.0f);
+        float& row = row_heights[i / l.columns];
+        row = std::max(row, c.body_y + c.body->height + 10);
+        cells.push_back(std::move(c));
+    }
+    float height = 60;
+    for (float h : row_heights)
+        height += h;
+    const Rect p = ui.allocate(l.width, std::max(height, l.height));
     a11y_node(ui.memory(), key_id("home_tips"), TreeRole::group, tr("Getting started"), p);
     ui.painter().fill_rect(p, t[12], 8);
     text_at(ui, tr("Getting started"), 13, t[5], p.x0 + 16, p.y0 + 24, ui_support::FontFamily::semibold);
@@ -668,20 +701,18 @@ void tips_panel(AppState& app, Ui& ui) {
         run(app, {hide_tips_command()});
         if (app.platform.save_preferences) app.platform.save_preferences();
     }
-    for (std::size_t i = 0; i < kGettingStartedTips.size(); ++i) {
-        const GettingStartedTip& tip = kGettingStartedTips[i];
+    float row_y = p.y0 + 48;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell& c = cells[i];
+        if (i > 0 && i % l.columns == 0) row_y += row_heights[i / l.columns - 1];
         const float cx = p.x0 + 16 + static_cast<float>(i % l.columns) * l.cell_width;
-        const float cy0 = p.y0 + 48 + static_cast<float>(i / l.columns) * 62;
+        const float cy0 = row_y;
         ui.painter().circle({cx + 10, cy0 + 12}, 10, t[1], 0);
         const auto num = ui.text(std::to_string(i + 1), 10, ui_support::FontFamily::semibold);
         ui.painter().galley(num, {cx + 10 - num->width / 2, cy0 + 12 - num->height / 2}, t[6]);
-        const auto title = ui.text(tr(tip.title), 12, ui_support::FontFamily::semibold);
-        ui.painter().galley(title, {cx + 30, cy0 + 12 - title->height / 2}, t[5]);
-        if (auto keys = tip_shortcut(tip.command))
-            text_at(ui, *keys, 11, t[7], cx + 30 + title->width + 8, cy0 + 12);
-        const auto body = ui.galleys().get(tr(tip.text), 11, t[6], std::max(l.cell_width - 46, 1.0f),
-                                           ui.ppp(), ui_support::FontFamily::proportional);
-        ui.painter().galley(body, {cx + 30, cy0 + 24}, t[6]);
+        ui.painter().galley(c.title, {cx + 30, cy0 + 12 - one_line / 2}, t[5]);
+        if (c.keys) text_at(ui, *c.keys, 11, t[7], cx + 30 + c.title->width + 8, cy0 + 12);
+        ui.painter().galley(c.body, {cx + 30, cy0 + c.body_y}, t[6]);
     }
 }
 

@@ -781,11 +781,12 @@ void left_rail_contents(AppState& app, Ui& ui, Rect area, const PanelHooks& hook
             ui.painter().fill_rect(pill, t[10], 6);
         paint_icon(ui.painter(), centred_square({cx, y + 14}, 16), kRailTabs[k].icon, active ? t[17] : t[8],
                    ui.ppp());
-        // A longer word ("Переменные") is set a little smaller before it is cut.
+        // A longer word ("Переменные", "Değişkenler") is set smaller until it reads whole; only past
+        // 7.5 points is it cut.
         const float room = std::max(area.width() - 6, 0.0f);
         float size = 10;
-        while (size > 8.5f && ui.text(label, size)->width > room)
-            size -= 0.5f;
+        while (size > 7.5f && ui.text(label, size)->width > room)
+            size -= 0.25f;
         const std::string shown = elide_text_to_width(ui, label, size, room);
         const auto g = ui.text(shown, size);
         ui.painter().galley(g, {cx - g->width / 2, y + 38 - g->height / 2}, t[5]);

@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "engine/cmd/plugin/directory.h"
 #include "engine/cmd/plugin/directory_commands.h"
+#include "engine/cmd/plugin/installed_plugins.h"
 #include "engine/cmd/plugin/plugin_run.h"
 #include "plugin/bundle.h"
 #include "plugin/param_values.h"
@@ -273,8 +274,10 @@ void act_plugins_action(AppState& app, const PluginsAction& action) {
     if (const auto* remove = std::get_if<PluginsRemove>(&action)) {
         (void)run_ui_command(app, "plugin.remove", json::Json{{"id", remove->id}});
     } else if (std::holds_alternative<PluginsImportManifest>(action)) {
-        (void)request_file_dialog(app, DialogKind::open_one, tr("Import plugin from manifest"), "", {"json"},
-                                  false, [](AppState& a, std::vector<std::string> paths) {
+        // A folder holding a manifest is taken as well as the manifest.
+        (void)request_file_dialog(app, DialogKind::open_one, tr("Import plugin from manifest"), "",
+                                  {"json", std::string(engine::kManifestFileName)}, false,
+                                  [](AppState& a, std::vector<std::string> paths) {
                                       on_plugin_manifest_file(
                                           a, paths.empty() ? std::nullopt : std::optional(paths.front()));
                                   });

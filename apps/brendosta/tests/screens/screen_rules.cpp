@@ -144,6 +144,95 @@ bool kept_name(std::string_view text) {
                        [&](const KeptName& k) { return k.name == text; });
 }
 
+// Texts a screen shows alike in English and another language that are no English words of the
+// interface, each with the reason.
+constexpr KeptName kSameInEnglish[] = {
+    {"Inter", "a font family's name, as the font names itself"},
+    {"Regular", "a font's style, as the font names it"},
+    {"Bold", "a font's style, as the font names it"},
+    {"Medium", "a font's style, as the font names it"},
+    {"Semi Bold", "a font's style, as the font names it"},
+    {"rgba", "a code language's word"},
+    {"liga", "an OpenType feature's tag, as the font names it"},
+    {"calt", "an OpenType feature's tag, as the font names it"},
+    {"tnum", "an OpenType feature's tag, as the font names it"},
+    {"frac", "an OpenType feature's tag, as the font names it"},
+    {"case", "an OpenType feature's tag, as the font names it"},
+    {"zero", "an OpenType feature's tag, as the font names it"},
+    {"smcp", "an OpenType feature's tag, as the font names it"},
+    {"ss01", "an OpenType feature's tag, as the font names it"},
+    {"ss02", "an OpenType feature's tag, as the font names it"},
+    {"ss03", "an OpenType feature's tag, as the font names it"},
+    {"ss04", "an OpenType feature's tag, as the font names it"},
+    {"ss05", "an OpenType feature's tag, as the font names it"},
+};
+
+bool same_in_english(std::string_view text) {
+    // The code the Inspect tab writes opens with a comment naming the layer: code, in its own language.
+    if (text.starts_with("/*") || text.starts_with("//")) return true;
+    return std::any_of(std::begin(kSameInEnglish), std::end(kSameInEnglish),
+                       [&](const KeptName& k) { return k.name == text; });
+}
+
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool hex_digit(char c) {
+    return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A number with its unit ("12px", "-4.5%", "90°", "2×"), a colour ("#FF00AA"), or a token of neither
+// letters nor digits ("→", "·").
+bool number_or_format_token(std::string_view t) {
+    if (t.empty()) return true;
+    // A colour without its "#" ("F5F5F5", as a swatch's field shows it).
+    if ((t.size() == 6 || t.size() == 8) &&
+        std::all_of(t.begin(), t.end(), [](char c) { return digit(c) || (c >= 'A' && c <= 'F'); }))
+        return true;
+    // A key chord as the keyboard prints it ("Ctrl+Alt+M", "Shift+2").
+    for (std::string_view key : {"Ctrl+", "Shift+", "Alt+", "Cmd+"})
+        if (t.starts_with(key) && t.size() > key.size()) return true;
+    if (t.front() == '#' && t.size() > 1)
+        return std::all_of(t.begin() + 1, t.end(), hex_digit) &&
+               (t.size() == 4 || t.size() == 7 || t.size() == 9);
+    std::size_t i = 0;
+    if (t[i] == '-' || t[i] == '+' || t[i] == '(') ++i;
+    const std::size_t digits_from = i;
+    while (i < t.size() && (digit(t[i]) || t[i] == '.' || t[i] == ':' || t[i] == ','))
+        ++i;
+    const std::string_view unit = t.substr(i);
+    static constexpr std::string_view kUnits[] = {"",  "%", "px",     "pt", "rem", "\u00B0", "ms",
+                                                  "s", "x", "\u00D7", ")",  "%)",  "px)"};
+    if (i > digits_from) return std::find(std::begin(kUnits), std::end(kUnits), unit) != std::end(kUnits);
+    return std::none_of(t.begin(), t.end(),
+                        [](char c) { return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// Numbers, sizes, colours and the like, with spaces, commas and separators between them.
+bool number_or_format(std::string_view text) {
+    // An address ("wss://share.pelto.app/").
+    if (text.find("://") != std::string_view::npos && text.find(' ') == std::string_view::npos) return true;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of(" ,/", at);
+        if (end == std::string_view::npos) end = text.size();
+        if (!number_or_format_token(text.substr(at, end - at))) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// The shortcut a name carries after two spaces ("Use as mask  Ctrl+Alt+M"): a screen reader would read
+// the keys as part of the name.
+std::optional<std::string> shortcut_in(std::string_view name) {
+    const std::size_t gap = name.find("  ");
+    if (gap == std::string_view::npos) return std::nullopt;
+    const std::size_t from = name.find_first_not_of(' ', gap);
+    if (from == std::string_view::npos) return std::nullopt;
+    return std::string(name.substr(from));
+}
+
 std::string_view without_ellipsis(std::string_view t) {
     return t.ends_with("\u2026") ? t.substr(0, t.size() - std::string_view("\u2026").size()) : t;
 }
@@ -213,13 +302,50 @@ RuleResult check_english_texts(const json::Json& drawn, const InterfaceTexts& te
             letters += p;
         if (words_in(letters)) filled.emplace_back(std::string(t), std::move(parts));
     }
-    const auto english_of = [&](std::string_view shown) -> std::optional<std::string> {
-        shown = without_ellipsis(shown);
+    std::set<std::string, std::less<>> english_screen;
+    for (const std::string& t : texts.english_screen) {
+        english_screen.emplace(without_ellipsis(t));
+        if (const std::size_t gap = t.find("  "); gap != std::string::npos)
+            english_screen.emplace(t.substr(0, gap));
+    }
+    // A text the English screen shows whole, or that begins a text it shows when this one is cut.
+    const auto on_english_screen = [&](std::string_view shown, bool cut) {
+        if (english_screen.contains(shown)) return true;
+        const auto from = english_screen.lower_bound(shown);
+        return cut && from != english_screen.end() && from->starts_with(shown);
+    };
+    const auto english_of = [&](std::string_view whole) -> std::optional<std::string> {
+        const std::string_view shown = without_ellipsis(whole);
         if (!words_in(shown) || kept_name(shown) || user.contains(shown) || translated.contains(shown))
             return std::nullopt;
         if (plain.contains(shown)) return std::string(shown);
         for (const auto& [source, parts] : filled)
             if (fills(parts, shown)) return source;
+        const bool cut = shown.size() != whole.size();
+        // A name of the user's cut to its room ("Revenue grew in ev…").
+        if (cut && std::any_of(texts.user_names.begin(), texts.user_names.end(),
+                               [&](const std::string& n) { return n.starts_with(shown); }))
+            return std::nullopt;
+        if (!on_english_screen(shown, cut) || same_in_english(shown) || number_or_format(shown))
+            return std::nullopt;
+        // A text of parts ("Apps · 390 × 844", "Inter Regular", a comment's "Author: text") reads as in
+        // English only where one of its parts does: each may be a translated word, the user's own or a
+        // number.
+        const auto own_part = [&](std::string_view part) {
+            return !words_in(part) || kept_name(part) || user.contains(part) || translated.contains(part) ||
+                   same_in_english(part) || number_or_format(part);
+        };
+        for (std::string_view separator : {" \u00B7 ", ": ", " "}) {
+            if (shown.find(separator) == std::string_view::npos) continue;
+            bool all_own = true;
+            for (std::size_t at = 0; at <= shown.size() && all_own;) {
+                const std::size_t end = std::min(shown.find(separator, at), shown.size());
+                all_own = own_part(shown.substr(at, end - at));
+                at = end + separator.size();
+            }
+            if (all_own) return std::nullopt;
+        }
+        return std::string("as the screen drawn in English shows it");
         return std::nullopt;
     };
     const auto look = [&](std::string_view what, const std::string& text, const json::Json& rect) {
@@ -374,6 +500,15 @@ std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot
                     fmt::format("\"{}\" {} is cut by its clip {}", text, box_text(box), box_text(clip)));
         }
         seen.push_back({visible, order, text});
+        // Inside its window: a button's text hanging out of its dialog shows past the dialog's edge.
+        if (in && !in->name.starts_with("painted menu")) {
+            ++inside.checked;
+            if (visible.x0 < in->rect.x0 - 1 || visible.x1 > in->rect.x1 + 1 ||
+                visible.y0 < in->rect.y0 - 1 || visible.y1 > in->rect.y1 + 1)
+                inside.faults.push_back(fmt::format("\"{}\" {} shows past the edge of its {} {} {}", text,
+                                                    box_text(visible), in->kind, in->name,
+                                                    box_text(in->rect)));
+        }
         const json::Json& c = t["colour"];
         const std::uint8_t alpha = c[3].get<std::uint8_t>();
         if (alpha == 0) continue;
@@ -417,6 +552,10 @@ std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot
                 fmt::format("the control at {}{} has {}", box_text(box_of(c["rect"])),
                             shown_inside(drawn, box_of(c["rect"])),
                             c["name"].is_string() ? "an empty name" : "no accessible node"));
+        else if (auto keys = shortcut_in(c["name"].get<std::string>()))
+            names.faults.push_back(fmt::format("the name \"{}\" at {} holds its shortcut \"{}\"",
+                                               c["name"].get<std::string>(), box_text(box_of(c["rect"])),
+                                               *keys));
     }
     // Every node a screen reader lists that is not a container has a name.
     if (drawn.contains("nodes") && drawn["nodes"].is_array())
@@ -427,6 +566,10 @@ std::vector<RuleResult> check_screen_rules(const ui_support::CapturedFrame& shot
             if (n["name"].get<std::string>().empty())
                 names.faults.push_back(
                     fmt::format("the accessible node at {} has no name", box_text(box_of(n["rect"]))));
+            else if (auto keys = shortcut_in(n["name"].get<std::string>()))
+                names.faults.push_back(fmt::format("the node's name \"{}\" at {} holds its shortcut \"{}\"",
+                                                   n["name"].get<std::string>(), box_text(box_of(n["rect"])),
+                                                   *keys));
         }
     return {contrast, inside, names, cut, overlap};
 }

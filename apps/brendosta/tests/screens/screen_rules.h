@@ -47,13 +47,18 @@ struct InterfaceTexts {
     std::vector<std::string> english;
     // Every text the language's own catalogue gives: a text it keeps as in English is no fault.
     std::vector<std::string> translated;
-    // The user's own names (layers, pages, files), never translated.
+    // The user's own names (layers, pages, files, fonts), never translated.
     std::vector<std::string> user_names;
+    // The texts and accessible names of the same screen drawn in English: what the catalogues do not
+    // know of (a literal that never reached them) shows here as a text the two screens share.
+    std::vector<std::string> english_screen;
 };
 // The rule "every text reads in the interface's language", for a language other than English: a drawn
 // text or an accessible name that is an English interface text (or one with its placeholders filled),
 // that the language's catalogue does not give and that is none of the names every language keeps
-// (products, formats, keys, units), is a fault. A name's part before two spaces (its shortcut) counts.
+// (products, formats, keys, units), is a fault. So is a text the same screen drawn in English shows too,
+// unless it is the user's own, a number or a format, or a text of the allow table (each with its reason).
+// A name's part before two spaces (its shortcut) counts.
 RuleResult check_english_texts(const json::Json& drawn, const InterfaceTexts& texts);
 
 // The WCAG contrast ratio of two opaque colours.

@@ -101,7 +101,19 @@ TEST(ScreenRules, EachPlantedFaultIsFoundByItsRule) {
                  R"({"name": "picker", "kind": "window", "order": 2, "rect": [100, 10, 190, 90]})"));
          },
          "inside "},
+        // A button's text hanging out of its dialog, which clips it at a wider rectangle.
+        {"a text past its pop-up's edge",
+         [](Drawn& d) {
+             d.report["texts"][0]["box"] = json::Json::array({100, 30, 140, 42});
+             d.report["texts"][0]["ink"] = json::Json::array({100, 31, 140, 41});
+             d.report["texts"][0]["clip"] = json::Json::array({20, 20, 160, 80});
+         },
+         "inside "},
         {"a nameless field", [](Drawn& d) { d.report["controls"][0]["name"] = ""; }, "names "},
+        {"a name that holds its shortcut",
+         [](Drawn& d) { d.report["controls"][0]["name"] = "Label  Ctrl+L"; }, "names "},
+        {"a node's name that holds its shortcut",
+         [](Drawn& d) { d.report["nodes"][0]["name"] = "Label  Ctrl+L"; }, "names "},
         {"a field with no node", [](Drawn& d) { d.report["controls"][0]["name"] = nullptr; }, "names "},
         // A push button without a name over a whole bar, which no keyboard reaches.
         {"a nameless node",
@@ -231,7 +243,10 @@ TEST(ScreenRules, AnEnglishTextInATranslatedScreenIsFound) {
     const InterfaceTexts texts{
         {"Layout grid", "Frame", "Export…", "{n} layers", "PNG", "Move", "Fill|sizing", "Search layers"},
         {"Layoutraster", "Frame", "Exportieren…", "{n} Ebenen"},
-        {"Card"}};
+        {"Card"},
+        // The same screen in English: what no catalogue knows of shows here too.
+        {"Layout grid", "Direction", "Vertical, wrap  V", "Card", "Inter", "#FF00AA · 50%", "Frame", "Move",
+         "wss://share.pelto.app/", "F5F5F5", "/* Card */\nwidth: 320px;"}};
     struct Case {
         const char* what;
         const char* text;
@@ -249,6 +264,16 @@ TEST(ScreenRules, AnEnglishTextInATranslatedScreenIsFound) {
         {"a format's name", "PNG", "PNG", 0},
         {"the user's own name", "Card", "Card", 0},
         {"no words", "24 × 24", "%", 0},
+        {"a text no catalogue knows, as in English", "Direction", "Layoutraster", 1},
+        {"a name no catalogue knows, as in English", "Layoutraster", "Vertical, wrap", 1},
+        {"a text no catalogue knows, cut", "Directi…", "Layoutraster", 1},
+        {"a font's own name", "Inter", "Layoutraster", 0},
+        {"a colour and its alpha", "#FF00AA · 50%", "Layoutraster", 0},
+        {"a text the English screen does not show", "Richtung", "Layoutraster", 0},
+        {"the user's own name, cut", "Ca\u2026", "Layoutraster", 0},
+        {"an address", "wss://share.pelto.app/", "Layoutraster", 0},
+        {"a colour without its #", "F5F5F5", "Layoutraster", 0},
+        {"the code Inspect writes", "/* Card */\nwidth: 320px;", "Layoutraster", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "engine/catalogue.h"
 #include "engine/menu_model.h"
 #include "json/text_reader.h"
+#include "ui/i18n/catalogues.h"
 #include "ui/i18n/interface_language.h"
 #include "ui/widgets/translate.h"
 
@@ -219,6 +221,11 @@ const Screen kScreens[] = {
      "", false},
     {"R15_inspect_text", "s1_design.pelto",
      R"([["engine.execute", {"command": "select.set", "params": {"ids": [3]}}],
+         ["ui.set", {"rightTab": "inspect"}]])",
+     "", false},
+    {"R19_inspect_frame", "s1_design.pelto",
+     R"([["engine.execute", {"command": "select.set", "params": {"ids": [2]}}],
+         ["engine.execute", {"command": "node.set", "params": {"ids": [2], "props": {"wrap": true}}}],
          ["ui.set", {"rightTab": "inspect"}]])",
      "", false},
     {"R16_export_dialog", "s1_design.pelto",
@@ -506,8 +513,11 @@ struct KnownFaults {
     const char* rule;
     std::size_t at_most;
 };
+// The import report's notes come from the file importers, whose texts reach no catalogue yet: four read
+// in English in every language.
 const KnownFaults kKnownFaults[] = {
     {"S6_comments", "contrast", 6},
+    {"S8_import_report", "english", 4},
 };
 
 std::size_t known_faults(std::string_view screen, std::string_view rule) {
@@ -596,13 +606,36 @@ std::vector<std::string> user_names(OpenScreen& s) {
     std::function<void(const json::Json&)> walk = [&](const json::Json& v) {
         if (v.is_object()) {
             for (auto it = v.begin(); it != v.end(); ++it) {
-                if (it.key() == "name" && it.value().is_string()) {
-                    // A style's or variable's path ("Text/Ink") shows by its last name too.
+                const std::string_view key = it.key();
+                // What the user wrote: names, a font's family and style (named by the font itself),
+                // texts and comments and their authors (by their initials too), collections and modes,
+                // properties' defaults; a file by its name.
+                static constexpr std::string_view kOwn[] = {
+                    "name",       "fontFamily", "fontStyle",  "family", "style",       "text",
+                    "characters", "author",     "collection", "mode",   "description", "default"};
+                if (it.value().is_string() &&
+                    std::find(std::begin(kOwn), std::end(kOwn), key) != std::end(kOwn)) {
+                    // A style's or variable's path ("Text/Ink") shows by each of its names too.
                     const std::string name = it.value().get<std::string>();
                     out.push_back(name);
+                    for (std::size_t at = 0, slash; (slash = name.find('/', at)) != std::string::npos;
+                         at = slash + 1)
+                        out.push_back(name.substr(at, slash - at));
                     if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
                         out.push_back(name.substr(slash + 1));
+                    if (key == "author") {
+                        std::string initials;
+                        for (std::size_t i = 0; i < name.size(); ++i)
+                            if (i == 0 || name[i - 1] == ' ') initials += name[i];
+                        out.push_back(initials);
+                    }
                 }
+                if (key == "path" && it.value().is_string())
+                    out.push_back(std::filesystem::path(it.value().get<std::string>()).stem().string());
+                // A component's properties are named by their keys.
+                if ((key == "properties" || key == "componentProperties") && it.value().is_object())
+                    for (auto p = it.value().begin(); p != it.value().end(); ++p)
+                        out.push_back(p.key());
                 if (it.key() == "id" && it.value().is_number()) layers.push_back(it.value());
                 if (it.key() == "children" && it.value().is_array())
                     for (const json::Json& c : it.value())
@@ -614,7 +647,8 @@ std::vector<std::string> user_names(OpenScreen& s) {
                 walk(x);
         }
     };
-    for (const char* listing : {"doc.list", "page.list", "style.list", "variable.list", "component.list"})
+    for (const char* listing :
+         {"doc.list", "page.list", "style.list", "variable.list", "component.list", "comment.list"})
         walk(run(listing, json::Json::object()));
     // Each layer once, a bounded number of them.
     std::set<std::string> seen;
@@ -659,13 +693,52 @@ void expect_planted_english_found(const json::Json& drawn, const InterfaceTexts&
     json::Json named = drawn;
     named["controls"][0]["name"] = "Add layout grid  G";
     EXPECT_EQ(check_english_texts(named, texts).faults.size(), before + 1);
+    // A text no catalogue knows of, drawn by the screen in English too.
+    InterfaceTexts with_literal = texts;
+    with_literal.english_screen.emplace_back("Spacing of the rows");
+    json::Json literal = drawn;
+    literal["texts"][0]["text"] = "Spacing of the rows";
+    EXPECT_EQ(check_english_texts(literal, texts).faults.size(), before);
+    EXPECT_EQ(check_english_texts(literal, with_literal).faults.size(), before + 1);
 }
 
 class ScreensIn : public ::testing::TestWithParam<std::tuple<Screen, const char*>> {};
 
+// The texts and accessible names a report shows.
+std::vector<std::string> shown_texts(const json::Json& drawn) {
+    std::vector<std::string> out;
+    for (const json::Json& t : drawn["texts"])
+        out.push_back(t["text"].get<std::string>());
+    for (const char* list : {"controls", "nodes"})
+        if (drawn.contains(list) && drawn[list].is_array())
+            for (const json::Json& c : drawn[list])
+                if (c["name"].is_string()) out.push_back(c["name"].get<std::string>());
+    return out;
+}
+
+// Each screen as drawn in English, light: kept from its English run, or drawn now for a run without it.
+std::map<std::string, std::vector<std::string>>& english_screens() {
+    static std::map<std::string, std::vector<std::string>> screens;
+    return screens;
+}
+
+std::vector<std::string> english_screen(const Screen& screen) {
+    if (auto it = english_screens().find(screen.name); it != english_screens().end()) return it->second;
+    ui::set_language("en", std::nullopt);
+    auto s = open_screen(screen, {{"LC_ALL", "en_US.UTF-8"}, {"LANGUAGE", "en"}});
+    std::vector<std::string> out;
+    json::Json drawn;
+    if (s && settled_screenshot(*s, &drawn) && drawn.is_object()) out = shown_texts(drawn);
+    if (s) quit(*s);
+    EXPECT_FALSE(out.empty()) << "no English screen of " << screen.name;
+    return english_screens()[screen.name] = out;
+}
+
 TEST_P(ScreensIn, KeepTheRules) {
     const auto& [screen, language] = GetParam();
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::vector<std::string> in_english;
+    if (std::string_view(language) != "en") in_english = english_screen(screen);
     // The interface's language is chosen as the program starts: the system's, as no other was chosen.
     // This process reads the same catalogue, for the texts its steps click.
     ui::set_language(language, std::nullopt);
@@ -673,6 +746,16 @@ TEST_P(ScreensIn, KeepTheRules) {
     ASSERT_TRUE(s);
     InterfaceTexts texts = interface_texts(language);
     texts.user_names = user_names(*s);
+    // The files the steps opened and closed again show by their names (Home's recents, an import).
+    for (std::string_view steps = screen.steps; !steps.empty();) {
+        const std::size_t at = std::min(steps.find("@copy/"), steps.find("@data/"));
+        if (at == std::string_view::npos) break;
+        const std::size_t end = steps.find('"', at);
+        texts.user_names.push_back(
+            std::filesystem::path(std::string(steps.substr(at + 6, end - at - 6))).stem().string());
+        steps.remove_prefix(end == std::string_view::npos ? steps.size() : end);
+    }
+    texts.english_screen = std::move(in_english);
     for (const char* theme : {"light", "dark"}) {
         SCOPED_TRACE(fmt::format("{} in {}, {}", screen.name, language, theme));
         ASSERT_EQ(s->control->call("ui.set", json::Json{{"theme", theme}})["ok"], true);
@@ -692,8 +775,10 @@ TEST_P(ScreensIn, KeepTheRules) {
             EXPECT_LE(r.faults.size(), known)
                 << r.rule << " found more faults than the " << known << " known";
         }
-        if (std::string_view(language) == "en" && std::string_view(theme) == "light")
+        if (std::string_view(language) == "en" && std::string_view(theme) == "light") {
             expect_planted_faults_found(*shot, drawn);
+            english_screens()[screen.name] = shown_texts(drawn);
+        }
         if (std::string_view(language) != "en" && std::string_view(theme) == "light") {
             const RuleResult english = check_english_texts(drawn, texts);
             std::cout << fmt::format("[{} {}] {}: {} checked, {} faults\n", screen.name, language,
@@ -701,8 +786,9 @@ TEST_P(ScreensIn, KeepTheRules) {
             for (const std::string& f : english.faults)
                 std::cout << "  " << english.rule << ": " << f << "\n";
             EXPECT_GT(english.checked, 0u);
-            EXPECT_TRUE(english.faults.empty()) << "a text reads in English";
-            if (std::string_view(language) == "de") expect_planted_english_found(drawn, texts);
+            EXPECT_LE(english.faults.size(), known_faults(screen.name, english.rule))
+                << "a text reads in English";
+            expect_planted_english_found(drawn, texts);
         }
         // PELTO_SCREEN_SHOTS names a folder that keeps every screen checked, for a person to look at.
         if (std::getenv("PELTO_SCREEN_SHOTS"))
@@ -883,6 +969,82 @@ TEST(ScreensLanguages, TheFirstScreensReadInKoreanChineseAndBengali) {
                 ADD_FAILURE() << f;
             quit(*s);
         }
+    ui::set_language("en", std::nullopt);
+}
+
+// Labels fit in the languages whose words run longest: on Home, Templates, Preferences, the design
+// panel and Inspect, no text of the interface is cut (with an ellipsis or by its clip), none runs past
+// its window, and no two overlap. A cut text is one that begins a text of the language's catalogue.
+TEST(ScreensLanguages, LabelsReadWholeInTheLongestLanguages) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::pair<const char*, std::vector<std::string_view>> runs[] = {
+        {"ka",
+         {"R13_home_start", "R12_home_templates", "R17_preferences", "R14_design_frame_grid",
+          "R15_inspect_text", "R19_inspect_frame", "R18_auto_layout_narrow"}},
+        {"de", {"R15_inspect_text", "R19_inspect_frame", "R17_preferences"}},
+        {"ru", {"R15_inspect_text", "R19_inspect_frame"}},
+        {"fr", {"R15_inspect_text", "R19_inspect_frame", "R17_preferences"}},
+    };
+    for (const auto& [language, names] : runs) {
+        const std::vector<std::string> catalogue = po_texts(language, false);
+        for (const Screen& screen : kScreens) {
+            if (std::find(names.begin(), names.end(), screen.name) == names.end()) continue;
+            SCOPED_TRACE(fmt::format("{} in {}", screen.name, language));
+            ui::set_language(language, std::nullopt);
+            auto s =
+                open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", language)}, {"LANGUAGE", language}});
+            ASSERT_TRUE(s);
+            json::Json drawn;
+            const auto shot = settled_screenshot(*s, &drawn);
+            ASSERT_TRUE(shot);
+            for (const RuleResult& r : check_screen_rules(*shot, drawn))
+                if (r.rule == "cut" || r.rule == "overlap" || r.rule == "inside")
+                    for (const std::string& f : r.faults)
+                        ADD_FAILURE() << r.rule << ": " << f;
+            for (const ElidedText& e : elided_texts(drawn, catalogue, 64)) {
+                const std::string begun = e.text.substr(0, e.text.size() - std::string_view("\u2026").size());
+                if (std::any_of(catalogue.begin(), catalogue.end(), [&](const std::string& t) {
+                        return t.size() > begun.size() && t.starts_with(begun);
+                    }))
+                    ADD_FAILURE() << "\"" << e.text << "\" is cut";
+            }
+            if (std::getenv("PELTO_SCREEN_SHOTS"))
+                write_png(std::filesystem::path(std::getenv("PELTO_SCREEN_SHOTS")) /
+                              fmt::format("{}_{}_long.png", screen.name, language),
+                          *shot);
+            quit(*s);
+        }
+    }
+    ui::set_language("en", std::nullopt);
+}
+
+// The rail's labels read whole at the default interface size in every language, with the fonts the
+// editor finds for its script.
+TEST(ScreensLanguages, TheRailReadsWholeInEveryLanguage) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    const Screen screen{"rail", "s1_design.pelto", "[]", "", false};
+    for (const ui::i18n::LanguageInfo& language : ui::i18n::language_table()) {
+        const std::string code(language.code);
+        SCOPED_TRACE(code);
+        ui::set_language(code, std::nullopt);
+        auto s = open_screen(screen, {{"LC_ALL", fmt::format("{}.UTF-8", code)}, {"LANGUAGE", code}});
+        ASSERT_TRUE(s);
+        json::Json drawn;
+        ASSERT_TRUE(settled_screenshot(*s, &drawn));
+        // The rail: 56 wide at the window's left, its tabs below the main menu's button.
+        constexpr float rail_right = 56;
+        std::size_t labels = 0;
+        for (const json::Json& t : drawn["texts"]) {
+            const float x0 = t["box"][0].get<float>(), y0 = t["box"][1].get<float>();
+            if (x0 >= rail_right || y0 < 90 || y0 > 400) continue;
+            ++labels;
+            const std::string text = t["text"].get<std::string>();
+            EXPECT_FALSE(text.ends_with("\u2026")) << "\"" << text << "\" is cut";
+            EXPECT_LE(t["box"][2].get<float>(), rail_right) << "\"" << text << "\" runs past the rail";
+        }
+        EXPECT_EQ(labels, 3u);
+        quit(*s);
+    }
     ui::set_language("en", std::nullopt);
 }
 

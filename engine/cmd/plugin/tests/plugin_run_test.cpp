@@ -163,15 +163,43 @@ TEST(PluginRun, FuelBudget) {
 
     Session s = plugin_session();
     ASSERT_TRUE(import_script(s));
-    // A host call alone takes 10,000: the lowered budget runs out, a numeric text lowers it the same way.
-    for (const Json& fuel : {Json(5), Json("5000")}) {
+    // Too little to read the input (two host calls of 10,000 and its bytes) is refused before the run,
+    // naming the least that would do; a numeric text is read as its number.
+    const std::string input = R"({"api":3,"command":"go","params":{"script":"sel"},"selection":[]})";
+    const std::string least = std::to_string(20000 + input.size());
+    for (const auto& [fuel, text] : {std::pair{Json(5), "5"}, std::pair{Json("5000"), "5000"}}) {
         auto r = execute_command(
             s, "plugin.run", Json{{"id", "t.script"}, {"fuel", fuel}, {"params", Json{{"script", "sel"}}}});
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().text(),
-                  "Script: the plugin ran out of its instruction budget (an endless loop?)");
+        EXPECT_EQ(r.error().text(), std::string("invalid parameters for `plugin.run`: `fuel` ") + text +
+                                        " is too low: a run needs at least " + least + " to read its input");
     }
+    // That much is taken, and the run then runs out as any other.
+    auto spent = execute_command(
+        s, "plugin.run", Json{{"id", "t.script"}, {"fuel", least}, {"params", Json{{"script", "sel"}}}});
+    ASSERT_FALSE(spent);
+    EXPECT_EQ(spent.error().text(),
+              "Script: the plugin ran out of its instruction budget (an endless loop?)");
     EXPECT_TRUE(execute_command(s, "plugin.run", Json{{"id", "t.script"}, {"fuel", "lots"}}));
+}
+
+// A call is charged for what the command touched: the same ten `select.all` cost more on a page of 1,000
+// layers than on one of 10, by at least the records the larger selection reads.
+TEST(PluginRun, TheFuelOfACallFollowsTheLayersItTouches) {
+    std::string script;
+    for (int i = 0; i < 10; ++i)
+        script += "call select.all {}\n";
+    std::uint64_t fuel[2] = {};
+    const std::size_t layers[2] = {10, 1000};
+    for (int i = 0; i < 2; ++i) {
+        Session s = session_with_document(doc_with_rects(layers[i]));
+        ASSERT_TRUE(import_script(s));
+        auto r =
+            execute_command(s, "plugin.run", Json{{"id", "t.script"}, {"params", Json{{"script", script}}}});
+        ASSERT_TRUE(r) << r.error().text();
+        fuel[i] = (*r)["fuel"].get<std::uint64_t>();
+    }
+    EXPECT_GE(fuel[1] - fuel[0], 10 * 990 * kFuelPerRecordTouched) << fuel[0] << " " << fuel[1];
 }
 
 // Where the interface draws between slices, a run still going after the handover is kept in the session

@@ -232,9 +232,9 @@ TEST(Inspect, ARowClickCopiesItsValueExactly) {
     EXPECT_EQ(app.status.text, "Copied 16px");
 }
 
-// A value longer than the panel (a gradient with its stops) ends in an ellipsis inside the row, never
-// past it; the hover text shows it whole, and a click copies it whole.
-TEST(Inspect, ALongValueIsCutInsideTheRowAndShownWholeOnHover) {
+// A value longer than the panel (a gradient with its stops) wraps inside the row, never past it; the hover
+// text shows it whole, and a click copies it whole.
+TEST(Inspect, ALongValueWrapsInsideTheRowAndShowsWholeOnHover) {
     std::vector<std::string> copied;
     AppState app = app_with_rectangle(&copied);
     testing::HeadlessUi h(240, 600);
@@ -252,7 +252,7 @@ TEST(Inspect, ALongValueIsCutInsideTheRowAndShownWholeOnHover) {
     for (const auto* s : h.painter.of_kind(ui_support::PaintShape::Kind::galley))
         if (s->text.starts_with("linear-gradient")) value = s;
     ASSERT_NE(value, nullptr);
-    EXPECT_TRUE(value->text.ends_with("\u2026")) << value->text;
+    EXPECT_EQ(value->text, gradient);
     EXPECT_LE(value->rect.x1, 240 - 16);
     ASSERT_TRUE(tip);
     EXPECT_NE(tip->find(gradient), std::string::npos) << *tip;
@@ -260,6 +260,45 @@ TEST(Inspect, ALongValueIsCutInsideTheRowAndShownWholeOnHover) {
     for (int i = 0; i < 3; ++i)
         h.frame(draw);
     EXPECT_EQ(copied, (std::vector<std::string>{gradient}));
+}
+
+// In another language a row's keyword value reads in it, part by part and word by word, while sizes,
+// colours and the font's own names stay as they are; a click still copies the value itself.
+TEST(Inspect, KeywordValuesReadInTheLanguageAndCopyAsTheyAre) {
+    set_language("de", std::nullopt);
+    struct Case {
+        std::string_view label, value, shown;
+    };
+    const Case cases[] = {
+        {"Direction", "Vertical, wrap", "Vertikal, umbrechend"},
+        {"Align", "space between, baseline", "Abstand dazwischen, Grundlinie"},
+        {"Align", "justified", "Blocksatz"},
+        {"Gap", "Auto (space between)", "Auto (Abstand dazwischen)"},
+        {"Gap", "12", "12"},
+        {"Weight", "1.5 inside", "1.5 innen"},
+        {"Decoration", "underline, wavy", "unterstrichen, gewellt"},
+        {"Vertical trim", "cap height to baseline", "Versalhöhe bis Grundlinie"},
+        {"Texture", "4 2 clipped", "4 2 beschnitten"},
+        {"Blend", "Multiply", "Multiplizieren"},
+        // The user's own: a font and its style, a text's content, a colour.
+        {"Style", "Regular", "Regular"},
+        {"Content", "center", "center"},
+        {"Solid", "#FF0000", "#FF0000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown_row_value(c.label, c.value), c.shown) << c.label << ": " << c.value;
+
+    std::vector<std::string> copied;
+    AppState app = app_with_rectangle(&copied);
+    testing::HeadlessUi h(240, 600);
+    const engine::InspectRow row{"Direction", "Vertical, wrap", std::nullopt, std::nullopt};
+    const auto draw = [&](ui_support::Ui& ui) { copy_value_row(app, ui, row); };
+    h.frame(draw);
+    h.click(150, 13);
+    for (int i = 0; i < 3; ++i)
+        h.frame(draw);
+    set_language("en", std::nullopt);
+    EXPECT_EQ(copied, (std::vector<std::string>{"Vertical, wrap"}));
 }
 
 TEST(Inspect, SelectedLayerShowsItsPropertyGroups) {

@@ -9,6 +9,7 @@
 #include "model/tree.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/a11y/atspi_bridge.h"
+#include "ui/i18n/catalogues.h"
 #include "ui/i18n/interface_language.h"
 #include "ui/panels/layers/layer_rows.h"
 #include "ui/panels/layers/layer_tree.h"
@@ -517,6 +518,28 @@ TEST(LeftPanelDrawn, ALongRailLabelIsCutWithAnEllipsis) {
         }
     }
     EXPECT_TRUE(cut);
+}
+
+// At the default interface size every language's rail labels read whole: a long word is set smaller.
+// The built-in faces have no Bengali or Georgian letters: those are measured with the system's fonts
+// by the screens' test of the rail.
+TEST(LeftPanelDrawn, TheRailLabelsReadWholeInEveryLanguage) {
+    AppState app = app_state_new(engine::Session{}, PlatformServices{});
+    for (const i18n::LanguageInfo& language : i18n::language_table()) {
+        if (language.code == "bn" || language.code == "ka") continue;
+        SCOPED_TRACE(language.code);
+        set_language(language.code, std::nullopt);
+        testing::HeadlessUi h(56, 400);
+        h.frame([&](ui_support::Ui& ui) { left_rail_contents(app, ui, {0, 0, 56, 400}); });
+        std::size_t labels = 0;
+        for (const auto* g : h.painter.of_kind(ui_support::PaintShape::Kind::galley)) {
+            ++labels;
+            EXPECT_FALSE(g->text.ends_with("\u2026")) << g->text;
+            EXPECT_LE(g->rect.width(), 50.0f) << g->text;
+        }
+        EXPECT_EQ(labels, kRailTabs.size());
+    }
+    set_language("en", std::nullopt);
 }
 
 TEST(LeftPanelDrawn, TheHeaderRenamesTheFile) {
