@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "base/unicode.h"
+#include "base/gcc_warnings.h"
 #include "geom/affine.h"
 #include "geom/bezier.h"
 #include "geom/path_ops.h"
@@ -402,6 +403,8 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
 
 }  // namespace
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 Group text_outline_group(SvgImportContext& ctx, const TextNode& node, std::vector<geom::Rect>* cells) {
     Group g;
     g.transform = node.transform;
@@ -468,6 +471,7 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node, std::vecto
     }
     return g;
 }
+PELTO_GCC12_END
 
 std::optional<geom::Rect> text_outline_bounds(SvgImportContext& ctx, const TextNode& node,
                                               const geom::Affine& to_user) {
