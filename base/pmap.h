@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/gcc_warnings.h"
 #include "base/work_meter.h"
 
 namespace brendosta::base {
@@ -168,9 +167,6 @@ class Builder {
     bool sorted_ = true;
 };
 
-// g++ 12 inlines a copied cursor into the standard algorithms and cannot see that the top frame is among
-// the `depth_` copied: it reports that frame as maybe unset where an entry is read.
-PELTO_GCC12_QUIET_UNSET
 // A position in a tree: the path from the root to a leaf entry. Only the first `depth_` frames are ever
 // read, so they alone are set and copied: iterators are made and copied on every walk of a small set.
 class Cursor {
@@ -217,7 +213,6 @@ class Cursor {
     Frame frames_[kMaxDepth];
     int depth_ = 0;
 };
-PELTO_GCC12_END
 
 }  // namespace pmap_detail
 
