@@ -6,13 +6,13 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #define PELTO_GCC_PRAGMA(text) _Pragma(#text)
 // A string or vector copy given a bound past the largest object, or taken to overlap its source.
-#define PELTO_GCC12_QUIET_COPIES                                                                            \
-    PELTO_GCC_PRAGMA(GCC diagnostic push)                                                                   \
-    PELTO_GCC_PRAGMA(GCC diagnostic ignored "-Wstringop-overflow")                                          \
+#define PELTO_GCC12_QUIET_COPIES                                   \
+    PELTO_GCC_PRAGMA(GCC diagnostic push)                          \
+    PELTO_GCC_PRAGMA(GCC diagnostic ignored "-Wstringop-overflow") \
     PELTO_GCC_PRAGMA(GCC diagnostic ignored "-Wrestrict")
 // The members of an engaged optional, or of a variant or expected, read as maybe unset.
-#define PELTO_GCC12_QUIET_UNSET                                                                             \
-    PELTO_GCC_PRAGMA(GCC diagnostic push)                                                                   \
+#define PELTO_GCC12_QUIET_UNSET           \
+    PELTO_GCC_PRAGMA(GCC diagnostic push) \
     PELTO_GCC_PRAGMA(GCC diagnostic ignored "-Wmaybe-uninitialized")
 #define PELTO_GCC12_END PELTO_GCC_PRAGMA(GCC diagnostic pop)
 #else

@@ -1,5 +1,5 @@
-#include "base/gcc_warnings.h"
 #include "collab/reconnect.h"
+#include "base/gcc_warnings.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "base/log.h"
 #include "base/gcc_warnings.h"
+#include "base/log.h"
 #include "base/unicode.h"
 #include "pdf/walk_context.h"
 #include "render/outlines.h"

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 
-#include "base/unicode.h"
 #include "base/gcc_warnings.h"
+#include "base/unicode.h"
 #include "geom/affine.h"
 #include "geom/bezier.h"
 #include "geom/path_ops.h"

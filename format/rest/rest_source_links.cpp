@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "format/rest/rest_layers.h"
 #include "base/gcc_warnings.h"
+#include "format/rest/rest_layers.h"
 #include "model/json/library_codec.h"
 #include "model/tree.h"
 

@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include "base/hash.h"
 #include "base/gcc_warnings.h"
+#include "base/hash.h"
 #include "base/unicode.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/fig_override_fields.h"

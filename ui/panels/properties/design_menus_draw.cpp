@@ -81,7 +81,7 @@ Rect preview_box(Rect r) {
 
 void frame_or_group_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, bool is_frame) {
     for (const auto& [entry, label] : {std::pair{FrameOrGroup::frame, i18n::tr_key("Frame")},
-                                      std::pair{FrameOrGroup::group, i18n::tr_key("Group")}}) {
+                                       std::pair{FrameOrGroup::group, i18n::tr_key("Group")}}) {
         const bool checked = (entry == FrameOrGroup::frame) == is_frame;
         if (menu_check_item(ui, entry_id("frame_or_group", static_cast<std::size_t>(entry)), checked,
                             tr(label))) {
