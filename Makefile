@@ -11,6 +11,9 @@ DEBUG_LINES := -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 # every precompiled header once its target is built, and `make fuzz` deletes each fuzz target after its run.
 DISCARD ?=
 DISCARDING := $(if $(DISCARD),ON,OFF)
+# WERROR=1 (CI): a compiler warning from the project's sources fails the build.
+WERROR ?=
+WERRORING := -DPELTO_WERROR=$(if $(WERROR),ON,OFF)
 
 .PHONY: all deps run test tsan bench fuzz format build-release build-test configure-test run-tests tsan-build tsan-tests gcc-check
 
@@ -29,7 +32,7 @@ run: build-release
 # The sanitised build, with clang: AddressSanitizer and UBSan, and the fuzzer's coverage in every object, so
 # that the fuzz targets (make fuzz) link the very objects the tests ran: one compile serves both.
 TEST_CONFIG := CC=clang CXX=clang++ cmake -S . -B $(TEST_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
-	$(DEBUG_LINES) -DPELTO_FUZZ=ON -DPELTO_BENCH=OFF -DPELTO_DISCARD_TEST_OBJECTS=$(DISCARDING)
+	$(DEBUG_LINES) -DPELTO_FUZZ=ON -DPELTO_BENCH=OFF -DPELTO_DISCARD_TEST_OBJECTS=$(DISCARDING) $(WERRORING)
 
 configure-test: deps
 	@$(TEST_CONFIG) > /dev/null
@@ -96,7 +99,7 @@ gcc-check: deps
 	@CC=gcc CXX=g++ cmake -S . -B $(GCC_CHECK_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DPELTO_TESTS=OFF \
 		-DCMAKE_JOB_POOLS=link=1 -DCMAKE_JOB_POOL_LINK=link -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-		-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(GCC_CHECK_BATCH) -DPELTO_BENCH_SYNTAX_ONLY=ON \
+		-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$(GCC_CHECK_BATCH) -DPELTO_BENCH_SYNTAX_ONLY=ON $(WERRORING) \
 		-DPELTO_DISCARD_PCH=$(DISCARDING) > /dev/null
 	@ninja -C $(GCC_CHECK_DIR) -t targets all | sed -n 's/^\([^:]*\.o\): C[A-Z]*_COMPILER_.*/\1/p' \
 		> $(GCC_CHECK_DIR)/objects.txt

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/gcc_warnings.h"
 #include "engine/dev/compare_inputs.h"
 #include "engine/reports/dev_compare.h"
 #include "engine/session.h"
@@ -20,6 +21,8 @@ namespace {
 using namespace brendosta;
 using model::NodeId;
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 // A card of 300 filled rectangles marked ready for dev, then 30 of them moved and one added.
 struct CompareFixture {
     model::Document doc = model::new_document("D");
@@ -49,6 +52,7 @@ struct CompareFixture {
         b = engine::make_snapshot(doc);
     }
 };
+PELTO_GCC12_END
 
 const CompareFixture& fixture() {
     static const CompareFixture f;

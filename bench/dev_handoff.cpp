@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "base/gcc_warnings.h"
 #include "engine/canvas/snapping.h"
 #include "engine/dev/handoff_lists.h"
 #include "engine/dev/layer_property_diff.h"
@@ -48,6 +49,8 @@ model::Document flat_document(std::size_t count) {
     return doc;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 struct ConnectFixture {
     std::string file;
     engine::Session session;
@@ -68,6 +71,7 @@ struct ConnectFixture {
         file = nlohmann::json{{"version", 1}, {"links", links}}.dump();
     }
 };
+PELTO_GCC12_END
 
 const ConnectFixture& connect_fixture() {
     static const ConnectFixture f;

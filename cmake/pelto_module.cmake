@@ -79,7 +79,9 @@ function(pelto_module name)
     add_library(${target} INTERFACE)  # a folder whose first sources are still to come
     set(scope INTERFACE)
   endif()
-  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR} ${TL_EXPECTED_INCLUDE})
+  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR})
+  # Outside headers are system headers: their warnings are not ours to fix.
+  target_include_directories(${target} SYSTEM ${scope} ${TL_EXPECTED_INCLUDE})
   target_link_libraries(${target} ${scope} ${M_DEPS} ${M_LIBS})
   pelto_pch_set(pch ${name} "${M_DEPS}")
   if(sources)

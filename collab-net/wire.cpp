@@ -387,11 +387,11 @@ class Writer : public collab::WireWriter {
     template <class... T>
     void put(const std::variant<T...>& v) {
         varint(v.index());
-        std::visit([this](const auto& x) { put(x); }, v);
+        std::visit([&](const auto& x) { put(x); }, v);
     }
     template <Record T>
     void put(const T& r) {
-        wire_fields(r, [this](const auto& x) { put(x); });
+        wire_fields(r, [&](const auto& x) { put(x); });
     }
 };
 

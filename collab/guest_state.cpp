@@ -5,17 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "base/overloaded.h"
 #include "collab/apply_ops.h"
 #include "collab/diff_ops.h"
 #include "collab/host_session.h"
 #include "collab/reconnect.h"
-
-// GCC 12 at -O2 reports the error variant inside tl::expected as maybe uninitialised where it is
-// returned; it is always constructed first (a known false positive of that compiler).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 namespace brendosta::collab {
 
@@ -255,6 +250,8 @@ CollabResult<std::vector<PendingBatch>> take_answered_batch(GuestChangeState& st
     return taken;
 }
 
+// g++ 12: the alternatives of an inlined variant taken for unset.
+PELTO_GCC12_QUIET_UNSET
 void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::string reason, bool notify) {
     if (batch.kind == BatchKind::FixUp) return;
     if (batch.history_id) {
@@ -266,6 +263,7 @@ void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::stri
     }
     if (notify) state.notices.push_back(RefusalNotice{std::move(reason), batch.batch_id, batch.kind});
 }
+PELTO_GCC12_END
 
 CollabResult<void> apply_incoming_batch(GuestChangeState& state, const Accepted& a, const FixUpHook& hook) {
     if (state.last_seq == kMaxU64 || a.seq != state.last_seq + 1)

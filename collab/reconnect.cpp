@@ -1,14 +1,9 @@
 #include "collab/reconnect.h"
+#include "base/gcc_warnings.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
-
-// GCC 12 at -O2 reports the error variant inside tl::expected as maybe uninitialised where it is
-// returned; it is always constructed first (a known false positive of that compiler).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 namespace brendosta::collab {
 
@@ -104,6 +99,8 @@ CollabResult<std::vector<client::Changes>> rejoin(GuestChangeState& state, std::
     return flush_pending(state, hook);
 }
 
+// g++ 12: the error of an inlined expected taken for unset.
+PELTO_GCC12_QUIET_UNSET
 CollabResult<void> restart_session(GuestChangeState& state, const server::Welcome& welcome) {
     const auto lost = static_cast<std::size_t>(
         std::count_if(state.pending.begin(), state.pending.end(),
@@ -120,5 +117,6 @@ CollabResult<void> restart_session(GuestChangeState& state, const server::Welcom
     if (lost > 0) state.notices.push_back(RestartNotice{lost});
     return {};
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::collab

@@ -85,7 +85,7 @@ struct JournalEntry {
     SharedParams params = std::make_shared<const json::Json>();
     std::size_t bytes = 0;  // the estimated size the entry holds (journal entries only)
     // The file the command was given (the repeat memory only: such commands are never journalled).
-    FileBytes file;
+    FileBytes file{};
 };
 
 // An input-method composition shown at the caret; never part of the document until committed.

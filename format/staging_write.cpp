@@ -18,14 +18,9 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "platform/step_hook.h"
 #include "platform/termination_cleanup.h"
-
-// GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation (a known false
-// positive of that compiler).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 
 namespace brendosta::format {
 
@@ -495,6 +490,8 @@ tl::expected<StagingWriter, platform::OsError> open_staging_writer_at(platform::
     return writer;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 tl::expected<void, platform::OsError> staging_path_next_to(const std::string& target,
                                                            std::string_view bytes) {
     const std::size_t slash = target.rfind('/');
@@ -506,6 +503,7 @@ tl::expected<void, platform::OsError> staging_path_next_to(const std::string& ta
     if (!dir) return tl::unexpected(dir.error());
     return staging_write_at(dir->get(), name, bytes);
 }
+PELTO_GCC12_END
 
 StagedFolder::StagedFolder(platform::Fd parent, platform::Fd self, std::string staging, std::string target,
                            std::unique_ptr<platform::TerminationCleanup> cleanup)

@@ -38,7 +38,7 @@ struct Run {
 
 class Fitter {
   public:
-    Fitter(double accuracy, SimplifyMode mode) : acc_(accuracy), acc_sq_(accuracy * accuracy), mode_(mode) {}
+    Fitter(double accuracy, SimplifyMode mode) : acc_sq_(accuracy * accuracy), mode_(mode) {}
 
     void fit(const Run& run, Path& out) {
         pts_ = &run.pts;
@@ -223,7 +223,6 @@ class Fitter {
         }
     }
 
-    double acc_;
     double acc_sq_;
     SimplifyMode mode_;
     const std::vector<Point>* pts_ = nullptr;

@@ -433,7 +433,7 @@ void JsonWriter::entry() {
 char* JsonWriter::put_line_break(char* p, std::size_t depth) {
     const std::size_t n = line_size(depth);
     while (line_.size() < n) {
-        if (line_.empty()) line_ = "\n";
+        if (line_.empty()) line_.push_back('\n');
         line_ += indent_;
         if (indent_.empty()) break;
     }

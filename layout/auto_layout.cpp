@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/gcc_warnings.h"
 #include "geom/affine.h"
 #include "layout/grid_layout.h"
 #include "layout/primitives.h"
@@ -173,6 +174,8 @@ ShapeId intern(Pass& pass, Shape&& shape) {
     return it->second;
 }
 
+// g++ 12: impossible bounds and overlaps in the inlined assignments of one-letter keys.
+PELTO_GCC12_QUIET_COPIES
 // The layer's current shape; none for a missing layer. `cacheable` is cleared when the shape may not be
 // kept as known: a cycle, a subtree past kMaxShapeDepth, or a child whose parent is another layer (a
 // write to it would not reach this one).
@@ -216,6 +219,7 @@ std::optional<ShapeId> shape_of(Pass& pass, const model::Document& doc, model::N
     }
     return sid;
 }
+PELTO_GCC12_END
 
 std::optional<ShapeId> shape_of(Pass& pass, const model::Document& doc, model::NodeId id) {
     bool cacheable = true;

@@ -410,8 +410,14 @@ void add_to_touched(Document& doc, std::vector<NodeId>& ids) {
     } else {
         std::vector<NodeId> merged;
         merged.reserve(doc.touched.size() + ids.size());
-        std::set_union(doc.touched.begin(), doc.touched.end(), ids.begin(), ids.end(),
-                       std::back_inserter(merged));
+        auto next = ids.begin();
+        for (NodeId id : doc.touched) {
+            for (; next != ids.end() && *next < id; ++next)
+                merged.push_back(*next);
+            if (next != ids.end() && *next == id) ++next;
+            merged.push_back(id);
+        }
+        merged.insert(merged.end(), next, ids.end());
         doc.touched = IdSet::from_sorted(merged);
     }
     ids.clear();

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "base/log.h"
 #include "base/unicode.h"
 #include "pdf/walk_context.h"
@@ -83,6 +84,8 @@ bool text_paint(const model::Paint& p) {
 
 }  // namespace
 
+// g++ 12: members of a run's vector taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& layer,
                     const geom::Affine& transform, const std::vector<PlacedImage>& inner_shadows) {
     const auto* data = std::get_if<model::Text>(&layer.kind);
@@ -246,5 +249,6 @@ void draw_text_node(PdfWalkContext& context, Writer& writer, const model::Node& 
                                  p, layer.width, layer.height, t);
     }
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::pdf

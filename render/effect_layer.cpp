@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/gcc_warnings.h"
 #include "render/backdrop.h"
 #include "render/backdrop_images.h"
 #include "render/effect_scratch.h"
@@ -56,6 +57,8 @@ bool backdrop_shows_drop_shadows(const model::Node& n) {
     return has_blur_or_glass(n) && has_visible<model::DropShadow>(n);
 }
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Node& n, const geom::Affine& tl,
                              int x, int y, Pixmap& lp, int depth, const std::optional<PixelArea>& kept,
                              const TileBackdrop* tiles) {
@@ -145,5 +148,6 @@ void draw_layer_with_effects(const DrawContext& c, Pixmap& dst, const model::Nod
     }
     composite_kept(dst, x, y, lp, opacity, n.blend, kept);
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::render

@@ -29,7 +29,7 @@ struct StrokeSource {
     // Per-vertex (cap, join) overrides of a vector network when they take part.
     std::vector<std::pair<std::optional<model::StrokeCap>, std::optional<model::StrokeJoin>>> overrides;
     // The points of an outline the stroker refused (then empty), told again to each document that meets it.
-    std::optional<std::size_t> refused;
+    std::optional<std::size_t> refused{};
 };
 
 namespace {

@@ -643,13 +643,7 @@ class StripCompositor final : public SpanSink {
     // `row_offset`: the whole image's row of the pixmap's first.
     StripCompositor(Pixmap& dst, const Shader& shader, const geom::Affine& device, pixman_op_t op, int x0,
                     int x1, int row_offset = 0)
-        : dst_(dst),
-          shader_(shader),
-          op_(op),
-          x0_(x0),
-          x1_(x1),
-          row_offset_(row_offset),
-          dst_img_(wrap(dst)) {
+        : shader_(shader), op_(op), x0_(x0), row_offset_(row_offset), dst_img_(wrap(dst)) {
         stride_ = (std::size_t(x1 - x0) + 3) & ~std::size_t{3};
         mask_.assign(stride_ * kStripRows, 0);
         if (const auto* s = std::get_if<SolidShader>(&shader)) {
@@ -782,10 +776,9 @@ class StripCompositor final : public SpanSink {
         int x0, y0, x1, y1;
     };
 
-    Pixmap& dst_;
     const Shader& shader_;
     pixman_op_t op_;
-    int x0_, x1_;
+    int x0_;
     int row_offset_;
     PixmanImage dst_img_;
     PixmanImage src_img_;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "geom/affine.h"
 #include "geom/bezier.h"
@@ -409,6 +410,8 @@ void vertical_chunk_outlines(Group& g, const TextNode& node, const TextChunk& ch
 
 }  // namespace
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 Group text_outline_group(SvgImportContext& ctx, const TextNode& node, std::vector<geom::Rect>* cells) {
     Group g;
     g.transform = node.transform;
@@ -475,6 +478,7 @@ Group text_outline_group(SvgImportContext& ctx, const TextNode& node, std::vecto
     }
     return g;
 }
+PELTO_GCC12_END
 
 std::optional<geom::Rect> text_outline_bounds(SvgImportContext& ctx, const TextNode& node,
                                               const geom::Affine& to_user) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/base64.h"
+#include "base/gcc_warnings.h"
 #include "base/number_text.h"
 #include "base/unicode.h"
 #include "render/codecs/raster_export.h"
@@ -71,9 +72,12 @@ std::string escape_xml(std::string_view text) {
     return out;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::string svg_color(const model::Color& c) {
     return "#" + model::color_to_hex6(c);
 }
+PELTO_GCC12_END
 
 std::string svg_matrix(const geom::Affine& m) {
     return fmt::format("matrix({} {} {} {} {} {})", svg_number(m.a), svg_number(m.b), svg_number(m.c),

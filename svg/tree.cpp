@@ -840,7 +840,7 @@ class TreeBuilder {
         char32_t c;
         std::uint32_t span;      // index into the element's span styles
         std::uint32_t flow = 0;  // 0: straight; otherwise 1 + index into the element's text paths
-        std::optional<double> x, y;
+        std::optional<double> x{}, y{};
         float dx = 0, dy = 0, rotate = 0;
     };
     struct TextPositions {

@@ -23,7 +23,7 @@ struct PendingFace {
     std::string style;
     std::uint32_t index = 0;
     // A built-in face's row in builtin_fonts(), read from the program's own bytes; no path then.
-    std::optional<std::size_t> builtin;
+    std::optional<std::size_t> builtin{};
     bool operator==(const PendingFace&) const = default;
 };
 

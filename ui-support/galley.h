@@ -60,10 +60,10 @@ struct GalleyKey {
     std::string text;
     FontFamily family = FontFamily::proportional;
     float size = 11;  // points
-    Colour colour;
-    float wrap_width = 0;           // points; 0 or less: one line per line of the text
-    float ppp = 1;                  // pixels per point
-    std::vector<GalleySpan> spans;  // in text order, not overlapping
+    Colour colour{};
+    float wrap_width = 0;             // points; 0 or less: one line per line of the text
+    float ppp = 1;                    // pixels per point
+    std::vector<GalleySpan> spans{};  // in text order, not overlapping
     bool operator==(const GalleyKey&) const = default;
 };
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/gcc_warnings.h"
 #include "ui-support/draw_commands.h"
 #include "ui-support/x11_errors.h"
 
@@ -331,6 +332,8 @@ std::string punctuation_name(SDL_Keycode k) {
     }
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 // The key's name as the key bindings spell it; empty for keys they never name.
 std::string key_name(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
@@ -372,6 +375,7 @@ std::string key_name(SDL_Keycode k) {
             return punctuation_name(k);
     }
 }
+PELTO_GCC12_END
 
 // A finger is the primary button at the finger's place. The first finger down is the pointer until it
 // lifts; the others are ignored. SDL's mouse events made from touches come as well, and are dropped.
@@ -929,6 +933,8 @@ WindowControl* window_control(std::uint64_t serial) {
     return nullptr;
 }
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 tl::expected<void, std::string> run_native_window(const WindowOptions& options, AppHooks hooks) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return tl::unexpected(std::string(SDL_GetError()));
@@ -1115,5 +1121,6 @@ tl::expected<void, std::string> run_native_window(const WindowOptions& options, 
     SDL_DestroyWindow(w.window);
     return {};
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::ui_support

@@ -186,7 +186,9 @@ model::Document synthetic_document(std::size_t layers) {
         auto id = model::add_new_node(doc, parent, std::move(kind), std::move(name), x, y, w, h);
         return id ? *id : 0;
     };
-    for (std::size_t screen = 0; made < layers; ++screen) {
+    // `add` counts the layers made: clang takes a loop condition on that count alone for a constant.
+    for (std::size_t screen = 0;; ++screen) {
+        if (made >= layers) break;
         const double sx = static_cast<double>(screen % 10) * 1600;
         const double sy = static_cast<double>(screen / 10) * 1000;
         const NodeId frame =

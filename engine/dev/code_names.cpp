@@ -12,12 +12,6 @@
 
 #include <unicode/uchar.h>
 
-// GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation (a known false
-// positive of that compiler).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 namespace brendosta::engine {
 
 namespace {

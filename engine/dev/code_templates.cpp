@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "engine/components/component_properties.h"
 #include "engine/dev/code_connect.h"
@@ -355,6 +356,8 @@ std::optional<std::string> code_link_snippet(const model::Document& doc, model::
     return import + "\n\n" + code;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::string default_code_template(const std::vector<CodeProp>& props, std::string_view name,
                                   CodeLanguage language) {
     std::vector<const CodeProp*> passed;
@@ -383,6 +386,7 @@ std::string default_code_template(const std::vector<CodeProp>& props, std::strin
         }
     }
 }
+PELTO_GCC12_END
 
 tl::expected<std::vector<std::string>, std::string> validate_code_link(const ComponentCodeModel& model,
                                                                        const model::CodeLink& link,

@@ -6,17 +6,12 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "engine/dev/component_code.h"
 #include "engine/values/code_numbers.h"
 #include "model/colour.h"
 #include "model/json/paint_codec.h"
-
-// GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation (a known false
-// positive of that compiler).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
 
 namespace brendosta::engine {
 
@@ -53,6 +48,8 @@ std::optional<ColorFormat> parse_color_format(std::string_view text) {
     return std::nullopt;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::string format_color(ColorFormat format, const model::Color& color) {
     const unsigned r8 = model::color_channel_u8(color.r), g8 = model::color_channel_u8(color.g),
                    b8 = model::color_channel_u8(color.b);
@@ -91,6 +88,7 @@ std::string format_color(ColorFormat format, const model::Color& color) {
     if (partial) text += fmt::format(" · {}%", whole_text(static_cast<double>(color.a) * 100));
     return text;
 }
+PELTO_GCC12_END
 
 json::Json paint_summary_value(const model::Paint& paint) {
     const auto* solid = model::paint_if<model::SolidPaint>(&paint.kind);

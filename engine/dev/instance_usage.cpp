@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/gcc_warnings.h"
 #include "engine/components/component_lookups.h"
 #include "engine/dev/code_links.h"
 #include "engine/dev/code_names.h"
@@ -88,6 +89,8 @@ std::string slot_contents(const model::Document& doc, const model::Node& slot_la
 
 }  // namespace
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::optional<std::string> instance_usage(const model::Document& doc, model::NodeId layer,
                                           CodeLanguage language, std::size_t depth, UsageHost host) {
     const model::Node* n = doc.nodes.find(layer);
@@ -163,5 +166,6 @@ std::optional<std::string> instance_usage(const model::Document& doc, model::Nod
     out += ")\n";
     return out;
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::engine

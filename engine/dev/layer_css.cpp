@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/gcc_warnings.h"
 #include "engine/dev/code_names.h"
 #include "engine/dev/component_code.h"
 #include "engine/dev/layer_property_table.h"
@@ -283,6 +284,8 @@ std::pair<double, double> css_page_border_left_top(const model::Node& layer) {
     return {layer.stroke->weight, layer.stroke->weight};
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& props,
                             bool hugs_width, bool hugs_height, bool for_page) {
     std::string out;
@@ -448,6 +451,7 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
     }
     return out;
 }
+PELTO_GCC12_END
 
 std::string css_root_block(std::span<const CssCustomProperty> properties) {
     if (properties.empty()) return {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "engine/dev/layer_property_table.h"
 #include "engine/values/text_cutting.h"
@@ -136,6 +137,8 @@ const std::vector<InspectRow>& section_rows(const std::vector<InspectSection>& s
     return kNone;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 // Paint or effect rows by position, then the "Weight" rows as any other section's.
 void compare_list_section(std::string_view title, const std::vector<InspectRow>& before,
                           const std::vector<InspectRow>& after, std::vector<PropertyChange>& out) {
@@ -165,6 +168,7 @@ void compare_list_section(std::string_view title, const std::vector<InspectRow>&
     }
     compare_section_rows(title, weight_a, weight_b, out);
 }
+PELTO_GCC12_END
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/library/asset_names.h"
 
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "model/tree.h"
 
@@ -39,6 +40,8 @@ bool hidden_by_name(std::string_view name) {
     return !name.empty() && (name.front() == '.' || name.front() == '_');
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::string publishing_name(std::string_view name, bool hide) {
     if (hide) return hidden_by_name(name) ? std::string(name) : "." + std::string(name);
     if (!hidden_by_name(name)) return std::string(name);
@@ -47,5 +50,6 @@ std::string publishing_name(std::string_view name, bool hide) {
         base::trim_white_space(cut == std::string_view::npos ? std::string_view() : name.substr(cut));
     return rest.empty() ? std::string("Component") : std::string(rest);
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::engine

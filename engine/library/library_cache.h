@@ -38,7 +38,7 @@ struct LibraryCacheEntry {
         std::uint64_t size = 0, modified = 0, made = 0;
         std::string message;
     };
-    std::optional<Refused> refused;
+    std::optional<Refused> refused{};
 };
 
 struct LibraryCache {

@@ -42,7 +42,7 @@ class InstanceCopies {
         std::vector<model::NodeRecord> layers;  // pre-order
         std::vector<NodeId> untouched;          // layers the build left out of the touched set
         std::vector<NodeId> gone;               // ids taken and touched whose layers were removed again
-        std::vector<NodeId> edited;
+        std::vector<NodeId> edited{};
     };
     std::map<std::string, Kept> kept_;
 };

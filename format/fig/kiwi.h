@@ -288,7 +288,7 @@ struct KiwiSideBySide {
     // The items of the root message's first list named `items_field` (of definitions, of any length)
     // go to `items` as they are built.
     KiwiItemSink* items = nullptr;
-    KiwiName items_field;
+    KiwiName items_field{};
 };
 tl::expected<KiwiValue, std::string> decode_kiwi_message(const KiwiSchema& schema, std::uint32_t definition,
                                                          std::span<const std::uint8_t> bytes,

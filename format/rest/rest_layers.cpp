@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "format/image_intake.h"
 #include "format/native_archive.h"
@@ -1148,6 +1149,8 @@ std::optional<model::TextData> map_rest_text(RestImportState& state, const json&
     return text;
 }
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 void finish_rest_text(RestImportState& state, const json& node, model::TextData& text) {
     // Runs: style ids indexed by UTF-16 code unit, as the file counts, over runs counted in characters.
     const json* ids = member(node, "characterStyleOverrides");
@@ -1227,6 +1230,7 @@ void finish_rest_text(RestImportState& state, const json& node, model::TextData&
             push_import_note(state.notes, "invalid internal .fig text path data was ignored");
     }
 }
+PELTO_GCC12_END
 
 namespace {
 

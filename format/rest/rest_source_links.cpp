@@ -9,12 +9,15 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/library_codec.h"
 #include "model/tree.h"
 
 namespace brendosta::format::rest {
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::optional<std::string> mirrored_rest_id(std::string_view id) {
     if (!id.starts_with("I")) return std::nullopt;
     const std::size_t semi = id.find(';');
@@ -23,6 +26,7 @@ std::optional<std::string> mirrored_rest_id(std::string_view id) {
     if (tail.find(';') == std::string_view::npos) return std::string(tail);
     return "I" + std::string(tail);
 }
+PELTO_GCC12_END
 
 namespace {
 

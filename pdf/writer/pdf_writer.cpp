@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "base/hash.h"
 #include "pdf/writer/pdf_state.h"
 
@@ -656,6 +657,8 @@ void Writer::clear_stroke() {
 
 namespace {
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 // A shading dictionary of the gradient's colours (or, for the mask, its stop opacities as grey).
 std::string shading_dict(const Gradient& g, bool opacity_as_grey) {
     const bool cmyk = !opacity_as_grey && g.stops.front().color.cmyk;
@@ -725,6 +728,7 @@ std::string shading_dict(const Gradient& g, bool opacity_as_grey) {
                                        : "DeviceRGB",
                        coords, function);
 }
+PELTO_GCC12_END
 
 }  // namespace
 
@@ -765,6 +769,8 @@ void emit_gradient(Writer::State& s, const Gradient& g, float opacity) {
     c.content += fmt::format("{} cm\n/S{} sh\n", matrix_text(g.transform), sh);
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 void Writer::draw_path(const Path& path) {
     State& s = *s_;
     if (s.streams.empty() || !path_drawable(path)) return;
@@ -831,6 +837,7 @@ void Writer::draw_path(const Path& path) {
         c.content += "S\nQ\n";
     }
 }
+PELTO_GCC12_END
 
 void Writer::draw_image(const ImageRef& image, double width, double height) {
     State& s = *s_;

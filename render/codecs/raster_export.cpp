@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/gcc_warnings.h"
 #include "render/codecs/image_encoders.h"
 
 namespace brendosta::render {
@@ -91,6 +92,8 @@ tl::expected<std::vector<std::uint8_t>, std::string> encode_png(
     return encode_png_with(pixmap, icc, nullptr);
 }
 
+// g++ 12: an impossible overflow in the inlined vector insert of the signature.
+PELTO_GCC12_QUIET_COPIES
 std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, const std::array<char, 4>& type,
                                            std::span<const std::uint8_t> data) {
     if (png.size() <= 32 || std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
@@ -103,6 +106,7 @@ std::vector<std::uint8_t> insert_png_chunk(std::span<const std::uint8_t> png, co
     out.insert(out.end(), png.begin() + 33, png.end());
     return out;
 }
+PELTO_GCC12_END
 
 std::optional<std::string> export_size_error(model::ExportFormat format, std::uint32_t width,
                                              std::uint32_t height) {

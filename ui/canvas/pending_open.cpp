@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/gcc_warnings.h"
 #include "engine/session.h"
 #include "model/node_geometry.h"
 #include "platform/files.h"
@@ -100,11 +101,14 @@ engine::DocumentTab* tab_with_id(AppState& app, std::uint64_t id) {
     return nullptr;
 }
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 std::optional<std::size_t> tab_index(const AppState& app, std::uint64_t id) {
     for (std::size_t i = 0; i < app.session.tabs.size(); ++i)
         if (app.session.tabs[i].id == id) return i;
     return std::nullopt;
 }
+PELTO_GCC12_END
 
 bool has_page(const engine::DocumentTab& tab, model::NodeId page) {
     if (!tab.document) return false;

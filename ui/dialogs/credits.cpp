@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "ui/i18n/lookup.h"
 #include "ui/style/credits_columns.h"
@@ -95,11 +96,14 @@ std::string format_thousands(std::uint64_t n) {
     return out;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::string format_signed_thousands(std::int64_t n) {
     if (n >= 0) return "+" + format_thousands(static_cast<std::uint64_t>(n));
     const std::uint64_t magnitude = static_cast<std::uint64_t>(-(n + 1)) + 1;
     return "\u2212" + format_thousands(magnitude);
 }
+PELTO_GCC12_END
 
 std::string credits_date(std::string_view date) {
     if (date.empty()) return "\u2014";

@@ -52,10 +52,6 @@ constexpr float kImportReportWidth = 420;
 constexpr float kNotesMaxHeight = 260;
 constexpr float kAboutWidth = 320;
 
-WidgetId height_id(WidgetId id) {
-    return child_id(id, "height");
-}
-
 bool unsaved_question_up(const AppState& app) {
     return app.close_flow.state == CloseState::asking;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/gcc_warnings.h"
 #include "platform/path_ops.h"
 #include "ui/i18n/lookup.h"
 
@@ -188,6 +189,8 @@ void follow_location(PathDialog& d) {
 
 }  // namespace
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 tl::expected<std::string, std::string> resolve_typed_path(std::string_view typed, std::string_view folder,
                                                           std::string_view home) {
     if (typed.find('\0') != std::string_view::npos)
@@ -225,6 +228,7 @@ tl::expected<std::string, std::string> resolve_typed_path(std::string_view typed
         return tl::unexpected(std::string(i18n::tr_or_key("That path is too long.")));
     return out;
 }
+PELTO_GCC12_END
 
 std::string parent_folder(std::string_view path) {
     const std::size_t slash = path.rfind('/');

@@ -464,7 +464,7 @@ struct AppState {
         float x = 0, y = 0;
         std::vector<engine::NodeId> ids;
         // The layer of the "Select layer" row the pointer or the keyboard rests on: the canvas outlines it.
-        std::optional<engine::NodeId> candidate;
+        std::optional<engine::NodeId> candidate{};
     };
     std::optional<ContextMenu> context_menu;
     std::optional<ColorPickerTarget> color_picker_target;

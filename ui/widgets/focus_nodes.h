@@ -37,8 +37,8 @@ struct AccessNode {
     std::string placeholder;
     std::string shortcut;
     ui_support::Rect bounds;
-    std::optional<bool> checked;   // toggles, checkboxes, radios
-    std::optional<bool> expanded;  // disclosure and menu buttons
+    std::optional<bool> checked{};   // toggles, checkboxes, radios
+    std::optional<bool> expanded{};  // disclosure and menu buttons
     bool has_popup = false;
 };
 

@@ -291,7 +291,8 @@ TEST(CliRaster, APngExportIsWrittenAsItIsEncodedWithTheWholeImagesBytes) {
 TEST(CliRaster, APngRenderIsDrawnInStripsWithTheWholePagesBytes) {
     ScratchDir dir;
     model::Document doc = tall_text();
-    model::node_mut(doc, doc.pages.front())->kind = model::Page{model::Color{0.95f, 0.9f, 0.8f, 1}};
+    std::get<model::Page>(model::node_mut(doc, doc.pages.front())->kind).background =
+        model::Color{0.95f, 0.9f, 0.8f, 1};
     doc.touched.clear();
     write_text(dir.file("t.pelto"), *native_document_bytes(doc));
     ASSERT_EQ(run({"render", dir.file("t.pelto"), "-o", dir.file("t.png")}).code, 0u);

@@ -1,5 +1,6 @@
 #include "engine/cmd/component/properties_report.h"
 
+#include "base/gcc_warnings.h"
 #include "engine/components/component_lookups.h"
 #include "engine/components/component_properties.h"
 #include "engine/components/variant_names.h"
@@ -38,6 +39,8 @@ json::Json definition_object(const std::string& name, const model::PropDef& def)
 
 }  // namespace
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 json::Json component_properties_report(const model::Document& doc, NodeId id) {
     const model::Node* node = doc.nodes.find(id);
     if (!node) return nullptr;
@@ -123,5 +126,6 @@ json::Json component_properties_report(const model::Document& doc, NodeId id) {
                       {"properties", std::move(properties)},
                       {"conflicts", std::move(conflicts)}};
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::engine

@@ -16,12 +16,6 @@
 #include "model/outlines.h"
 #include "model/tree.h"
 
-// GCC 12 at -O2 reports the error variant inside tl::expected as maybe uninitialised where it is
-// returned; it is always constructed first (a known false positive of that compiler).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 namespace brendosta::engine {
 namespace {
 

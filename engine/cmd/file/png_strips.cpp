@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/gcc_warnings.h"
 #include "model/colour_profile.h"
 #include "model/tree.h"
 #include "text/layout_cache.h"
@@ -93,6 +94,8 @@ tl::expected<void, std::string> PngStrips::stream_to(const FileSink& sink) {
         doc_->color_profile == model::ColorProfile::displayP3);
 }
 
+// g++ 12: the error of an inlined expected taken for unset.
+PELTO_GCC12_QUIET_UNSET
 EngineResult<std::uint64_t> PngStrips::write(std::string_view path) {
     std::uint64_t size = 0;
     auto written = write_file_streamed_checked(path, [&](const FileSink& sink) {
@@ -104,5 +107,6 @@ EngineResult<std::uint64_t> PngStrips::write(std::string_view path) {
     if (!written) return tl::unexpected(std::move(written.error()));
     return size;
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::engine

@@ -601,7 +601,7 @@ TEST(ComponentDefinitions, NamesThatShadowNothing) {
     for (const auto& c : cases) {
         Doc d;
         const auto comp = d.add(model::Component{}, c.name, 10, 10);
-        const auto inst = *model::add_new_node(d.doc, d.page, model::Instance{comp}, "I", 0, 0, 10, 10);
+        const auto inst = *model::add_new_node(d.doc, d.page, model::Instance{comp, {}}, "I", 0, 0, 10, 10);
         const auto m = *component_code_model(d.doc, comp);
         const std::string def = component_definition(d.doc, m, c.language);
         EXPECT_NE(def.find(c.definition), std::string::npos) << c.name << "\n" << def;

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "base/hash.h"
 #include "base/unicode.h"
 #include "format/fig/fig_file.h"
@@ -2828,6 +2829,8 @@ std::optional<std::size_t> map_fig_plain_layer(FigMapContext& ctx, std::string_v
 
 }  // namespace
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const InstanceContext* instance,
                                  const geom::Affine& placement, const LayerContext* parent,
                                  const Resize& resize, int depth,
@@ -3058,5 +3061,6 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     if (!children.empty()) obj["children"] = std::move(children);
     return obj;
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::format::fig

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/gcc_warnings.h"
 #include "format/fig/map/fig_map_context.h"
 #include "geom/bezier.h"
 #include "geom/path_walk.h"
@@ -194,6 +195,8 @@ tl::expected<model::TextPath, std::string> read_fig_text_path(const FigVectorNet
 
 namespace {
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 std::optional<std::string> text_path_failure(FigMapContext& ctx, json& obj, const LayerStack& stack) {
     const KiwiValue* start = stack_field(stack, "textPathStart");
     if (!start) return "has no start data";
@@ -256,6 +259,7 @@ std::optional<std::string> text_path_failure(FigMapContext& ctx, json& obj, cons
     obj["_figTextPath"] = json{{"d", path->d}, {"start", path->start}, {"flip", path->flip}};
     return std::nullopt;
 }
+PELTO_GCC12_END
 
 }  // namespace
 

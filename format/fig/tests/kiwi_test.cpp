@@ -411,16 +411,17 @@ TEST(KiwiStackArena, MemoryAfterAMarkIsHandedOutAgainAfterARewind) {
     std::fill(before, before + 100, 'a');
     const KiwiStackArena::Mark mark = arena.mark();
     void* first = arena.allocate(64, 8);
-    arena.allocate(20000, 8);  // past the first block
+    // Only what these allocations take of the arena is checked, not where they are.
+    (void)arena.allocate(20000, 8);  // past the first block
     const std::size_t used = arena.used_bytes();
     arena.rewind(mark);
     EXPECT_LT(arena.used_bytes(), used);
     EXPECT_EQ(arena.allocate(64, 8), first);
-    arena.allocate(20000, 8);
+    (void)arena.allocate(20000, 8);
     const std::size_t taken = owner.side_spill();
     arena.rewind(mark);
-    arena.allocate(64, 8);
-    arena.allocate(20000, 8);
+    (void)arena.allocate(64, 8);
+    (void)arena.allocate(20000, 8);
     EXPECT_EQ(owner.side_spill(), taken);  // the kept block serves again
     EXPECT_TRUE(std::all_of(before, before + 100, [](char c) { return c == 'a'; }));
 }

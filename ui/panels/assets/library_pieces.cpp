@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/gcc_warnings.h"
 #include "base/number_text.h"
 #include "engine/cmd/library/publish_commands.h"
 #include "engine/library/import.h"
@@ -87,6 +88,8 @@ std::string library_added_notice(const json::Json& result) {
     return tr_format("Added the library \"{name}\"", {{"name", text}});
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 PublishChecklist publish_checklist(const model::Document& doc) {
     const engine::PublishableAssets all = engine::publishable_assets(doc);
     const model::LibraryManifest* last = doc.published_library ? &doc.published_library->manifest : nullptr;
@@ -112,6 +115,7 @@ PublishChecklist publish_checklist(const model::Document& doc) {
     }
     return out;
 }
+PELTO_GCC12_END
 
 bool publish_choice_checked(const PublishForm& form, const PublishChoice& choice) {
     auto it = form.choices.find(choice.key);

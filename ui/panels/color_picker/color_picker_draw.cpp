@@ -173,7 +173,7 @@ struct Body {
     Paint paint;
     bool close = false;
     bool eyedropper = false;
-    std::optional<Rect> square;  // where the colour square was drawn
+    std::optional<Rect> square{};  // where the colour square was drawn
 };
 
 void apply(Body& b, const Paint& p, bool live) {

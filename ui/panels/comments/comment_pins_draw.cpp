@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "engine/live/person_texts.h"
 #include "ui/panels/comments/comment_overlays.h"
@@ -65,6 +66,8 @@ std::vector<Point> pin_bubble_points(const PinBox& box) {
     return pts;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 void paint_comment_pin(const CommentPaint& p, const PinBox& box, const PinInfo& pin, bool highlighted) {
     bubble(p, moved(box, 0, 1), kShadow, std::nullopt);
     bubble(p, box, highlighted ? kCommentAccent : kWhite, kBorder);
@@ -84,6 +87,7 @@ void paint_comment_pin(const CommentPaint& p, const PinBox& box, const PinInfo& 
         p.painter.polyline(check, kCommentAccent, 1.6f, false);
     }
 }
+PELTO_GCC12_END
 
 void paint_pin_cluster(const CommentPaint& p, const PinCluster& cluster, bool hovered) {
     const PinBox box = pin_box(cluster);

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "base/gcc_warnings.h"
 #include "engine/dispatcher.h"
 #include "engine/instance_rules.h"
 #include "ui/icons/icons.h"
@@ -245,6 +246,8 @@ void instance_swap_picker(AppState& app, Ui& ui, const model::Document& doc, Nod
                      });
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 void slot_content_row(AppState& app, Ui& ui, const model::Document& doc, NodeId slot,
                       std::span<const NodeId> preferred, float width) {
     const model::Node* n = doc.nodes.find(slot);
@@ -284,6 +287,7 @@ void slot_content_row(AppState& app, Ui& ui, const model::Document& doc, NodeId 
             entry(ui_support::child_id(id, "reset"), MenuChoice{std::string(tr("Reset slot")), m.reset});
     });
 }
+PELTO_GCC12_END
 
 Rect overrides_header_row(AppState& app, Ui& ui, float height, float padding, ui_support::Colour title,
                           NodeId layer) {

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "base/gcc_warnings.h"
 #include "engine/params/annotation_params.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/icons/icons.h"
@@ -179,6 +180,8 @@ void dev_status_section(AppState& app, Ui& ui, const model::Document& doc,
     add_space(ui, 4);
 }
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 void dev_resources_section(AppState& app, Ui& ui, const model::Document& doc, model::NodeId layer) {
     const std::optional<DevResourcesModel> m = build_dev_resources(doc, layer);
     if (!m) return;
@@ -270,6 +273,7 @@ void dev_resources_section(AppState& app, Ui& ui, const model::Document& doc, mo
     add_space(ui, 4);
     run(app, steps);
 }
+PELTO_GCC12_END
 
 void code_connect_section(AppState& app, Ui& ui, const model::Document& doc, model::NodeId layer,
                           engine::CodeLanguage language) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/gcc_warnings.h"
 #include "ui/panels/export/export_options.h"
 
 namespace brendosta::ui {
@@ -82,6 +83,8 @@ std::optional<Command> export_suffix_edit(const ExportRowTarget& target, std::st
     return update_with(target, "suffix", Json(std::string(text)));
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 Command export_format_edit(const ExportRowTarget& target, model::ExportFormat format,
                            const model::ExportSetting* current) {
     Command c = update_with(target, "format",
@@ -96,6 +99,7 @@ Command export_format_edit(const ExportRowTarget& target, model::ExportFormat fo
         c.params["suffix"] = "";
     return c;
 }
+PELTO_GCC12_END
 
 Command export_option_edit(const ExportRowTarget& target, const json::Json& patch) {
     Json params = export_row_params(target);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/gcc_warnings.h"
 #include "engine/cmd/text/text_edit_session.h"
 #include "model/tree.h"
 #include "ui/a11y/access_tree.h"
@@ -393,6 +394,8 @@ struct DragHold {
 // A press held on a row this long becomes its drag; a collapsed row hovered this long in a drag opens.
 constexpr double kHoldSeconds = 0.6;
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 void layers_panel(AppState& app, Ui& ui, Rect area) {
     LeftPanelState& s = app.left_panel;
     const auto& t = ui.tokens();
@@ -735,6 +738,7 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
     if (renaming_at_start && !s.layer_rename)
         keyboard_nav(ui.memory()).layer_focus_back = keyed_number("layer_row", *renaming_at_start);
 }
+PELTO_GCC12_END
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "base/gcc_warnings.h"
 #include "ui-support/draw_list_painter.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/panels/live/person_marks.h"
@@ -65,6 +66,8 @@ void people_glyph(Ui& ui, Rect r, Colour c) {
 // A pop-up row with the person's avatar, the name and a hint on the right.
 }  // namespace
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
     const auto& t = ui.tokens();
     PeopleListRequests out;
@@ -153,6 +156,7 @@ PeopleListRequests draw_people_list(const PeopleListModel& m, Ui& ui, Rect r) {
     });
     return out;
 }
+PELTO_GCC12_END
 
 void people_list(AppState& app, Ui& ui, Rect r) {
     if (!(r.x1 > r.x0)) return;

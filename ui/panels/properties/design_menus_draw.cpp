@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "base/gcc_warnings.h"
 #include "ui/i18n/lookup.h"
 #include "ui/icons/icons.h"
 #include "ui/panels/properties/design_menus.h"
@@ -80,8 +81,8 @@ Rect preview_box(Rect r) {
 }  // namespace
 
 void frame_or_group_menu(AppState& app, Ui& ui, std::span<const NodeId> ids, bool is_frame) {
-    for (const auto [entry, label] : {std::pair{FrameOrGroup::frame, i18n::tr_key("Frame")},
-                                      std::pair{FrameOrGroup::group, i18n::tr_key("Group")}}) {
+    for (const auto& [entry, label] : {std::pair{FrameOrGroup::frame, i18n::tr_key("Frame")},
+                                       std::pair{FrameOrGroup::group, i18n::tr_key("Group")}}) {
         const bool checked = (entry == FrameOrGroup::frame) == is_frame;
         if (menu_check_item(ui, entry_id("frame_or_group", static_cast<std::size_t>(entry)), checked,
                             tr(label))) {
@@ -264,6 +265,8 @@ void brush_picker(AppState& app, Ui& ui, std::span<const NodeId> ids) {
     }
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, const model::Paint& paint) {
     const auto& t = ui.tokens();
     const auto salt = [&](std::string_view text) {
@@ -346,5 +349,6 @@ void paint_row(AppState& app, Ui& ui, Rect area, const PaintRowContext& row, con
     if (selectable_icon_button(ui, salt("paint_remove"), Icon::Minus, 24, false, tr("Remove")).clicked)
         remove_paint(app, row);
 }
+PELTO_GCC12_END
 
 }  // namespace brendosta::ui

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/gcc_warnings.h"
 #include "base/number_text.h"
 #include "engine/cmd/text/text_edit_session.h"
 #include "engine/dispatcher.h"
@@ -217,6 +218,8 @@ json::Json decoration_number_value(std::string_view key, double v) {
     return json::json_f64(std::clamp(v, -1000.0, 1000.0));
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 std::variant<json::Json, std::string> decoration_color_value(std::string_view text) {
     text = trim(text);
     if (text.empty() || base::ascii_iequal(text, "auto")) return json::Json("auto");
@@ -225,6 +228,7 @@ std::variant<json::Json, std::string> decoration_color_value(std::string_view te
     if (!c) return std::string(text);
     return json::Json("#" + model::color_to_hex6(*c));
 }
+PELTO_GCC12_END
 
 json::Json list_spacing_value(double v) {
     if (std::isnan(v)) return nullptr;

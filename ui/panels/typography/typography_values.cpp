@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/gcc_warnings.h"
 #include "model/colour.h"
 #include "model/outlines.h"
 #include "model/style_runs.h"
@@ -494,6 +495,8 @@ TypographySectionModel typography_section_model(const TextLayers& layers,
     return m;
 }
 
+// g++ 12: impossible bounds and overlaps in inlined string copies.
+PELTO_GCC12_QUIET_COPIES
 TypeSettingsValues type_settings_values(const model::Document& doc, std::span<const NodeId> text_ids,
                                         std::span<const model::TextStyle> styles,
                                         const std::optional<TextRange>& edit) {
@@ -568,6 +571,7 @@ TypeSettingsValues type_settings_values(const model::Document& doc, std::span<co
     if (list) v.list = *list;
     return v;
 }
+PELTO_GCC12_END
 
 std::size_t settings_tab_shown(std::optional<std::size_t> stored, bool has_variable_face) {
     const std::size_t tabs = has_variable_face ? 3 : 2;

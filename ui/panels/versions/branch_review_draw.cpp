@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "base/gcc_warnings.h"
 #include "ui/a11y/access_tree.h"
 #include "ui/canvas/canvas_overlay.h"
 #include "ui/icons/icons.h"
@@ -70,6 +71,8 @@ bool conflict_choice_button(Ui& ui, WidgetId id, std::string_view label, std::st
     return resp.clicked;
 }
 
+// g++ 12: members of an engaged optional taken for unset where it is inlined.
+PELTO_GCC12_QUIET_UNSET
 void review_change_lists(Ui& ui, const BranchReviewReport& report, const BranchReviewState& state,
                          std::optional<engine::NodeId>& hovered, std::optional<ReviewAction>& action) {
     const auto& t = ui.tokens();
@@ -128,6 +131,7 @@ void review_change_lists(Ui& ui, const BranchReviewReport& report, const BranchR
         ui.allocate(ui.available_width(), 8);
     }
 }
+PELTO_GCC12_END
 
 namespace {
 

@@ -44,12 +44,6 @@ void hollow_dot(Ui& ui, const Palette& p, Point at) {
     ui.painter().circle(at, 3.5f, p.grey, 1);
 }
 
-std::int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // The More button of a row, centred at (right − 22, cy). It senses the pointer before its row does: of
 // two overlapping widgets the first one laid out takes the pointer.
 ui_support::Response more_button_sense(Ui& ui, ui_support::WidgetId id, float right, float cy) {

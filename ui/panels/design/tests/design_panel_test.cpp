@@ -121,7 +121,7 @@ TEST(DesignSections, TheTableDecidesWhatASelectionGets) {
     // A missing id belongs to no kind.
     EXPECT_FALSE(has(names(doc, {ellipse, 999}), "Arc"));
 
-    const auto editing = names(doc, {rect}, {true, true, false});
+    const auto editing = names(doc, {rect}, {true, true, false, {}});
     EXPECT_TRUE(has(editing, "Vector edit"));
     EXPECT_FALSE(has(editing, "Position"));
     EXPECT_FALSE(has(editing, "Auto layout"));
