@@ -886,6 +886,11 @@ namespace {
 // to this many elements.
 constexpr std::size_t kKeptElements = std::size_t{1} << 18;
 
+}  // namespace
+
+// Not file-local: the tree reader, which is not, holds runs of these.
+namespace detail {
+
 // A value on one of these runs. Its value is moved out when its container closes, and the run shrinks
 // without destroying the moved-from nulls left behind (a null holds nothing to release: one call of
 // nlohmann's destructor saved per value); values still there after an error are destroyed by `drop`.
@@ -901,7 +906,6 @@ struct PendingElement {
     ~PendingElement() {}
     void drop() noexcept { value.~Json(); }
 };
-thread_local std::vector<PendingElement> t_elements;
 
 // A member of an object being read, before the object is made: its key as a place in the text, or in the
 // decoded keys when it held an escape; its value as above.
@@ -909,6 +913,16 @@ struct PendingMember : PendingElement {
     std::size_t key_at = 0;
     std::size_t key_size = 0;  // the top bit set for a decoded key
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::PendingElement;
+using detail::PendingMember;
+
+thread_local std::vector<PendingElement> t_elements;
+
 constexpr std::size_t kDecodedKey = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
 
 // The members of the objects being read, each open object's run at the top, likewise: a finished object

@@ -222,12 +222,6 @@ SubtreeCount replaced(SubtreeCount sum, SubtreeCount before, SubtreeCount after)
     return {sum.layers - before.layers + after.layers, sum.vectors - before.vectors + after.vectors};
 }
 
-// What a container holds for one child.
-struct Slot {
-    HitBox box;
-    SubtreeCount count;
-};
-
 // The count of a layer without children.
 SubtreeCount leaf_count(const Node& node) {
     return {1, node.visible && is_kind<Vector>(node.kind) ? 1u : 0u};
@@ -251,6 +245,11 @@ bool few_leaves(const Node& node, const Nodes& nodes) {
 static_assert(HitIndex::ChildCounts::kRun == kBlock);
 
 struct HitIndex::Container {
+    // What a container holds for one child.
+    struct Slot {
+        HitBox box;
+        SubtreeCount count;
+    };
     struct Block {
         std::vector<HitBox> kids;
         HitBox all;
@@ -359,6 +358,7 @@ struct HitIndex::Container {
 
 // Measures subtrees bottom-up, reusing what an earlier index measured where nothing changed.
 struct HitIndexBuilder {
+    using Slot = HitIndex::Container::Slot;
     HitIndexBuilder(const Document& d, HitIndex& i, const HitIndex* b = nullptr,
                     const std::unordered_set<NodeId>* c = nullptr)
         : doc(d), index(i), base(b), changed(c) {}
@@ -647,7 +647,7 @@ std::size_t HitIndex::bytes() const {
     std::size_t total = sizeof(HitIndex);
     for (auto it = containers_.begin(); it != containers_.end(); ++it) {
         const Container& c = it.value();
-        total += sizeof(Container) + 32 + c.slots.capacity() * sizeof(Slot) +
+        total += sizeof(Container) + 32 + c.slots.capacity() * sizeof(Container::Slot) +
                  c.block_boxes.capacity() * sizeof(HitBox) + c.blocks.capacity() * sizeof(c.blocks[0]);
         for (const auto& b : c.blocks)
             total += sizeof(Container::Block) + 32 + b->kids.capacity() * sizeof(HitBox) +

@@ -69,25 +69,26 @@ geom::Affine page_transform(const model::Document& doc, const model::Node& n) {
     return parent_placement(doc, n) * n.transform;
 }
 
-struct Pass {
-    std::vector<model::NodeId> outline_ids, excluded_ids;
-    DrawCaches caches;
-    PixelBudget budget;
-    DrawContext context;
-    Pass(const model::Document& doc, double scale) {
-        context.document = &doc;
-        context.scale = scale;
-        context.caches = &caches;
-        context.budget = &budget;
-    }
-};
-
 bool valid_background(const model::Color& c) {
     auto ok = [](float v) { return std::isfinite(v) && v >= 0 && v <= 1; };
     return ok(c.r) && ok(c.g) && ok(c.b) && ok(c.a);
 }
 
 }  // namespace
+
+// Not file-local: the region rows' state, which is not, holds one.
+struct RenderPass {
+    std::vector<model::NodeId> outline_ids, excluded_ids;
+    DrawCaches caches;
+    PixelBudget budget;
+    DrawContext context;
+    RenderPass(const model::Document& doc, double scale) {
+        context.document = &doc;
+        context.scale = scale;
+        context.caches = &caches;
+        context.budget = &budget;
+    }
+};
 
 geom::Affine view_transform(const RenderView& v) {
     return {v.scale, 0, 0, v.scale, -v.x * v.scale, -v.y * v.scale};
@@ -103,7 +104,7 @@ bool is_dark_background(const model::Color& c) {
 
 namespace {
 
-void draw_listed(Pass& pass, const model::Document& doc, std::span<const model::NodeId> ids,
+void draw_listed(RenderPass& pass, const model::Document& doc, std::span<const model::NodeId> ids,
                  const RenderView& view, Pixmap& pixmap) {
     const geom::Affine vt = view_transform(view);
     for (model::NodeId id : ids) {
@@ -118,14 +119,14 @@ void draw_listed(Pass& pass, const model::Document& doc, std::span<const model::
 
 void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
                         const RenderView& view, Pixmap& pixmap, double time) {
-    Pass pass(doc, view.scale);
+    RenderPass pass(doc, view.scale);
     pass.context.time = time;
     draw_listed(pass, doc, ids, view, pixmap);
 }
 
 void render_into_pixmap(const model::Document& doc, std::span<const model::NodeId> ids,
                         const RenderView& view, Pixmap& pixmap, PassWork& work) {
-    Pass pass(doc, view.scale);
+    RenderPass pass(doc, view.scale);
     pass.budget.work_limit = work.limit;
     draw_listed(pass, doc, ids, view, pixmap);
     work.used = pass.budget.work;
@@ -179,7 +180,7 @@ struct RegionRows::State {
     std::optional<model::NodeId> page;  // a page's image, its background too, instead of the layers
     RenderView view;
     std::uint32_t strip_rows;
-    Pass pass;
+    RenderPass pass;
     Pixmap strip;
     std::uint32_t top = 0;
     bool drawn = false;
@@ -367,7 +368,7 @@ void paint_page(Pixmap& p, const model::Document& doc, model::NodeId page_id, co
         fill_pixmap(p, *bg);
         dark = is_dark_background(*bg);
     }
-    Pass pass(doc, view.scale);
+    RenderPass pass(doc, view.scale);
     DrawContext& c = pass.context;
     if (caches) c.caches = caches;
     c.scene_geometry = shared;

@@ -496,12 +496,12 @@ int run_editor_main(int argc, char** argv) {
         guarded_pass(window, [&] {
             const std::size_t tabs_before = app.session.tabs.size();
             const engine::DocumentTab* before = ui::active_tab(app);
-            const std::optional<std::uint64_t> active_before =
-                before ? std::optional<std::uint64_t>(before->id) : std::nullopt;
+            const bool had_active = before != nullptr;
+            const std::uint64_t before_id = before ? before->id : 0;
             ui_pass(window, maximized, layout, canvas.get(), 0);
             // A switch to a tab of another window brings that window forward.
             const engine::DocumentTab* after = ui::active_tab(app);
-            if ((after ? std::optional<std::uint64_t>(after->id) : std::nullopt) != active_before)
+            if ((after != nullptr) != had_active || (after && after->id != before_id))
                 ui::follow_active_tab(app, tabs_before);
         });
     };

@@ -215,7 +215,10 @@ std::optional<std::pair<std::string, platform::Fd>> own_session_folder(const std
     };
     for (int suffix = 0; suffix <= kMaxSessionFolderSuffix; ++suffix) {
         std::string name = std::to_string(pid);
-        if (suffix > 0) name += "-" + std::to_string(suffix);
+        if (suffix > 0) {
+            name += '-';
+            name += std::to_string(suffix);
+        }
         if (auto own = take(name)) return own;
     }
     // Reused process ids (containers) can leave all ten names held by folders that cannot be reopened;

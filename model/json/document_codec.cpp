@@ -323,13 +323,17 @@ constexpr std::array<bool, 256> kStructural = [] {
     return t;
 }();
 
+}  // namespace
+
 // Where the scan of a map's text stands between two calls: the nesting below the map, and whether it is
-// in a string and just after its backslash.
+// in a string and just after its backslash. Not file-local: the streamed reader's state holds one.
 struct MapScan {
     std::size_t depth = 0;
     bool in_string = false;
     bool escaped = false;
 };
+
+namespace {
 
 enum class ScanStop { end, closed, bad_close, comma };
 

@@ -40,8 +40,11 @@ std::string paint_summary_text(const model::Paint& paint) {
         std::string out = model::color_to_hex6(solid->color);
         const double alpha = static_cast<double>(solid->color.a) * static_cast<double>(paint.opacity);
         // A product below 0 (a broken opacity) shows as 0% rather than a negative or overflowing count.
-        if (alpha < 0.999)
-            out += " " + std::to_string(static_cast<int>(std::round(std::max(alpha, 0.0) * 100))) + "%";
+        if (alpha < 0.999) {
+            out += ' ';
+            out += std::to_string(static_cast<int>(std::round(std::max(alpha, 0.0) * 100)));
+            out += '%';
+        }
         return out;
     }
     if (model::paint_is<model::Gradient>(paint.kind)) return std::string(tr("Gradient"));
