@@ -59,7 +59,7 @@ KiwiValue node_change(std::uint64_t i) {
         {{"guid", obj({{"sessionID", {std::uint64_t{1}}}, {"localID", {i}}})},
          {"phase", {KiwiEnum{"CREATED"}}},
          {"parentIndex", obj({{"guid", obj({{"sessionID", {std::uint64_t{0}}}, {"localID", {i / 100}}})},
-                              {"position", {KiwiStr{"a" + std::to_string(i % 1000)}}}})},
+                              {"position", {KiwiStr{std::string("a").append(std::to_string(i % 1000))}}}})},
          {"type", {KiwiEnum{"RECTANGLE"}}},
          {"name", {KiwiStr{"Rectangle " + std::to_string(i)}}},
          {"visible", {true}},

@@ -46,23 +46,24 @@ KiwiValue guid(std::uint64_t local) {
 }
 KiwiValue layer(std::uint64_t id, std::string type, std::uint64_t parent,
                 std::vector<model::json::KiwiField> more = {}) {
-    KiwiObject o{{"guid", guid(id)},
-                 {"type", {KiwiEnum{std::move(type)}}},
-                 {"parentIndex",
-                  obj({{"guid", guid(parent)}, {"position", {KiwiStr{"a" + std::to_string(id % 1000)}}}})},
-                 {"name", {KiwiStr{"Layer " + std::to_string(id)}}},
-                 {"size", obj({{"x", f(100.0 + id % 50)}, {"y", f(40)}})},
-                 {"transform", obj({{"m00", f(1)},
-                                    {"m01", f(0)},
-                                    {"m02", f(id % 700)},
-                                    {"m10", f(0)},
-                                    {"m11", f(1)},
-                                    {"m12", f(id % 300)}})},
-                 {"fillPaints",
-                  {KiwiArray{obj({{"type", {KiwiEnum{"SOLID"}}},
-                                  {"color", obj({{"r", f(0.1)}, {"g", f(0.5)}, {"b", f(0.9)}, {"a", f(1)}})},
-                                  {"opacity", f(1)},
-                                  {"visible", {true}}})}}}};
+    KiwiObject o{
+        {"guid", guid(id)},
+        {"type", {KiwiEnum{std::move(type)}}},
+        {"parentIndex", obj({{"guid", guid(parent)},
+                             {"position", {KiwiStr{std::string("a").append(std::to_string(id % 1000))}}}})},
+        {"name", {KiwiStr{"Layer " + std::to_string(id)}}},
+        {"size", obj({{"x", f(100.0 + id % 50)}, {"y", f(40)}})},
+        {"transform", obj({{"m00", f(1)},
+                           {"m01", f(0)},
+                           {"m02", f(id % 700)},
+                           {"m10", f(0)},
+                           {"m11", f(1)},
+                           {"m12", f(id % 300)}})},
+        {"fillPaints",
+         {KiwiArray{obj({{"type", {KiwiEnum{"SOLID"}}},
+                         {"color", obj({{"r", f(0.1)}, {"g", f(0.5)}, {"b", f(0.9)}, {"a", f(1)}})},
+                         {"opacity", f(1)},
+                         {"visible", {true}}})}}}};
     for (auto& m : more)
         o.push_back(std::move(m));
     return obj(std::move(o));

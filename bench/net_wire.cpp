@@ -27,7 +27,7 @@ ChangeBatch layers(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         Json kind = Json::object();
         kind["type"] = "rectangle";
-        CreateOp op{i + 2, kind, std::optional<NodeId>(1), "a" + std::to_string(i), {}};
+        CreateOp op{i + 2, kind, std::optional<NodeId>(1), std::string("a").append(std::to_string(i)), {}};
         op.props.emplace_back(NodeProp::name, Json("Layer " + std::to_string(i)));
         op.props.emplace_back(NodeProp::width, json::json_f64(100.5));
         batch.push_back(std::move(op));
