@@ -21,8 +21,8 @@ model::Document library_file(std::size_t components) {
     model::Document doc = model::new_document("Kit");
     const model::NodeId page = model::add_page(doc, "Page 1");
     for (std::size_t i = 0; i < components; ++i) {
-        auto c = model::add_new_node(doc, page, model::Component{}, "C" + std::to_string(i), double(i) * 10,
-                                     0, 8, 8);
+        auto c = model::add_new_node(doc, page, model::Component{},
+                                     std::string("C").append(std::to_string(i)), double(i) * 10, 0, 8, 8);
         (void)model::add_new_node(doc, *c, model::Rectangle{}, "R", 0, 0, 4, 4);
     }
     for (std::size_t i = 0; i < components / 2; ++i) {

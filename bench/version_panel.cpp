@@ -25,7 +25,7 @@ std::vector<engine::SavedVersion> versions() {
     std::vector<engine::SavedVersion> out;
     for (std::size_t i = 0; i < kVersions; ++i) {
         engine::SavedVersion v;
-        v.id = "v" + std::to_string(i);
+        v.id = std::string("v").append(std::to_string(i));
         v.time = 1'700'000'000 - i * 600;
         v.is_auto = i % 4 >= 2;
         v.name = v.is_auto ? std::string() : "Version " + std::to_string(kVersions - i);
