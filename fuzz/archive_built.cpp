@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(image_bytes <= format::kImageBudget, "the image budget holds");
     FUZZ_CHECK(loaded->versions.size() <= format::kMaxVersions, "the version count holds");
 
-    cli::OpenedFile opened{doc, loaded->notes, loaded->indexed_images, loaded->versions, loaded->branches};
+    cli::OpenedFile opened{
+        doc, loaded->notes, loaded->indexed_images, loaded->versions, loaded->branches, std::nullopt};
     const json::Json summary = cli::info_summary("fuzz.pelto", opened);
     (void)cli::info_text(summary);
     auto indented = json::indent_json_text(json::json_to_compact_text(summary), "  ");
