@@ -131,6 +131,20 @@ std::optional<std::string> import_report_omitted(const ImportReport& report) {
                      report.warning_count - report.warnings.size());
 }
 
+std::string import_note_text(std::string_view note) {
+    if (auto whole = i18n::tr(note)) return std::string(*whole);
+    // "text (×12)": the text translated, the count as it is.
+    static constexpr std::string_view kTimes = " (\u00d7";
+    const std::size_t at = note.rfind(kTimes);
+    if (at == std::string_view::npos || !note.ends_with(')')) return std::string(note);
+    const std::string_view count = note.substr(at + kTimes.size(), note.size() - 1 - at - kTimes.size());
+    if (count.empty() || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::string(note);
+    auto text = i18n::tr(note.substr(0, at));
+    if (!text) return std::string(note);
+    return std::string(*text) + std::string(note.substr(at));
+}
+
 json::Json import_report_to_json(const ImportReport& report) {
     json::Json warnings = json::Json::array();
     for (const std::string& w : report.warnings)
