@@ -8,6 +8,7 @@
 #include "base/overloaded.h"
 #include "collab/apply_ops.h"
 #include "collab/diff_ops.h"
+#include "collab/host_session.h"
 #include "collab/reconnect.h"
 
 // GCC 12 at -O2 reports the error variant inside tl::expected as maybe uninitialised where it is
@@ -42,6 +43,15 @@ void remove_entry(GuestChangeState& state, std::uint64_t id) {
 
 HistoryEntry* find_entry(GuestChangeState& state, std::uint64_t id) {
     return find_history_entry(state.undo_stack, state.redo_stack, id);
+}
+
+// What one merged message may hold by the server's estimate, beside `kMaxMergedOps`: far under the
+// server's message size.
+constexpr std::uint64_t kMaxMergedBytes = std::uint64_t{8} << 20;
+
+// Edits and the fix-ups of no undo step: an undo or redo and its fix-up always go alone.
+bool mergeable(const PendingBatch& b) {
+    return b.kind == BatchKind::Edit || (b.kind == BatchKind::FixUp && !b.history_id);
 }
 
 }  // namespace
@@ -162,9 +172,38 @@ std::vector<client::Changes> flush_pending(GuestChangeState& state, const FixUpH
             state.pending.erase(state.pending.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
+        if (state.send_allowance) {
+            if (*state.send_allowance == 0) break;
+            --*state.send_allowance;
+        }
         now.sent = true;
-        out.push_back(client::Changes{now.base_seq, now.batch_id, now.ops});
-        ++i;
+        now.carried_by = 0;
+        client::Changes message{now.base_seq, now.batch_id, now.ops};
+        const bool merges = state.send_allowance && mergeable(now);
+        std::uint64_t bytes = merges ? estimate_batch_bytes(now.ops) : 0;
+        const std::size_t first = i++;
+        // The edits queued behind it go in the same message, under the last one's id.
+        while (merges && i < state.pending.size()) {
+            PendingBatch& next = state.pending[i];
+            if (next.sent || !mergeable(next)) break;
+            if (next.ops.empty()) {
+                state.pending.erase(state.pending.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            const std::uint64_t more = estimate_batch_bytes(next.ops);
+            const bool too_big = bytes >= kMaxMergedBytes || more > kMaxMergedBytes - bytes;
+            if (too_big || message.changes.size() + next.ops.size() > kMaxMergedOps) break;
+            bytes += more;
+            message.changes.insert(message.changes.end(), next.ops.begin(), next.ops.end());
+            message.batch_id = next.batch_id;
+            next.sent = true;
+            ++i;
+        }
+        if (i - first > 1) {
+            for (std::size_t k = first; k < i; ++k)
+                state.pending[k].carried_by = message.batch_id;
+        }
+        out.push_back(std::move(message));
     }
     return out;
 }
@@ -201,18 +240,22 @@ CollabResult<std::optional<client::Changes>> record_local_change(GuestChangeStat
     return std::move(sent.front());
 }
 
-CollabResult<PendingBatch> take_answered_batch(GuestChangeState& state, std::uint64_t batch_id,
-                                               std::string_view word) {
+CollabResult<std::vector<PendingBatch>> take_answered_batch(GuestChangeState& state, std::uint64_t batch_id,
+                                                            std::string_view word) {
     if (state.pending.empty()) return protocol_fail(fmt::format("{} of an unknown batch", word));
     const PendingBatch& front = state.pending.front();
-    if (!front.sent || front.batch_id != batch_id)
-        return protocol_fail(fmt::format("{} of batch {}, expected {}", word, batch_id, front.batch_id));
-    PendingBatch b = std::move(state.pending.front());
-    state.pending.pop_front();
-    return b;
+    if (!front.sent || answered_as(front) != batch_id)
+        return protocol_fail(fmt::format("{} of batch {}, expected {}", word, batch_id, answered_as(front)));
+    std::vector<PendingBatch> taken;
+    while (!state.pending.empty() && state.pending.front().sent &&
+           answered_as(state.pending.front()) == batch_id) {
+        taken.push_back(std::move(state.pending.front()));
+        state.pending.pop_front();
+    }
+    return taken;
 }
 
-void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::string reason) {
+void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::string reason, bool notify) {
     if (batch.kind == BatchKind::FixUp) return;
     if (batch.history_id) {
         const std::uint64_t id = *batch.history_id;
@@ -221,7 +264,7 @@ void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::stri
             return p.history_id == id && !p.sent && p.batch_id >= batch.batch_id;
         });
     }
-    state.notices.push_back(RefusalNotice{std::move(reason), batch.batch_id, batch.kind});
+    if (notify) state.notices.push_back(RefusalNotice{std::move(reason), batch.batch_id, batch.kind});
 }
 
 CollabResult<void> apply_incoming_batch(GuestChangeState& state, const Accepted& a, const FixUpHook& hook) {
@@ -247,15 +290,42 @@ CollabResult<void> apply_incoming_batch(GuestChangeState& state, const Accepted&
     auto outcome = apply_ops(state.confirmed, a.changes, false);
     if (!outcome) return tl::unexpected(std::move(outcome.error()));
     state.last_seq = a.seq;
-    if (taken->kind != BatchKind::FixUp && taken->history_id) {
-        if (HistoryEntry* e = find_entry(state, *taken->history_id)) {
-            e->confirmed = true;
-            e->in_flight.reset();
-            e->applied = taken->kind != BatchKind::Undo;
-            if (auto r = refresh_entry(*e, before, state.confirmed, a.changes, taken->kind); !r) return r;
+    // A merged message: each batch's entry is refreshed from its own part of the changes, replayed in
+    // turn. A server that answered other changes than were sent leaves the entries as recorded.
+    std::size_t total = 0;
+    for (const PendingBatch& b : *taken)
+        total += b.ops.size();
+    const bool single = taken->size() == 1;
+    const bool parts = !single && total == a.changes.size();
+    KeyedDocument step = parts ? before : KeyedDocument{};
+    std::size_t at = 0;
+    for (const PendingBatch& b : *taken) {
+        ChangeBatch part;
+        KeyedDocument step_before;
+        if (parts) {
+            const auto from = a.changes.begin() + static_cast<std::ptrdiff_t>(at);
+            part.assign(from, from + static_cast<std::ptrdiff_t>(b.ops.size()));
+            at += b.ops.size();
+            step_before = step;
+            (void)apply_ops(step, part, true);
         }
+        if (b.kind == BatchKind::FixUp || !b.history_id) continue;
+        HistoryEntry* e = find_entry(state, *b.history_id);
+        if (e == nullptr) continue;
+        e->confirmed = true;
+        e->in_flight.reset();
+        e->applied = b.kind != BatchKind::Undo;
+        CollabResult<void> r;
+        if (single) {
+            r = refresh_entry(*e, before, state.confirmed, a.changes, b.kind);
+        } else if (parts) {
+            r = refresh_entry(*e, step_before, step, part, b.kind);
+        }
+        if (!r) return r;
     }
-    if (!taken->needs_fixup) return {};
+    const bool needs_fixup =
+        std::any_of(taken->begin(), taken->end(), [](const PendingBatch& b) { return b.needs_fixup; });
+    if (!needs_fixup) return {};
     model::Document fixed = state.confirmed.doc;
     raise_next_id(state, fixed);
     hook(fixed, before.doc, outcome->touched);
@@ -371,7 +441,11 @@ CollabResult<std::vector<client::Changes>> handle_server_message(GuestChangeStat
                               auto taken = take_answered_batch(state, r.batch_id, "rejection");
                               if (!taken) return tl::unexpected(std::move(taken.error()));
                               (void)apply_ops(state.confirmed, r.fixes, true);
-                              drop_rejected(state, *taken, r.reason);
+                              bool noted = false;
+                              for (const PendingBatch& b : *taken) {
+                                  drop_rejected(state, b, r.reason, !noted);
+                                  noted = noted || b.kind != BatchKind::FixUp;
+                              }
                               rebuild_local(state);
                               return flush_pending(state, hook);
                           },

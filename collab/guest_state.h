@@ -4,6 +4,7 @@
 // batches, the shared undo and redo, the notices to show and the other participants. Nothing here
 // touches the network; the caller sends what the calls return.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -29,7 +30,17 @@ struct PendingBatch {
     bool needs_fixup = false;
     bool sent = false;
     BatchKind kind = BatchKind::Edit;
+    // The batch id of the merged message that carried it; 0 when it went under its own id.
+    std::uint64_t carried_by = 0;
 };
+
+// The id the server answers a batch under.
+inline std::uint64_t answered_as(const PendingBatch& b) {
+    return b.sent && b.carried_by != 0 ? b.carried_by : b.batch_id;
+}
+
+// A merged message holds at most this many operations; a larger single batch still goes alone.
+inline constexpr std::size_t kMaxMergedOps = 20000;
 
 // Brings a document up to date after a change (instances, bound styles and variables, auto layout):
 // called with the document to update, the document before the change and the layers it touched.
@@ -61,6 +72,10 @@ struct GuestChangeState {
     std::uint32_t client_id = 0;
     bool joined = false;
     bool access = false;  // view only
+    // How many messages the sends may still produce; unset, no limit. A state paced this way also merges
+    // each run of consecutive edits into one message, so that a stream of edits stays under the server's
+    // message rate.
+    std::optional<std::size_t> send_allowance;
 };
 
 CollabResult<GuestChangeState> from_welcome(const ServerMessage& message);
@@ -84,10 +99,13 @@ std::vector<client::Changes> flush_pending(GuestChangeState& state, const FixUpH
 void rebuild_local(GuestChangeState& state);
 CollabResult<void> apply_incoming_batch(GuestChangeState& state, const Accepted& accepted,
                                         const FixUpHook& hook);
-// `word` is "confirmation" or "rejection".
-CollabResult<PendingBatch> take_answered_batch(GuestChangeState& state, std::uint64_t batch_id,
-                                               std::string_view word);
-void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::string reason);
+// `word` is "confirmation" or "rejection". The batches the answer covers, oldest first: one, or those
+// merged into the message it answers.
+CollabResult<std::vector<PendingBatch>> take_answered_batch(GuestChangeState& state, std::uint64_t batch_id,
+                                                            std::string_view word);
+// Without `notify` no notice is added (the other batches of one refused message share the first's).
+void drop_rejected(GuestChangeState& state, const PendingBatch& batch, std::string reason,
+                   bool notify = true);
 CollabResult<KeyedDocument> document_from_snapshot(const ChangeBatch& ops);
 // Keeps the local document's id counter ahead of every id it handed out in this state.
 void keep_ids_ahead(GuestChangeState& state, model::Document& doc);

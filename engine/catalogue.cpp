@@ -1421,7 +1421,9 @@ constexpr CatalogueEntry kCatalogue[] = {
      "ws(s)://host:port/?file=…&token=…: a session an app hosts, or a server's share link; a code here works "
      "too)} → the new session: {session, status: \"connecting\", …}; its file opens in a tab of its own "
      "(other files' sessions go on) and `collab.peers` tells when it's live (`sessions` lists it until then, "
-     "and if it fails)",
+     "and if it fails). {} in a copy whose session the host cut (edits there answer `live: false`): joins "
+     "it again as the same person, and what never reached the host and what was changed meanwhile go out "
+     "once it's live",
      false, 38},
     {"collab.leave", "Leave live session",
      "{} (the open file's session; the synced file stays open as a local copy) → {ended}", false, 38},

@@ -119,9 +119,18 @@ EngineResult<void> validate_component_edits(const Session& s, std::string_view i
 
 namespace {
 
+// What a command found on the tab it began on, kept where a failure thrown by the dispatcher's own steps
+// (the checks, synchronisation, the undo step) can put it back: `document` stays when the before-state's
+// snapshot has gone to the undo step.
+struct Taken {
+    std::optional<BeforeState> before;
+    Snapshot document;
+    bool selection_held = false;
+};
+
 // `owned`, when set, holds `params`; the repeat memory and the journal keep it instead of a copy.
-CommandResult run_command(Session& s, std::string_view id, const json::Json& params, SharedParams owned,
-                          FileBytes file) {
+CommandResult run_steps(Session& s, std::string_view id, const json::Json& params, SharedParams owned,
+                        FileBytes file, Taken& taken) {
     const CommandRecord* record = find_command(s, id);
     if (!record) return fail(UnknownCommand{std::string(id)});
     if (file && !takes_given_file(id, params)) file.reset();
@@ -137,7 +146,7 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
         return call_handler_with_file(*record, s, params, nullptr);
 
     // Nothing before the handler opens, closes or switches tabs: the active one is looked up once.
-    std::optional<BeforeState> before;
+    std::optional<BeforeState>& before = taken.before;
     if (s.active < s.tabs.size()) {
         DocumentTab& t = s.tabs[s.active];
         cancel_text_preview(t);
@@ -146,6 +155,8 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
         bool save = (id == "file.save" || id == "file.saveAs") && save_leaves_preview(s, id, params);
         if (always || save) discard_preview(t);
         before = BeforeState{t.document, t.selection, t.page, t.id};
+        taken.document = t.document;
+        taken.selection_held = true;
     }
 
     s.rebuilt_in_instances.clear();
@@ -198,6 +209,7 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
             if (!tab->gesture && !same) {
                 std::optional<std::string_view> label;
                 if (record->mutates) label = record->title;
+                taken.selection_held = false;
                 record_undo_step(s, tab->id, label, std::move(before->document), std::move(before->selection),
                                  before->page);
             }
@@ -205,6 +217,9 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
     } else if (!before) {
         if (auto now = current_tab(s)) ++(*now)->revision;
     }
+
+    // An edit of a copy whose live session was cut reaches nobody: the answer says so.
+    if (tab && changed && result->is_object() && cut_session_for_tab(s, tab->id)) (*result)["live"] = false;
 
     apply_remembered_toggles(s);
     // A file given beside the parameters is inline data as much as Base64 in them: never journalled.
@@ -220,6 +235,24 @@ CommandResult run_command(Session& s, std::string_view id, const json::Json& par
             journal_command(s, id, params);
     }
     return result;
+}
+
+// Every step of a command under the guard, the handler's own run included: whatever throws ends the
+// command with `Internal` and the tab it began on as it was.
+CommandResult run_command(Session& s, std::string_view id, const json::Json& params, SharedParams owned,
+                          FileBytes file) {
+    Taken taken;
+    try {
+        return run_steps(s, id, params, std::move(owned), std::move(file), taken);
+    } catch (...) {
+        if (taken.before)
+            if (DocumentTab* tab = tab_by_id(s, taken.before->tab)) {
+                tab->document = taken.document;
+                tab->page = taken.before->page;
+                if (taken.selection_held) tab->selection = std::move(taken.before->selection);
+            }
+        return internal_error_from_current_exception(id);
+    }
 }
 
 const SharedParams& null_params() {

@@ -136,8 +136,12 @@ std::optional<OpenResult> open_large_bare_json(std::string_view path) {
     if (!info || !info->is_file || info->size < format::kStreamedEntryBytes || info->size > kMaxReadFileBytes)
         return std::nullopt;
     constexpr std::size_t kPiece = std::size_t{1} << 20;
+    // The stamp of the first read: a file that changed between reads is one the tab must not write over.
+    std::optional<platform::FileIdentity> first;
     const auto pieces = [&](const std::function<bool(std::string_view)>& sink) {
-        auto read = read_file_pieces(path, kMaxReadFileBytes, kPiece, sink);
+        platform::FileIdentity stamp;
+        auto read = read_file_pieces(path, kMaxReadFileBytes, kPiece, sink, &stamp);
+        if (read && !first) first = stamp;
         return read && *read;
     };
     const auto not_rest = [](std::string_view outside) {
@@ -145,7 +149,9 @@ std::optional<OpenResult> open_large_bare_json(std::string_view path) {
     };
     auto loaded = format::read_bare_document_json_pieces(pieces, kMaxReadFileBytes, not_rest);
     if (!loaded) return std::nullopt;
-    return native_result(std::move(*loaded), path);
+    OpenResult out = native_result(std::move(*loaded), path);
+    out.read_stamp = first;
+    return out;
 }
 
 }  // namespace
@@ -202,13 +208,16 @@ EngineResult<OpenResult> open_path(std::string_view path) {
 EngineResult<OpenResult> open_path(std::string_view path, const json::Json* variables) {
     if (name_extension(path) == "json")
         if (auto streamed = open_large_bare_json(path)) return std::move(*streamed);
-    auto bytes = read_file_checked(path);
+    platform::FileIdentity stamp;
+    auto bytes = read_file_limited(path, kMaxReadFileBytes, &stamp);
     if (!bytes) return tl::unexpected(bytes.error());
     OpenInputs inputs;
     inputs.variables = variables;
     inputs.default_variables = [p = std::string(path)] { return rest_variables_beside(p); };
     inputs.images = rest_images_beside(path);
-    return open_bytes(*bytes, path, inputs);
+    auto opened = open_bytes(*bytes, path, inputs);
+    if (opened) opened->read_stamp = stamp;
+    return opened;
 }
 
 std::string_view open_notes_key(const OpenResult& result, std::string_view name) {

@@ -15,6 +15,7 @@
 #include "format/version_history.h"
 #include "json/value.h"
 #include "model/document.h"
+#include "platform/file_identity.h"
 
 namespace brendosta::engine {
 
@@ -31,6 +32,9 @@ struct OpenResult {
     // The native reader's tree check found the tree sound and nothing has changed the tree since, so
     // a tab need not check it again.
     bool tree_checked = false;
+    // The file read, taken from its open descriptor before its first byte was read (none for bytes given
+    // without a file).
+    std::optional<platform::FileIdentity> read_stamp;
 };
 
 // The ASCII-lower-cased text after the last "." of the name's last component; empty when the name has

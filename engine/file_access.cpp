@@ -12,6 +12,7 @@
 
 #include "base/unicode.h"
 #include "format/staging_write.h"
+#include "platform/step_hook.h"
 
 namespace brendosta::engine {
 
@@ -112,11 +113,22 @@ tl::expected<std::string, std::string> resolve_path(std::string_view path) {
     if (!absolute) return absolute;
     std::string current = *absolute;
     std::vector<std::string> kept;
+    int links = 0;
     while (true) {
         auto canonical = platform::canonical_path(current);
         if (canonical) return with_kept(*canonical, kept);
         if (canonical.error().code != ENOENT) return tl::unexpected(canonical.error().message);
-        if (platform::lstat_path(current)) return tl::unexpected(std::string("a link that leads nowhere"));
+        if (auto entry = platform::lstat_path(current)) {
+            // A link that leads nowhere stands for the file it names, which a write creates.
+            if (!entry->is_link || ++links > 40)
+                return tl::unexpected(std::string("a link that leads nowhere"));
+            auto to = platform::final_link_target(current);
+            if (!to) return tl::unexpected(to.error().message);
+            auto folded = absolute_path(*to);
+            if (!folded) return folded;
+            current = std::move(*folded);
+            continue;
+        }
         if (current == "/")
             return tl::unexpected(std::string("`..` (or a drive) below a folder that doesn't exist"));
         auto [parent, name] = split_last(current);
@@ -215,7 +227,7 @@ std::string relative_to(const std::string& root, const std::string& resolved) {
 }
 
 EngineError os_failure(std::string_view path, const platform::OsError& e) {
-    return Message{fmt::format("{}: {}", path, e.message)};
+    return Message{format::write_failure_text(path, e)};
 }
 
 // Opens a checked path: below its root without links, or plainly when no guard was in force.
@@ -305,7 +317,8 @@ tl::unexpected<EngineError> not_a_file_of_at_most(std::string_view path, std::ui
 }
 
 // A regular file of at most `limit` bytes that the roots allow reading, opened.
-EngineResult<platform::Fd> open_file_to_read(std::string_view path, std::uint64_t limit) {
+EngineResult<platform::Fd> open_file_to_read(std::string_view path, std::uint64_t limit,
+                                             platform::FileIdentity* stamp) {
     auto c = check_path_with_root(path, AccessMode::read);
     if (!c) return tl::unexpected(c.error());
     // Without waiting: a FIFO or a device opens at once and is refused by its kind below, where a plain
@@ -324,25 +337,33 @@ EngineResult<platform::Fd> open_file_to_read(std::string_view path, std::uint64_
     // A FIFO, device or socket: its kind is the reason, whatever its size.
     if (!info->is_file) return fail(Message{fmt::format("{} is not a regular file", path)});
     if (info->size > limit) return not_a_file_of_at_most(path, limit);
+    if (stamp) {
+        auto facts = platform::file_facts(fd->get());
+        if (!facts) return fail(os_failure(path, facts.error()));
+        *stamp = facts->identity;
+    }
     return std::move(*fd);
 }
 
 }  // namespace
 
-EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit) {
-    auto fd = open_file_to_read(path, limit);
+EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit,
+                                            platform::FileIdentity* stamp) {
+    auto fd = open_file_to_read(path, limit, stamp);
     if (!fd) return tl::unexpected(fd.error());
     // At most one byte past the limit, however much the file grew since it was looked at.
     const std::uint64_t most = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
     auto bytes = platform::read_regular_file(fd->get(), most);
     if (!bytes) return fail(os_failure(path, bytes.error()));
     if (bytes->size() > limit) return not_a_file_of_at_most(path, limit);
+    if (stamp) platform::run_step_hook("read");
     return std::move(*bytes);
 }
 
 EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, std::size_t piece,
-                                    const std::function<bool(std::string_view)>& take) {
-    auto fd = open_file_to_read(path, limit);
+                                    const std::function<bool(std::string_view)>& take,
+                                    platform::FileIdentity* stamp) {
+    auto fd = open_file_to_read(path, limit, stamp);
     if (!fd) return tl::unexpected(fd.error());
     std::string buf(std::max<std::size_t>(piece, 1), '\0');
     std::uint64_t total = 0;
@@ -352,26 +373,14 @@ EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, 
             if (errno == EINTR) continue;
             return fail(os_failure(path, platform::last_os_error()));
         }
-        if (n == 0) return true;
+        if (n == 0) {
+            if (stamp) platform::run_step_hook("read");
+            return true;
+        }
         total += static_cast<std::uint64_t>(n);
         if (total > limit) return not_a_file_of_at_most(path, limit);
         if (!take(std::string_view(buf.data(), static_cast<std::size_t>(n)))) return false;
     }
-}
-
-tl::expected<void, platform::OsError> write_below_root(const std::string& root, const std::string& resolved,
-                                                       std::string_view bytes) {
-    if (root.empty()) return format::staging_path_next_to(resolved, bytes);
-    if (resolved.size() <= root.size()) return tl::unexpected(platform::os_error(EISDIR));
-    const std::string rel = relative_to(root, resolved);
-    const std::size_t slash = rel.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : rel.substr(0, slash);
-    const std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
-    auto root_fd = platform::open_folder(root);
-    if (!root_fd) return tl::unexpected(root_fd.error());
-    auto dir = platform::open_beneath(root_fd->get(), folder, O_RDONLY | O_DIRECTORY);
-    if (!dir) return tl::unexpected(dir.error());
-    return format::staging_write_at(dir->get(), name, bytes);
 }
 
 namespace {
@@ -388,6 +397,10 @@ tl::expected<ParentFolder, platform::OsError> open_parent_below_root(const std::
     std::string folder, name;
     platform::OsResult<platform::Fd> dir = tl::unexpected(platform::os_error(EISDIR));
     if (root.empty()) {
+        // Unconfined, the write goes where a link at the path leads (the guard's check resolved them).
+        auto followed = platform::final_link_target(resolved);
+        if (!followed) return tl::unexpected(followed.error());
+        const std::string& resolved = *followed;
         const std::size_t slash = resolved.rfind('/');
         folder = slash == std::string::npos ? std::string(".") : resolved.substr(0, slash);
         if (slash == 0) folder = "/";
@@ -418,6 +431,23 @@ tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::
     return format::stage_write_at(std::move(parent->folder), parent->name, bytes);
 }
 
+tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::string& root,
+                                                                     const std::string& resolved,
+                                                                     std::string_view bytes,
+                                                                     const format::ReplaceChecks& checks) {
+    auto parent = open_parent_below_root(root, resolved);
+    if (!parent) return tl::unexpected(parent.error());
+    return format::stage_write_at(std::move(parent->folder), parent->name, bytes, checks);
+}
+
+tl::expected<platform::FileIdentity, platform::OsError> write_below_root(
+    const std::string& root, const std::string& resolved, std::string_view bytes,
+    const format::ReplaceChecks& checks) {
+    auto parent = open_parent_below_root(root, resolved);
+    if (!parent) return tl::unexpected(parent.error());
+    return format::replace_file_at(parent->folder.get(), parent->name, bytes, checks);
+}
+
 namespace {
 
 // The open folder that will hold `path`, once the guard lets it be written; failures name the path.
@@ -440,17 +470,29 @@ EngineResult<format::StagedFolder> stage_folder_checked(std::string_view path) {
 }
 
 EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes) {
-    auto c = check_path_with_root(path, AccessMode::write);
-    if (!c) return tl::unexpected(c.error());
-    if (auto w = write_below_root(c->root, c->resolved, bytes); !w) return fail(os_failure(path, w.error()));
+    auto w = replace_file_checked(path, bytes, std::nullopt);
+    if (!w) return tl::unexpected(w.error());
     return {};
 }
 
+EngineResult<platform::FileIdentity> replace_file_checked(
+    std::string_view path, std::string_view bytes,
+    const std::optional<platform::FileIdentity>& unchanged_since) {
+    auto c = check_path_with_root(path, AccessMode::write);
+    if (!c) return tl::unexpected(c.error());
+    auto w = write_below_root(c->root, c->resolved, bytes,
+                              format::ReplaceChecks{.unchanged_since = unchanged_since});
+    if (!w) return fail(os_failure(path, w.error()));
+    return *w;
+}
+
 EngineResult<void> write_file_streamed_checked(
-    std::string_view path, const std::function<tl::expected<void, std::string>(const FileSink&)>& make) {
+    std::string_view path, const std::function<tl::expected<void, std::string>(const FileSink&)>& make,
+    const std::optional<platform::FileIdentity>& unchanged_since) {
     auto parent = writable_parent_checked(path);
     if (!parent) return tl::unexpected(parent.error());
-    auto writer = format::open_staging_writer_at(std::move(parent->folder), parent->name);
+    auto writer = format::open_staging_writer_at(std::move(parent->folder), parent->name,
+                                                 format::ReplaceChecks{.unchanged_since = unchanged_since});
     if (!writer) return fail(os_failure(path, writer.error()));
     std::optional<platform::OsError> failed;
     auto made = make([&](std::string_view bytes) {

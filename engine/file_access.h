@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@
 
 #include "engine/errors.h"
 #include "format/staging_write.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 
 namespace brendosta::engine {
@@ -80,13 +82,24 @@ inline constexpr std::uint64_t kMaxReadFileBytes = 4ull << 30;
 
 // read_file_limited with kMaxReadFileBytes.
 EngineResult<std::string> read_file_checked(std::string_view path);
-// "{path}: not a file of at most {limit} bytes" for a folder, a link or a larger file.
-EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit);
+// "{path}: not a file of at most {limit} bytes" for a folder, a link or a larger file. With `stamp`, the
+// identity of the file read, taken from the open file before its first byte is read: a file replaced or
+// rewritten after that no longer matches it.
+EngineResult<std::string> read_file_limited(std::string_view path, std::uint64_t limit,
+                                            platform::FileIdentity* stamp = nullptr);
 // The file's bytes handed to `take` in pieces of at most `piece` bytes, with read_file_limited's checks
 // and errors; stops when `take` answers false. Whether every piece was taken.
 EngineResult<bool> read_file_pieces(std::string_view path, std::uint64_t limit, std::size_t piece,
-                                    const std::function<bool(std::string_view)>& take);
+                                    const std::function<bool(std::string_view)>& take,
+                                    platform::FileIdentity* stamp = nullptr);
+// Writes of a user's file (format::ReplaceChecks: locked, checked again before the rename); without a
+// guard a symbolic link at the path is followed, so that the link stays and its file is replaced.
 EngineResult<void> write_file_checked(std::string_view path, std::string_view bytes);
+// The same, refused with "{path} changed on disk since it was opened" when the file is there and is no
+// longer `unchanged_since`; the identity of the file written.
+EngineResult<platform::FileIdentity> replace_file_checked(
+    std::string_view path, std::string_view bytes,
+    const std::optional<platform::FileIdentity>& unchanged_since);
 EngineResult<void> create_folder_checked(std::string_view path);
 // Where a file made while it is written hands its bytes, in order; false once the write has failed, and
 // the maker then stops.
@@ -96,20 +109,28 @@ using FileSink = std::function<bool(std::string_view bytes)>;
 // any failure (the maker's, or the write's: "{path}: {system text}") no staging file stays and the old
 // file is as it was.
 EngineResult<void> write_file_streamed_checked(
-    std::string_view path, const std::function<tl::expected<void, std::string>(const FileSink&)>& make);
+    std::string_view path, const std::function<tl::expected<void, std::string>(const FileSink&)>& make,
+    const std::optional<platform::FileIdentity>& unchanged_since = std::nullopt);
 
 EngineResult<platform::EntryInfo> metadata_checked(std::string_view path);
 bool path_exists_checked(std::string_view path);
 EngineResult<std::vector<std::string>> read_dir_checked(std::string_view path);
 
-// Writes through the staging write into a folder opened below `root` without following links (or by
-// its plain path when `root` is empty). Used by the save thread for a target checked earlier.
-tl::expected<void, platform::OsError> write_below_root(const std::string& root, const std::string& resolved,
-                                                       std::string_view bytes);
+// Writes a user's file through the staging write (format::replace_file_at) into a folder opened below
+// `root` without following links, or, when `root` is empty, into the folder of the file a link at the
+// path leads to. Used by the save thread for a target checked earlier; the identity of the file written.
+tl::expected<platform::FileIdentity, platform::OsError> write_below_root(
+    const std::string& root, const std::string& resolved, std::string_view bytes,
+    const format::ReplaceChecks& checks = {});
 // The first half of write_below_root: the staging file written and synced, the rename left to the caller.
+// Without checks the target is neither locked nor checked (the files of an export into a folder).
 tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::string& root,
                                                                      const std::string& resolved,
                                                                      std::string_view bytes);
+tl::expected<format::StagedFile, platform::OsError> stage_below_root(const std::string& root,
+                                                                     const std::string& resolved,
+                                                                     std::string_view bytes,
+                                                                     const format::ReplaceChecks& checks);
 
 // A new folder at `path` made under a staging name beside it, to be filled and renamed into place
 // (format::StagedFolder); "{path}: File exists" when something is there already.

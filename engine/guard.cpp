@@ -20,11 +20,9 @@ CommandResult panicked(std::string_view id, std::string message) {
 
 }  // namespace
 
-CommandResult call_handler_guarded(std::string_view id, const CommandRecord& record, Session& session,
-                                   const json::Json& params) {
+CommandResult internal_error_from_current_exception(std::string_view id) {
     try {
-        if (!record.handler) throw std::logic_error("the command has no handler");
-        return record.handler(session, params);
+        throw;
     } catch (const std::exception& e) {
         return panicked(id, e.what());
     } catch (const std::string& text) {
@@ -33,6 +31,16 @@ CommandResult call_handler_guarded(std::string_view id, const CommandRecord& rec
         return panicked(id, text ? text : "panic");
     } catch (...) {
         return panicked(id, "panic");
+    }
+}
+
+CommandResult call_handler_guarded(std::string_view id, const CommandRecord& record, Session& session,
+                                   const json::Json& params) {
+    try {
+        if (!record.handler) throw std::logic_error("the command has no handler");
+        return record.handler(session, params);
+    } catch (...) {
+        return internal_error_from_current_exception(id);
     }
 }
 

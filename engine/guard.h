@@ -19,4 +19,9 @@ inline CommandResult call_handler_guarded(const CommandRecord& record, Session& 
     return call_handler_guarded(record.id, record, session, params);
 }
 
+// Called inside a catch block: logs the failure being handled as the guard does and answers `Internal`
+// for `id`. The dispatcher's own steps around a handler (checks, synchronisation, the undo step) fail
+// through it too.
+CommandResult internal_error_from_current_exception(std::string_view id);
+
 }  // namespace brendosta::engine

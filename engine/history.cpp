@@ -67,6 +67,11 @@ void record_undo_step(Session& s, std::uint64_t tab_id, std::optional<std::strin
     fetch_next_drops(h.undo, limit);
 }
 
+bool any_gesture_open(const Session& s) {
+    return std::any_of(s.tabs.begin(), s.tabs.end(),
+                       [](const DocumentTab& t) { return t.gesture.has_value(); });
+}
+
 EngineResult<void> begin_gesture(Session& s, std::string_view label) {
     if (auto tab = current_tab(s)) cancel_text_preview(**tab);
     if (auto tab = current_tab(s)) {
@@ -121,7 +126,10 @@ bool history_result(Session& s, bool undo) {
     collab::GuestChangeState& g = e.guest->collab;
     const std::size_t undoable = g.undo_stack.size();
     const std::size_t redoable = g.redo_stack.size();
-    auto batches = undo ? collab::shared_undo(g) : collab::shared_redo(g);
+    auto batches = [&] {
+        PacedSends paced(*e.guest);
+        return undo ? collab::shared_undo(g) : collab::shared_redo(g);
+    }();
     if (!batches) {
         if (base::log_enabled(kLiveLogTarget, base::LogLevel::Warn))
             base::log(kLiveLogTarget, base::LogLevel::Warn,

@@ -24,6 +24,8 @@ EngineResult<void> begin_gesture(Session& s, std::string_view label);
 EngineResult<void> end_gesture(Session& s);
 // Puts the tab back to its state when the gesture began; no step.
 EngineResult<void> cancel_gesture(Session& s);
+// Whether a tab has a gesture open: a drag or a slider is going on.
+bool any_gesture_open(const Session& s);
 
 // Whether a step was taken in the tab's live session (only for a tab joined as a guest).
 bool history_result(Session& s, bool undo);

@@ -71,8 +71,10 @@ void poll_background_jobs(Session& s) {
     std::vector<std::uint64_t> ids;
     for (const auto& [id, e] : s.live.entries)
         ids.push_back(id);
-    for (std::uint64_t id : ids)
+    for (std::uint64_t id : ids) {
         apply_remote_batches(s, id);
+        send_held_batches(s, id);
+    }
     apply_recovered_changes(s);
     for (std::uint64_t id : ids)
         if (s.live.entries.contains(id)) apply_followed_view(s, id);

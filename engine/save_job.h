@@ -10,15 +10,13 @@
 #include "format/branches.h"
 #include "format/version_history.h"
 #include "model/document.h"
+#include "platform/file_identity.h"
 
 namespace brendosta::engine {
 
-// A file's size and modification time (a file time) when a tab last read or wrote it.
-struct DiskState {
-    std::uint64_t size = 0;
-    std::uint64_t modified = 0;
-    bool operator==(const DiskState&) const = default;
-};
+// The file as a tab last read or wrote it: taken from the descriptor it was read through, so that it
+// names the bytes the tab holds.
+using DiskState = platform::FileIdentity;
 
 struct SaveJob {
     std::vector<format::VersionEntry> versions;
@@ -36,6 +34,11 @@ struct SaveJob {
     // The write root the target was checked against (empty without a guard): the save thread opens
     // the target's folder below it without following links.
     std::string target_root;
+    // The file as the tab read or wrote it, when the job writes back over it: the write is refused when the
+    // target is no longer that file just before the rename.
+    std::optional<DiskState> unchanged_since;
+    // The file the job wrote, as the tab's next save will compare it.
+    std::optional<DiskState> written;
 };
 
 }  // namespace brendosta::engine

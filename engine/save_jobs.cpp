@@ -7,7 +7,6 @@
 #include "base/unicode.h"
 #include "engine/file_access.h"
 #include "format/native_archive.h"
-#include "platform/file_times.h"
 #include "platform/threads.h"
 #include "render/thumbnail.h"
 
@@ -151,9 +150,9 @@ SaveJob snapshot_tab_for_save(const DocumentTab& tab) {
 }
 
 std::optional<DiskState> disk_state(const std::string& path) {
-    auto stamp = platform::file_stamp(path);
-    if (!stamp || !stamp->entry.is_file) return std::nullopt;
-    return DiskState{stamp->entry.size, stamp->modified};
+    auto facts = platform::file_facts_of(path);
+    if (!facts || !facts->is_file) return std::nullopt;
+    return facts->identity;
 }
 
 EngineResult<void> check_unchanged_on_disk(const DocumentTab& tab, std::string_view path,
@@ -182,6 +181,7 @@ EngineResult<SaveJob> prepare_save_job(Session& s, std::string_view path, bool o
     job.target = std::move(checked->resolved);
     job.target_root = std::move(checked->root);
     job.prepared_document = tab->document;
+    if (!overwrite && tab->path && *tab->path == path) job.unchanged_since = tab->on_disk;
 
     // A name that still follows the file name moves with it to the new file.
     const std::string expected = job.old_path ? file_stem_or_untitled(*job.old_path) : "Untitled";
@@ -214,8 +214,11 @@ EngineResult<std::string> encode_save_job(const SaveJob& job) {
 SaveOutcome run_save_job(SaveJob job) {
     auto bytes = encode_save_job(job);
     if (!bytes) return SaveOutcome{tl::unexpected(bytes.error()), std::move(job)};
-    if (auto w = write_below_root(job.target_root, job.target, *bytes); !w)
-        return SaveOutcome{fail(Message{fmt::format("{}: {}", job.path, w.error().message)}), std::move(job)};
+    auto w = write_below_root(job.target_root, job.target, *bytes,
+                              format::ReplaceChecks{.unchanged_since = job.unchanged_since});
+    if (!w)
+        return SaveOutcome{fail(Message{format::write_failure_text(job.path, w.error())}), std::move(job)};
+    job.written = *w;
     return SaveOutcome{static_cast<std::uint64_t>(bytes->size()), std::move(job)};
 }
 
@@ -234,7 +237,7 @@ CommandResult apply_save_result(Session& s, SaveOutcome outcome) {
         if (wrote_tab_extras(*tab, job)) tab->extra_dirty = false;
         tab->saved = job.document;
         tab->path = job.path;
-        tab->on_disk = disk_state(job.target);
+        tab->on_disk = job.written ? job.written : disk_state(job.target);
         tab->revision += 1;
         mark_branch_tabs_saved(s, job.tab_id);
     }
@@ -253,8 +256,8 @@ DocumentTab* autosave_tab(const SaveJob& job, Session& s) {
     return nullptr;
 }
 
-void mark_autosaved(const SaveJob& job, Session& s, DocumentTab& tab) {
-    tab.on_disk = disk_state(job.target.empty() ? *job.old_path : job.target);
+void mark_autosaved(const SaveJob& job, Session& s, DocumentTab& tab, std::optional<DiskState> written) {
+    tab.on_disk = written ? written : disk_state(job.target.empty() ? *job.old_path : job.target);
     if (wrote_tab_extras(tab, job)) tab.extra_dirty = false;
     tab.saved = job.document;
     tab.revision += 1;
@@ -272,8 +275,9 @@ EngineResult<bool> finish_autosave(const SaveJob& job, Session& s, std::string_v
             check_unchanged_on_disk(*tab, *job.old_path, job.target.empty() ? *job.old_path : job.target);
         !same)
         return tl::unexpected(same.error());
-    if (auto w = write_file_checked(*job.old_path, bytes); !w) return tl::unexpected(w.error());
-    mark_autosaved(job, s, *tab);
+    auto w = replace_file_checked(*job.old_path, bytes, tab->on_disk);
+    if (!w) return tl::unexpected(w.error());
+    mark_autosaved(job, s, *tab, *w);
     return true;
 }
 
@@ -286,14 +290,16 @@ std::optional<SaveJob> build_save_snapshot(const DocumentTab& tab) {
     job.target = std::move(checked->resolved);
     job.target_root = std::move(checked->root);
     job.prepared_document = tab.document;
+    job.unchanged_since = tab.on_disk;
     return job;
 }
 
 EngineResult<format::StagedFile> stage_autosave(const SaveJob& job) {
     auto bytes = encode_save_job(job);
     if (!bytes) return tl::unexpected(bytes.error());
-    auto staged = stage_below_root(job.target_root, job.target, *bytes);
-    if (!staged) return fail(Message{fmt::format("{}: {}", job.path, staged.error().message)});
+    auto staged = stage_below_root(job.target_root, job.target, *bytes,
+                                   format::ReplaceChecks{.unchanged_since = job.unchanged_since});
+    if (!staged) return fail(Message{format::write_failure_text(job.path, staged.error())});
     return std::move(*staged);
 }
 
@@ -307,9 +313,8 @@ EngineResult<bool> commit_autosave(const SaveJob& job, Session& s, format::Stage
         staged.discard();
         return tl::unexpected(same.error());
     }
-    if (auto r = staged.commit(); !r)
-        return fail(Message{fmt::format("{}: {}", job.path, r.error().message)});
-    mark_autosaved(job, s, *tab);
+    if (auto r = staged.commit(); !r) return fail(Message{format::write_failure_text(job.path, r.error())});
+    mark_autosaved(job, s, *tab, staged.written());
     return true;
 }
 
@@ -378,6 +383,9 @@ void SaveThread::wait_idle() {
 
 void SaveThread::loop() {
     platform::set_current_thread_name("brendosta-save");
+    // Per tab, the stamp its queued saves were prepared with and the file the last of them wrote: a later
+    // save prepared from the same stamp writes over that file, which is this thread's own.
+    std::map<std::uint64_t, std::pair<DiskState, DiskState>> wrote;
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return stopping_ || (!held_ && !queue_.empty()); });
@@ -392,7 +400,12 @@ void SaveThread::loop() {
             lock.lock();
             autosaves_.push_back(AutosaveOutcome{std::move(bytes), std::move(task.job)});
         } else {
+            const std::optional<DiskState> prepared = task.job.unchanged_since;
+            if (auto it = wrote.find(tab); prepared && it != wrote.end() && it->second.first == *prepared)
+                task.job.unchanged_since = it->second.second;
             SaveOutcome outcome = run_save_job(std::move(task.job));
+            if (prepared && outcome.result && outcome.job.written)
+                wrote[tab] = {*prepared, *outcome.job.written};
             lock.lock();
             outcomes_.push_back(std::move(outcome));
             if (auto it = saves_per_tab_.find(tab); it != saves_per_tab_.end() && --it->second <= 0)

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "base/sole_owner.h"
-#include "engine/save_jobs.h"
 #include "engine/sync.h"
 #include "engine/sync/variable_apply.h"
 #include "engine/vector_edit_state.h"
@@ -167,7 +166,6 @@ DocumentTab new_tab_from_document(model::Document doc, std::optional<std::string
     DocumentTab tab;
     tab.document = make_snapshot(std::move(doc));
     tab.saved = tab.document;
-    if (path) tab.on_disk = disk_state(*path);
     tab.path = std::move(path);
     tab.page = page;
     tab.id = next_tab_id();

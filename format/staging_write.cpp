@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/step_hook.h"
 #include "platform/termination_cleanup.h"
 
 // GCC 12 at -O2 reports impossible overlaps in inlined std::string concatenation (a known false
@@ -234,7 +235,58 @@ tl::expected<void, platform::OsError> rename_staging(int folder, const std::stri
     return {};
 }
 
+platform::OsError refusal(int code, std::string_view text) {
+    return platform::OsError{code, std::string(text)};
+}
+
+// The write lock of a user's file, and the refusal of a file with other names.
+tl::expected<platform::WriteLock, platform::OsError> lock_target(int folder, const std::string& name,
+                                                                 std::chrono::milliseconds wait) {
+    auto lock = platform::lock_for_writing_at(folder, name, wait);
+    if (!lock) {
+        if (lock.error().refusal == platform::LockRefusal::held)
+            return tl::unexpected(refusal(EBUSY, kBeingWritten));
+        return tl::unexpected(lock.error().error);
+    }
+    if (auto facts = platform::file_facts_at(folder, name); facts && facts->is_file && facts->links > 1)
+        return tl::unexpected(refusal(EMLINK, kOtherHardLinks));
+    return std::move(*lock);
+}
+
+// The last look at the target before the rename: still the file it was read as (or gone), one name.
+tl::expected<void, platform::OsError> check_target(int folder, const std::string& name,
+                                                   const ReplaceChecks& checks) {
+    platform::run_step_hook("staged");
+    auto facts = platform::file_facts_at(folder, name);
+    if (!facts) {
+        if (facts.error().code == ENOENT) return {};
+        return tl::unexpected(facts.error());
+    }
+    if (checks.unchanged_since && facts->identity != *checks.unchanged_since)
+        return tl::unexpected(refusal(ESTALE, kChangedOnDisk));
+    if (facts->is_file && facts->links > 1) return tl::unexpected(refusal(EMLINK, kOtherHardLinks));
+    return {};
+}
+
+// What was put in place: the staging file's identity now that it carries the target's name (a rename
+// sets its change time), or as it was before the rename when another file took the name since.
+std::optional<platform::FileIdentity> identity_after_rename(
+    int folder, const std::string& name, const std::optional<platform::FileIdentity>& staged) {
+    auto now = platform::file_facts_at(folder, name);
+    if (now && staged && now->identity.device == staged->device && now->identity.inode == staged->inode)
+        return now->identity;
+    if (!staged && now) return now->identity;
+    return staged;
+}
+
 }  // namespace
+
+std::string write_failure_text(std::string_view path, const platform::OsError& error) {
+    const bool ours = (error.code == EBUSY && error.message == kBeingWritten) ||
+                      (error.code == ESTALE && error.message == kChangedOnDisk) ||
+                      (error.code == EMLINK && error.message == kOtherHardLinks);
+    return ours ? fmt::format("{} {}", path, error.message) : fmt::format("{}: {}", path, error.message);
+}
 
 void forget_staging_sweeps() {
     std::lock_guard lock(sweeps().mutex);
@@ -260,6 +312,9 @@ StagedFile::StagedFile(StagedFile&& o) noexcept
     : folder_(std::move(o.folder_)),
       staging_(std::move(o.staging_)),
       target_(std::move(o.target_)),
+      lock_(std::move(o.lock_)),
+      checks_(std::move(o.checks_)),
+      written_(std::move(o.written_)),
       cleanup_(std::move(o.cleanup_)) {
     o.staging_.clear();
 }
@@ -270,6 +325,9 @@ StagedFile& StagedFile::operator=(StagedFile&& o) noexcept {
         folder_ = std::move(o.folder_);
         staging_ = std::move(o.staging_);
         target_ = std::move(o.target_);
+        lock_ = std::move(o.lock_);
+        checks_ = std::move(o.checks_);
+        written_ = std::move(o.written_);
         cleanup_ = std::move(o.cleanup_);
         o.staging_.clear();
     }
@@ -284,13 +342,29 @@ void StagedFile::discard() {
     if (!staging_.empty() && folder_.valid()) platform::unlink_quietly_at(folder_.get(), staging_);
     staging_.clear();
     cleanup_.reset();
+    lock_.release();
+}
+
+void StagedFile::guard(platform::WriteLock lock, ReplaceChecks checks) {
+    lock_ = std::move(lock);
+    checks_ = std::move(checks);
 }
 
 tl::expected<void, platform::OsError> StagedFile::commit() {
     if (staging_.empty() || !folder_.valid()) return tl::unexpected(platform::os_error(EBADF));
+    std::optional<platform::FileIdentity> staged;
+    if (checks_) {
+        if (auto checked = check_target(folder_.get(), target_, *checks_); !checked) {
+            discard();
+            return checked;
+        }
+        if (auto facts = platform::file_facts_at(folder_.get(), staging_)) staged = facts->identity;
+    }
     const std::string staging = std::exchange(staging_, {});
     auto renamed = rename_staging(folder_.get(), staging, target_);
     cleanup_.reset();
+    if (renamed && checks_) written_ = identity_after_rename(folder_.get(), target_, staged);
+    lock_.release();
     return renamed;
 }
 
@@ -300,6 +374,29 @@ tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, 
     auto staging = write_staging(folder.get(), name, bytes, cleanup);
     if (!staging) return tl::unexpected(staging.error());
     return StagedFile(std::move(folder), std::move(*staging), name, std::move(cleanup));
+}
+
+tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, const std::string& name,
+                                                           std::string_view bytes,
+                                                           const ReplaceChecks& checks) {
+    auto lock = lock_target(folder.get(), name, checks.lock_wait);
+    if (!lock) return tl::unexpected(lock.error());
+    auto staged = stage_write_at(std::move(folder), name, bytes);
+    if (!staged) return staged;
+    staged->guard(std::move(*lock), checks);
+    return staged;
+}
+
+tl::expected<platform::FileIdentity, platform::OsError> replace_file_at(int folder, const std::string& name,
+                                                                        std::string_view bytes,
+                                                                        const ReplaceChecks& checks) {
+    const int dup = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0) return tl::unexpected(platform::last_os_error());
+    auto staged = stage_write_at(platform::Fd(dup), name, bytes, checks);
+    if (!staged) return tl::unexpected(staged.error());
+    if (auto done = staged->commit(); !done) return tl::unexpected(done.error());
+    if (!staged->written()) return tl::unexpected(platform::os_error(ENOENT));
+    return *staged->written();
 }
 
 namespace {
@@ -385,6 +482,17 @@ tl::expected<StagingWriter, platform::OsError> open_staging_writer_at(platform::
     if (!staged) return tl::unexpected(staged.error());
     return StagingWriter(std::move(folder), std::move(staged->fd), std::move(staged->staging), name,
                          std::move(cleanup));
+}
+
+tl::expected<StagingWriter, platform::OsError> open_staging_writer_at(platform::Fd folder,
+                                                                      const std::string& name,
+                                                                      const ReplaceChecks& checks) {
+    auto lock = lock_target(folder.get(), name, checks.lock_wait);
+    if (!lock) return tl::unexpected(lock.error());
+    auto writer = open_staging_writer_at(std::move(folder), name);
+    if (!writer) return writer;
+    writer->guard(std::move(*lock), checks);
+    return writer;
 }
 
 tl::expected<void, platform::OsError> staging_path_next_to(const std::string& target,

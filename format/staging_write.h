@@ -6,6 +6,7 @@
 // files that killed processes left in the folder are removed before the write (once a minute at most
 // for each folder, so that writing many files into one folder does not list it for each).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 
 #include <tl/expected.hpp>
 
+#include "platform/file_identity.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/termination_cleanup.h"
 
@@ -23,6 +26,30 @@ namespace brendosta::format {
 inline constexpr std::string_view kNoFreeStagingName = "no free staging name next to the file";
 
 tl::expected<void, platform::OsError> staging_path_next_to(const std::string& target, std::string_view bytes);
+
+// A write that replaces a user's file (a save, an output of the console program) does more: it holds the
+// file's write lock (platform::WriteLock) from before the staging file is made until after the rename, it
+// refuses a file that has other hard links (a rename would part them from the new document), and it
+// checks the file once more just before the rename. Its refusals are errors whose text follows the path.
+inline constexpr std::string_view kBeingWritten = "is being written by another Pelto process";
+inline constexpr std::string_view kChangedOnDisk = "changed on disk since it was opened";
+inline constexpr std::string_view kOtherHardLinks =
+    "has other hard links: a save would part it from them, so nothing was written";
+// "{path} {text}" for the refusals above, else "{path}: {system text}".
+std::string write_failure_text(std::string_view path, const platform::OsError& error);
+
+struct ReplaceChecks {
+    // The file as it was read: a target that is there and no longer is that file is refused
+    // (kChangedOnDisk) after the staging file is written; none writes over whatever is there.
+    std::optional<platform::FileIdentity> unchanged_since;
+    // How long to wait for another writer's lock before the write is refused (kBeingWritten).
+    std::chrono::milliseconds lock_wait = platform::kWriteLockWait;
+};
+
+// staging_write_at for a user's file, with the checks above; the identity of the file written.
+tl::expected<platform::FileIdentity, platform::OsError> replace_file_at(int folder, const std::string& name,
+                                                                        std::string_view bytes,
+                                                                        const ReplaceChecks& checks);
 
 // The same for the entry `name` of an open folder (the caller opened the folder safely).
 tl::expected<void, platform::OsError> staging_write_at(int folder, const std::string& name,
@@ -42,10 +69,18 @@ class StagedFile {
     tl::expected<void, platform::OsError> commit();
     void discard();
     const std::string& staging_name() const { return staging_; }
+    // A user's file (see ReplaceChecks): the lock stays held until the commit or the discard, and the
+    // commit checks the target first.
+    void guard(platform::WriteLock lock, ReplaceChecks checks);
+    // The identity of the file a guarded commit put in place.
+    const std::optional<platform::FileIdentity>& written() const { return written_; }
 
   private:
     platform::Fd folder_;
     std::string staging_, target_;
+    platform::WriteLock lock_;
+    std::optional<ReplaceChecks> checks_;
+    std::optional<platform::FileIdentity> written_;
     // Declared last: the registration goes before the folder it names closes.
     std::unique_ptr<platform::TerminationCleanup> cleanup_;
 };
@@ -54,6 +89,10 @@ class StagedFile {
 // open), written and synced, the mode of the file it will replace taken over.
 tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, const std::string& name,
                                                            std::string_view bytes);
+// The same for a user's file, the lock taken first (see ReplaceChecks).
+tl::expected<StagedFile, platform::OsError> stage_write_at(platform::Fd folder, const std::string& name,
+                                                           std::string_view bytes,
+                                                           const ReplaceChecks& checks);
 
 // A staging file filled a piece at a time, for a file made while it is written (an encoder's output), so
 // that the whole file is never held: the pieces are gathered into large writes, and commit() forces the
@@ -69,6 +108,10 @@ class StagingWriter {
     tl::expected<void, platform::OsError> commit();
     void discard();
     const std::string& staging_name() const { return staged_.staging_name(); }
+    void guard(platform::WriteLock lock, ReplaceChecks checks) {
+        staged_.guard(std::move(lock), std::move(checks));
+    }
+    const std::optional<platform::FileIdentity>& written() const { return staged_.written(); }
 
   private:
     tl::expected<void, platform::OsError> flush();
@@ -88,6 +131,9 @@ class StagingWriter {
 // it will replace taken over; refused as staging_write_at refuses.
 tl::expected<StagingWriter, platform::OsError> open_staging_writer_at(platform::Fd folder,
                                                                       const std::string& name);
+tl::expected<StagingWriter, platform::OsError> open_staging_writer_at(platform::Fd folder,
+                                                                      const std::string& name,
+                                                                      const ReplaceChecks& checks);
 
 // A new folder under a staging name next to `name` in `folder`, filled file by file and then renamed to
 // `name`, which must not exist by then: a reader sees no folder or the whole one. Dropped without commit(),

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <numbers>
+#include <span>
 #include <unordered_map>
 
 #include "base/hash.h"
@@ -104,6 +105,30 @@ OutlinePath children_outline(const model::Document& doc, const Node& n, int dept
     return OutlinePath{std::move(out), FillRule::nonzero};
 }
 
+// The area `path` covers read even-odd, in a form that reads the same non-zero, as the boolean engine
+// reads its operands: the covered regions, each outer contour turned against its holes. The path as it
+// is when its regions cannot be found.
+geom::Path even_odd_as_non_zero(const geom::Path& path) {
+    const pathops::RegionInput input{path, model::WindingRule::evenOdd};
+    auto regions = pathops::compute_path_regions(std::span(&input, 1));
+    if (!regions) return path;
+    geom::Path out;
+    for (const pathops::PathRegion& r : *regions) {
+        std::vector<geom::Path> contours;
+        for (const geom::PathEl& el : r.path.els) {
+            if (contours.empty() || std::holds_alternative<geom::MoveTo>(el)) contours.emplace_back();
+            contours.back().els.push_back(el);
+        }
+        for (std::size_t i = 0; i < contours.size(); ++i) {
+            const bool outer = i == 0;
+            const geom::Path& c = contours[i];
+            const geom::Path turned = (geom::signed_area(c) < 0) == outer ? geom::reversed(c) : c;
+            out.els.insert(out.els.end(), turned.els.begin(), turned.els.end());
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 PathCache<StrokeSource>& stroke_outline_cache() {
@@ -145,6 +170,7 @@ std::optional<OutlinePath> node_geometry(const model::Document& doc, const Node&
             auto sub = flatten_node_paths(doc, *child, depth + 1);
             if (!sub) continue;
             geom::apply_affine(sub->path, child->transform);
+            if (sub->rule == FillRule::evenodd) sub->path = even_odd_as_non_zero(sub->path);
             ops.push_back({std::move(sub->path), std::uint8_t(child->bool_op.value_or(b->op))});
         }
         return OutlinePath{combine_boolean_operands(ops), FillRule::evenodd};

@@ -33,6 +33,9 @@ constexpr std::size_t kRunBytes = std::size_t{4} << 20;
 // The largest piece kept, used once otherwise: a paragraph of some 50,000 characters, a run of 25,000.
 constexpr std::size_t kParagraphPieceBytes = std::size_t{4} << 20;
 constexpr std::size_t kRunPieceBytes = std::size_t{2} << 20;
+// One larger paragraph, the last one shaped, is kept on its own: a long text is measured, laid out and
+// drawn several times in a row (create, save, export), and typing into it replaces only that one.
+constexpr std::size_t kLargeParagraphBytes = std::size_t{64} << 20;
 constexpr std::size_t kBucketEntries = 8;
 constexpr std::size_t kMaxParagraphs = 4096;
 constexpr std::size_t kBrokenPerParagraph = 4;  // widths and list settings one paragraph is broken at
@@ -117,10 +120,13 @@ template <class T>
 class Kept {
   public:
     using Shared = std::shared_ptr<const T>;
-    Kept(std::size_t budget, std::size_t largest) : budget_(budget), largest_(largest) {}
+    // `large`: a piece above `largest` and at most this big takes the one slot for such a piece.
+    Kept(std::size_t budget, std::size_t largest, std::size_t large = 0)
+        : budget_(budget), largest_(largest), large_(large) {}
 
     template <class Match>
     Shared find(std::uint64_t hash, Match&& match) {
+        if (large_piece_ && large_hash_ == hash && match(*large_piece_)) return large_piece_;
         if (auto it = current_.find(hash); it != current_.end())
             for (const Shared& p : it->second)
                 if (match(*p)) return p;
@@ -138,9 +144,14 @@ class Kept {
         }
         return nullptr;
     }
-    // A piece bigger than `largest` is used once and not kept.
+    // A piece bigger than `largest` is used once and not kept, unless it takes the large slot.
     void add(std::uint64_t hash, Shared p) {
-        if (p->held > largest_) return;
+        if (p->held > largest_) {
+            if (p->held > large_) return;
+            large_hash_ = hash;
+            large_piece_ = std::move(p);
+            return;
+        }
         std::vector<Shared>& bucket = current_[hash];
         if (bucket.size() >= kBucketEntries) {
             current_bytes_ -= bucket.front()->held;
@@ -162,12 +173,17 @@ class Kept {
         current_ = {};
         previous_ = {};
         current_bytes_ = previous_bytes_ = current_entries_ = previous_entries_ = 0;
+        large_piece_ = nullptr;
     }
-    std::size_t entries() const { return current_entries_ + previous_entries_; }
-    std::size_t bytes() const { return current_bytes_ + previous_bytes_; }
+    std::size_t entries() const { return current_entries_ + previous_entries_ + (large_piece_ ? 1 : 0); }
+    std::size_t bytes() const {
+        return current_bytes_ + previous_bytes_ + (large_piece_ ? large_piece_->held : 0);
+    }
 
   private:
-    std::size_t budget_, largest_;
+    std::size_t budget_, largest_, large_;
+    std::uint64_t large_hash_ = 0;
+    Shared large_piece_;
     std::unordered_map<std::uint64_t, std::vector<Shared>> current_, previous_;
     std::size_t current_bytes_ = 0, previous_bytes_ = 0;
     std::size_t current_entries_ = 0, previous_entries_ = 0;
@@ -175,7 +191,7 @@ class Kept {
 
 struct Caches {
     std::mutex mutex;
-    Kept<ShapedParagraph> paragraphs{kParagraphBytes, kParagraphPieceBytes};
+    Kept<ShapedParagraph> paragraphs{kParagraphBytes, kParagraphPieceBytes, kLargeParagraphBytes};
     Kept<ShapedRun> runs{kRunBytes, kRunPieceBytes};
     std::uint64_t clears = 0;  // a piece shaped across a clear may hold old fonts: it is not kept
 };

@@ -130,9 +130,10 @@ TextResult<void> create_folders(const std::string& path) {
     return {};
 }
 
-TextResult<void> write_output_file(const std::string& path, std::string_view bytes) {
+TextResult<void> write_output_file(const std::string& path, std::string_view bytes,
+                                   const std::optional<platform::FileIdentity>& unchanged_since) {
     // Always through the staging write: an interrupted or failed run leaves the old file whole.
-    auto written = engine::write_file_checked(path, bytes);
+    auto written = engine::replace_file_checked(path, bytes, unchanged_since);
     if (written) return {};
     return text_error(write_failure_text(path, written.error()));
 }

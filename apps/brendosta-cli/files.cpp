@@ -46,6 +46,7 @@ engine::EngineResult<OpenedFile> open_file_for_info(const std::string& path) {
     out.notes = std::move(opened->notes);
     out.versions = std::move(opened->versions);
     out.branches = std::move(opened->branches);
+    out.read_stamp = opened->read_stamp;
     out.image_count = std::max(out.document.images.size(), opened->indexed_images);
     return out;
 }
@@ -186,10 +187,11 @@ TextResult<std::string> document_bytes_as(OutStream& err, const model::Document&
 }
 
 TextResult<void> write_document_as(OutStream& err, const model::Document& doc, NodeId page,
-                                   const std::string& path) {
+                                   const std::string& path,
+                                   const std::optional<platform::FileIdentity>& unchanged_since) {
     auto bytes = document_bytes_as(err, doc, page, path);
     if (!bytes) return tl::unexpected(std::move(bytes.error()));
-    return write_output_file(path, *bytes);
+    return write_output_file(path, *bytes, unchanged_since);
 }
 
 }  // namespace brendosta::cli

@@ -15,6 +15,7 @@
 #include "format/version_history.h"
 #include "model/document.h"
 #include "model/export_settings.h"
+#include "platform/file_identity.h"
 #include "render/pixmap.h"
 #include "render/render.h"
 
@@ -32,6 +33,8 @@ struct OpenedFile {
     // What a native archive holds beside the document; kept so that a resave loses nothing.
     std::vector<format::VersionEntry> versions;
     std::vector<format::BranchEntry> branches;
+    // The file as it was read (see engine::OpenResult).
+    std::optional<platform::FileIdentity> read_stamp;
 };
 
 // The engine's loader behind `file.open` (its format choice, naming and repairs).
@@ -106,8 +109,10 @@ TextResult<std::string> native_document_bytes(const model::Document& doc,
 // The document's bytes in the format of the path's extension.
 TextResult<std::string> document_bytes_as(OutStream& err, const model::Document& doc, model::NodeId page,
                                           const std::string& path);
-// Writes the document in the format of the path's extension.
-TextResult<void> write_document_as(OutStream& err, const model::Document& doc, model::NodeId page,
-                                   const std::string& path);
+// Writes the document in the format of the path's extension (over the file it was read from when
+// `unchanged_since` is given: see write_output_file).
+TextResult<void> write_document_as(
+    OutStream& err, const model::Document& doc, model::NodeId page, const std::string& path,
+    const std::optional<platform::FileIdentity>& unchanged_since = std::nullopt);
 
 }  // namespace brendosta::cli

@@ -157,8 +157,8 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
     // What the input file holds beside its document, written back by an --out to a .pelto file.
     std::vector<format::VersionEntry> versions;
     std::vector<format::BranchEntry> branches;
-    // The input's tab and the file's size and time as the open read them, so that an --out over the
-    // input does not write over what another program put there meanwhile.
+    // The input's tab and its file as the open read it, so that an --out over the input does not write
+    // over what another program put there meanwhile.
     std::uint64_t in_tab = 0;
     std::optional<engine::DiskState> in_stamp;
     if (in) {
@@ -184,6 +184,7 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
             versions = std::move(file->versions);
             branches = std::move(file->branches);
             session.tabs.push_back(engine::new_tab_from_document(std::move(file->document), *in));
+            session.tabs.back().on_disk = file->read_stamp;
             session.active = session.tabs.size() - 1;
         }
         if (auto t = engine::current_tab(session)) {
@@ -225,6 +226,9 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
         auto tab = engine::current_tab(session);
         if (!tab) return text_error(tab.error().text());
         const engine::DocumentTab& t = **tab;
+        // Over the input, the file must still be the one read (or written by a step's own save) when the
+        // new one replaces it: checked here, and again by the write just before its rename.
+        std::optional<engine::DiskState> unchanged_since;
         if (in && same_file(*in, *out)) {
             // A step's own save of the input moves the stamp along with it.
             if (const engine::DocumentTab* it = engine::tab_by_id(session, in_tab); it && it->path == *in)
@@ -232,6 +236,7 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
             const auto now = engine::disk_state(*out);
             if (in_stamp && now && *now != *in_stamp)
                 return text_error(fmt::format("{} changed on disk since it was opened", *out));
+            unchanged_since = in_stamp;
         }
         TextResult<void> written = output_extension(*out) == "pelto" ? [&]() -> TextResult<void> {
             if (versions.empty() && branches.empty()) {
@@ -243,13 +248,13 @@ TextResult<int> run_script(Console& io, const std::string& script, const std::op
                 engine::SaveJob job = engine::snapshot_tab_for_save(*main);
                 auto bytes = engine::encode_save_job(job);
                 if (!bytes) return text_error(bytes.error().text());
-                return write_output_file(*out, *bytes);
+                return write_output_file(*out, *bytes, unchanged_since);
             }
             auto bytes = native_document_bytes(*t.document, versions, branches);
             if (!bytes) return text_error(std::move(bytes.error()));
-            return write_output_file(*out, *bytes);
+            return write_output_file(*out, *bytes, unchanged_since);
         }()
-            : write_document_as(io.err, *t.document, t.page, *out);
+            : write_document_as(io.err, *t.document, t.page, *out, unchanged_since);
         if (!written) return text_error(std::move(written.error()));
         io.err.write(fmt::format("wrote {}\n", *out));
     }

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -19,6 +21,7 @@
 #include "apps/brendosta/control_server.h"
 #include "apps/brendosta/drop_overlay_view.h"
 #include "apps/brendosta/editor_frame.h"
+#include "apps/brendosta/frame_guard.h"
 #include "apps/brendosta/frame_logic.h"
 #include "apps/brendosta/host_services.h"
 #include "apps/brendosta/recovery.h"
@@ -37,7 +40,9 @@
 #include "engine/cmd/plugin/plugin_run.h"
 #include "engine/dev/layer_code.h"
 #include "engine/dispatcher.h"
+#include "engine/history.h"
 #include "engine/jobs.h"
+#include "engine/live/live.h"
 #include "engine/live/live_events.h"
 #include "engine/tabs/dark_pages.h"
 #include "platform/logind.h"
@@ -89,6 +94,9 @@ namespace {
 
 // The shortest time between a frame and the next one that only shows a new canvas image (seconds).
 constexpr double kCanvasImageFrame = 1.0 / 60;
+
+// The toolkit's recovery of a frame given up midway names each window it closes; the failure was logged.
+void ignore_imgui_error(void*, const char*, ...) {}
 
 // Logged under the start-up target when it would be recorded, else written to standard error; the box
 // is left out in automation runs (a control port is set), so that nothing waits for a person.
@@ -243,18 +251,28 @@ int run_editor_main(int argc, char** argv) {
     // The freed pages the heap keeps past 16 MiB go back to the system after frames and edits answered
     // between frames: otherwise each worker's arena keeps the most it ever held, and long typing grows the
     // editor by hundreds of MB. A look gathers every arena's counts, a fair part of a drag's frame, so it is
-    // taken at most every 20 ms.
+    // taken at most every 20 ms. Not while a drag or a slider goes on, nor for a second after one: each of
+    // its frames takes again what the last one freed, and a drag often follows a drag, so pages handed back
+    // would be faulted in again at every frame. Answers, in that second, when to look again.
     constexpr std::size_t kKeptFreedHeap = std::size_t{16} << 20;
     constexpr std::int64_t kFreedHeapLookNs = 20'000'000;
+    constexpr std::int64_t kFreedHeapAfterGestureNs = 1'000'000'000;
     std::atomic<std::int64_t> freed_heap_looked{0};
-    const auto return_freed_heap_paced = [&] {
+    std::atomic<std::int64_t> gesture_seen{std::numeric_limits<std::int64_t>::min() / 2};
+    const auto return_freed_heap_paced = [&]() -> std::optional<double> {
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count();
+        if (engine::any_gesture_open(app.session)) gesture_seen.store(now, std::memory_order_relaxed);
+        const std::int64_t held =
+            gesture_seen.load(std::memory_order_relaxed) + kFreedHeapAfterGestureNs - now;
+        if (held > 0) return static_cast<double>(held) * 1e-9;
         std::int64_t last = freed_heap_looked.load(std::memory_order_relaxed);
-        if (now - last < kFreedHeapLookNs) return;
-        if (!freed_heap_looked.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
+        if (now - last < kFreedHeapLookNs) return std::nullopt;
+        if (!freed_heap_looked.compare_exchange_strong(last, now, std::memory_order_relaxed))
+            return std::nullopt;
         (void)platform::return_freed_heap_over(kKeptFreedHeap);
+        return std::nullopt;
     };
     WindowToolkit toolkit;
     ui::ScreenshotQueue screenshots;
@@ -268,9 +286,18 @@ int run_editor_main(int argc, char** argv) {
     std::function<void(ui_support::WindowControl&, std::optional<bool>, LayoutState&, CanvasHost*,
                        std::uint64_t)>
         ui_pass;
+    // A failure of the interface's own code is reported and the frame after it goes on as usual; the
+    // unsaved documents get final recovery copies at once. Every stage of a frame runs under this.
+    const auto report_panic = [&](const std::string& panic) {
+        ui::set_status_owned(app, fmt::format("Internal error (please report): {}", panic));
+        toolkit.request_repaint_after(0, 0);
+        flush_recovery(*recovery, app.session);
+    };
     // Every frame runs under the automation roots of the command line, when there are any.
     hooks.logic = [&](ui_support::WindowControl& window, double input_time) {
-        engine::with_access_guard(app.access, [&] { frame_logic(window, input_time); });
+        run_frame_stage(
+            [&] { engine::with_access_guard(app.access, [&] { frame_logic(window, input_time); }); },
+            report_panic);
     };
     frame_logic = [&](ui_support::WindowControl& window, double input_time) {
         toolkit.attach(&window, input_time);
@@ -288,7 +315,7 @@ int run_editor_main(int argc, char** argv) {
                     return lending.while_idle([&] {
                         const ui::LentAnswer answer = ui::answer_control_request_here(app, r);
                         if (answer == ui::LentAnswer::edit) {
-                            return_freed_heap_paced();
+                            (void)return_freed_heap_paced();
                             lent_edit.store(true);
                             ui_support::wake_for_requests();
                         }
@@ -350,6 +377,9 @@ int run_editor_main(int argc, char** argv) {
         if (prefs_watch && app.platform.save_preferences && prefs_watch->changed(editor_prefs(app)))
             app.platform.save_preferences();
         if (!app.session.jobs.empty()) toolkit.request_repaint_after(0, 0.03);
+        // Edits held back by a live session's pace go out in the frame their turn comes.
+        if (auto wait = engine::held_batches_wait(app.session))
+            toolkit.request_repaint_after(0, std::max(*wait, 0.005));
         // A plug-in run goes on one slice a frame.
         if (app.session.plugin_run) toolkit.request_repaint_after(0, 0);
         if (auto wait = settle.step(input_time, text::system_fonts_ready())) {
@@ -358,7 +388,7 @@ int run_editor_main(int argc, char** argv) {
             else
                 platform::return_freed_heap();
         }
-        return_freed_heap_paced();
+        if (auto wait = return_freed_heap_paced()) toolkit.request_repaint_after(0, *wait);
         ui::save_poll(app);
         ui::autosave_step(app, input_time);
         ui::poll_pending_dialog(app);
@@ -389,17 +419,24 @@ int run_editor_main(int argc, char** argv) {
         return frame_now;
     };
     hooks.between_frames = [&](ui_support::WindowControl&) {
-        return engine::with_access_guard(app.access, [&] {
-            if (!app.toolkit) return true;
-            const bool frame_now = answer_queued();
-            if (canvas_image.exchange(false)) {
-                const double since =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame).count();
-                toolkit.request_repaint_after(
-                    0, answered_since_frame ? std::max(0.0, kCanvasImageFrame - since) : 0.0);
-            }
-            return frame_now;
-        });
+        bool frame_now = true;
+        run_frame_stage(
+            [&] {
+                frame_now = engine::with_access_guard(app.access, [&] {
+                    if (!app.toolkit) return true;
+                    const bool now = answer_queued();
+                    if (canvas_image.exchange(false)) {
+                        const double since =
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame)
+                                .count();
+                        toolkit.request_repaint_after(
+                            0, answered_since_frame ? std::max(0.0, kCanvasImageFrame - since) : 0.0);
+                    }
+                    return now;
+                });
+            },
+            report_panic);
+        return frame_now;
     };
     hooks.waiting = [&lending](bool now) { lending.waiting(now); };
     // The requests that came while a window's frame was built are answered before it is presented, and
@@ -407,18 +444,29 @@ int run_editor_main(int argc, char** argv) {
     // virtual display spends most of a frame there. Tool and extra windows present through this too.
     hooks.presenting = [&](bool now) {
         if (now && app.toolkit)
-            engine::with_access_guard(app.access, [&] {
-                if (answer_queued()) toolkit.request_repaint_after(0, 0);
-            });
+            run_frame_stage(
+                [&] {
+                    engine::with_access_guard(app.access, [&] {
+                        if (answer_queued()) toolkit.request_repaint_after(0, 0);
+                    });
+                },
+                report_panic);
         lending.waiting(now);
     };
-    // Closing the window quits through the close flow: it asks about each unsaved document first.
+    // Closing the window quits through the close flow: it asks about each unsaved document first. A close
+    // whose flow failed is not taken (the recovery copies have been written).
     hooks.close_requested = [&] {
-        return engine::with_access_guard(app.access, [&] {
-            // While an extra window is open the close is cancelled, or that window takes the main
-            // window's place when the main window has no file of its own.
-            return ui::windows_logic(app, true, &main_upkeep);
-        });
+        bool close = false;
+        run_frame_stage(
+            [&] {
+                close = engine::with_access_guard(app.access, [&] {
+                    // While an extra window is open the close is cancelled, or that window takes the main
+                    // window's place when the main window has no file of its own.
+                    return ui::windows_logic(app, true, &main_upkeep);
+                });
+            },
+            report_panic);
+        return close;
     };
     LayoutState layout;
     std::map<std::uint64_t, WindowView> extra_views;
@@ -437,26 +485,21 @@ int run_editor_main(int argc, char** argv) {
         canvas_image.store(true);
         ui_support::wake_for_requests();
     });
-    // A failure of the interface's own code is reported and the frame after it goes on as usual; the
-    // unsaved documents get final recovery copies at once.
+    // A pass given up midway leaves the windows it began open: they are closed before the frame is shown.
     const auto guarded_pass = [&](ui_support::WindowControl& window, const std::function<void()>& pass,
                                   bool hold_state = true) {
-        std::optional<std::string> panic;
-        try {
-            // A tool window's callback run meanwhile finds the state busy.
-            std::optional<ui::AppStateBorrow> held;
-            if (hold_state) held.emplace();
-            engine::with_access_guard(app.access, pass);
-        } catch (const std::exception& e) {
-            panic = e.what();
-        } catch (...) {
-            panic = "panic";
-        }
-        if (!panic) return;
-        base::log(ui::kUiLogTarget, base::LogLevel::Error, fmt::format("UI panic: {}", *panic));
-        ui::set_status_owned(app, fmt::format("Internal error (please report): {}", *panic));
-        window.request_repaint_after(0);
-        flush_recovery(*recovery, app.session);
+        run_frame_stage(
+            [&] {
+                // A tool window's callback run meanwhile finds the state busy.
+                std::optional<ui::AppStateBorrow> held;
+                if (hold_state) held.emplace();
+                engine::with_access_guard(app.access, pass);
+            },
+            [&](const std::string& panic) {
+                ImGui::ErrorCheckEndFrameRecover(ignore_imgui_error, nullptr);
+                report_panic(panic);
+                window.request_repaint_after(0);
+            });
     };
     hooks.ui_pass = [&](ui_support::WindowControl& window, std::optional<bool> maximized) {
         guarded_pass(window, [&] {
@@ -640,13 +683,17 @@ int run_editor_main(int argc, char** argv) {
         return specs;
     };
     hooks.extra_logic = [&](std::uint64_t, ui_support::WindowControl& window, double) {
-        apply_interface_zoom(app, window);
+        run_frame_stage([&] { apply_interface_zoom(app, window); }, report_panic);
     };
     hooks.extra_close_requested = [&](std::uint64_t serial) {
-        for (ui::WindowRecord& w : app.windows)
-            if (w.id == serial) w.close_asked = true;
-        ui::ask_tool_window_to_close(app, serial);
-        toolkit.request_repaint(serial);
+        run_frame_stage(
+            [&] {
+                for (ui::WindowRecord& w : app.windows)
+                    if (w.id == serial) w.close_asked = true;
+                ui::ask_tool_window_to_close(app, serial);
+                toolkit.request_repaint(serial);
+            },
+            report_panic);
     };
     // A tool window draws what it shows through the secondary-window callback, which borrows the state;
     // the callback draws into the window's frame of the moment.

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/dispatcher.h"
+#include "engine/history.h"
 #include "engine/live/invite_links.h"
 #include "engine/live/live.h"
 #include "engine/save_jobs.h"
@@ -529,6 +530,9 @@ std::optional<double> recovery_tick(RecoveryState& st, engine::Session& s, doubl
         if (has_reopened) return hint;
         return std::nullopt;
     }
+    // A copy compresses the whole document on its thread: not while a drag draws its frames. The pass
+    // is due, so it runs in the first frame after the gesture.
+    if (engine::any_gesture_open(s)) return kRecoveryGestureRecheck;
     write_recovery_copies(st, s, false);
     st.next_pass = now + kRecoveryInterval;
     if (has_reopened) return hint;

@@ -33,6 +33,8 @@ namespace brendosta::app {
 // A change is in a copy within this many seconds (and before any save of its tab begins).
 inline constexpr double kRecoveryInterval = 2.0;
 inline constexpr double kOnlineRecoveryHint = 0.5;
+// While a gesture is open a due pass waits; the tick looks again after this many seconds.
+inline constexpr double kRecoveryGestureRecheck = 0.25;
 inline constexpr int kMaxSessionFolderSuffix = 9;
 inline constexpr int kRandomFolderAttempts = 8;
 

@@ -179,6 +179,65 @@ TEST(GuestState, RefusalsRollBack) {
     EXPECT_EQ(t.g.notices.size(), 1u);
 }
 
+// Held back by the allowance, edits go out in one message under the newest one's id; its confirmation
+// confirms each, and each stays an undo step of its own.
+TEST(GuestState, APacedStateMergesWhatWaitsIntoOneMessage) {
+    Guest t;
+    t.g.send_allowance = 0;
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_FALSE(t.edit([&](model::Node& n) { n.name = name; }));
+    ASSERT_EQ(t.g.pending.size(), 3u);
+    t.g.send_allowance = 4;
+    std::vector<client::Changes> sent = flush_pending(t.g, {});
+    EXPECT_EQ(t.g.send_allowance, 3u);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].batch_id, t.g.pending.back().batch_id);
+    EXPECT_EQ(sent[0].base, 5u);
+    ASSERT_EQ(sent[0].changes.size(), 3u);
+    EXPECT_TRUE(ops_equal(sent[0].changes[2], SetOp{t.rect, NodeProp::name, Json("C")}));
+    EXPECT_TRUE(flush_pending(t.g, {}).empty()) << "nothing is sent twice";
+
+    // An edit made meanwhile goes on its own, after the merged one.
+    auto d = t.edit([](model::Node& n) { n.name = "D"; });
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->batch_id, sent[0].batch_id + 1);
+    EXPECT_EQ(t.handle(server::Changes{Accepted{6, kMe, 1, sent[0].changes}}),
+              "protocol error: confirmation of batch 1, expected 3");
+    ASSERT_EQ(t.handle(t.confirm(sent[0])), "ok");
+    ASSERT_EQ(t.g.pending.size(), 1u);
+    ASSERT_EQ(t.handle(t.confirm(*d)), "ok");
+    EXPECT_EQ(t.g.confirmed.doc.nodes.find(t.rect)->name, "D");
+    ASSERT_EQ(t.g.undo_stack.size(), 4u);
+    for (const HistoryEntry& e : t.g.undo_stack)
+        EXPECT_TRUE(e.confirmed) << e.id;
+    t.g.send_allowance.reset();
+    for (const char* before : {"C", "B", "A"}) {
+        auto undone = shared_undo(t.g);
+        ASSERT_TRUE(undone);
+        EXPECT_EQ(t.local_rect().name, before);
+        ASSERT_FALSE(undone->empty());
+        ASSERT_EQ(t.handle(t.confirm(undone->front())), "ok");
+        if (undone->size() > 1) ASSERT_EQ(t.handle(t.confirm((*undone)[1])), "ok");
+    }
+}
+
+TEST(GuestState, ARefusedMergedMessageDropsEachEditWithOneNotice) {
+    Guest t;
+    t.g.send_allowance = 0;
+    t.edit([](model::Node& n) { n.name = "A"; });
+    t.edit([](model::Node& n) { n.opacity = 0.5f; });
+    t.g.send_allowance = 1;
+    std::vector<client::Changes> sent = flush_pending(t.g, {});
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(t.handle(server::Reject{sent[0].batch_id, "nope", {}}), "ok");
+    EXPECT_TRUE(t.g.pending.empty());
+    EXPECT_TRUE(t.g.undo_stack.empty());
+    EXPECT_EQ(t.local_rect().name, "");
+    EXPECT_EQ(t.local_rect().opacity, 1.0f);
+    ASSERT_EQ(t.g.notices.size(), 1u);
+    EXPECT_EQ(change_rejected_text(t.g.notices[0]), "Your change couldn't be applied: nope");
+}
+
 TEST(GuestState, UndoWaitsForTheEditAndIsRecomputed) {
     Guest t;
     auto mine = t.edit([](model::Node& n) { n.name = "Mine"; });

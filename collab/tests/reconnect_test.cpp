@@ -68,6 +68,58 @@ TEST(Reconnect, DeltaDropsWhatWasPassedOver) {
     EXPECT_TRUE(t.g.joined);
 }
 
+// A message that carried several batches is answered, and found again after a drop, under its last id.
+TEST(Reconnect, AMergedMessageIsKnownByItsLastId) {
+    struct Case {
+        const char* what;
+        bool processed;  // the server got the merged message before the drop
+        bool refused;
+    };
+    for (const Case c :
+         {Case{"unseen", false, false}, Case{"accepted", true, false}, Case{"refused", true, true}}) {
+        Guest t;
+        t.g.send_allowance = 0;
+        (void)record_local_change(
+            t.g,
+            [&] {
+                model::Document d = t.g.local.doc;
+                model::node_mut(d, t.rect)->name = "six";
+                return d;
+            }(),
+            "Rename");
+        (void)record_local_change(
+            t.g,
+            [&] {
+                model::Document d = t.g.local.doc;
+                model::node_mut(d, t.rect)->name = "seven";
+                return d;
+            }(),
+            "Rename");
+        t.g.send_allowance = 8;
+        const std::vector<client::Changes> merged = flush_pending(t.g, {});
+        ASSERT_EQ(merged.size(), 1u);
+        ASSERT_EQ(merged[0].batch_id, 7u);
+        model::Document server = t.f.doc;
+        if (c.processed && !c.refused) model::node_mut(server, t.rect)->name = "seven";
+        server::Welcome w = Guest::welcome(server, 5, c.processed && !c.refused ? 6 : 5, c.processed ? 7 : 5);
+        if (c.refused) w.processed.refused = {7};
+        std::vector<client::Changes> sent;
+        ASSERT_EQ(t.back(w, &sent), "ok") << c.what;
+        EXPECT_EQ(t.g.notices.size(), c.refused ? 1u : 0u) << c.what;
+        if (!c.processed) {
+            // Sent again, merged again, under the same ids.
+            ASSERT_EQ(sent.size(), 1u) << c.what;
+            EXPECT_EQ(sent[0].batch_id, 7u);
+            EXPECT_EQ(sent[0].changes.size(), 2u);
+        } else {
+            EXPECT_TRUE(sent.empty()) << c.what;
+            EXPECT_TRUE(t.g.pending.empty()) << c.what;
+        }
+        EXPECT_EQ(t.g.undo_stack.size(), c.refused ? 0u : 2u) << c.what;
+        EXPECT_EQ(t.g.local.doc.nodes.find(t.rect)->name, c.refused ? "" : "seven") << c.what;
+    }
+}
+
 TEST(Reconnect, DeltaThatStopsShort) {
     Guest t;
     server::Welcome w = Guest::welcome(t.f.doc, 5, 6, 5);

@@ -255,13 +255,42 @@ std::string css_grid_templates(const model::Document& doc, const model::Node& la
     return out;
 }
 
+namespace {
+
+// The stroke that the CSS draws as a border or an outline: the first visible solid one, when any stroke
+// is visible and the weight is above 0.
+const model::Paint* written_stroke(const model::Node& layer) {
+    const bool any_stroke =
+        std::any_of(layer.strokes.begin(), layer.strokes.end(), [](const auto& p) { return p.visible; });
+    if (!any_stroke || !(layer.stroke->weight > 0)) return nullptr;
+    for (const model::Paint& p : layer.strokes)
+        if (p.visible && model::paint_is<model::SolidPaint>(p.kind)) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+std::pair<double, double> css_page_border_left_top(const model::Node& layer) {
+    if (!written_stroke(layer)) return {0, 0};
+    if (const auto& sides = layer.stroke->sides)
+        return {std::max((*sides)[3], 0.0), std::max((*sides)[0], 0.0)};
+    if (layer.stroke->align != model::StrokeAlign::inside) return {0, 0};
+    return {layer.stroke->weight, layer.stroke->weight};
+}
+
 std::string css_layout_code(const model::Document& doc, const model::Node& layer, CssCustomProperties& props,
                             bool omit_width, bool omit_height, bool for_page) {
     std::string out;
+    // An axis that hugs is as long as its content, whatever room the parent offers: a block left
+    // without a width would take its container's whole width instead.
     if (!omit_width)
         append_css_declaration(out, "width", with_var(doc, layer, {"width"}, px(layer.width), props));
+    else if (for_page)
+        append_css_declaration(out, "width", "max-content");
     if (!omit_height)
         append_css_declaration(out, "height", with_var(doc, layer, {"height"}, px(layer.height), props));
+    else if (for_page)
+        append_css_declaration(out, "height", "max-content");
     if (has_auto_layout(layer) && for_page && layer.layout->mode == model::LayoutMode::grid) {
         const model::AutoLayout& l = *layer.layout;
         append_css_declaration(out, "display", "grid");
@@ -350,16 +379,8 @@ std::string css_layout_code(const model::Document& doc, const model::Node& layer
             append_css_declaration(out, "background", "url(pattern.png) repeat");
         }
     }
-    const bool any_stroke =
-        std::any_of(layer.strokes.begin(), layer.strokes.end(), [](const auto& p) { return p.visible; });
-    if (any_stroke && layer.stroke->weight > 0) {
-        const model::Paint* solid = nullptr;
-        for (const model::Paint& p : layer.strokes)
-            if (p.visible && model::paint_is<model::SolidPaint>(p.kind)) {
-                solid = &p;
-                break;
-            }
-        if (solid) {
+    {
+        if (const model::Paint* solid = written_stroke(layer)) {
             const std::string style = " " + std::string(border_style(*layer.stroke)) + " ";
             const std::string colour =
                 with_var(doc, layer, {"stroke"},

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/document.h"
@@ -35,6 +36,10 @@ std::string css_value_with_variable(const model::Document& doc, const model::Nod
 std::string css_layout_code(const model::Document& doc, const model::Node& layer,
                             CssCustomProperties& properties, bool omit_width, bool omit_height,
                             bool for_page = false);
+
+// The widths of the left and top borders the page code of the layer writes: a browser places what it
+// positions absolutely inside them, where the design measures from the layer's edge.
+std::pair<double, double> css_page_border_left_top(const model::Node& layer);
 
 // "grid-template-columns" and "grid-template-rows" of a grid auto layout: fixed tracks in px, flexible
 // ones as fr (never below zero, as the design shares out only the free room), hugging ones as auto.

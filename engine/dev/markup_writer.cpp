@@ -204,8 +204,11 @@ Place place_declarations(MarkupWriter& w, const model::Node& n) {
         if (cross == model::Sizing::fill && !capped) out.declarations += "align-self: stretch;\n";
         return out;
     }
-    out.declarations = "position: absolute;\nleft: " + number_text(n.transform.e) +
-                       "px;\ntop: " + number_text(n.transform.f) + "px;\n";
+    // The design measures from the parent's edge, a browser from inside its border.
+    const auto [border_left, border_top] =
+        parent ? css_page_border_left_top(*parent) : std::pair<double, double>{0, 0};
+    out.declarations = "position: absolute;\nleft: " + number_text(n.transform.e - border_left) +
+                       "px;\ntop: " + number_text(n.transform.f - border_top) + "px;\n";
     double angle = std::atan2(n.transform.b, n.transform.a) * 180.0 / std::numbers::pi;
     if (std::abs(angle) < 1e-9) angle = 0;
     if (angle >= 180) angle -= 360;

@@ -1,6 +1,7 @@
 #include "engine/live/live.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <fmt/format.h>
 
@@ -9,6 +10,7 @@
 #include "collab/diff_ops.h"
 #include "collab/errors.h"
 #include "engine/errors.h"
+#include "engine/live/live_entries.h"
 #include "engine/sync.h"
 #include "engine/values/text_cutting.h"
 #include "model/tree.h"
@@ -56,6 +58,27 @@ void end_entry(Session& s, std::uint64_t id) {
     s.live.entries.erase(id);
 }
 
+void refill_send_tokens(double& tokens, std::chrono::steady_clock::time_point& refilled,
+                        std::chrono::steady_clock::time_point now) {
+    if (now > refilled) {
+        const double seconds = std::chrono::duration<double>(now - refilled).count();
+        tokens = std::min(kGuestSendBurst, tokens + seconds * kGuestSendRate);
+    }
+    refilled = now;
+}
+
+// The first batch that waits to be sent waits for tokens (not for an answer the server owes).
+bool waits_for_tokens(const collab::GuestChangeState& c) {
+    if (!c.joined) return false;
+    for (std::size_t i = 0; i < c.pending.size(); ++i) {
+        const collab::PendingBatch& b = c.pending[i];
+        if (b.sent) continue;
+        const bool step = b.kind == collab::BatchKind::Undo || b.kind == collab::BatchKind::Redo;
+        return !step || i == 0;
+    }
+    return false;
+}
+
 bool creates_outside_space(const collab::ChangeBatch& ops, std::uint32_t client) {
     const model::IdRange range = model::client_id_range(client);
     return std::any_of(ops.begin(), ops.end(), [&](const collab::ChangeOp& op) {
@@ -65,6 +88,97 @@ bool creates_outside_space(const collab::ChangeBatch& ops, std::uint32_t client)
 }
 
 }  // namespace
+
+PacedSends::PacedSends(GuestConnection& guest) : guest_(guest) {
+    refill_send_tokens(guest.send_tokens, guest.send_refilled, std::chrono::steady_clock::now());
+    given_ = guest.send_tokens >= 1 ? static_cast<std::size_t>(guest.send_tokens) : 0;
+    guest.collab.send_allowance = given_;
+}
+
+PacedSends::~PacedSends() {
+    const std::size_t left = std::min(guest_.collab.send_allowance.value_or(0), given_);
+    guest_.send_tokens -= static_cast<double>(given_ - left);
+    guest_.collab.send_allowance = 0;
+}
+
+void send_held_batches(Session& s, std::uint64_t entry_id) {
+    LiveEntry* e = entry_by_id(s, entry_id);
+    if (!e || !e->guest || e->state != LiveConnection::live || !waits_for_tokens(e->guest->collab)) return;
+    GuestConnection& g = *e->guest;
+    const collab::PendingBatch* front = g.collab.pending.empty() ? nullptr : &g.collab.pending.front();
+    // An undo or redo at the front is worked out again as it goes: the tab then shows what it did.
+    const bool step = front && !front->sent &&
+                      (front->kind == collab::BatchKind::Undo || front->kind == collab::BatchKind::Redo);
+    std::vector<collab::client::Changes> out;
+    {
+        PacedSends paced(g);
+        out = collab::flush_pending(g.collab, kFixUp);
+    }
+    if (out.empty()) return;
+    if (step && e->shared_tab) {
+        Snapshot snapshot = make_snapshot(g.collab.local.doc);
+        e->last_synced = snapshot;
+        replace_tab_document(s, *e->shared_tab, std::move(snapshot));
+    }
+    send_batches(s, entry_id, std::move(out));
+}
+
+std::optional<double> held_batches_wait(const Session& s) {
+    std::optional<double> wait;
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [id, e] : s.live.entries) {
+        if (!e.guest || e.state != LiveConnection::live || !waits_for_tokens(e.guest->collab)) continue;
+        double tokens = e.guest->send_tokens;
+        auto refilled = e.guest->send_refilled;
+        refill_send_tokens(tokens, refilled, now);
+        const double w = tokens >= 1 ? 0.0 : (1 - tokens) / kGuestSendRate;
+        wait = wait ? std::min(*wait, w) : w;
+    }
+    return wait;
+}
+
+std::optional<std::uint64_t> cut_session_for_tab(const Session& s, std::uint64_t tab_id) {
+    if (live_entry_for_tab(s, tab_id)) return std::nullopt;
+    for (const auto& [id, e] : s.live.entries)
+        if (e.cut && e.cut->tab == tab_id) return id;
+    return std::nullopt;
+}
+
+EngineResult<std::uint64_t> rejoin_cut_session(Session& s, std::string_view command, std::uint64_t entry_id) {
+    LiveEntry* old = entry_by_id(s, entry_id);
+    if (!old || !old->cut) return fail(Message{"this copy has no live session to join again"});
+    DocumentTab* tab = tab_by_id(s, old->cut->tab);
+    if (!tab) return fail(Message{"the copy of that live session was closed"});
+    if (!s.live.link) return live_unavailable(command);
+    collab::GuestChangeState& c = old->cut->guest.collab;
+    const ResumePoint resume{c.session, c.client_id, c.last_seq};
+    const std::uint64_t id = s.live.last_session_id + 1;
+    auto joined = s.live.link->join(id, old->cut->link, live_display_name(s), resume);
+    if (!joined) return invalid_params(command, joined.error());
+    s.live.last_session_id = id;
+
+    CutSession cut = std::move(*old->cut);
+    GuestConnection g = std::move(cut.guest);
+    // The resume point asks the host again for what arrived and was not applied yet.
+    g.received.clear();
+    // What was made here meanwhile follows what never reached the host, as one step of the shared undo.
+    g.collab.send_allowance = 0;
+    auto recorded = collab::record_local_change(g.collab, *tab->document, kRecoveredChangesLabel);
+    LiveEntry e;
+    e.owner_tab = cut.tab;
+    e.shared_tab = cut.tab;
+    e.state = LiveConnection::connecting;
+    e.identity = cut.identity;
+    e.connection = std::move(cut.connection);
+    e.last_synced = tab->document;
+    e.guest = std::move(g);
+    tab->history.undo.clear();
+    tab->history.redo.clear();
+    add_live_session(s, id, std::move(e));
+    if (!recorded)
+        live_log(s, id, fmt::format("Couldn't sync an edit: {}", collab::fmt_collab_error(recorded.error())));
+    return id;
+}
 
 std::optional<LiveRole> entry_role(const LiveEntry& e) {
     if (e.connection) return e.connection->role;
@@ -247,6 +361,8 @@ void live_state_for_tab(Session& s, std::uint64_t tab_id, std::optional<std::str
         if (e.last_synced) replace_tab_document(s, tab_id, e.last_synced);
         return;
     }
+    // Recorded now, sent as the pace allows (merged with what still waits).
+    e.guest->collab.send_allowance = 0;
     auto batch = collab::record_local_change(e.guest->collab, *tab->document, label);
     if (!batch) {
         live_log(s, *entry_id,
@@ -254,11 +370,7 @@ void live_state_for_tab(Session& s, std::uint64_t tab_id, std::optional<std::str
         return;
     }
     e.last_synced = tab->document;
-    if (*batch) {
-        std::vector<collab::client::Changes> out;
-        out.push_back(std::move(**batch));
-        send_batches(s, *entry_id, std::move(out));
-    }
+    send_held_batches(s, *entry_id);
 }
 
 void apply_remote_batches(Session& s, std::uint64_t entry_id) {
@@ -278,16 +390,19 @@ void apply_remote_batches(Session& s, std::uint64_t entry_id) {
     std::deque<collab::ServerMessage> queue = std::move(g.received);
     g.received.clear();
     std::vector<collab::client::Changes> produced;
-    for (const collab::ServerMessage& m : queue) {
-        auto r = collab::handle_server_message(g.collab, m, kFixUp);
-        if (!r) {
-            live_log(s, entry_id,
-                     fmt::format("The live session got out of step ({}); join again",
-                                 collab::fmt_collab_error(r.error())));
-            return;
+    {
+        PacedSends paced(g);
+        for (const collab::ServerMessage& m : queue) {
+            auto r = collab::handle_server_message(g.collab, m, kFixUp);
+            if (!r) {
+                live_log(s, entry_id,
+                         fmt::format("The live session got out of step ({}); join again",
+                                     collab::fmt_collab_error(r.error())));
+                return;
+            }
+            for (collab::client::Changes& b : *r)
+                produced.push_back(std::move(b));
         }
-        for (collab::client::Changes& b : *r)
-            produced.push_back(std::move(b));
     }
 
     Snapshot snapshot = make_snapshot(g.collab.local.doc);

@@ -80,6 +80,31 @@ void update_sessions_for_file(Session& s, std::string_view server, std::string_v
 // bound to no tab): every session on the same server and file takes it; a session on no server drops it.
 void refresh_shared_sessions(Session& s, const std::optional<Shared>& shared);
 
+// While one lives, the guest's change state sends as many messages as the connection's tokens allow (and
+// merges what waits); what it sent is taken from them at its end. Outside of one the state sends
+// nothing: what waits goes out with the next paced send.
+class PacedSends {
+  public:
+    explicit PacedSends(GuestConnection& guest);
+    ~PacedSends();
+    PacedSends(const PacedSends&) = delete;
+    PacedSends& operator=(const PacedSends&) = delete;
+
+  private:
+    GuestConnection& guest_;
+    std::size_t given_ = 0;
+};
+// Sends what the guest's entry holds back, as its tokens allow.
+void send_held_batches(Session& s, std::uint64_t entry_id);
+// Seconds until a held batch may go out, when one waits for tokens.
+std::optional<double> held_batches_wait(const Session& s);
+
+// The entry of the tab's cut session: none when it has none, or when another session shares the tab.
+std::optional<std::uint64_t> cut_session_for_tab(const Session& s, std::uint64_t tab_id);
+// Joins the cut session again as the same person: what never reached the host and what was made in the
+// tab meanwhile go out once it is back. The new entry's id.
+EngineResult<std::uint64_t> rejoin_cut_session(Session& s, std::string_view command, std::uint64_t entry_id);
+
 // Fails the entry: logs the message, tells the host hook the entry ended, and leaves it "failed".
 void live_log(Session& s, std::uint64_t entry_id, std::string_view message);
 // Sends the tab's change since the last synchronised snapshot as one batch (a guest's entry only).

@@ -4,6 +4,7 @@
 // owns the session.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -59,12 +60,20 @@ inline bool connection_active(LiveConnection c) {
     return c == LiveConnection::connecting || c == LiveConnection::live || c == LiveConnection::reconnecting;
 }
 
+// A guest's change batches go out at most this many messages a second, in bursts of at most the
+// second number: under the host's message rate (100 a second) with room for presence and pings. What
+// waits goes out merged into the next message.
+inline constexpr double kGuestSendRate = 40.0;
+inline constexpr double kGuestSendBurst = 20.0;
+
 // Present when this app joined the session as a guest.
 struct GuestConnection {
     bool view_only = false;  // the link used to join allows viewing only
     collab::GuestChangeState collab{};
     std::deque<collab::ServerMessage> received{};  // not yet applied, oldest first
     std::vector<std::string> noted{};              // texts noted while applying them
+    double send_tokens = kGuestSendBurst;          // messages it may send now
+    std::chrono::steady_clock::time_point send_refilled{};
 };
 
 struct SessionDescription {
@@ -108,6 +117,16 @@ struct SessionIdentity {
     bool operator==(const SessionIdentity&) const = default;
 };
 
+// A joined copy whose connection the host ended, or that could not get back to the host: what joining it
+// again needs. Its tab is a local copy meanwhile.
+struct CutSession {
+    std::uint64_t tab = 0;
+    GuestConnection guest{};  // the change state as it was, with what never reached the host
+    std::string link{};       // the invite it was joined with
+    ConnectionInfo connection{};
+    std::optional<SessionIdentity> identity{};
+};
+
 struct LiveEntry {
     std::optional<std::uint64_t> owner_tab{};  // the tab the entry belongs to in the interface
     std::optional<std::uint64_t> shared_tab{};
@@ -139,7 +158,8 @@ struct LiveEntry {
     std::string chat{};    // own cursor-chat text
     std::map<std::uint32_t, std::string> peer_chats{};
     std::map<std::uint32_t, std::string> peer_colors{};
-    std::uint32_t hold = 0;  // raised while a command batch runs: local changes wait
+    std::uint32_t hold = 0;           // raised while a command batch runs: local changes wait
+    std::optional<CutSession> cut{};  // failed after the host cut this joined copy
 };
 
 // The sharing of the session's file, wherever it is kept.

@@ -111,6 +111,27 @@ void add_peer(LiveEntry& e, const collab::Peer& peer) {
     e.peer_colors[peer.client_id] = bounded(peer.color, 7);
 }
 
+// The host ended the connection of a joined copy, or it could not get back: the copy goes on locally and
+// the entry keeps the change state, so that joining again resumes as the same person.
+void cut_live_session(Session& s, std::uint64_t id, std::string text) {
+    LiveEntry* e = entry_of(s, id);
+    std::optional<CutSession> cut;
+    if (e && e->guest && e->shared_tab && tab_by_id(s, *e->shared_tab) && e->connection) {
+        std::string link =
+            !e->connection->invite_link.empty() ? e->connection->invite_link : e->connection->url;
+        if (!link.empty())
+            cut = CutSession{*e->shared_tab, std::move(*e->guest), std::move(link), *e->connection,
+                             e->identity};
+    }
+    fail_live_session(s, id, text);
+    e = entry_of(s, id);
+    if (!cut || !e) return;
+    collab::connection_lost(cut->guest.collab);
+    e->cut = std::move(cut);
+    s.notice = fmt::format(
+        "{}. This copy is no longer shared: what you change stays here until you join again", text);
+}
+
 void apply_status(Session& s, std::uint64_t id, LiveEntry& e, const event::StatusChanged& st) {
     switch (st.status) {
         case event::Status::off:
@@ -129,7 +150,7 @@ void apply_status(Session& s, std::uint64_t id, LiveEntry& e, const event::Statu
             if (e.guest) collab::connection_lost(e.guest->collab);
             return;
         case event::Status::failed:
-            fail_live_session(s, id, take_printable_chars(st.reason, kMaxReasonChars));
+            cut_live_session(s, id, take_printable_chars(st.reason, kMaxReasonChars));
             return;
     }
 }
@@ -266,6 +287,7 @@ void open_joined_document(Session& s, std::uint64_t id, collab::ServerMessage me
     }
     e->identity = SessionIdentity{state->session, 0, state->client_id};
     e->guest = GuestConnection{.view_only = view_only, .collab = std::move(*state)};
+    e->guest->collab.send_allowance = 0;  // paced from now on
     e->publishing.reset();
     if (edited_since)
         live_state_for_tab(s, tab_id,
@@ -565,6 +587,7 @@ void refresh_live_sessions(Session& s) {
         apply_remote_batches(s, id);
         LiveEntry* e = entry_of(s, id);
         if (e && e->shared_tab) live_state_for_tab(s, *e->shared_tab, std::nullopt);
+        send_held_batches(s, id);
         if (s.live.entries.contains(id)) publish_presence(s, id);
     }
 }

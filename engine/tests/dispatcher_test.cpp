@@ -6,6 +6,7 @@
 #include "engine/dispatcher.h"
 #include "engine/history.h"
 #include "engine/tests/engine_fixture.h"
+#include "format/native_archive.h"
 #include "json/print.h"
 
 namespace brendosta::engine {
@@ -45,6 +46,30 @@ TEST(Dispatcher, FailingHandlersLeaveTheTabAsItWas) {
               "internal error in `test.throw`: index 7 out of range (the document was left as it was before; "
               "please "
               "report this bug)");
+}
+
+// The file a save would write, byte for byte.
+std::string saved_bytes(const Session& s) {
+    auto bytes = format::write_native_document(*s.tabs[s.active].document, std::nullopt);
+    return bytes ? *bytes : std::string("not saved");
+}
+
+TEST(Dispatcher, AThrowingCommandLeavesTheFileAsItWasAndTheSessionGoesOn) {
+    Session s = test_session();
+    const NodeId a = first_child(s);
+    ASSERT_TRUE(execute_command(s, "test.setX", move_to(a, 5)));
+    const std::string before = saved_bytes(s);
+    auto r = execute_command(s, "test.throw", Json::object());
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().is<Internal>());
+    EXPECT_EQ(saved_bytes(s), before);
+    EXPECT_EQ(s.tabs[0].history.undo.size(), 1u);
+    // The next edit and the undo steps around the failure work as before it.
+    ASSERT_TRUE(execute_command(s, "test.setX", move_to(a, 7)));
+    ASSERT_EQ(execute_command(s, "edit.undo", Json::object()).value()["undone"], true);
+    EXPECT_EQ(saved_bytes(s), before);
+    ASSERT_EQ(execute_command(s, "edit.undo", Json::object()).value()["undone"], true);
+    EXPECT_EQ(model::node_by_id(*s.tabs[0].document, a)->transform.e, 0);
 }
 
 TEST(Dispatcher, InfinitePositionIsRefused) {

@@ -253,6 +253,23 @@ void check_behaviour(const Document& original) {
     }
     EXPECT_EQ(unlinked, 0u);
 
+    // Every instance shows the same exposed nested instances.
+    Session sb = session_with_document(t.before);
+    Session sa = session_with_document(t.after);
+    auto exposed_names = [](Session& s, NodeId id) {
+        auto r = execute_command(s, "instance.exposed", with_ids(id, Json::object()));
+        std::vector<std::string> names;
+        if (r)
+            for (const Json& e : r->at("instances"))
+                names.push_back(e.value("name", std::string()));
+        return names;
+    };
+    for (const auto& [b, a] : t.ids.nodes) {
+        const Node& na = testing::node(t.before, a);
+        if (!model::is_kind<model::Instance>(na.kind) || inside_instance(t.before, a)) continue;
+        EXPECT_EQ(exposed_names(sa, b), exposed_names(sb, a)) << "exposed nested instances of " << na.name;
+    }
+
     std::vector<Edit> edits;
     // Every property of every instance that is not inside another one.
     std::map<NodeId, std::vector<NodeId>> instances_of;
@@ -302,8 +319,8 @@ void must_run(TemplateSession& t, std::string_view command, Json params) {
 }
 
 // Variants with a text, a boolean and an instance-swap property, a nested instance they drive, instances
-// of the set with every kind of value and a nested instance with its own, and a variable bound to an
-// instance's property.
+// of the set with every kind of value and an exposed nested instance with its own, and a variable bound
+// to an instance's property.
 Document every_component_feature() {
     TemplateSession t = testing::fresh_template_session();
     const NodeId page = must_id(kit_current_page(t));
@@ -352,7 +369,7 @@ Document every_component_feature() {
         kit_stack(t, "component", page, "Card", "vertical", 12, kit_number(12), Json{{"fill", "#FFFFFF"}}));
     const NodeId inner =
         must_id(kit_instance(t, variants[0], card, Json{{"Label", "Inner"}}, Json::object()));
-    (void)inner;
+    must_run(t, "component.exposeInstance", Json{{"id", json::json_uint(inner)}});
     const NodeId board = must_id(kit_frame(t, page, "Board", {0, 300, 800, 400}, Json{{"fill", "#FAFAFA"}}));
     must_id(kit_instance(t, variants[0], board, Json::object(), Json::object()));
     must_id(kit_instance(

@@ -103,15 +103,20 @@ TEST(FileAccess, DeviceAndStreamNames) {
     EXPECT_TRUE(check_automation_path(*t.guard, t.w + "/aux", AccessMode::write));
 }
 
-TEST(FileAccess, DanglingLinkIsNamedOnlyInsideTheRoots) {
+// A link that leads nowhere stands for the file it names (a write creates it): allowed where that file
+// lies inside the roots, refused like any path outside where it does not.
+TEST(FileAccess, DanglingLinkStandsForTheFileItNames) {
     Roots t;
     fs::create_symlink(t.top / "nowhere", t.top / "W" / "dangling");
     fs::create_symlink(t.top / "nowhere", t.top / "O" / "dangling");
-    EXPECT_EQ(refusal(*t.guard, t.w + "/dangling", AccessMode::write),
-              "automation path rejected: " + t.w + "/dangling: a link that leads nowhere");
+    fs::create_symlink("new.pelto", t.top / "W" / "inside");
+    EXPECT_EQ(
+        refusal(*t.guard, t.w + "/dangling", AccessMode::write),
+        "automation path rejected: " + t.w + "/dangling is outside the folders that may be written: " + t.w);
     EXPECT_EQ(
         refusal(*t.guard, t.o + "/dangling", AccessMode::write),
         "automation path rejected: " + t.o + "/dangling is outside the folders that may be written: " + t.w);
+    EXPECT_EQ(check_automation_path(*t.guard, t.w + "/inside", AccessMode::write), t.w + "/new.pelto");
 }
 
 TEST(FileAccess, WithoutAGuardPathsPassUnchanged) {

@@ -178,6 +178,11 @@ ResolvedInstances resolve_instances(RestImportState& state) {
         model::NodeId component = 0;
         std::optional<model::NodeId> enclosing;
     };
+    // A layer left a frame is no exposed instance, whatever its file said.
+    auto stays_frame = [&](const PendingInstance& pending) {
+        if (const model::Node* n = find(state.doc, pending.layer); n && n->exposed)
+            state.doc.nodes.mutate(pending.layer)->exposed = false;
+    };
     std::vector<Candidate> candidates;
     candidates.reserve(state.instances.size());
     const auto& frames = state.component_frames;
@@ -187,6 +192,7 @@ ResolvedInstances resolve_instances(RestImportState& state) {
         if (!main || !model::is_kind<model::Component>(main->kind)) {
             push_import_note(state.notes,
                              "instances of components that aren't in the file were imported as frames");
+            stays_frame(pending);
             continue;
         }
         // The main is a component, so it lies around the instance only as one of the components
@@ -200,6 +206,7 @@ ResolvedInstances resolve_instances(RestImportState& state) {
         if (inside_main) {
             push_import_note(state.notes,
                              "instances inside their own main component were imported as frames");
+            stays_frame(pending);
             continue;
         }
         candidates.push_back(c);
@@ -217,6 +224,7 @@ ResolvedInstances resolve_instances(RestImportState& state) {
         if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
             push_import_note(state.notes,
                              "instances that would nest a component inside itself were imported as frames");
+            stays_frame(*c.pending);
             continue;
         }
         model::Node* layer = state.doc.nodes.mutate(c.pending->layer);

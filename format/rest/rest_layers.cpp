@@ -2008,6 +2008,8 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     map_rest_bound_variables(state, layer, node);
     if (!(fields.get("outlinedStroke") && restore_outlined_stroke(layer, node)) && outline_from_stroke)
         stroke_outline_becomes_fill(layer);
+    // Instances become instances once every main is read: the mark waits on the layer until then.
+    if (const json* e = fields.get("exposedInstance"); e && e->is_boolean()) layer.exposed = e->get<bool>();
     if (auto* component = std::get_if<model::Component>(&layer.kind)) {
         read_prop_definitions(state, node, layer.id, component->props);
     } else if (model::is_kind<model::ComponentSet>(layer.kind)) {

@@ -97,6 +97,18 @@ TEST(SvgDrawnImportTest, ClipRuleComesFromTheChildOrIsInherited) {
          svg(std::string("<clipPath id='c'><path d='") + kStar +
              "' clip-rule='evenodd'/><rect y='185' width='200' height='15'/></clipPath>" + kGreenSquare),
          {{100, 100, kWhite}, {100, 40, kGreen}, {40, 80, kGreen}, {10, 192, kGreen}, {10, 150, kWhite}}},
+        // Two clips met: the cut is an intersection of the two, where each child keeps its rule.
+        {"in a clip path that is itself clipped",
+         svg(std::string("<clipPath id='h'><rect width='200' height='150'/></clipPath><clipPath id='c' "
+                         "clip-path='url(#h)'><path d='") +
+             kStar + "' clip-rule='evenodd'/></clipPath>" + kGreenSquare),
+         {{100, 100, kWhite}, {100, 40, kGreen}, {40, 80, kGreen}, {146, 170, kWhite}}},
+        {"in the clip path that clips a clip path",
+         svg(std::string("<clipPath id='h'><path d='") + kStar +
+             "' clip-rule='evenodd'/></clipPath><clipPath id='c' clip-path='url(#h)'><rect width='200' "
+             "height='150'/></clipPath>" +
+             kGreenSquare),
+         {{100, 100, kWhite}, {100, 40, kGreen}, {40, 80, kGreen}, {146, 170, kWhite}}},
         {"nonzero keeps the centre",
          svg(std::string("<clipPath id='c'><path d='") + kStar + "'/></clipPath>" + kGreenSquare),
          {{100, 100, kGreen}, {5, 5, kWhite}}},

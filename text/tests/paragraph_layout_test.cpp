@@ -393,6 +393,30 @@ TEST(ParagraphLayout, ALongParagraphHoldsItsItemsOnce) {
     expect_same_whole_layout(styled, 500.0, std::nullopt, "styled");
 }
 
+// A paragraph too large for the shared budget is still kept, alone: a long text is measured and laid out
+// several times in a row (created, saved, exported) and is shaped once. The next such paragraph takes its
+// place, so typing into a long text holds one old version at most.
+TEST(ParagraphLayout, TheLastLargeParagraphIsKeptAlone) {
+    const model::TextData t = long_paragraph(114000);
+    clear_layout_cache();
+    ASSERT_TRUE(measure_by_paragraphs(t, 780.0, store()));
+    const ParagraphCacheStats first = paragraph_cache_stats();
+    ASSERT_EQ(first.entries, 1u);
+    EXPECT_GT(first.bytes, std::size_t{4} << 20);
+    ASSERT_TRUE(layout_by_paragraphs(t, true, 780, false, 0, store()));
+    EXPECT_EQ(paragraph_cache_stats().entries, 1u);
+    expect_same_whole_layout(t, 780.0, std::nullopt, "kept large paragraph");
+
+    model::TextData typed = t;
+    model::replace_text_range(typed, 500, 500, "x");
+    ASSERT_TRUE(measure_by_paragraphs(typed, 780.0, store()));
+    EXPECT_EQ(paragraph_cache_stats().entries, 1u);
+    EXPECT_LT(paragraph_cache_stats().bytes, first.bytes + first.bytes / 100);
+    expect_same_as_whole(typed, 780.0, "typed into a large paragraph");
+    clear_layout_cache();
+    EXPECT_EQ(paragraph_cache_stats().bytes, 0u);
+}
+
 // Shaping a run longer than the shaper's keep size gives its room back: the thread held some fifty bytes
 // a character of it through placement and export, and for as long as it lived.
 TEST(ParagraphLayout, ALongRunsShapingRoomIsGivenBack) {

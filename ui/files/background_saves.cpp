@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/document_open.h"
+#include "format/staging_write.h"
 #include "platform/threads.h"
 #include "ui/files/save_messages.h"
 #include "ui/i18n/lookup.h"
@@ -64,6 +65,12 @@ void dispatch_saves(AppState& app, bool show_name) {
             app.deferred_saves.push_back(std::move(pending));
             continue;
         }
+        // A save that waited for an earlier one of its document writes over the file that one wrote: the
+        // tab's stamp now names it (and still the old file when the earlier save was refused).
+        if (pending.job.unchanged_since)
+            if (const engine::DocumentTab* tab = engine::tab_by_id(app.session, document);
+                tab && tab->path == pending.job.path && tab->on_disk)
+                pending.job.unchanged_since = tab->on_disk;
         // An older automatic save of the document must never land after this one.
         for (auto it = app.autosave_threads.begin(); it != app.autosave_threads.end();) {
             if (it->document == document) {
@@ -158,6 +165,9 @@ void save_result_status(AppState& app, engine::SaveOutcome result, bool show_nam
             saved_status(app, save_path_result(path));
         else
             set_status(app, "Saved");
+    } else if (applied.error().text() == path + " " + std::string(format::kChangedOnDisk)) {
+        // Another program replaced the file while the save ran: asked as when the change was seen before.
+        app.changed_on_disk = ChangedOnDiskPrompt{document, path};
     } else {
         set_save_failed(app, applied.error().text());
     }

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,10 +25,12 @@
 #include "apps/brendosta-cli/fixtures.h"
 #include "apps/brendosta-cli/tests/cli_fixture.h"
 #include "base/tests/file_size_limit.h"
+#include "format/native_archive.h"
 #include "format/zip.h"
 #include "json/print.h"
 #include "json/text_reader.h"
 #include "model/node.h"
+#include "platform/file_lock.h"
 
 extern char** environ;
 
@@ -587,6 +591,162 @@ TEST(CliProcess, ExamplePluginBuildsImportsAndRuns) {
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(R"("logs":["created"])"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"("output":{)"), std::string::npos) << r.out;
+}
+
+std::set<std::string> entries_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// The names of the layers of the document in a .pelto file.
+std::multiset<std::string> layer_names(const std::string& path) {
+    std::multiset<std::string> names;
+    auto read = format::read_native_document(read_text(path));
+    if (!read) return names;
+    for (auto it = read->document.nodes.begin(); it != read->document.nodes.end(); ++it)
+        names.insert(it.value().name);
+    return names;
+}
+
+// Runs over one file at once: each writes only over the file it read, so every run that says `wrote` has
+// its layer in the file in the end and every other one is refused; never two writes from one reading.
+TEST(CliProcess, RunsOverOneFileAtOnceNeverLoseAWrittenEdit) {
+    for (const int count : {2, 4}) {
+        SCOPED_TRACE(std::to_string(count) + " runs");
+        ScratchDir dir;
+        const std::string f = dir.file("f.pelto");
+        write_text(f, *native_document_bytes(testing::small_document()));
+        std::vector<std::unique_ptr<ScratchDir>> streams;
+        std::vector<Process> runs;
+        for (int i = 0; i < count; ++i) {
+            const std::string script = dir.file("s" + std::to_string(i) + ".json");
+            write_text(script, R"([{"command":"node.create","params":{"type":"rectangle","name":"run )" +
+                                   std::to_string(i) + R"("}}])");
+            streams.push_back(std::make_unique<ScratchDir>());
+            runs.push_back(start_cli(*streams.back(), {"run", script, "--in", f, "--out", f}));
+        }
+        int wrote = 0;
+        std::vector<std::string> errors;
+        for (const Process& p : runs) {
+            const int status = wait_status(p);
+            errors.push_back(read_text(p.err_path));
+            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            EXPECT_EQ(ok, errors.back().find("wrote " + f) != std::string::npos) << errors.back();
+            wrote += ok;
+        }
+        const std::multiset<std::string> names = layer_names(f);
+        for (int i = 0; i < count; ++i) {
+            const std::string& err = errors[i];
+            const bool said_wrote = err.find("wrote " + f) != std::string::npos;
+            EXPECT_EQ(names.count("run " + std::to_string(i)), said_wrote ? 1u : 0u) << err;
+            if (!said_wrote) {
+                EXPECT_TRUE(err.find(f + " changed on disk since it was opened") != std::string::npos ||
+                            err.find(f + " is being written by another Pelto process") != std::string::npos)
+                    << err;
+            }
+        }
+        EXPECT_GE(wrote, 1);
+        EXPECT_EQ(entries_in(dir.path()).count("f.pelto.lock-brendosta"), 0u);
+    }
+}
+
+// A writer that finds another Pelto process writing the file waits a few seconds, then refuses and
+// leaves the file as the other one makes it.
+TEST(CliProcess, AFileAnotherPeltoProcessWritesIsRefused) {
+    ScratchDir dir;
+    const std::string f = dir.file("f.pelto"), src = dir.file("src.pelto");
+    const std::string old = *native_document_bytes(testing::small_document());
+    write_text(f, old);
+    write_text(src, old);
+    write_text(dir.file("s.json"), "[]");
+    auto folder = platform::open_folder(dir.path().string());
+    ASSERT_TRUE(folder);
+    auto held = platform::lock_for_writing_at(folder->get(), "f.pelto", std::chrono::milliseconds(0));
+    ASSERT_TRUE(held);
+    const std::vector<std::vector<std::string>> writers{{"run", dir.file("s.json"), "--in", f, "--out", f},
+                                                        {"convert", src, f}};
+    for (const auto& args : writers) {
+        SCOPED_TRACE(args[0]);
+        Finished r = run_cli(dir, args);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(f + " is being written by another Pelto process\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("wrote"), std::string::npos) << r.err;
+        EXPECT_EQ(read_text(f), old);
+    }
+    held->release();
+    EXPECT_EQ(run_cli(dir, writers[0]).code, 0);
+}
+
+// Outputs through links: a symbolic link stays and its file takes the document (one that leads nowhere
+// gets its file); a file with other hard links is refused, so that no name is left with the old one.
+TEST(CliProcess, OutputsFollowSymbolicLinksAndRefuseToSplitHardLinks) {
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "real");
+    const std::string old = *native_document_bytes(testing::small_document());
+    write_text(dir.file("src.pelto"), old);
+    write_text(dir.file("add.json"),
+               R"([{"command":"node.create","params":{"type":"rectangle","name":"added"}}])");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> args;
+        std::string written;  // the file that must hold the new document; empty: refused
+        std::string kept_link;
+    };
+    const std::string real = dir.file("real/doc.pelto"), hard = dir.file("hard.pelto");
+    const std::vector<Case> cases{
+        {"run --in link --out link",
+         [&] {
+             write_text(real, old);
+             fs::create_symlink("real/doc.pelto", dir.path() / "link.pelto");
+         },
+         {"run", dir.file("add.json"), "--in", dir.file("link.pelto"), "--out", dir.file("link.pelto")},
+         real,
+         dir.file("link.pelto")},
+        {"convert to a link",
+         [&] { fs::create_symlink(real, dir.path() / "abs.pelto"); },
+         {"convert", dir.file("src.pelto"), dir.file("abs.pelto")},
+         real,
+         dir.file("abs.pelto")},
+        {"run --out a dangling link",
+         [&] { fs::create_symlink("real/new.pelto", dir.path() / "dangling.pelto"); },
+         {"run", dir.file("add.json"), "--in", dir.file("src.pelto"), "--out", dir.file("dangling.pelto")},
+         dir.file("real/new.pelto"),
+         dir.file("dangling.pelto")},
+        {"run --out a hard link",
+         [&] {
+             write_text(hard, old);
+             fs::create_hard_link(hard, dir.path() / "hard-too.pelto");
+         },
+         {"run", dir.file("add.json"), "--in", dir.file("src.pelto"), "--out", hard},
+         "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        Finished r = run_cli(dir, c.args);
+        if (c.written.empty()) {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(
+                r.err.find(hard +
+                           " has other hard links: a save would part it from them, so nothing was written"),
+                std::string::npos)
+                << r.err;
+            EXPECT_EQ(read_text(hard), old);
+            EXPECT_EQ(read_text(dir.file("hard-too.pelto")), old);
+            continue;
+        }
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(c.kept_link));
+        // The runs add a layer; the convert writes the source as it is, over what the first run wrote.
+        EXPECT_EQ(layer_names(c.written).count("added"), c.args[0] == "run" ? 1u : 0u);
+        EXPECT_TRUE(format::read_native_document(read_text(c.written)));
+    }
+    for (const std::string& name : entries_in(dir.path() / "real"))
+        EXPECT_TRUE(name == "doc.pelto" || name == "new.pelto") << name << " left beside them";
 }
 
 }  // namespace

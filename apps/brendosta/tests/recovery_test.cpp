@@ -228,6 +228,30 @@ TEST_F(RecoveryTest, CopiesFollowChangesAtMostEveryTwoSecondsAndGoWhenSaved) {
 
 // The copy of a saved file comes back under the file's path, and a staging file that an ended editor left
 // beside that file (an autosave cut short) is removed at the start.
+// A drag's frames are not shared with a copy's compression: a pass due while a gesture is open waits
+// for its end, and runs in the first frame after it.
+TEST_F(RecoveryTest, ADuePassWaitsForTheOpenGesture) {
+    engine::Session s;
+    engine::DocumentTab& tab = add_document(s, "Doc", true);
+    RecoveryCell cell;
+    open_recovery(folder(), s, cell, 510);
+    RecoveryState& st = *cell.state;
+    tab.gesture = engine::Gesture{"Move", {}, tab.document};
+    for (double now : {0.0, 3.0, 9.0}) {
+        const auto wait = recovery_tick(st, s, now);
+        ASSERT_TRUE(wait.has_value()) << now;
+        EXPECT_GT(*wait, 0.0);
+        EXPECT_LE(*wait, 0.5);
+        const auto record = st.copies.find(tab.id);
+        EXPECT_TRUE(record == st.copies.end() || (!record->second.pending && !record->second.written))
+            << "a copy was started during the gesture at " << now;
+    }
+    tab.gesture.reset();
+    settle(st, s, 9.5);
+    EXPECT_EQ(st.copies.at(tab.id).written, revision_list(s, tab));
+    EXPECT_EQ(st.next_pass, 11.5);
+}
+
 TEST_F(RecoveryTest, ACopyOfASavedFileComesBackUnderItsPath) {
     const fs::path file = root_ / "doc.pelto";
     std::ofstream(file) << "the saved file";

@@ -30,8 +30,9 @@ using json::Json;
 struct Pair {
     engine::Session a = engine::session_with_document(engine::testing::doc_with_rects(2));
     engine::Session b = engine::session_with_document(model::new_document("Empty"));
-    Pair() {
-        a.live.link = std::make_shared<LiveNetwork>([] {});
+    // `hosting`: the options of A's network (its hub's limits).
+    explicit Pair(LiveOptions hosting = new_live_options([] {})) {
+        a.live.link = std::make_shared<LiveNetwork>(std::move(hosting));
         b.live.link = std::make_shared<LiveNetwork>([] {});
         a.prefs.user_name = "Ann";
         b.prefs.user_name = "Bo";
@@ -51,6 +52,13 @@ struct Pair {
         }
     }
     Json peers(engine::Session& s) { return *engine::execute_command(s, "collab.peers", Json::object()); }
+    // One frame on both sides.
+    void frame() {
+        for (engine::Session* s : {&a, &b}) {
+            engine::poll_background_jobs(*s);
+            engine::refresh_live_sessions(*s);
+        }
+    }
     model::NodeId child(engine::Session& s, std::size_t i) {
         const model::Document& d = *s.tabs[s.active].document;
         return model::node_by_id(d, s.tabs[s.active].page)->children.at(i);
@@ -243,6 +251,82 @@ TEST(LiveSessions, AGuestWhoseConnectionDropsReconnectsOnceAndResumes) {
     ASSERT_TRUE(engine::execute_command(p.b, "node.set", Json{{"ids", Json::array({r2})}, {"name", "Back"}}));
     ASSERT_TRUE(p.settle_until([&] { return p.named(p.a, 0, r2, "Back"); }));
     EXPECT_TRUE(p.same_documents()) << "B's edit after the resume";
+}
+
+Json rename(engine::Session& s, model::NodeId id, const std::string& name) {
+    auto r = engine::execute_command(s, "node.set", Json{{"ids", Json::array({id})}, {"name", name}});
+    return r ? *r : Json(r.error().text());
+}
+
+// A script driving the guest far faster than the host lets one connection send: the guest paces and merges
+// its batches, so it is never cut, every edit reaches the host, and each stays an undo step of its own.
+TEST(LiveSessions, AGuestEditedAThousandTimesASecondStaysInSync) {
+    Pair p;
+    ASSERT_TRUE(p.joined());
+    const model::NodeId r2 = p.child(p.a, 1);
+    constexpr int kEdits = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kEdits; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1000 * i));
+        const Json r = rename(p.b, r2, "Edit " + std::to_string(i));
+        ASSERT_TRUE(r.is_object()) << i << ": " << r.dump();
+        // About a frame apart, as the app's frames run between the requests it answers.
+        if (i % 16 == 15) p.frame();
+    }
+    const std::string last = "Edit " + std::to_string(kEdits - 1);
+    ASSERT_TRUE(p.settle_until([&] { return p.named(p.a, 0, r2, last) && p.b.live.entries.size() == 1; }))
+        << p.peers(p.b).dump() << " " << p.b.notice.value_or("");
+    ASSERT_TRUE(
+        p.settle_until([&] { return p.b.live.entries.begin()->second.guest->collab.pending.empty(); }));
+    EXPECT_EQ(p.peers(p.b)["status"], "live");
+    EXPECT_TRUE(p.same_documents());
+    // The edits went merged, yet the guest's undo takes back one at a time.
+    for (int back = 2; back <= 3; ++back) {
+        auto undone = engine::execute_command(p.b, "edit.undo", Json::object());
+        ASSERT_TRUE(undone) << error_of(undone);
+        const std::string earlier = "Edit " + std::to_string(kEdits - back);
+        ASSERT_TRUE(p.settle_until([&] { return p.named(p.a, 0, r2, earlier); })) << earlier;
+    }
+    EXPECT_TRUE(p.same_documents());
+}
+
+// A host stricter than the guest's pace cuts it: the copy says so, goes on locally (its edits answered
+// as not live) and, joined again, sends what never reached the host and what was made meanwhile.
+TEST(LiveSessions, AGuestTheHostCutsSaysSoAndSendsItsEditsWhenItJoinsAgain) {
+    LiveOptions strict = new_live_options([] {});
+    strict.limits.message_burst = 6;
+    strict.limits.message_rate = 1;
+    Pair p(std::move(strict));
+    ASSERT_TRUE(p.joined());
+    const model::NodeId r1 = p.child(p.a, 0), r2 = p.child(p.a, 1);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(rename(p.b, r2, "Edit " + std::to_string(i)).is_object());
+    ASSERT_TRUE(p.settle_until([&] { return p.peers(p.b)["status"] == "failed"; })) << p.peers(p.b).dump();
+    const Json cut = p.peers(p.b);
+    ASSERT_EQ(cut["sessions"].size(), 1u) << cut.dump();
+    EXPECT_EQ(cut["sessions"][0]["reason"], "The host refused: too many messages");
+    EXPECT_NE(p.b.notice.value_or("").find("This copy is no longer shared"), std::string::npos)
+        << p.b.notice.value_or("");
+    EXPECT_EQ(p.b.tabs.size(), 2u) << "the copy stays open";
+
+    // Edits go on in the copy, answered as local.
+    const Json local = rename(p.b, r1, "While cut");
+    EXPECT_TRUE(local.contains("live") && local["live"] == false) << local.dump();
+    EXPECT_TRUE(p.named(p.b, 1, r1, "While cut"));
+    EXPECT_FALSE(p.named(p.a, 0, r1, "While cut"));
+
+    // Joined again, the copy and the file meet.
+    p.b.active = 1;
+    auto again = engine::execute_command(p.b, "collab.join", Json::object());
+    ASSERT_TRUE(again) << error_of(again);
+    ASSERT_TRUE(p.settle_until([&] {
+        return p.peers(p.b)["status"] == "live" && p.named(p.a, 0, r1, "While cut") &&
+               p.named(p.a, 0, r2, "Edit 29");
+    })) << p.peers(p.b).dump();
+    EXPECT_TRUE(p.same_documents());
+    const Json back = rename(p.b, r1, "Back");
+    EXPECT_TRUE(back.is_object() && !back.contains("live")) << "shared again: " << back.dump();
+    ASSERT_TRUE(p.settle_until([&] { return p.named(p.a, 0, r1, "Back"); }));
 }
 
 // Where no frame loop takes answers, a server request runs at once: a directory asked of an app's hub

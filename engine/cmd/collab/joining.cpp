@@ -44,7 +44,16 @@ CommandResult join(Session& s, const json::Json& params) {
     constexpr std::string_view kId = "collab.join";
     std::optional<std::string> typed = text_param(params, "code");
     if (!typed) typed = text_param(params, "link");
-    if (!typed) return invalid_params(kId, "give the join `code` you were told, or the invite `link`");
+    if (!typed) {
+        // Without either, a copy whose session was cut joins it again.
+        const std::optional<std::uint64_t> tab = active_tab_id(s);
+        if (const auto cut = tab ? cut_session_for_tab(s, *tab) : std::nullopt) {
+            auto id = rejoin_cut_session(s, kId, *cut);
+            if (!id) return fail(id.error());
+            return live_session_descriptor(s, s.live.entries.at(*id), *id);
+        }
+        return invalid_params(kId, "give the join `code` you were told, or the invite `link`");
+    }
     auto target = resolve_join_target(s.prefs.publish_server, *typed);
     if (!target) return invalid_params(kId, target.error());
     auto id = start_join(s, kId, std::move(*target), std::nullopt, std::nullopt, std::nullopt);

@@ -184,7 +184,9 @@ EngineResult<DocumentTab> tab_from_open_result(OpenResult result, std::optional<
     if (!versions) return tl::unexpected(versions.error());
     auto branches = branch_records_from_archive(result.branches);
     if (!branches) return tl::unexpected(branches.error());
+    const bool from_file = path.has_value();
     DocumentTab tab = new_tab_from_document(std::move(result.document), std::move(path), result.tree_checked);
+    if (from_file) tab.on_disk = result.read_stamp;
     tab = tab_with_versions(std::move(tab), std::move(*versions));
     return tab_with_branches(std::move(tab), std::move(*branches));
 }
@@ -209,6 +211,8 @@ EngineResult<DocumentTab> open_recovery_copy(std::string_view path, std::optiona
     // The copy of a saved file keeps that file's path: Save writes the recovered changes back there.
     auto tab = tab_from_open_result(std::move(result), std::move(origin));
     if (!tab) return tl::unexpected(tab.error());
+    // The copy was not read from that file: a save may write over the file as it is now.
+    if (tab->path) tab->on_disk = disk_state(*tab->path);
     mark_tab_unsaved(*tab);
     return std::move(*tab);
 }

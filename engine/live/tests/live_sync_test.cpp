@@ -1,6 +1,9 @@
 // The live side of a guest's tab against a real host: received batches, local edits, the session's
 // own undo and recovered changes. Messages move only when a test says so.
 
+#include <chrono>
+#include <thread>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -186,6 +189,34 @@ TEST(LiveSync, AGuestsEditGoesToTheSessionAndItsUndoStepsBackOnlyItsOwn) {
     ASSERT_TRUE(redone);
     EXPECT_TRUE(*redone);
     EXPECT_EQ(j.tab_x(a), 15);
+}
+
+// Edits past the guest's burst wait for their turn and then go as one message; the host gets each.
+TEST(LiveSync, EditsPastTheBurstWaitForTheirTurnAndGoMerged) {
+    Joined j;
+    const NodeId a = j.rect(0);
+    const auto burst = static_cast<std::size_t>(kGuestSendBurst);
+    for (std::size_t i = 1; i <= burst + 5; ++i)
+        ASSERT_TRUE(execute_command(j.s, "test.setX", move_to(a, static_cast<double>(i))));
+    EXPECT_EQ(j.sent.size(), burst) << "one message each, then held";
+    EXPECT_EQ(j.tab_x(a), static_cast<double>(burst + 5)) << "the tab shows every edit at once";
+    ASSERT_TRUE(held_batches_wait(j.s));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (*held_batches_wait(j.s) > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    poll_background_jobs(j.s);
+    ASSERT_EQ(j.sent.size(), burst + 1);
+    const auto& merged = std::get<collab::client::Changes>(j.sent.back().front());
+    EXPECT_EQ(merged.changes.size(), 5u);
+    EXPECT_EQ(merged.batch_id, j.entry().guest->collab.pending.back().batch_id);
+    EXPECT_FALSE(held_batches_wait(j.s));
+    j.deliver();
+    EXPECT_EQ(j.other_sees(a), static_cast<double>(burst + 5));
+    poll_background_jobs(j.s);
+    EXPECT_TRUE(j.entry().guest->collab.pending.empty());
+    // Each edit is a step of its own: an undo takes back the last one only.
+    ASSERT_TRUE(session_undo(j.s));
+    EXPECT_EQ(j.tab_x(a), static_cast<double>(burst + 4));
 }
 
 TEST(LiveSync, AHostRecordsItsOwnSteps) {

@@ -643,6 +643,23 @@ std::string_view type_name(const Node& layer, bool qualifies) {
 
 }  // namespace
 
+namespace {
+
+// One entry of the plug-in data Pelto keeps for itself, with the layer's other entries.
+void add_pelto_data(KiwiObject& f, std::string_view key, std::string value) {
+    KiwiValue entry = fig_object(
+        {{"pluginID", fig_str_value("pelto")}, {"value", fig_str_value(value)}, {"key", fig_str_value(key)}});
+    for (auto& field : f)
+        if (field.name == "pluginData")
+            if (auto* list = std::get_if<KiwiArray>(&field.value.v)) {
+                list->push_back(std::move(entry));
+                return;
+            }
+    add_fig_field(f, "pluginData", KiwiValue{KiwiArray{std::move(entry)}});
+}
+
+}  // namespace
+
 bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, KiwiObject& f,
                      bool as_override) {
     const FigNoteLayer named(ex, layer);
@@ -652,10 +669,7 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
             "strokes wider on one side of their path were written as filled outlines (the stroke itself is "
             "kept for Pelto)");
         const bool result = write_fig_layer(ex, outlined->first, parent, f, as_override);
-        add_fig_field(f, "pluginData",
-                      KiwiValue{KiwiArray{fig_object({{"pluginID", fig_str_value("pelto")},
-                                                      {"value", fig_str_value(outlined->second)},
-                                                      {"key", fig_str_value("stroke")}})}});
+        add_pelto_data(f, "stroke", std::move(outlined->second));
         return result;
     }
     const bool is_instance = std::holds_alternative<model::Instance>(layer.kind);
@@ -665,6 +679,8 @@ bool write_fig_layer(FigExporter& ex, const Node& layer, const Node* parent, Kiw
     if (!as_override) add_fig_field(f, "type", fig_enum(type_name(layer, qualifies)));
     add_fig_field(f, "name", fig_str_value(layer.name));
     write_fig_layer_props(ex, layer, parent, f);
+    // The file has no field for a nested instance that its main component shows on its instances.
+    if (is_instance && layer.exposed && !as_override) add_pelto_data(f, "exposed", "true");
     std::visit(
         [&](const auto& k) {
             using K = std::decay_t<decltype(k)>;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -380,17 +381,23 @@ void map_paints_and_strokes(FigMapContext& ctx, json& obj, const LayerStack& sta
         obj["strokeCap"] = *cap == "ARROW_EQUILATERAL" ? std::string("TRIANGLE_ARROW")
                            : *cap == "ARROW_LINES"     ? std::string("LINE_ARROW")
                                                        : std::string(*cap);
-    // The stroke our own export replaced by its outline, kept in the plug-in data to be put back.
-    if (const KiwiArray* data = fig_array(stack_field(stack, "pluginData")))
+    // What our own export kept in the plug-in data to be put back: the stroke it replaced by its
+    // outline, and whether a nested instance is exposed. Only the first entry of each key is read.
+    if (const KiwiArray* data = fig_array(stack_field(stack, "pluginData"))) {
+        bool stroke_read = false, exposed_read = false;
         for (const KiwiValue& e : *data) {
-            if (!fig_is_object(&e) || fig_text(kiwi_field(e, "pluginID")) != "pelto" ||
-                fig_text(kiwi_field(e, "key")) != "stroke")
-                continue;
-            if (auto text = fig_text(kiwi_field(e, "value")))
-                if (auto value = brendosta::json::json_value_from_text(*text))
-                    obj["outlinedStroke"] = std::move(*value);
-            break;
+            if (!fig_is_object(&e) || fig_text(kiwi_field(e, "pluginID")) != "pelto") continue;
+            const auto key = fig_text(kiwi_field(e, "key"));
+            const auto text = fig_text(kiwi_field(e, "value"));
+            if (key == "stroke" && !std::exchange(stroke_read, true)) {
+                if (text)
+                    if (auto value = brendosta::json::json_value_from_text(*text))
+                        obj["outlinedStroke"] = std::move(*value);
+            } else if (key == "exposed" && !std::exchange(exposed_read, true)) {
+                if (text == "true" && type == "INSTANCE") obj["exposedInstance"] = true;
+            }
         }
+    }
     if (const KiwiArray* points = fig_array(stack_field(stack, "variableWidthPoints"))) {
         json list = json::array();
         for (const KiwiValue& p : *points)

@@ -52,7 +52,14 @@ std::optional<SpotlightBanner> spotlight_banner(const AppState& app) {
     const engine::DocumentTab* tab = active_tab(app);
     if (!tab) return std::nullopt;
     const engine::LiveEntry* live = engine::live_entry_for_tab(app.session, tab->id);
-    if (!live) return std::nullopt;
+    if (!live) {
+        // A copy the host cut goes on locally until it is joined again.
+        const auto cut = engine::cut_session_for_tab(app.session, tab->id);
+        if (!cut) return std::nullopt;
+        const engine::LiveEntry& e = app.session.live.entries.at(*cut);
+        return SpotlightBanner{std::string(tr("Not shared")) + " \u00b7 " + e.reason,
+                               std::string(tr("Try again")), Command{"collab.join", Json::object()}};
+    }
     if (live->spotlight)
         return SpotlightBanner{std::string(tr("You're spotlighting: everyone follows your view")),
                                std::string(tr("Stop")), Command{"collab.spotlight", Json{{"on", false}}}};

@@ -35,7 +35,8 @@ struct SpotlightBanner {
     bool operator==(const SpotlightBanner&) const = default;
 };
 // With the tab in a live session: "You're spotlighting: everyone follows your view" and "Stop" while the
-// user spotlights; "{name} is spotlighting" and "Follow" while someone else does and is not followed.
+// user spotlights; "{name} is spotlighting" and "Follow" while someone else does and is not followed. In a
+// copy whose session the host cut: "Not shared · {why}" and "Try again", which joins it again.
 std::optional<SpotlightBanner> spotlight_banner(const AppState& app);
 
 enum class VersionBannerResult : std::uint8_t { back_to_current, restore, none };

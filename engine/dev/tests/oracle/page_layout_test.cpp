@@ -87,10 +87,14 @@ struct TempDir {
     }
 };
 
+// The window's room past the frame's box, each way.
+constexpr int kRoom = 240;
+
 struct BrowserPage {
     std::optional<render::Pixmap> shot;
-    std::string outside;      // the classes of elements past the frame's box, as the page's script found them
-    double root_height = -1;  // the height the browser gave the frame's element
+    std::string outside;     // the classes of elements past the frame's box, as the page's script found them
+    double root_width = -1;  // the size the browser gave the frame's element
+    double root_height = -1;
 };
 
 // Finds the elements the browser placed past the frame's box (W × H). Elements the design places
@@ -112,11 +116,13 @@ window.addEventListener('load', () => {
     if (!skip) bad.push(e.className);
   }
   document.body.setAttribute('data-outside', bad.join(' '));
+  if (root) document.body.setAttribute('data-root-width', root.getBoundingClientRect().width);
   if (root) document.body.setAttribute('data-root-height', root.getBoundingClientRect().height);
 });
 )js";
 
-// The page with the frame's code, drawn at the frame's size, and what its script found.
+// The page with the frame's code and what its script found. The window has room to spare around the
+// frame, so that a box that should hug its content but fills its container shows.
 BrowserPage browser_page(const std::string& browser, const std::string& code, int width, int height,
                          const std::string& faces) {
     BrowserPage out;
@@ -128,19 +134,20 @@ BrowserPage browser_page(const std::string& browser, const std::string& code, in
         << faces << "html, body { margin: 0; background: #ffffff; }\n</style></head><body>\n"
         << code << "<script>const W = " << width << ", H = " << height << ";\n"
         << kOutsideScript << "</script>\n</body></html>\n";
-    std::vector<std::string> args = {"--headless",
-                                     "--disable-gpu",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--no-first-run",
-                                     "--hide-scrollbars",
-                                     "--force-device-scale-factor=1",
-                                     "--user-data-dir=" + dir.path + "/profile",
-                                     "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-                                     "--screenshot=" + dir.path + "/shot.png",
-                                     "--dump-dom",
-                                     "file://" + page};
+    std::vector<std::string> args = {
+        "--headless",
+        "--disable-gpu",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--no-first-run",
+        "--hide-scrollbars",
+        "--force-device-scale-factor=1",
+        "--user-data-dir=" + dir.path + "/profile",
+        "--window-size=" + std::to_string(width + kRoom) + "," + std::to_string(height + kRoom),
+        "--screenshot=" + dir.path + "/shot.png",
+        "--dump-dom",
+        "file://" + page};
     if (::geteuid() == 0) args.insert(args.begin(), "--no-sandbox");
     const auto r = run_tool(browser, args, "", "{none}");
     const std::string key = "data-outside=\"";
@@ -148,6 +155,9 @@ BrowserPage browser_page(const std::string& browser, const std::string& code, in
         out.outside = r.out.substr(at + key.size(), r.out.find('"', at + key.size()) - at - key.size());
     else
         out.outside = "(the page's script did not run)";
+    const std::string width_key = "data-root-width=\"";
+    if (const auto at = r.out.find(width_key); at != std::string::npos)
+        out.root_width = std::strtod(r.out.c_str() + at + width_key.size(), nullptr);
     const std::string height_key = "data-root-height=\"";
     if (const auto at = r.out.find(height_key); at != std::string::npos)
         out.root_height = std::strtod(r.out.c_str() + at + height_key.size(), nullptr);
@@ -215,8 +225,7 @@ void expect_pages_match(const std::vector<FrameCase>& frames) {
     auto check = [&](std::size_t i) {
         const FrameCase& f = frames[i];
         const model::Node* n = f.doc->nodes.find(f.frame);
-        const geom::Rect area{n->transform.e, n->transform.f, n->transform.e + n->width,
-                              n->transform.f + n->height};
+        const geom::Rect area = model::node_page_bounds(*f.doc, f.frame).value_or(geom::Rect{});
         const std::vector<model::NodeId> ids = {f.frame};
         const auto ours = render::render_region(*f.doc, ids, area, 1);
         const BrowserPage page = browser_page(*browser, layer_code(*f.doc, f.frame, CodeLanguage::Html),
@@ -229,6 +238,10 @@ void expect_pages_match(const std::vector<FrameCase>& frames) {
         report[i] = f.label + ": mean difference " + std::to_string(d);
         if (d > 3) report[i] += " (over 3)";
         if (!page.outside.empty()) report[i] += "; outside the frame: " + page.outside;
+        if (std::abs(page.root_width - n->width) > 1 || std::abs(page.root_height - n->height) > 1)
+            report[i] += "; size " + std::to_string(page.root_width) + " x " +
+                         std::to_string(page.root_height) + ", not " + std::to_string(n->width) + " x " +
+                         std::to_string(n->height);
     };
     // A few browsers at a time: each is a process of its own.
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -246,6 +259,7 @@ void expect_pages_match(const std::vector<FrameCase>& frames) {
         EXPECT_EQ(line.find("over 3"), std::string::npos) << line;
         EXPECT_EQ(line.find("outside"), std::string::npos) << line;
         EXPECT_EQ(line.find("no picture"), std::string::npos) << line;
+        EXPECT_EQ(line.find("; size"), std::string::npos) << line;
     }
 }
 
@@ -269,6 +283,98 @@ TEST(PageLayout, StarterTemplateFramesInChromium) {
             }
     ASSERT_FALSE(frames.empty());
     expect_pages_match(frames);
+}
+
+// Every component and component set of the templates, wherever it lies: a button hugs its label.
+TEST(PageLayout, TemplateComponentsInChromium) {
+    if (!chromium()) GTEST_SKIP() << "chromium missing (scripts/install-deps.sh)";
+    std::vector<model::Document> docs;
+    docs.reserve(template_registry().size());
+    for (const TemplateInfo& row : template_registry()) {
+        auto doc = build_template(row, model::Color{1, 1, 1, 1});
+        ASSERT_TRUE(doc) << row.id;
+        docs.push_back(std::move(*doc));
+    }
+    std::vector<FrameCase> components;
+    for (std::size_t t = 0; t < docs.size(); ++t)
+        for (model::NodeId page : docs[t].pages)
+            for (model::NodeId id : model::node_and_descendants(docs[t], page)) {
+                const model::Node* n = docs[t].nodes.find(id);
+                if (n && n->visible &&
+                    (model::is_kind<model::Component>(n->kind) ||
+                     model::is_kind<model::ComponentSet>(n->kind)))
+                    components.push_back(
+                        {std::string(template_registry()[t].id) + " / " + n->name, &docs[t], id});
+            }
+    ASSERT_FALSE(components.empty());
+    expect_pages_match(components);
+}
+
+// A stack that hugs both ways, horizontal and vertical, alone and inside a parent that is fixed, that
+// hugs, and that fills its own fixed parent.
+TEST(PageLayout, HuggingStacksInChromium) {
+    if (!chromium()) GTEST_SKIP() << "chromium missing (scripts/install-deps.sh)";
+    model::Document doc = model::new_document("D");
+    const model::NodeId page = model::add_page(doc, "P");
+    double x = 0;
+    std::vector<model::NodeId> made;  // parents before their children
+    auto frame = [&](model::NodeId parent, model::LayoutMode mode, model::Color fill) {
+        const model::NodeId id = *model::add_new_node(doc, parent, model::Frame{}, "Box", 0, 0, 300, 200);
+        made.push_back(id);
+        model::Node& n = *model::node_mut(doc, id);
+        if (parent == page) {
+            n.transform = geom::Affine::translate(x, 0);
+            x += 1000;
+        }
+        n.fills = {model::paint_solid(fill)};
+        model::AutoLayout l;
+        l.mode = mode;
+        l.gap = 6;
+        l.padding = {8, 12, 8, 12};
+        n.layout = l;
+        return id;
+    };
+    auto hugging_stack = [&](model::NodeId parent, model::LayoutMode mode) {
+        const model::NodeId id = frame(parent, mode, {0.2f, 0.4f, 0.9f, 1});
+        model::ChildLayout& cl = *model::node_mut(doc, id)->child_layout;
+        cl.sizing_h = model::Sizing::hug;
+        cl.sizing_v = model::Sizing::hug;
+        for (int i = 0; i < 2; ++i) {
+            const model::NodeId box =
+                *model::add_new_node(doc, id, model::Rectangle{}, "Dot", 0, 0, 30 + 10.0 * i, 20);
+            model::node_mut(doc, box)->fills = {model::paint_solid({0.9f, 0.7f, 0.1f, 1})};
+        }
+        return id;
+    };
+    const model::Color grey{0.9f, 0.9f, 0.9f, 1};
+    std::vector<std::pair<std::string, model::NodeId>> roots;
+    for (const model::LayoutMode mode : {model::LayoutMode::horizontal, model::LayoutMode::vertical}) {
+        const std::string m = mode == model::LayoutMode::horizontal ? "horizontal" : "vertical";
+        roots.emplace_back(m + " alone", hugging_stack(page, mode));
+        const model::NodeId fixed = frame(page, model::LayoutMode::vertical, grey);
+        hugging_stack(fixed, mode);
+        roots.emplace_back(m + " in a fixed parent", fixed);
+        const model::NodeId hugs = frame(page, model::LayoutMode::horizontal, grey);
+        model::node_mut(doc, hugs)->child_layout->sizing_h = model::Sizing::hug;
+        model::node_mut(doc, hugs)->child_layout->sizing_v = model::Sizing::hug;
+        hugging_stack(hugs, mode);
+        roots.emplace_back(m + " in a hugging parent", hugs);
+        const model::NodeId outer = frame(page, model::LayoutMode::vertical, {1, 1, 1, 1});
+        const model::NodeId fills = frame(outer, model::LayoutMode::horizontal, grey);
+        model::node_mut(doc, fills)->child_layout->sizing_h = model::Sizing::fill;
+        model::node_mut(doc, fills)->child_layout->sizing_v = model::Sizing::hug;
+        hugging_stack(fills, mode);
+        roots.emplace_back(m + " in a filling parent", outer);
+    }
+    const layout::NoTextMeasure measure;
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        layout::run_auto_layout(doc, *it, measure);
+    std::vector<FrameCase> cases;
+    for (const auto& [label, id] : roots)
+        cases.push_back({label, &doc, id});
+    // The stack alone is as large as its two boxes, its gap and its padding.
+    ASSERT_EQ(doc.nodes.find(roots[0].second)->width, 12 + 30 + 6 + 40 + 12);
+    expect_pages_match(cases);
 }
 
 // Nested auto layouts with padding, strokes inside and outside, a dashed stroke, an arc, wrap,

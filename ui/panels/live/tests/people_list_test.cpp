@@ -224,5 +224,25 @@ TEST(PeopleList, SpotlightBanner) {
     EXPECT_EQ(b->command, (Command{"collab.spotlight", json::Json{{"on", false}}}));
 }
 
+// A copy the host cut says so over its canvas and offers to join again.
+TEST(PeopleList, ACutCopysBannerOffersToJoinAgain) {
+    testing::PeopleSession s;
+    const std::uint64_t tab = *s.entry().shared_tab;
+    engine::LiveEntry cut;
+    cut.owner_tab = tab;
+    cut.state = engine::LiveConnection::failed;
+    cut.reason = "The host refused: too many messages";
+    cut.cut.emplace();
+    cut.cut->tab = tab;
+    s.app.session.live.entries[testing::kPeopleEntry + 1] = std::move(cut);
+    EXPECT_FALSE(spotlight_banner(s.app)) << "while another session shares the tab";
+    s.app.session.live.entries.erase(testing::kPeopleEntry);
+    auto b = spotlight_banner(s.app);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->message, "Not shared \u00b7 The host refused: too many messages");
+    EXPECT_EQ(b->button, "Try again");
+    EXPECT_EQ(b->command, (Command{"collab.join", json::Json::object()}));
+}
+
 }  // namespace
 }  // namespace brendosta::ui
