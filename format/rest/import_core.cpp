@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "format/import_note_texts.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/import_support.h"
@@ -312,7 +313,7 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
                         map_rest_page(state, child);
                     else
                         model::json::push_import_note(state.notes,
-                                                      "document children other than pages were skipped");
+                                                      std::string(interface_text("document children other than pages were skipped")));
                 }
         } else {
             if (!loose_page) loose_page = model::add_page(state.doc, "Imported layers");

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "format/import_note_texts.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/variable_codec.h"
@@ -149,7 +150,7 @@ void map_rest_variables(RestImportState& state, const json& value) {
         if (type_text && *type_text == "STRING") type = model::VariableType::string;
         if (type_text && *type_text == "BOOLEAN") type = model::VariableType::boolean;
         if (!type) {
-            push_import_note(state.notes, "variables of unknown types were skipped");
+            push_import_note(state.notes, std::string(interface_text("variables of unknown types were skipped")));
             continue;
         }
         const std::string* collection = text_of(*it, "variableCollectionId");
