@@ -240,14 +240,17 @@ TEST(PluginRunWindow, AClientsLongRunIsToldWithAnIdThatWaitsForItsEndAndNeverRun
     json::Json end;
     ASSERT_TRUE(wait_until("the run's end", [&] {
         end = execute(c, "plugin.run", json::Json{{"id", "t.count"}, {"run", id}});
-        if (end["ok"] == true && end["result"]["running"] == true) {
-            EXPECT_EQ(end["result"]["run"], id);
+        // Read without operator[], which would add the members it asks for to the answer.
+        const auto result = end.find("result");
+        if (end.value("ok", false) && result != end.end() && result->contains("running")) {
+            EXPECT_EQ(result->value("running", false), true) << end.dump();
+            EXPECT_EQ(result->value("run", std::string()), id);
             return false;
         }
         return true;
     }));
     ASSERT_EQ(end["ok"], true) << end.dump();
-    EXPECT_TRUE(end["result"]["running"].is_null()) << end.dump();
+    EXPECT_FALSE(end["result"].contains("running")) << end.dump();
     EXPECT_EQ(layers(), before + 1);
     EXPECT_TRUE(c.call("ui.inspect", json::Json::object())["result"]["pluginRun"].is_null());
 
