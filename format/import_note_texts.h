@@ -45,6 +45,10 @@ inline constexpr std::string_view kNoteConnectorChildrenBudget =
     interface_text("the file has more than {count} layers; connector snapshot children were skipped");
 inline constexpr std::string_view kNoteConnectorBackgroundBudget =
     interface_text("the file has more than {count} layers; connector label background was skipped");
+inline constexpr std::string_view kNoteBoundVariableNoPaint =
+    interface_text("variables bound to `{property}` were skipped: the layer has none");
+inline constexpr std::string_view kNoteBoundVariableUnsupported =
+    interface_text("variables bound to `{property}` are not supported and were skipped");
 
 inline constexpr std::string_view kImportNotePatterns[] = {
     kNoteNestedTooDeep,         kNoteTooManyLayers,           kNoteChildrenSkipped,
@@ -53,6 +57,7 @@ inline constexpr std::string_view kImportNotePatterns[] = {
     kNoteImportAsVectors,       kNoteReferencesTooDeep,       kNoteReferenceScanLimit,
     kNoteLibraryTooDeep,        kNoteLibraryScanLimit,        kNotePrototypeActionsLater,
     kNoteBoundVariablesLater,   kNoteConnectorChildrenBudget, kNoteConnectorBackgroundBudget,
+    kNoteBoundVariableNoPaint,  kNoteBoundVariableUnsupported,
 };
 
 }  // namespace brendosta::format

@@ -292,8 +292,8 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
         if (!collections || !collections->is_object())
             model::json::push_import_note(
                 state.notes,
-                "the variables JSON has no `variableCollections` (expected the local "
-                "variables response) and was ignored");
+                std::string(interface_text("the variables JSON has no `variableCollections` (expected the local "
+                "variables response) and was ignored")));
     }
     map_style_definitions(state, tree);
 

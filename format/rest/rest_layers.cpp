@@ -444,7 +444,7 @@ bool read_vector_geometry(RestImportState& state, const json& node, model::Node&
     const std::optional<RestGeometry>& chosen = from_stroke ? stroke : fill;
     if (!chosen) {
         push_import_note(state.notes,
-                         "vectors without geometry are empty (export the file JSON with geometry=paths)");
+                         std::string(interface_text("vectors without geometry are empty (export the file JSON with geometry=paths)")));
         return false;
     }
     vector->network = model::path_to_vector_network(chosen->path);

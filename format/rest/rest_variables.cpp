@@ -120,7 +120,7 @@ void map_rest_variables(RestImportState& state, const json& value) {
                 m != modes.end())
                 std::rotate(modes.begin(), m, m + 1);
         if (modes.empty()) {
-            push_import_note(state.notes, "variable collections without modes were skipped");
+            push_import_note(state.notes, std::string(interface_text("variable collections without modes were skipped")));
             continue;
         }
         const std::string* name = text_of(*it, "name");
@@ -157,7 +157,7 @@ void map_rest_variables(RestImportState& state, const json& value) {
         auto modes = collection ? state.collection_modes.find(*collection) : state.collection_modes.end();
         if (modes == state.collection_modes.end()) {
             push_import_note(state.notes,
-                             "variables whose collection isn't in the variables JSON were skipped");
+                             std::string(interface_text("variables whose collection isn't in the variables JSON were skipped")));
             continue;
         }
         model::Variable v;
@@ -179,9 +179,9 @@ void map_rest_variables(RestImportState& state, const json& value) {
         if (marked)
             push_import_note(
                 state.notes,
-                "variable values that don't match their type (or composed colours) were skipped");
+                std::string(interface_text("variable values that don't match their type (or composed colours) were skipped")));
         if (v.values.empty()) {
-            push_import_note(state.notes, "variables without readable values were skipped");
+            push_import_note(state.notes, std::string(interface_text("variables without readable values were skipped")));
             continue;
         }
         if (const json* scopes = member(*it, "scopes"); scopes && scopes->is_array()) {
@@ -260,8 +260,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
     }
     if (removed)
         push_import_note(state.notes,
-                         "variable aliases to variables that aren't in the variables JSON (or of another "
-                         "type) were skipped");
+                         std::string(interface_text("variable aliases to variables that aren't in the variables JSON (or of another "
+                         "type) were skipped")));
     for (auto& v : pending) {
         const auto& modes = state.collection_modes.at(v.collection);
         auto fallback = v.values.find(modes.front());
@@ -309,7 +309,7 @@ std::map<std::string, std::string> read_explicit_variable_modes(RestImportState&
             out[it.key()] = it->get<std::string>();
         else
             push_import_note(state.notes,
-                             "variable modes of collections that aren't in the variables JSON were skipped");
+                             std::string(interface_text("variable modes of collections that aren't in the variables JSON were skipped")));
     }
     return out;
 }
@@ -510,11 +510,11 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                 }
     for (const std::string& name : no_paint)
         push_import_note(state.notes,
-                         fmt::format("variables bound to `{}` were skipped: the layer has none", name));
+                         fmt::format(kNoteBoundVariableNoPaint, fmt::arg("property", name)));
     for (const std::string& name : unsupported)
         push_import_note(
             state.notes,
-            fmt::format("variables bound to `{}` are not supported and were skipped", cut_200(name)));
+            fmt::format(kNoteBoundVariableUnsupported, fmt::arg("property", cut_200(name))));
     auto combine = [&](std::initializer_list<std::string_view> names, std::string combined) {
         std::optional<std::string> id;
         for (std::string_view n : names) {
@@ -533,7 +533,7 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
     for (auto& [name, id] : list) {
         if (!layer_has_binding_property(layer, name)) {
             push_import_note(state.notes,
-                             "variable bindings to properties the layer doesn't have were skipped");
+                             std::string(interface_text("variable bindings to properties the layer doesn't have were skipped")));
             continue;
         }
         auto type = state.variable_types.find(id);
@@ -545,19 +545,19 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                          : type->second != binding_value_type(name))
                 push_import_note(
                     state.notes,
-                    "variable bindings whose variable type doesn't fit the property were skipped");
+                    std::string(interface_text("variable bindings whose variable type doesn't fit the property were skipped")));
             else
                 (*layer.bound)[name] = id;
         } else if (state.variable_types.empty()) {
             push_import_note(
                 state.notes,
-                "variable bindings were skipped: the file JSON has no variable definitions (pass the local "
-                "variables JSON as `variables`, or embed its `meta` next to the file JSON)");
+                std::string(interface_text("variable bindings were skipped: the file JSON has no variable definitions (pass the local "
+                "variables JSON as `variables`, or embed its `meta` next to the file JSON)")));
         } else {
             push_import_note(
                 state.notes,
-                "variable bindings to variables that aren't in the variables JSON (library variables) were "
-                "skipped");
+                std::string(interface_text("variable bindings to variables that aren't in the variables JSON (library variables) were "
+                "skipped")));
         }
     }
     for (auto& [collection, mode] : read_explicit_variable_modes(state, node))

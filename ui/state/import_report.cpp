@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 #include "base/ascii.h"
@@ -174,8 +175,9 @@ bool match_pattern(std::string_view pattern, std::string_view text,
 std::optional<std::string> translated_note_text(std::string_view text) {
     if (auto whole = i18n::tr(text)) return std::string(*whole);
     std::vector<std::pair<std::string_view, std::string>> values;
-    for (const auto* patterns : {&format::kImportNotePatterns, &svg::kImportNotePatterns})
-        for (std::string_view pattern : *patterns) {
+    const std::span<const std::string_view> tables[] = {format::kImportNotePatterns, svg::kImportNotePatterns};
+    for (const auto patterns : tables)
+        for (std::string_view pattern : patterns) {
             values.clear();
             if (!match_pattern(pattern, text, values)) continue;
             if (!i18n::tr(pattern)) return std::nullopt;
