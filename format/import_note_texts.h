@@ -15,7 +15,8 @@ inline constexpr std::string_view kNoteNestedTooDeep =
     interface_text("layers nested deeper than {levels} levels were skipped");
 inline constexpr std::string_view kNoteTooManyLayers =
     interface_text("the file has more than {count} layers; the rest were skipped");
-inline constexpr std::string_view kNoteChildrenSkipped = interface_text("children of {type} layers were skipped");
+inline constexpr std::string_view kNoteChildrenSkipped =
+    interface_text("children of {type} layers were skipped");
 inline constexpr std::string_view kNoteLayersUnsupported =
     interface_text("{type} layers are not supported and were skipped");
 inline constexpr std::string_view kNotePaintsUnsupported =
@@ -51,13 +52,16 @@ inline constexpr std::string_view kNoteBoundVariableUnsupported =
     interface_text("variables bound to `{property}` are not supported and were skipped");
 
 inline constexpr std::string_view kImportNotePatterns[] = {
-    kNoteNestedTooDeep,         kNoteTooManyLayers,           kNoteChildrenSkipped,
-    kNoteLayersUnsupported,     kNotePaintsUnsupported,       kNoteEffectsUnsupported,
-    kNoteMalformedImageFilter,  kNoteUnsupportedImageFilter,  kNoteImportAsFrames,
-    kNoteImportAsVectors,       kNoteReferencesTooDeep,       kNoteReferenceScanLimit,
-    kNoteLibraryTooDeep,        kNoteLibraryScanLimit,        kNotePrototypeActionsLater,
-    kNoteBoundVariablesLater,   kNoteConnectorChildrenBudget, kNoteConnectorBackgroundBudget,
-    kNoteBoundVariableNoPaint,  kNoteBoundVariableUnsupported,
+    kNoteNestedTooDeep,           kNoteTooManyLayers,
+    kNoteChildrenSkipped,         kNoteLayersUnsupported,
+    kNotePaintsUnsupported,       kNoteEffectsUnsupported,
+    kNoteMalformedImageFilter,    kNoteUnsupportedImageFilter,
+    kNoteImportAsFrames,          kNoteImportAsVectors,
+    kNoteReferencesTooDeep,       kNoteReferenceScanLimit,
+    kNoteLibraryTooDeep,          kNoteLibraryScanLimit,
+    kNotePrototypeActionsLater,   kNoteBoundVariablesLater,
+    kNoteConnectorChildrenBudget, kNoteConnectorBackgroundBudget,
+    kNoteBoundVariableNoPaint,    kNoteBoundVariableUnsupported,
 };
 
 }  // namespace brendosta::format

@@ -883,9 +883,7 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
             // entirely (a full-region flood, say): it is left out.
             for (const auto& f : g.filters)
                 if (f && filter_ignores_source(*f)) {
-                    add_import_note(
-                        ctx,
-                        fmt::format(kNoteFilterOwnPicture, fmt::arg("filter", f->id)));
+                    add_import_note(ctx, fmt::format(kNoteFilterOwnPicture, fmt::arg("filter", f->id)));
                     return;
                 }
             add_filter_note(ctx, g);
@@ -919,7 +917,9 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
             import_child_group(ctx, mask->root, *layer, base, depth + 2);
             finish_import_group(ctx, *layer);
         }
-        if (mask->mask) add_import_note(ctx, std::string(interface_text("a mask masked by another masks by the first only")));
+        if (mask->mask)
+            add_import_note(ctx,
+                            std::string(interface_text("a mask masked by another masks by the first only")));
     }
     model::NodeId content = target;
     if ((clip || mask) && !effects.empty()) {

@@ -16,7 +16,8 @@ inline constexpr std::string_view kNoteFilterOwnPicture =
     interface_text("filter {filter} paints a picture of its own, not the layer: the layer was left out");
 inline constexpr std::string_view kNoteNestedTooDeep =
     interface_text("layers nested more than {depth} deep were left out");
-inline constexpr std::string_view kNoteTooManyLayers = interface_text("more than {count} layers: the rest was left out");
+inline constexpr std::string_view kNoteTooManyLayers =
+    interface_text("more than {count} layers: the rest was left out");
 inline constexpr std::string_view kNoteOutsideFile =
     interface_text("\u201c{address}\u201d is outside the file and was not read; it was left out");
 

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "format/native_archive.h"
 #include "format/import_note_texts.h"
+#include "format/native_archive.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/library_codec.h"
@@ -106,7 +106,8 @@ void resolve_swap_defaults(RestImportState& state) {
         if (!target || !model::is_kind<model::Component>(target->kind)) {
             push_import_note(
                 state.notes,
-                std::string(interface_text("instance swap properties whose default component isn't in the file were skipped")));
+                std::string(interface_text(
+                    "instance swap properties whose default component isn't in the file were skipped")));
             continue;
         }
         model::PropDef def = model::PropInstanceSwap{*it, {}};
@@ -193,7 +194,8 @@ ResolvedInstances resolve_instances(RestImportState& state) {
         const model::Node* main = it ? find(state.doc, *it) : nullptr;
         if (!main || !model::is_kind<model::Component>(main->kind)) {
             push_import_note(state.notes,
-                             std::string(interface_text("instances of components that aren't in the file were imported as frames")));
+                             std::string(interface_text(
+                                 "instances of components that aren't in the file were imported as frames")));
             stays_frame(pending);
             continue;
         }
@@ -207,7 +209,8 @@ ResolvedInstances resolve_instances(RestImportState& state) {
             inside_main = frames[static_cast<std::size_t>(at)].id == *it;
         if (inside_main) {
             push_import_note(state.notes,
-                             std::string(interface_text("instances inside their own main component were imported as frames")));
+                             std::string(interface_text(
+                                 "instances inside their own main component were imported as frames")));
             stays_frame(pending);
             continue;
         }
@@ -224,8 +227,10 @@ ResolvedInstances resolve_instances(RestImportState& state) {
     resolved.reserve(candidates.size());
     for (const Candidate& c : candidates) {
         if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
-            push_import_note(state.notes,
-                             std::string(interface_text("instances that would nest a component inside itself were imported as frames")));
+            push_import_note(
+                state.notes,
+                std::string(interface_text(
+                    "instances that would nest a component inside itself were imported as frames")));
             stays_frame(*c.pending);
             continue;
         }

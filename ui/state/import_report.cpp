@@ -175,7 +175,8 @@ bool match_pattern(std::string_view pattern, std::string_view text,
 std::optional<std::string> translated_note_text(std::string_view text) {
     if (auto whole = i18n::tr(text)) return std::string(*whole);
     std::vector<std::pair<std::string_view, std::string>> values;
-    const std::span<const std::string_view> tables[] = {format::kImportNotePatterns, svg::kImportNotePatterns};
+    const std::span<const std::string_view> tables[] = {format::kImportNotePatterns,
+                                                        svg::kImportNotePatterns};
     for (const auto patterns : tables)
         for (std::string_view pattern : patterns) {
             values.clear();
@@ -258,9 +259,9 @@ std::string note_in_language(std::string_view note) {
     }
     std::string_view times;
     static constexpr std::string_view kTimes = " (\u00d7";
-    if (const std::size_t at = text.rfind(kTimes); at != std::string_view::npos && text.ends_with(')') &&
-                                                     all_digits(text.substr(at + kTimes.size(),
-                                                                            text.size() - 1 - at - kTimes.size()))) {
+    if (const std::size_t at = text.rfind(kTimes);
+        at != std::string_view::npos && text.ends_with(')') &&
+        all_digits(text.substr(at + kTimes.size(), text.size() - 1 - at - kTimes.size()))) {
         times = text.substr(at);
         text = text.substr(0, at);
     }

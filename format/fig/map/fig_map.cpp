@@ -14,8 +14,8 @@
 
 #include "base/thread_pool.h"
 #include "format/fig/fig_file.h"
-#include "format/import_note_texts.h"
 #include "format/fig/map/fig_map_context.h"
+#include "format/import_note_texts.h"
 
 namespace brendosta::format::fig {
 
@@ -627,8 +627,7 @@ GuidSet referenced_components(FigMapContext& ctx, const std::vector<std::string>
         }
         if (!visited.insert(key).second) continue;
         if (visited.size() > ctx.layer_budget) {
-            note(ctx,
-                 fmt::format(kNoteReferenceScanLimit, fmt::arg("count", ctx.layer_budget)));
+            note(ctx, fmt::format(kNoteReferenceScanLimit, fmt::arg("count", ctx.layer_budget)));
             break;
         }
         // Stand-ins keep the members read here of a plain layer; they have none of the others.
@@ -665,8 +664,7 @@ std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_ke
         Work w = std::move(work.back());
         work.pop_back();
         if (w.depth > kMaxScanDepth) {
-            note(ctx,
-                 fmt::format(kNoteLibraryTooDeep, fmt::arg("levels", kMaxScanDepth)));
+            note(ctx, fmt::format(kNoteLibraryTooDeep, fmt::arg("levels", kMaxScanDepth)));
             continue;
         }
         if (!scanned.insert(w.key).second) continue;

@@ -68,7 +68,8 @@ void map_image_filters(FigMapContext& ctx, const KiwiValue& paint, json& out) {
         return;
     }
     if (legacy) {
-        note(ctx, std::string(interface_text("legacy image filter container is unsupported; filter conversion was skipped")));
+        note(ctx, std::string(interface_text(
+                      "legacy image filter container is unsupported; filter conversion was skipped")));
         return;
     }
     if (!current) return;
@@ -500,7 +501,9 @@ std::optional<json> map_fig_grid_track_sizing(FigMapContext& ctx, const LayerSta
     }
     if (entries->empty()) return std::nullopt;
     if (entries->size() > kMaxGridTracks) {
-        note(ctx, std::string(interface_text("grid track sizing list exceeds 1000 entries; the tracks use the default equal sizing")));
+        note(ctx,
+             std::string(interface_text(
+                 "grid track sizing list exceeds 1000 entries; the tracks use the default equal sizing")));
         return std::nullopt;
     }
     const std::vector<std::string> ids = read_fig_ordered_ids(stack, tracks_field);
@@ -540,7 +543,9 @@ std::optional<json> map_fig_grid_track_sizing(FigMapContext& ctx, const LayerSta
             if (*lo_type == "HUG") track = grid_track("hug", 0);
         }
         if (!track) {
-            note(ctx, std::string(interface_text("grid track sizing is unsupported or malformed; affected tracks use equal sizing")));
+            note(ctx,
+                 std::string(interface_text(
+                     "grid track sizing is unsupported or malformed; affected tracks use equal sizing")));
             track = grid_track("fill", 1);
         }
         out.push_back(std::move(*track));
@@ -613,8 +618,7 @@ std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& ac
         return json{{"type", "CONDITIONAL"}, {"conditionalBlocks", std::move(blocks)}};
     }
     if (kind != "INTERNAL_NODE") {
-        note(ctx,
-             fmt::format(kNotePrototypeActionsLater, fmt::arg("kind", lower_spaced(kind))));
+        note(ctx, fmt::format(kNotePrototypeActionsLater, fmt::arg("kind", lower_spaced(kind))));
         return std::nullopt;
     }
     const KiwiValue* dest = kiwi_field(action, "transitionNodeID");
@@ -1180,13 +1184,15 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
     }
     for (const FigRegion& r : net->regions)
         if (const KiwiValue* e = style_entry(table, r.style_id); e && kiwi_field(*e, "fillPaints"))
-            note(ctx, std::string(interface_text("filled areas of a vector with their own fill use the layer's fill")));
+            note(ctx, std::string(interface_text(
+                          "filled areas of a vector with their own fill use the layer's fill")));
     if (missing_point)
         note(ctx,
              "some vector points refer to point settings missing from the file; they use the layer's joins "
              "and "
              "plain corners");
-    if (unknown_join) note(ctx, std::string(interface_text("vector points with unknown stroke joins use the layer join")));
+    if (unknown_join)
+        note(ctx, std::string(interface_text("vector points with unknown stroke joins use the layer join")));
     if (own_join && (obj.contains("strokeDashes") || obj.contains("strokeWidthProfile")))
         note(
             ctx,
@@ -1431,7 +1437,8 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
             if (auto a = outer->assignments.find(resolve_def_alias(ctx, *def)); a != outer->assignments.end())
                 if (auto swapped = fig_swap_target(*a->second)) main = swapped;
     if (!main) {
-        note(ctx, std::string(interface_text("instances without a main component were imported as empty frames")));
+        note(ctx,
+             std::string(interface_text("instances without a main component were imported as empty frames")));
         return std::nullopt;
     }
     obj["componentId"] = *main;
@@ -1473,7 +1480,8 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
     }
 
     if (!ctx.nodes.contains(*main)) {
-        note(ctx, std::string(interface_text("instances of components that aren't in the file show no layers")));
+        note(ctx,
+             std::string(interface_text("instances of components that aren't in the file show no layers")));
         return std::nullopt;
     }
     if (outer && outer->chain.contains(*main)) {
@@ -1574,12 +1582,14 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
             continue;
         }
         if (*target == model::json::kEmptyFigGuid) {
-            note(ctx, std::string(interface_text("slot content assignment uses the empty GUID sentinel and was skipped")));
+            note(ctx, std::string(interface_text(
+                          "slot content assignment uses the empty GUID sentinel and was skipped")));
             continue;
         }
         const KiwiValue* node = ctx.nodes.find(*target);
         if (node == nullptr || model::json::fig_is_not_slot_content(*node)) {
-            note(ctx, std::string(interface_text("slot content assignment target is missing or is not slot content")));
+            note(ctx, std::string(interface_text(
+                          "slot content assignment target is missing or is not slot content")));
             continue;
         }
         ic.slots.emplace(root, *target);
@@ -1763,7 +1773,8 @@ void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& sta
         return;
     }
     if (auto style = stack_text(stack, "connectorLineStyle"); style && *style != "STRAIGHT")
-        note(ctx, std::string(interface_text("elbowed and curved connectors without a saved path import as straight lines")));
+        note(ctx, std::string(interface_text(
+                      "elbowed and curved connectors without a saved path import as straight lines")));
     const double x0 = std::min(start->x, end->x), y0 = std::min(start->y, end->y);
     obj["relativeTransform"] = fig_transform_json(placement * geom::Affine::translate(x0, y0));
     obj["size"] = json{{"x", std::abs(start->x - end->x)}, {"y", std::abs(start->y - end->y)}};
@@ -2002,7 +2013,8 @@ json make_connector_children(FigMapContext& ctx, const LayerStack& stack, const 
     };
 
     if (const KiwiValue* look = fig_generated_override(stack, "nodeGenerationData", 2); !look) {
-        note(ctx, std::string(interface_text("connector label background was skipped: style data is missing")));
+        note(ctx,
+             std::string(interface_text("connector label background was skipped: style data is missing")));
     } else {
         const LayerContext back{{background, look}};
         const KiwiArray* paints = fig_array(stack_field(back.stack, "fillPaints"));
@@ -2844,7 +2856,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     ++ctx.work;
     const KiwiValue* found = record ? record : ctx.nodes.find_as_decoded(key);
     if (found == nullptr) {
-        note_unnamed(ctx, std::string(interface_text("layers whose records are missing from the file were skipped")));
+        note_unnamed(
+            ctx, std::string(interface_text("layers whose records are missing from the file were skipped")));
         return std::nullopt;
     }
     if (ctx.direct && !instance && !filter)
@@ -3023,7 +3036,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                         map_fig_node(ctx, child, &*ic, geom::Affine{}, &inner, follow, depth + 1, nullptr))
                     children.push_back(std::move(*c));
             if (keys.empty() && !fig_child_keys(ctx, key).empty())
-                note(ctx, std::string(interface_text("instances whose main component has no layers show none")));
+                note(ctx,
+                     std::string(interface_text("instances whose main component has no layers show none")));
         }
     } else if (auto slot = slot_content_of(ctx, fig_type, stack, instance)) {
         obj["_figSource"]["slotOverride"] = true;

@@ -253,7 +253,9 @@ std::optional<std::string> text_path_failure(FigMapContext& ctx, json& obj, cons
     if (auto table = obj.find("styleOverrideTable"); !decoration && table != obj.end() && table->is_object())
         for (const json& entry : *table)
             decoration = decoration || (entry.is_object() && decorated(entry));
-    if (decoration) note(ctx, std::string(interface_text("text path underline or strikethrough decoration is not rendered")));
+    if (decoration)
+        note(ctx,
+             std::string(interface_text("text path underline or strikethrough decoration is not rendered")));
     obj["_figTextPath"] = json{{"d", path->d}, {"start", path->start}, {"flip", path->flip}};
     return std::nullopt;
 }

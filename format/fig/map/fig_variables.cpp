@@ -209,7 +209,8 @@ std::optional<json> map_fig_variables(FigMapContext& ctx) {
             continue;
         }
         if (!collection || !collections.contains(*collection)) {
-            note(ctx, std::string(interface_text("variables whose collection isn't in the file were skipped")));
+            note(ctx,
+                 std::string(interface_text("variables whose collection isn't in the file were skipped")));
             continue;
         }
         json values = json::object();
@@ -303,7 +304,9 @@ void map_fig_variable_bindings(FigMapContext& ctx, json& obj, const LayerStack& 
         else if (fig_is_object(set) && (kiwi_field(*set, "guid") || kiwi_field(*set, "assetRef")))
             skipped = true;
     }
-    if (skipped) note(ctx, std::string(interface_text("variable modes of collections that aren't in the file were skipped")));
+    if (skipped)
+        note(ctx, std::string(
+                      interface_text("variable modes of collections that aren't in the file were skipped")));
     if (!explicit_modes.empty()) obj["explicitVariableModes"] = std::move(explicit_modes);
 }
 

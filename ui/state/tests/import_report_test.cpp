@@ -80,7 +80,8 @@ TEST(ImportNoteText, FixedTextsPatternsCountsAndNamedLayersReadInTheLanguage) {
         // A value is put back where the translation has its placeholder.
         {"layers nested deeper than 64 levels were skipped",
          "Ebenen, die tiefer als 64 Stufen verschachtelt sind, wurden übersprungen"},
-        {"malformed image filter `glow: x` was skipped", "fehlerhafter Bildfilter `glow: x` wurde übersprungen"},
+        {"malformed image filter `glow: x` was skipped",
+         "fehlerhafter Bildfilter `glow: x` wurde übersprungen"},
         {"filter a, b isn't a shadow or blur: the layer is drawn without it",
          "Filter a, b ist kein Schatten und keine Unschärfe: die Ebene wird ohne ihn gezeichnet"},
         // A repeat count stays after the text.
@@ -92,21 +93,27 @@ TEST(ImportNoteText, FixedTextsPatternsCountsAndNamedLayersReadInTheLanguage) {
          "table-Ebenen werden als Frames mit ihrem Text importiert: \u201cA\u201d und \u201cB\u201d"},
         {"vectors without geometry are empty: \u201cA\u201d, \u201cB\u201d and \u201cC\u201d",
          "Vektoren ohne Geometrie sind leer: \u201cA\u201d, \u201cB\u201d und \u201cC\u201d"},
-        {"vectors without geometry are empty (\u00d79): \u201cA\u201d, \u201cB\u201d, \u201cC\u201d and 6 other "
+        {"vectors without geometry are empty (\u00d79): \u201cA\u201d, \u201cB\u201d, \u201cC\u201d and 6 "
+         "other "
          "layers",
-         "Vektoren ohne Geometrie sind leer (\u00d79): \u201cA\u201d, \u201cB\u201d, \u201cC\u201d und 6 weitere "
+         "Vektoren ohne Geometrie sind leer (\u00d79): \u201cA\u201d, \u201cB\u201d, \u201cC\u201d und 6 "
+         "weitere "
          "Ebenen"},
         {"vectors without geometry are empty: \u201cA\u201d, \u201cB\u201d, \u201cC\u201d and 1 other layer",
-         "Vektoren ohne Geometrie sind leer: \u201cA\u201d, \u201cB\u201d, \u201cC\u201d und 1 weitere Ebene"},
+         "Vektoren ohne Geometrie sind leer: \u201cA\u201d, \u201cB\u201d, \u201cC\u201d und 1 weitere "
+         "Ebene"},
         // Names holding what parts names: the list is read whole, the names kept as they are.
-        {"connector labels were skipped: \u201cSay \u201chi\u201d, \u201cyo\u201d\u201d and \u201cx: \u201cy\u201d",
-         "Verbinderbeschriftungen wurden übersprungen: \u201cSay \u201chi\u201d, \u201cyo\u201d\u201d und \u201cx: "
+        {"connector labels were skipped: \u201cSay \u201chi\u201d, \u201cyo\u201d\u201d and \u201cx: "
+         "\u201cy\u201d",
+         "Verbinderbeschriftungen wurden übersprungen: \u201cSay \u201chi\u201d, \u201cyo\u201d\u201d und "
+         "\u201cx: "
          "\u201cy\u201d"},
         // What no catalogue holds, and what only looks like a count or a list, stays as it is.
         {"a note nobody translated", "a note nobody translated"},
         {"a note nobody translated: \u201cA\u201d", "a note nobody translated: \u201cA\u201d"},
         {"layers without a type were skipped (\u00d7)", "layers without a type were skipped (\u00d7)"},
-        {"the file has no pages: \u201cA\u201d and 2 other layer", "the file has no pages: \u201cA\u201d and 2 other layer"},
+        {"the file has no pages: \u201cA\u201d and 2 other layer",
+         "the file has no pages: \u201cA\u201d and 2 other layer"},
         {"children of  layers were skipped x", "children of  layers were skipped x"},
     };
     for (const auto& [note, shown] : cases)
@@ -114,10 +121,11 @@ TEST(ImportNoteText, FixedTextsPatternsCountsAndNamedLayersReadInTheLanguage) {
 }
 
 TEST(ImportNoteText, EnglishReadsAsTheImporterWroteIt) {
-    for (const char* note : {"vectors without geometry are empty (\u00d79): \u201cA\u201d, \u201cB\u201d, \u201cC\u201d "
-                             "and 6 other layers",
-                             "table layers import as frames with their text: \u201cA\u201d and \u201cB\u201d",
-                             "layers nested deeper than 64 levels were skipped"})
+    for (const char* note :
+         {"vectors without geometry are empty (\u00d79): \u201cA\u201d, \u201cB\u201d, \u201cC\u201d "
+          "and 6 other layers",
+          "table layers import as frames with their text: \u201cA\u201d and \u201cB\u201d",
+          "layers nested deeper than 64 levels were skipped"})
         EXPECT_EQ(import_note_text(note), note);
 }
 
