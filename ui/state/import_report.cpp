@@ -192,23 +192,29 @@ struct NamedLayers {
     std::uint64_t more = 0;
 };
 
+// The importers name at most three layers; the tries are bounded so that names full of quotes and
+// commas cost a fixed amount of work, not one that grows with each name's length to the power of three.
+constexpr std::size_t kNamedLayersAtMost = 3;
+constexpr int kNamedLayersTries = 512;
+
 // The names of ": “A”, “B” and 3 other layers", as the importers end a note with the layers it is about:
 // names quoted and parted by ", " with " and " before the last, or all parted by ", " before the count
 // of the others. A name may hold a closing quote, so each one that could end it is tried.
-bool parse_named_layers(std::string_view list, NamedLayers& out, int depth = 0) {
+bool parse_named_layers(std::string_view list, NamedLayers& out, int& tries) {
     static constexpr std::string_view kOpen = "\u201c", kClose = "\u201d";
-    if (depth >= 8 || !list.starts_with(kOpen)) return false;
-    for (std::size_t end = list.find(kClose, kOpen.size()); end != std::string_view::npos;
+    if (out.names.size() >= kNamedLayersAtMost || !list.starts_with(kOpen)) return false;
+    for (std::size_t end = list.find(kClose, kOpen.size()); end != std::string_view::npos && tries > 0;
          end = list.find(kClose, end + 1)) {
+        --tries;
         const std::string_view name = list.substr(kOpen.size(), end - kOpen.size());
         const std::string_view after = list.substr(end + kClose.size());
         const std::size_t kept = out.names.size();
         out.names.push_back(name);
         if (after.empty()) return true;
-        if (after.starts_with(", ") && parse_named_layers(after.substr(2), out, depth + 1)) return true;
+        if (after.starts_with(", ") && parse_named_layers(after.substr(2), out, tries)) return true;
         if (after.starts_with(" and ")) {
             const std::string_view next = after.substr(5);
-            if (parse_named_layers(next, out, depth + 1)) return true;
+            if (parse_named_layers(next, out, tries)) return true;
             for (std::string_view ending : {" other layer", " other layers"})
                 if (next.ends_with(ending) && all_digits(next.substr(0, next.size() - ending.size()))) {
                     const std::string_view count = next.substr(0, next.size() - ending.size());
@@ -249,9 +255,11 @@ std::string note_in_language(std::string_view note) {
     std::string_view text = note;
     std::optional<NamedLayers> layers;
     static constexpr std::string_view kNamed = ": \u201c";
-    for (std::size_t at = note.find(kNamed); at != std::string_view::npos; at = note.find(kNamed, at + 1)) {
+    int tries = kNamedLayersTries;
+    for (std::size_t at = note.find(kNamed); at != std::string_view::npos && tries > 0;
+         at = note.find(kNamed, at + 1)) {
         NamedLayers found;
-        if (parse_named_layers(note.substr(at + 2), found)) {
+        if (parse_named_layers(note.substr(at + 2), found, tries)) {
             text = note.substr(0, at);
             layers = std::move(found);
             break;

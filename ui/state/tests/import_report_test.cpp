@@ -118,6 +118,13 @@ TEST(ImportNoteText, FixedTextsPatternsCountsAndNamedLayersReadInTheLanguage) {
     };
     for (const auto& [note, shown] : cases)
         EXPECT_EQ(import_note_text(note), shown) << note;
+    // Many quoted names are more than an importer names: tried a bounded number of ways, then left as
+    // they are.
+    std::string many = "connector labels were skipped: ";
+    for (int i = 0; i < 600; ++i)
+        many += "\u201ca\u201d, \u201c";
+    many += "b\u201d";
+    EXPECT_EQ(import_note_text(many), many);
 }
 
 TEST(ImportNoteText, EnglishReadsAsTheImporterWroteIt) {
