@@ -2,6 +2,7 @@
 // The importers' notes that carry a value (a depth, a count, a layer type, a filter's name), as patterns
 // with named placeholders filled where the note is made. The interface matches a note against them to
 // show its fixed text in the user's language with the values put back; the notes themselves stay English.
+// A pattern missing from kImportNotePatterns is never matched, so each one defined here is listed there.
 
 #include <string_view>
 
@@ -50,6 +51,13 @@ inline constexpr std::string_view kNoteBoundVariableNoPaint =
     interface_text("variables bound to `{property}` were skipped: the layer has none");
 inline constexpr std::string_view kNoteBoundVariableUnsupported =
     interface_text("variables bound to `{property}` are not supported and were skipped");
+inline constexpr std::string_view kNoteFigMissingImages =
+    interface_text("{count} image fill(s) whose image isn't in the file show a grey placeholder");
+inline constexpr std::string_view kNoteImagesBeyondLimit = interface_text(
+    "{count} image fill(s) beyond the {limit} images or 4 GiB of images a document holds show a grey "
+    "placeholder");
+inline constexpr std::string_view kNoteUnresolvedSourceLinks =
+    interface_text("{count} .fig instance source link(s) could not be resolved and were left unlinked");
 
 inline constexpr std::string_view kImportNotePatterns[] = {
     kNoteNestedTooDeep,           kNoteTooManyLayers,
@@ -62,6 +70,8 @@ inline constexpr std::string_view kImportNotePatterns[] = {
     kNotePrototypeActionsLater,   kNoteBoundVariablesLater,
     kNoteConnectorChildrenBudget, kNoteConnectorBackgroundBudget,
     kNoteBoundVariableNoPaint,    kNoteBoundVariableUnsupported,
+    kNoteFigMissingImages,        kNoteImagesBeyondLimit,
+    kNoteUnresolvedSourceLinks,
 };
 
 }  // namespace brendosta::format

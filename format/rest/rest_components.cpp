@@ -617,9 +617,8 @@ void map_rest_components(RestImportState& state) {
                         unused_styles, unused_styles == 1 ? "" : "s", unused_styles == 1 ? "was" : "were"));
     if (state.refused_images > 0)
         push_import_note(state.notes,
-                         fmt::format("{} image fill(s) beyond the {} images or 4 GiB of images a document "
-                                     "holds show a grey placeholder",
-                                     state.refused_images, kMaxImages));
+                         fmt::format(kNoteImagesBeyondLimit, fmt::arg("count", state.refused_images),
+                                     fmt::arg("limit", kMaxImages)));
 }
 
 }  // namespace brendosta::format::rest

@@ -84,6 +84,11 @@ TEST(ImportNoteText, FixedTextsPatternsCountsAndNamedLayersReadInTheLanguage) {
          "fehlerhafter Bildfilter `glow: x` wurde übersprungen"},
         {"filter a, b isn't a shadow or blur: the layer is drawn without it",
          "Filter a, b ist kein Schatten und keine Unschärfe: die Ebene wird ohne ihn gezeichnet"},
+        {"3 image fill(s) beyond the 10000 images or 4 GiB of images a document holds show a grey "
+         "placeholder",
+         "3 Bildfüllung(en) über die 10000 Bilder oder 4 GiB an Bildern hinaus, die ein Dokument fasst, "
+         "zeigen "
+         "einen grauen Platzhalter"},
         // A repeat count stays after the text.
         {"layers without a type were skipped (\u00d712)", "Ebenen ohne Typ wurden übersprungen (\u00d712)"},
         // The layers a note names, one, two, three and more.
