@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/cmd/file/export_commands.h"
 #include "engine/dispatcher.h"
 #include "engine/reports/document_report.h"
 #include "engine/reports/layer_report.h"
@@ -39,6 +40,9 @@ constexpr std::array<std::string_view, 6> kPropertyTypes = {"text",    "boolean"
 constexpr std::array<std::string_view, 4> kFields = {"visible", "characters", "mainComponent", "slot"};
 constexpr std::array<std::string_view, 5> kTexts = {"", "€9", "Text", " ", "Pro\nplan"};
 constexpr std::array<std::string_view, 4> kFormats = {"png", "svg", "pdf", "jpg"};
+// A 2 x 2 PNG, for image fills.
+constexpr std::string_view kImagePng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEklEQVR4nGP4z8DwH4QZoPR/AEPOB/n6gUr9AAAAAElFTkSuQmCC";
 constexpr std::array<std::string_view, 6> kLanguages = {"css",    "html",    "react",
                                                         "leptos", "swiftui", "compose"};
 
@@ -69,6 +73,9 @@ Json property_value(std::uint8_t pick, const std::vector<model::NodeId>& layers)
     }
 }
 
+// Not a command: the document is saved and opened again in its place.
+constexpr std::string_view kReopen = "reopen";
+
 // The command of one step and its parameters.
 struct Step {
     std::string_view command;
@@ -82,7 +89,7 @@ std::vector<Step> decode_step(Reader& in, const std::vector<model::NodeId>& laye
     const model::NodeId m = layers[b % layers.size()];
     const std::string name(kPropertyNames[b % kPropertyNames.size()]);
     Json ids = Json::array({id_json(n)});
-    switch (op % 22) {
+    switch (op % 30) {
         case 0:
             return {{"component.create", Json{{"ids", ids}}}};
         case 1: {
@@ -170,8 +177,61 @@ std::vector<Step> decode_step(Reader& in, const std::vector<model::NodeId>& laye
             return {{"object.rename", Json{{"ids", ids}, {"name", name}}}};
         case 20:
             return {{"layout.add", Json{{"ids", ids}}}};
-        default:
+        case 21:
             return {{"component.properties", Json{{"id", id_json(n)}}}};
+        case 22:
+            return {{"effect.add", Json{{"ids", ids}, {"type", c & 1 ? "dropShadow" : "innerShadow"}}}};
+        case 23: {
+            if (c & 1) return {{"fill.set", Json{{"ids", ids}, {"color", "#3366FF"}}}};
+            Json stops = Json::array(
+                {Json{{"position", 0}, {"color", "#FF0000"}}, Json{{"position", 1}, {"color", "#0000FF"}}});
+            return {{"fill.set",
+                     Json{{"ids", ids},
+                          {"paint", Json{{"type", "gradient"}, {"kind", "linear"}, {"stops", stops}}}}}};
+        }
+        case 24:
+            return {{"image.place", Json{{"data", std::string(kImagePng)},
+                                         {"parent", id_json(n)},
+                                         {"mode", "fill"},
+                                         {"x", 4},
+                                         {"y", 4}}}};
+        case 25: {
+            constexpr std::array<std::string_view, 4> kArrange = {"align.left", "align.top",
+                                                                  "distribute.horizontal", "object.group"};
+            Json three = Json::array({id_json(n), id_json(m), id_json(layers[c % layers.size()])});
+            return {{kArrange[c % kArrange.size()], Json{{"ids", std::move(three)}}}};
+        }
+        case 26:
+            return {{"proto.interaction.add",
+                     Json{{"id", id_json(n)}, {"action", Json{{"type", "navigate"}, {"dest", id_json(m)}}}}}};
+        case 28:
+            // Saved, closed and opened again from Home: what the session kept in memory alone is gone.
+            return {{kReopen, Json::object()}};
+        case 27: {
+            // A text emptied on the canvas and the emptying undone (and, now and then, redone).
+            std::vector<Step> steps{{"text.edit.begin", Json{{"id", id_json(n)}}},
+                                    {"text.edit.key", Json{{"key", "SelectAll"}}},
+                                    {"text.edit.key", Json{{"key", "Backspace"}}},
+                                    {"text.edit.end", Json::object()},
+                                    {"edit.undo", Json::object()}};
+            if (c & 1) steps.push_back({"edit.redo", Json::object()});
+            return steps;
+        }
+        default:
+            // The designer's own order for the two properties: a text property added with "+" and then
+            // bound to a layer; a boolean made from a layer's visibility, then renamed.
+            if (c & 1)
+                return {{"component.addProperty",
+                         Json{{"id", id_json(n)}, {"name", name}, {"type", "text"}, {"default", "Text"}}},
+                        {"component.bindProperty",
+                         Json{{"layer", id_json(m)}, {"property", name}, {"field", "characters"}}}};
+            return {{"component.addProperty", Json{{"id", id_json(m)}, {"name", name}, {"type", "boolean"}}},
+                    {"component.bindProperty",
+                     Json{{"layer", id_json(m)}, {"property", name}, {"field", "visible"}}},
+                    {"component.editProperty",
+                     Json{{"id", id_json(n)},
+                          {"name", name},
+                          {"newName", std::string(kPropertyNames[c / 2 % kPropertyNames.size()])}}}};
     }
 }
 
@@ -236,6 +296,13 @@ void describe_and_reopen(const engine::Session& s) {
     const model::Document& doc = *s.tabs[s.active].document;
     for (const auto& [id, node] : doc.nodes)
         (void)engine::node_report(doc, id, 1);
+    // The canvas draws every page after each change; a small raster of each page stands for it.
+    model::ExportSetting drawn;
+    drawn.size = model::ExportScale{0.25};
+    for (model::NodeId page : doc.pages) {
+        const model::NodeId one[] = {page};
+        (void)engine::export_item(doc, one, drawn, 0.25);
+    }
     auto saved = format::write_native_document(doc, std::nullopt);
     FUZZ_CHECK(saved.has_value(), "the document saves");
     auto again = format::read_native_document(*saved);
@@ -247,6 +314,16 @@ void describe_and_reopen(const engine::Session& s) {
 
 void run(engine::Session& s, const Step& step) {
     const bool has_tab = s.active < s.tabs.size();
+    if (step.command == kReopen) {
+        if (!has_tab) return;
+        auto saved = format::write_native_document(*s.tabs[s.active].document, std::nullopt);
+        FUZZ_CHECK(saved.has_value(), "the document saves");
+        auto again = format::read_native_document(*saved);
+        FUZZ_CHECK(again.has_value(), "a saved document opens again");
+        s = engine::session_with_document(std::move(again->document));
+        describe_and_reopen(s);
+        return;
+    }
     const engine::Snapshot before = has_tab ? s.tabs[s.active].document : engine::Snapshot{};
     auto r = engine::execute_command(s, step.command, step.params);
     s.ui_requests.clear();
