@@ -1,9 +1,10 @@
 // A designer's session as a sequence of commands decoded from the fuzz bytes: components and their
 // properties, instances and their values, texts (set, or edited and emptied), the clipboard, undo and
-// redo, exports, presenting and dev mode, on a small pricing page. After every command the document is
-// described whole (`document.inspect`'s report and every layer's `node.get`), saved as .pelto bytes
-// and opened again. A refusal is an ordinary error that leaves the snapshot as it was; an internal
-// error, an exception out of the engine or a saved file that does not open is a finding.
+// redo, exports, presenting and dev mode, on a small pricing page. After every command the property
+// bindings and values are checked against their definitions, the document is described whole
+// (`document.inspect`'s report and every layer's `node.get`), saved as .pelto bytes and opened again.
+// A refusal is an ordinary error that leaves the snapshot as it was; an internal error, an exception out
+// of the engine or a saved file that does not open is a finding.
 //
 // Each step is one byte choosing the command and three bytes for its arguments (layers are picked
 // from the current document by index, names and values from small tables).
@@ -17,12 +18,14 @@
 
 #include "engine/cmd/file/export_commands.h"
 #include "engine/dispatcher.h"
+#include "engine/layers/layer_queries.h"
 #include "engine/reports/document_report.h"
 #include "engine/reports/layer_report.h"
 #include "engine/session.h"
 #include "format/native_archive.h"
 #include "fuzz/fuzz_check.h"
 #include "json/json_type.h"
+#include "model/component_index.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -289,11 +292,46 @@ std::vector<model::NodeId> layer_ids(const model::Document& doc) {
     return ids;
 }
 
+// What the property commands keep true: a layer's reference names a property whose type can drive its
+// field, or none of the component's (a nested main's layers answer to their own); an instance's value
+// has its property's type; the component index is the one a fresh build gives.
+void check_properties(const model::Document& doc) {
+    constexpr std::array<std::string_view, 5> kDriven = {"visible", "characters", "mainComponent", "",
+                                                         "slot"};
+    for (const auto& [id, n] : doc.nodes) {
+        const auto* inst = std::get_if<model::Instance>(&n.kind);
+        const model::Node* m = inst ? doc.nodes.find(inst->component) : nullptr;
+        if (const auto* main = m ? std::get_if<model::Component>(&m->kind) : nullptr)
+            for (const auto& [name, value] : inst->props) {
+                auto def = main->props.find(name);
+                if (def == main->props.end()) continue;
+                const Json& v = value.get();
+                const std::size_t type = def->second.index();
+                FUZZ_CHECK((type != 0 || v.is_boolean()) && (type != 1 || v.is_string()),
+                           "an instance's value has its property's type");
+            }
+        if (n.prop_refs->empty() || engine::enclosing_instance(doc, id)) continue;
+        const std::optional<model::NodeId> owner = engine::enclosing_component_or_self(doc, id);
+        if (!owner) continue;
+        const auto& defs = std::get<model::Component>(doc.nodes.find(*owner)->kind).props;
+        for (const auto& [field, prop] : *n.prop_refs) {
+            auto def = defs.find(prop);
+            FUZZ_CHECK(def == defs.end() || field == kDriven[def->second.index()],
+                       "a layer's reference names a property that can drive its field");
+        }
+    }
+    model::Document indexed = doc;
+    model::refresh_component_index(indexed);
+    FUZZ_CHECK(model::same_index_entries(indexed.component_index, model::build_component_index(doc)),
+               "the component index follows the layers");
+}
+
 // Everything a client can ask of the document, and a save and reopen.
 void describe_and_reopen(const engine::Session& s) {
     (void)engine::inspect_report(s, 8, true);
     if (s.active >= s.tabs.size()) return;
     const model::Document& doc = *s.tabs[s.active].document;
+    check_properties(doc);
     for (const auto& [id, node] : doc.nodes)
         (void)engine::node_report(doc, id, 1);
     // The canvas draws every page after each change; a small raster of each page stands for it.
