@@ -37,7 +37,8 @@ under Xvfb or its brendosta-cli, every turn one measure of each side in the same
   of 3 runs, and the outputs of the two sides are compared byte for byte;
 - zoom: the refined image's latency of a zoom in and a zoom out from 100 % as scripts/canvas-zoom.py
   --at-100 takes it, on the same screen of a 1 k page and a 100 k page.
---bench none runs these rows alone.
+Each side's ratio of the large page to the small one is printed under the table. --bench none runs these
+rows alone.
 """
 
 import argparse
@@ -398,6 +399,9 @@ def long_text_turns(paths, turns, on_turn):
 
 
 ROW_TURNS = {'drag': drag_turns, 'long-text': long_text_turns, 'zoom': zoom_turns}
+# The rows' goals are told against the small page: the ratio of the medians on each side.
+ROW_RATIOS = {'drag': [('1e6 page', '1k page')],
+              'zoom': [('zoomIn 100k page', 'zoomIn 1k page'), ('zoomOut 100k page', 'zoomOut 1k page')]}
 
 
 def main():
@@ -541,6 +545,14 @@ def main():
                         for i, (c, w) in enumerate(zip(r, widths))).rstrip())
     for note in notes:
         print(note)
+    for r in groups:
+        for big, small in ROW_RATIOS.get(r, []):
+            shares = []
+            for i, side in enumerate(sides):
+                a, b = times[i][r].get(big), times[i][r].get(small)
+                if a and b:
+                    shares.append(f'{side.label} {statistics.median(a) / statistics.median(b):.2f}')
+            print(f'{r}: {big} ÷ {small}: ' + ', '.join(shares))
     slower = [r[0] for r in rows if r[7] == 'SLOWER']
     print(f'{len(slower)} of {len(rows)} benchmarks more than {round((SLOWER - 1) * 100)} % slower beyond the '
           f'noise' + (': ' + ', '.join(slower) if slower else ''))
