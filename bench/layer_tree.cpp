@@ -1,6 +1,7 @@
 // The layer tree: the rows of a fully expanded tree of 10,000 layers against a plain depth-first walk
 // of the same document; the visible rows drawn through the toolkit against stock ImGui rows under a
-// list clipper; and one opacity scrub frame over 1000 selected layers against `node.set` alone.
+// list clipper; a frame of a drag's move on a page of a million layers; and one opacity scrub frame over
+// 1000 selected layers against `node.set` alone.
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +92,35 @@ void BM_LayerTreeFrame_VisibleRows(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(window->last_vertices());
 }
 BENCHMARK(BM_LayerTreeFrame_VisibleRows)->Unit(benchmark::kMillisecond);
+
+// A drag's frame on a page of a million rectangles: one of them moved, then the panel drawn, whose rows
+// stay those of the page.
+void BM_LayerTreeFrame_MoveOnLargePage(benchmark::State& state) {
+    auto window = ui::testing::GlFrame::open(kPanelWidth, kPanelHeight);
+    if (!window) return state.SkipWithError("no display or GL 3.3: run under xvfb-run");
+    ui::testing::PanelInputBuilder b{"Large"};
+    model::NodeId moved = 0;
+    for (int i = 0; i < 1000000; ++i)
+        moved = b.add(model::Rectangle{}, "Rect", (i % 1000) * 20, (i / 1000) * 20, 10, 10);
+    ui::AppState app = ui::app_state_new(ui::testing::session_for(b.build()), ui::PlatformServices{});
+    app.left_panel.pages_expanded = false;
+    const auto draw = [&](ui_support::Ui& ui) { ui::left_panel(app, ui, {0, 0, kPanelWidth, kPanelHeight}); };
+    window->frame(1, draw, false);
+    (void)engine::begin_gesture(app.session, "Move");
+    json::Json p = json::Json::object();
+    p["ids"] = json::Json::array({json::json_uint(moved)});
+    double x = 0;
+    for (auto _ : state) {
+        x = x >= 100 ? 0 : x + 1;
+        json::Json props = json::Json::object();
+        props["x"] = json::json_f64(x);
+        p["props"] = std::move(props);
+        benchmark::DoNotOptimize(engine::execute_command(app.session, "node.set", p));
+        window->frame(1, draw, false);
+    }
+    (void)engine::end_gesture(app.session);
+}
+BENCHMARK(BM_LayerTreeFrame_MoveOnLargePage)->Unit(benchmark::kMillisecond);
 
 // Stock ImGui: the same number of rows under a list clipper, each a selectable with an icon-sized
 // square, a name and two toggles.

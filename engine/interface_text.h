@@ -1,13 +1,10 @@
 #pragma once
-// Marks a literal of an engine table as a text the interface shows: scripts/gen-catalogues.py collects
-// it into the catalogues, and the interface translates it where it draws it. The engine keeps the English.
+// The engine's tables mark the texts the interface shows as base::interface_text does.
 
-#include <string_view>
+#include "base/interface_text.h"
 
 namespace brendosta::engine {
 
-constexpr std::string_view interface_text(std::string_view english) {
-    return english;
-}
+using base::interface_text;
 
 }  // namespace brendosta::engine

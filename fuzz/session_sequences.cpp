@@ -1,9 +1,10 @@
 // A designer's session as a sequence of commands decoded from the fuzz bytes: components and their
 // properties, instances and their values, texts (set, or edited and emptied), the clipboard, undo and
-// redo, exports, presenting and dev mode, on a small pricing page. After every command the document is
-// described whole (`document.inspect`'s report and every layer's `node.get`), saved as .pelto bytes
-// and opened again. A refusal is an ordinary error that leaves the snapshot as it was; an internal
-// error, an exception out of the engine or a saved file that does not open is a finding.
+// redo, exports, presenting and dev mode, on a small pricing page. After every command the property
+// bindings and values are checked against their definitions, the document is described whole
+// (`document.inspect`'s report and every layer's `node.get`), saved as .pelto bytes and opened again.
+// A refusal is an ordinary error that leaves the snapshot as it was; an internal error, an exception out
+// of the engine or a saved file that does not open is a finding.
 //
 // Each step is one byte choosing the command and three bytes for its arguments (layers are picked
 // from the current document by index, names and values from small tables).
@@ -15,13 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/cmd/file/export_commands.h"
 #include "engine/dispatcher.h"
+#include "engine/layers/layer_queries.h"
 #include "engine/reports/document_report.h"
 #include "engine/reports/layer_report.h"
 #include "engine/session.h"
 #include "format/native_archive.h"
 #include "fuzz/fuzz_check.h"
 #include "json/json_type.h"
+#include "model/component_index.h"
 #include "model/document.h"
 #include "model/tree.h"
 
@@ -39,6 +43,9 @@ constexpr std::array<std::string_view, 6> kPropertyTypes = {"text",    "boolean"
 constexpr std::array<std::string_view, 4> kFields = {"visible", "characters", "mainComponent", "slot"};
 constexpr std::array<std::string_view, 5> kTexts = {"", "€9", "Text", " ", "Pro\nplan"};
 constexpr std::array<std::string_view, 4> kFormats = {"png", "svg", "pdf", "jpg"};
+// A 2 x 2 PNG, for image fills.
+constexpr std::string_view kImagePng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEklEQVR4nGP4z8DwH4QZoPR/AEPOB/n6gUr9AAAAAElFTkSuQmCC";
 constexpr std::array<std::string_view, 6> kLanguages = {"css",    "html",    "react",
                                                         "leptos", "swiftui", "compose"};
 
@@ -69,6 +76,9 @@ Json property_value(std::uint8_t pick, const std::vector<model::NodeId>& layers)
     }
 }
 
+// Not a command: the document is saved and opened again in its place.
+constexpr std::string_view kReopen = "reopen";
+
 // The command of one step and its parameters.
 struct Step {
     std::string_view command;
@@ -82,7 +92,7 @@ std::vector<Step> decode_step(Reader& in, const std::vector<model::NodeId>& laye
     const model::NodeId m = layers[b % layers.size()];
     const std::string name(kPropertyNames[b % kPropertyNames.size()]);
     Json ids = Json::array({id_json(n)});
-    switch (op % 22) {
+    switch (op % 30) {
         case 0:
             return {{"component.create", Json{{"ids", ids}}}};
         case 1: {
@@ -170,8 +180,61 @@ std::vector<Step> decode_step(Reader& in, const std::vector<model::NodeId>& laye
             return {{"object.rename", Json{{"ids", ids}, {"name", name}}}};
         case 20:
             return {{"layout.add", Json{{"ids", ids}}}};
-        default:
+        case 21:
             return {{"component.properties", Json{{"id", id_json(n)}}}};
+        case 22:
+            return {{"effect.add", Json{{"ids", ids}, {"type", c & 1 ? "dropShadow" : "innerShadow"}}}};
+        case 23: {
+            if (c & 1) return {{"fill.set", Json{{"ids", ids}, {"color", "#3366FF"}}}};
+            Json stops = Json::array(
+                {Json{{"position", 0}, {"color", "#FF0000"}}, Json{{"position", 1}, {"color", "#0000FF"}}});
+            return {{"fill.set",
+                     Json{{"ids", ids},
+                          {"paint", Json{{"type", "gradient"}, {"kind", "linear"}, {"stops", stops}}}}}};
+        }
+        case 24:
+            return {{"image.place", Json{{"data", std::string(kImagePng)},
+                                         {"parent", id_json(n)},
+                                         {"mode", "fill"},
+                                         {"x", 4},
+                                         {"y", 4}}}};
+        case 25: {
+            constexpr std::array<std::string_view, 4> kArrange = {"align.left", "align.top",
+                                                                  "distribute.horizontal", "object.group"};
+            Json three = Json::array({id_json(n), id_json(m), id_json(layers[c % layers.size()])});
+            return {{kArrange[c % kArrange.size()], Json{{"ids", std::move(three)}}}};
+        }
+        case 26:
+            return {{"proto.interaction.add",
+                     Json{{"id", id_json(n)}, {"action", Json{{"type", "navigate"}, {"dest", id_json(m)}}}}}};
+        case 28:
+            // Saved, closed and opened again from Home: what the session kept in memory alone is gone.
+            return {{kReopen, Json::object()}};
+        case 27: {
+            // A text emptied on the canvas and the emptying undone (and, now and then, redone).
+            std::vector<Step> steps{{"text.edit.begin", Json{{"id", id_json(n)}}},
+                                    {"text.edit.key", Json{{"key", "SelectAll"}}},
+                                    {"text.edit.key", Json{{"key", "Backspace"}}},
+                                    {"text.edit.end", Json::object()},
+                                    {"edit.undo", Json::object()}};
+            if (c & 1) steps.push_back({"edit.redo", Json::object()});
+            return steps;
+        }
+        default:
+            // The designer's own order for the two properties: a text property added with "+" and then
+            // bound to a layer; a boolean made from a layer's visibility, then renamed.
+            if (c & 1)
+                return {{"component.addProperty",
+                         Json{{"id", id_json(n)}, {"name", name}, {"type", "text"}, {"default", "Text"}}},
+                        {"component.bindProperty",
+                         Json{{"layer", id_json(m)}, {"property", name}, {"field", "characters"}}}};
+            return {{"component.addProperty", Json{{"id", id_json(m)}, {"name", name}, {"type", "boolean"}}},
+                    {"component.bindProperty",
+                     Json{{"layer", id_json(m)}, {"property", name}, {"field", "visible"}}},
+                    {"component.editProperty",
+                     Json{{"id", id_json(n)},
+                          {"name", name},
+                          {"newName", std::string(kPropertyNames[c / 2 % kPropertyNames.size()])}}}};
     }
 }
 
@@ -229,13 +292,55 @@ std::vector<model::NodeId> layer_ids(const model::Document& doc) {
     return ids;
 }
 
+// What the property commands keep true: a layer's reference names a property whose type can drive its
+// field, or none of the component's (a nested main's layers answer to their own); an instance's value
+// has its property's type; the component index is the one a fresh build gives.
+void check_properties(const model::Document& doc) {
+    constexpr std::array<std::string_view, 5> kDriven = {"visible", "characters", "mainComponent", "",
+                                                         "slot"};
+    for (const auto& [id, n] : doc.nodes) {
+        const auto* inst = std::get_if<model::Instance>(&n.kind);
+        const model::Node* m = inst ? doc.nodes.find(inst->component) : nullptr;
+        if (const auto* main = m ? std::get_if<model::Component>(&m->kind) : nullptr)
+            for (const auto& [name, value] : inst->props) {
+                auto def = main->props.find(name);
+                if (def == main->props.end()) continue;
+                const Json& v = value.get();
+                const std::size_t type = def->second.index();
+                FUZZ_CHECK((type != 0 || v.is_boolean()) && (type != 1 || v.is_string()),
+                           "an instance's value has its property's type");
+            }
+        if (n.prop_refs->empty() || engine::enclosing_instance(doc, id)) continue;
+        const std::optional<model::NodeId> owner = engine::enclosing_component_or_self(doc, id);
+        if (!owner) continue;
+        const auto& defs = std::get<model::Component>(doc.nodes.find(*owner)->kind).props;
+        for (const auto& [field, prop] : *n.prop_refs) {
+            auto def = defs.find(prop);
+            FUZZ_CHECK(def == defs.end() || field == kDriven[def->second.index()],
+                       "a layer's reference names a property that can drive its field");
+        }
+    }
+    model::Document indexed = doc;
+    model::refresh_component_index(indexed);
+    FUZZ_CHECK(model::same_index_entries(indexed.component_index, model::build_component_index(doc)),
+               "the component index follows the layers");
+}
+
 // Everything a client can ask of the document, and a save and reopen.
 void describe_and_reopen(const engine::Session& s) {
     (void)engine::inspect_report(s, 8, true);
     if (s.active >= s.tabs.size()) return;
     const model::Document& doc = *s.tabs[s.active].document;
+    check_properties(doc);
     for (const auto& [id, node] : doc.nodes)
         (void)engine::node_report(doc, id, 1);
+    // The canvas draws every page after each change; a small raster of each page stands for it.
+    model::ExportSetting drawn;
+    drawn.size = model::ExportScale{0.25};
+    for (model::NodeId page : doc.pages) {
+        const model::NodeId one[] = {page};
+        (void)engine::export_item(doc, one, drawn, 0.25);
+    }
     auto saved = format::write_native_document(doc, std::nullopt);
     FUZZ_CHECK(saved.has_value(), "the document saves");
     auto again = format::read_native_document(*saved);
@@ -247,6 +352,16 @@ void describe_and_reopen(const engine::Session& s) {
 
 void run(engine::Session& s, const Step& step) {
     const bool has_tab = s.active < s.tabs.size();
+    if (step.command == kReopen) {
+        if (!has_tab) return;
+        auto saved = format::write_native_document(*s.tabs[s.active].document, std::nullopt);
+        FUZZ_CHECK(saved.has_value(), "the document saves");
+        auto again = format::read_native_document(*saved);
+        FUZZ_CHECK(again.has_value(), "a saved document opens again");
+        s = engine::session_with_document(std::move(again->document));
+        describe_and_reopen(s);
+        return;
+    }
     const engine::Snapshot before = has_tab ? s.tabs[s.active].document : engine::Snapshot{};
     auto r = engine::execute_command(s, step.command, step.params);
     s.ui_requests.clear();

@@ -1,6 +1,7 @@
 #include "render/boolean_cache.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "base/hash.h"
 #include "pathops/boolean.h"
@@ -58,8 +59,13 @@ bool same_path_bits(const geom::Path& a, const geom::Path& b) {
         const bool same = std::visit(
             [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
-                const auto& y = std::get<T>(b.els[i]);
-                return std::memcmp(&x, &y, sizeof(T)) == 0;
+                // A close holds no value: its one byte is padding, never written.
+                if constexpr (std::is_empty_v<T>) {
+                    return true;
+                } else {
+                    const auto& y = std::get<T>(b.els[i]);
+                    return std::memcmp(&x, &y, sizeof(T)) == 0;
+                }
             },
             a.els[i]);
         if (!same) return false;

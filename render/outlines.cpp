@@ -375,6 +375,23 @@ SharedPath node_stroke_outline(const Node& n, const geom::Path& source, bool clo
             flight->landed.notify_all();
         }
     } land{flights, key, leader ? flight.get() : nullptr};
+    // An earlier leader may have landed between the probe above and this flight: its outline serves.
+    if (leader) {
+        std::optional<PathCache<StrokeSource>::Entry> landed;
+        {
+            std::lock_guard lock(cache.mutex());
+            landed = cache.probe_locked(key);
+        }
+        if (landed && landed->source && same_stroke_source(*landed->source, src)) {
+            {
+                std::lock_guard lock(flight->mutex);
+                flight->path = landed->path;
+                flight->source = landed->source;
+            }
+            if (landed->source->refused) record_left_out_stroke(n.id, n.name, *landed->source->refused);
+            return landed->path;
+        }
+    }
     auto outline = std::make_shared<const geom::Path>(
         pathops::outline_stroke(source, s, closed, overrides ? &vec->network : nullptr));
     if (outline->els.empty() && !source.els.empty())

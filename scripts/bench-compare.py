@@ -5,6 +5,7 @@ after / before, the spread of the turns and the machine's load, and flags rows m
 beyond the noise.
 
     scripts/bench-compare.py --before REV-OR-DIR --after REV-OR-DIR [--turns 5] [--filter REGEX] [--clean]
+        [--rows drag,long-text,zoom] [--bench none]
 
 A side is a git revision, a source tree or a build tree (one holding CMakeCache.txt):
 - a revision is checked out as a detached worktree WORK/src-<commit>, built in its build/release and the
@@ -26,11 +27,25 @@ some 40 rows are tested at once). A row more than 5 % slower that the spread doe
 when a row is flagged. Code placement alone moves a row by a few per cent between two builds (unchanged
 readers did, by up to 4 %, beside a change elsewhere): a row flagged near 5 % wants a second run with
 --turns 10 before it is believed.
+
+Rows of the two programs (--rows, all three by default; --rows none leaves them out), each side's editor
+under Xvfb or its brendosta-cli, every turn one measure of each side in the same alternating order:
+- drag: milliseconds a frame of a drag as scripts/canvas-drag.py makes it, on a page of 1 k rectangles and
+  one of a million, an editor open on each page for each side;
+- long-text: `brendosta-cli run --out` of a script making one text of 114,000 characters (the text of
+  scripts/long-text-memory.py), plain and inside a clipping frame 800 by 600; each turn's time is the median
+  of 3 runs, and the outputs of the two sides are compared byte for byte;
+- zoom: the refined image's latency of a zoom in and a zoom out from 100 % as scripts/canvas-zoom.py
+  --at-100 takes it, on the same screen of a 1 k page and a 100 k page.
+Each side's ratio of the large page to the small one is printed under the table. --bench none runs these
+rows alone.
 """
 
 import argparse
+import contextlib
 import datetime
 import hashlib
+import importlib.util
 import json
 import os
 import statistics
@@ -50,6 +65,10 @@ DEFAULT_BENCHES = {
     'bench_native_files': r'BM_Open_|BM_Save_Zip',
     'bench_control_round_trip': r'BM_ControlRoundTrip',
 }
+# The rows timed on the programs themselves, each with the programs it needs.
+PROGRAM_ROWS = {'drag': ['brendosta'], 'long-text': ['brendosta-cli'], 'zoom': ['brendosta']}
+PROGRAM_PATHS = {'brendosta': 'apps/brendosta/brendosta', 'brendosta-cli': 'apps/brendosta-cli/brendosta-cli'}
+SCRIPTS = os.path.dirname(os.path.abspath(__file__))
 SLOWER = 1.05
 FASTER = 1 / SLOWER
 P_LIMIT = 0.01
@@ -154,7 +173,7 @@ class Side:
             log(f'{self.label}: this tree has no {b}')
         if present:
             build_log = (self.build if self.commit else build) + '.log'
-            log(f'{self.label}: building {len(present)} benchmark programs in {build} (-j {jobs}, log {build_log})')
+            log(f'{self.label}: building {len(present)} programs in {build} (-j {jobs}, log {build_log})')
             started = time.monotonic()
             with open(build_log, 'w') as out:
                 done = subprocess.run(['cmake', '--build', build, '-j', str(jobs), '--target', *present],
@@ -169,7 +188,7 @@ class Side:
     def programs(self, benches):
         found = {}
         for b in benches:
-            path = os.path.join(self.build, 'bench', b)
+            path = os.path.join(self.build, PROGRAM_PATHS.get(b, os.path.join('bench', b)))
             if os.access(path, os.X_OK):
                 found[b] = path
         return found
@@ -210,7 +229,8 @@ def configure(source, build, label):
 
 def known_targets(build):
     out = run(['ninja', '-C', build, '-t', 'targets', 'all'], capture_output=True).stdout
-    return {os.path.basename(line.split(':', 1)[0]) for line in out.splitlines() if line.startswith('bench/')}
+    paths = {line.split(':', 1)[0] for line in out.splitlines()}
+    return {os.path.basename(p) for p in paths if p.startswith('bench/') or p in PROGRAM_PATHS.values()}
 
 
 def run_turn(program, bench_filter, min_time, scratch):
@@ -289,6 +309,101 @@ def parse_filters(filters, benches):
     return chosen
 
 
+def load_script(file_name):
+    """One of the timing scripts beside this one, as a module."""
+    spec = importlib.util.spec_from_file_location(file_name[:-3].replace('-', '_'),
+                                                  os.path.join(SCRIPTS, file_name))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+@contextlib.contextmanager
+def editors_of_sides(paths, sizes, prefix, near=None):
+    """[{size: editor}] for each side's editor program, on the same pages."""
+    sys.path.insert(0, SCRIPTS)
+    import editor_drive
+    with contextlib.ExitStack() as stack:
+        yield [stack.enter_context(editor_drive.editors_on_rectangles(p, sizes, prefix, near)) for p in paths]
+
+
+def drag_turns(paths, turns, on_turn):
+    drag = load_script('canvas-drag.py').drag
+    sizes = [1000, 1000000]
+    with editors_of_sides(paths, sizes, 'pelto-bench-drag-') as editors:
+        for side in editors:
+            for n in sizes:
+                side[n].wait_idle()
+        for turn in range(turns):
+            yield turn, lambda s: {f'{n // 1000}k page' if n < 1000000 else '1e6 page':
+                                   drag(editors[s][n], 60) / 1000 for n in sizes}
+
+
+def zoom_turns(paths, turns, on_turn):
+    step = load_script('canvas-zoom.py').step
+    sizes = [1000, 100000]
+    with editors_of_sides(paths, sizes, 'pelto-bench-zoom-', near=1000) as editors:
+        middle = int(1000 ** 0.5) * 10.0
+        for side in editors:
+            for n in sizes:
+                side[n].execute('view.set', {'zoom': 1.0, 'cx': middle, 'cy': middle})
+                side[n].wait_idle()
+
+        def one(s):
+            out = {}
+            for n in sizes:
+                for command in ('view.zoomIn', 'view.zoomOut'):
+                    latency, _ = step(editors[s][n], command)
+                    out[f'{command[len("view."):]} {n // 1000}k page'] = latency / 1000
+                    editors[s][n].wait_idle()
+            return out
+
+        for turn in range(turns):
+            yield turn, one
+
+
+def long_text_turns(paths, turns, on_turn):
+    latin_text = load_script('long-text-memory.py').latin_text
+    with tempfile.TemporaryDirectory(prefix='pelto-bench-long-text-') as folder:
+        text = {'command': 'text.create', 'params': {'text': latin_text(114000, 0), 'x': 0, 'y': 0, 'width': 780}}
+        framed = [{'command': 'frame.create', 'params': {'x': 0, 'y': 0, 'width': 800, 'height': 600,
+                                                         'props': {'clipsContent': True}}},
+                  {'command': 'text.create', 'params': dict(text['params'], x=10, y=10, parent={'$step': 0})}]
+        scripts = {'114k text': [text], '114k text in a clipping frame': framed}
+        for name, steps in scripts.items():
+            with open(os.path.join(folder, name + '.json'), 'w') as f:
+                json.dump(steps, f)
+        outputs = [{}, {}]
+
+        def one(s):
+            out = {}
+            for name in scripts:
+                doc = os.path.join(folder, f'{name}-{s}.pelto')
+                took = []
+                for _ in range(3):
+                    started = time.perf_counter()
+                    subprocess.run([paths[s], 'run', os.path.join(folder, name + '.json'), '--out', doc],
+                                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    took.append(time.perf_counter() - started)
+                with open(doc, 'rb') as f:
+                    outputs[s][name] = hashlib.sha256(f.read()).hexdigest()
+                out[f'run --out, {name}'] = statistics.median(took)
+            return out
+
+        for turn in range(turns):
+            yield turn, one
+        for name in scripts:
+            same = outputs[0].get(name) == outputs[1].get(name)
+            on_turn(f'long-text: the two sides\' outputs of the {name} are ' + ('byte-identical' if same else
+                                                                                'DIFFERENT'))
+
+
+ROW_TURNS = {'drag': drag_turns, 'long-text': long_text_turns, 'zoom': zoom_turns}
+# The rows' goals are told against the small page: the ratio of the medians on each side.
+ROW_RATIOS = {'drag': [('1e6 page', '1k page')],
+              'zoom': [('zoomIn 100k page', 'zoomIn 1k page'), ('zoomOut 100k page', 'zoomOut 1k page')]}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
@@ -309,26 +424,36 @@ def main():
     parser.add_argument('--jobs', type=int, default=3, help='build jobs (default 3)')
     parser.add_argument('--clean', action='store_true',
                         help='remove the worktrees made for revisions once built (their builds stay)')
+    parser.add_argument('--rows', default=','.join(PROGRAM_ROWS),
+                        help='rows timed on the programs, comma-separated, or none (default: ' +
+                        ','.join(PROGRAM_ROWS) + ')')
     parser.add_argument('--json', help='also write every turn\'s times to this file')
     args = parser.parse_args()
     if args.turns < 5:
         parser.error('--turns must be at least 5')
+    row_groups = [] if args.rows == 'none' else [r for r in args.rows.split(',') if r]
+    for r in row_groups:
+        if r not in PROGRAM_ROWS:
+            parser.error(f'--rows: no row group {r} (known: {", ".join(PROGRAM_ROWS)})')
 
     repo = git(os.path.dirname(os.path.abspath(__file__)), 'rev-parse', '--show-toplevel')
     work = os.path.abspath(args.work or os.path.join(repo, 'build', 'bench-compare'))
     os.makedirs(work, exist_ok=True)
-    benches = [b if b.startswith('bench_') else 'bench_' + b for b in args.bench] or list(DEFAULT_BENCHES)
+    benches = [b if b.startswith('bench_') else 'bench_' + b for b in args.bench if b != 'none']
+    if not args.bench:
+        benches = list(DEFAULT_BENCHES)
     filters = parse_filters(args.filter, benches)
+    needed = sorted({p for r in row_groups for p in PROGRAM_ROWS[r]})
 
     sides = [Side('before', args.before, repo, work), Side('after', args.after, repo, work)]
     programs = []
     try:
         if sides[0].commit and sides[0].commit == sides[1].commit:
             log('before and after are the same commit: one build serves both')
-            found = sides[0].prepare(benches, args.jobs)
+            found = sides[0].prepare(benches + needed, args.jobs)
             programs = [found, found]
         else:
-            programs = [side.prepare(benches, args.jobs) for side in sides]
+            programs = [side.prepare(benches + needed, args.jobs) for side in sides]
     finally:
         if args.clean:
             for side in sides:
@@ -340,12 +465,17 @@ def main():
         for side, found in zip(sides, programs):
             if b not in found:
                 log(f'{side.label} has no {b}: left out')
-    if not compared:
+    groups = [r for r in row_groups if all(p in programs[0] and p in programs[1] for p in PROGRAM_ROWS[r])]
+    for r in row_groups:
+        if r not in groups:
+            log(f'the {r} rows need {" and ".join(PROGRAM_ROWS[r])} on both sides: left out')
+    if not compared and not groups:
         sys.exit('bench-compare: no benchmark program is built on both sides')
 
     # times[side][program][benchmark] = [seconds per iteration, one a turn]
-    times = [{b: {} for b in compared}, {b: {} for b in compared}]
-    loads = {b: [] for b in compared}
+    times = [{b: {} for b in compared + groups}, {b: {} for b in compared + groups}]
+    loads = {b: [] for b in compared + groups}
+    notes = []
     load_start = os.getloadavg()
     start_time = datetime.datetime.now(datetime.timezone.utc)
     started = time.monotonic()
@@ -359,17 +489,27 @@ def main():
                     for name, t in turn_times(entries, args.clock).items():
                         times[s][b].setdefault(name, []).append(t)
                     log(f'turn {turn + 1}/{args.turns} {sides[s].label:6} {b} {took:.1f} s')
+    for r in groups:
+        log(f'{r}: opening both sides\' fixtures')
+        paths = [programs[s][PROGRAM_ROWS[r][0]] for s in (0, 1)]
+        for turn, measure in ROW_TURNS[r](paths, args.turns, notes.append):
+            for s in ((0, 1) if turn % 2 == 0 else (1, 0)):
+                loads[r].append(os.getloadavg()[0])
+                took = time.monotonic()
+                for name, t in measure(s).items():
+                    times[s][r].setdefault(name, []).append(t)
+                log(f'turn {turn + 1}/{args.turns} {sides[s].label:6} {r} {time.monotonic() - took:.1f} s')
     load_end = os.getloadavg()
     elapsed = time.monotonic() - started
 
     rows = []
     flagged = 0
-    for b in compared:
+    for b in compared + groups:
         names = list(times[0][b]) + [n for n in times[1][b] if n not in times[0][b]]
         load = f'{min(loads[b]):.1f}–{max(loads[b]):.1f}'
         for name in names:
             before, after = times[0][b].get(name), times[1][b].get(name)
-            label = f'{b[len("bench_"):]}/{name}'
+            label = f'{b[len("bench_"):] if b.startswith("bench_") else b}/{name}'
             if not before or not after:
                 rows.append([label, format_time(statistics.median(before)) if before else '—', '',
                              format_time(statistics.median(after)) if after else '—', '', '', '',
@@ -403,6 +543,16 @@ def main():
     for r in [header, ['-' * w for w in widths]] + rows:
         print('  '.join(str(c).rjust(w) if i in right else str(c).ljust(w)
                         for i, (c, w) in enumerate(zip(r, widths))).rstrip())
+    for note in notes:
+        print(note)
+    for r in groups:
+        for big, small in ROW_RATIOS.get(r, []):
+            shares = []
+            for i, side in enumerate(sides):
+                a, b = times[i][r].get(big), times[i][r].get(small)
+                if a and b:
+                    shares.append(f'{side.label} {statistics.median(a) / statistics.median(b):.2f}')
+            print(f'{r}: {big} ÷ {small}: ' + ', '.join(shares))
     slower = [r[0] for r in rows if r[7] == 'SLOWER']
     print(f'{len(slower)} of {len(rows)} benchmarks more than {round((SLOWER - 1) * 100)} % slower beyond the '
           f'noise' + (': ' + ', '.join(slower) if slower else ''))

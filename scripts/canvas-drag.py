@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Dragging one 10 x 10 rectangle at 100 % zoom through `ui.input` (down, 60 moves, up, each move its own
 request, answered once the window applied it) on a page of 1 k rectangles and one of 100 k, an editor for
-each, the drags interleaved. Prints the median of the runs' milliseconds a frame and the ratio.
+each, the drags interleaved. Prints the median of the runs' milliseconds a frame and the ratio; `--json`
+also writes the medians to a file, as {"drag/1000": ms, ...}.
 
-    scripts/canvas-drag.py build/release/apps/brendosta/brendosta [--runs 5]
+    scripts/canvas-drag.py build/release/apps/brendosta/brendosta [--runs 5] [--sizes 1000,1000000]
+        [--json FILE]
 """
 
 import argparse
+import json
 import os
 import statistics
 import sys
@@ -47,6 +50,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--moves", type=int, default=60)
     parser.add_argument("--sizes", default="1000,100000")
+    parser.add_argument("--json", help="also write the medians to this file")
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
     with editor_drive.editors_on_rectangles(args.program, sizes, "pelto-canvas-drag-") as editors:
@@ -65,6 +69,9 @@ def main():
         if len(sizes) == 2:
             a, b = sizes
             print("ratio %d / %d: %.2f" % (b, a, statistics.median(frames[b]) / statistics.median(frames[a])))
+        if args.json:
+            with open(args.json, "w") as f:
+                json.dump({"drag/%d" % n: statistics.median(frames[n]) for n in sizes}, f)
 
 
 if __name__ == "__main__":

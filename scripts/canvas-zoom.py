@@ -10,10 +10,14 @@ machine would: the first zoom out of a page is where a preview drawn before the 
 page's count, by the origin; a larger page has the rest far beyond), so that what the larger page costs
 more is what its layers out of view cost.
 
+`--json FILE` also writes the median latencies to a file, as {"zoomIn/1000": ms, ...}.
+
     scripts/canvas-zoom.py build/release/apps/brendosta/brendosta [--runs 5] [--cpus 0] [--at-100]
+        [--json FILE]
 """
 
 import argparse
+import json
 import os
 import statistics
 import sys
@@ -46,6 +50,7 @@ def main():
     parser.add_argument("--sizes", default="1000,100000")
     parser.add_argument("--cpus", help="processors the editors run on, as 0,1 (all when not given)")
     parser.add_argument("--at-100", action="store_true", help="from 100 %% on the same screen of layers")
+    parser.add_argument("--json", help="also write the median latencies to this file")
     args = parser.parse_args()
     if args.cpus:
         os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
@@ -84,6 +89,10 @@ def main():
             for command in ("view.zoomIn", "view.zoomOut"):
                 print("ratio %s %d / %d: %.2f" % (command, b, a, statistics.median(results[(b, command)]) /
                                                   statistics.median(results[(a, command)])))
+        if args.json:
+            with open(args.json, "w") as f:
+                json.dump({"%s/%d" % (c[len("view."):], n): statistics.median(v) for (n, c), v in results.items()},
+                          f)
 
 
 if __name__ == "__main__":

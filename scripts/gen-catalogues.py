@@ -63,8 +63,9 @@ def plural_forms(code):
 
 # Where the interface's texts are written.
 SOURCE_DIRS = ["ui", "ui-support", "apps/brendosta"]
-# Where tables of the engine hold texts the interface shows: only their marked literals count there.
-ENGINE_DIRS = ["engine"]
+# Where the engine's tables and the importers' notes hold texts the interface shows: only their marked
+# literals count there.
+ENGINE_DIRS = ["engine", "format", "svg"]
 # The menu model, whose menu paths ("View/Panels") are names the main menu shows.
 MENU_MODEL = "engine/menu_model.cpp"
 SKIP_PARTS = {"tests", "testing"}

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include <fmt/format.h>
+
 #include "base/hash.h"
 #include "geom/affine.h"
 #include "geom/bezier.h"
@@ -96,13 +98,6 @@ model::BlendMode layer_blend(BlendMode mode, bool isolated) {
 
 bool plain_blend(model::BlendMode b) {
     return b == model::BlendMode::passThrough || b == model::BlendMode::normal;
-}
-
-std::string fmt_note(std::string_view text, std::string_view value) {
-    std::string out(text);
-    auto at = out.find("{}");
-    if (at != std::string::npos) out.replace(at, 2, value);
-    return out;
 }
 
 // The box of a group's drawing in root-frame coordinates, strokes included; bounded by depth.
@@ -198,7 +193,7 @@ void add_filter_note(SvgImportContext& ctx, const Group& g) {
         if (!ids.empty()) ids += ", ";
         ids += f ? f->id : std::string();
     }
-    add_import_note(ctx, fmt_note("filter {} isn't a shadow or blur: the layer is drawn without it", ids));
+    add_import_note(ctx, fmt::format(kNoteFilterDropped, fmt::arg("filters", ids)));
 }
 
 void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId parent, const geom::Affine& base,
@@ -298,7 +293,7 @@ void add_import_note(SvgImportContext& ctx, std::string text) {
 // Nothing outside the file is read: each image or use of another file or address is named as left out.
 static void note_external_references(SvgImportContext& ctx, const SvgTree& tree) {
     for (const std::string& href : tree.external_references)
-        add_import_note(ctx, fmt_note("“{}” is outside the file and was not read; it was left out", href));
+        add_import_note(ctx, fmt::format(kNoteOutsideFile, fmt::arg("address", href)));
 }
 
 // ---- Paints
@@ -593,7 +588,7 @@ void import_svg_image(SvgImportContext& ctx, const ImageNode& image, std::string
     if (!finite(m)) return;
     if (image.nested) {
         if (depth > kMaxImportDepth) {
-            add_import_note(ctx, fmt_note("layers nested more than {} deep were left out", "128"));
+            add_import_note(ctx, fmt::format(kNoteNestedTooDeep, fmt::arg("depth", kMaxImportDepth)));
             return;
         }
         auto g = add_wrapper_group(ctx, parent, layer_name_from_id(name, "Image"), name.empty());
@@ -826,7 +821,7 @@ namespace {
 void import_clip_layer(SvgImportContext& ctx, const ClipPath& clip, model::NodeId parent,
                        const geom::Affine& base, std::uint64_t depth, bool as_mask) {
     if (depth > kMaxImportDepth) {
-        add_import_note(ctx, fmt_note("layers nested more than {} deep were left out", "128"));
+        add_import_note(ctx, fmt::format(kNoteNestedTooDeep, fmt::arg("depth", kMaxImportDepth)));
         return;
     }
     const bool outer = ctx.in_clip;
@@ -888,11 +883,7 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
             // entirely (a full-region flood, say): it is left out.
             for (const auto& f : g.filters)
                 if (f && filter_ignores_source(*f)) {
-                    add_import_note(
-                        ctx,
-                        fmt_note(
-                            "filter {} paints a picture of its own, not the layer: the layer was left out",
-                            f->id));
+                    add_import_note(ctx, fmt::format(kNoteFilterOwnPicture, fmt::arg("filter", f->id)));
                     return;
                 }
             add_filter_note(ctx, g);
@@ -926,7 +917,9 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
             import_child_group(ctx, mask->root, *layer, base, depth + 2);
             finish_import_group(ctx, *layer);
         }
-        if (mask->mask) add_import_note(ctx, "a mask masked by another masks by the first only");
+        if (mask->mask)
+            add_import_note(ctx,
+                            std::string(interface_text("a mask masked by another masks by the first only")));
     }
     model::NodeId content = target;
     if ((clip || mask) && !effects.empty()) {
@@ -944,12 +937,12 @@ void import_child_group(SvgImportContext& ctx, const Group& g, model::NodeId par
 void import_svg_group(SvgImportContext& ctx, const Group& group, model::NodeId parent,
                       const geom::Affine& base, std::uint64_t depth) {
     if (depth > kMaxImportDepth) {
-        add_import_note(ctx, fmt_note("layers nested more than {} deep were left out", "128"));
+        add_import_note(ctx, fmt::format(kNoteNestedTooDeep, fmt::arg("depth", kMaxImportDepth)));
         return;
     }
     for (const Node& child : group.children) {
         if (ctx.layers_created >= kMaxImportedLayers) {
-            add_import_note(ctx, fmt_note("more than {} layers: the rest was left out", "100000"));
+            add_import_note(ctx, fmt::format(kNoteTooManyLayers, fmt::arg("count", kMaxImportedLayers)));
             return;
         }
         if (const auto* p = std::get_if<PathNode>(&child.value))

@@ -23,13 +23,14 @@
 #include "model/paint.h"
 #include "model/stroke.h"
 #include "model/text.h"
+#include "svg/import_note_texts.h"
 #include "svg/tree.h"
 
 namespace brendosta::svg {
 
 inline constexpr std::uint64_t kMaxImportedLayers = 100'000;
 inline constexpr std::uint64_t kMaxImportDepth = 128;
-inline constexpr std::string_view kExternalEntitiesNote = "external entities were not loaded";
+inline constexpr std::string_view kExternalEntitiesNote = interface_text("external entities were not loaded");
 
 struct SvgImportContext {
     model::Document* document = nullptr;

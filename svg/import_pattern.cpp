@@ -286,14 +286,17 @@ bool import_pattern_layers(SvgImportContext& ctx, const Pattern& pattern, double
     if (!g || !pattern.root) return false;
     const TileRange range = tiles_over(*g, placement);
     if (range.count() > kMaxPatternCopies) {
-        add_import_note(ctx, "a pattern needing more than 1000 copies of its tile was drawn as a picture");
+        add_import_note(ctx,
+                        std::string(interface_text(
+                            "a pattern needing more than 1000 copies of its tile was drawn as a picture")));
         return false;
     }
     if (range.count() == 0) return true;  // no tile touches the layer: nothing is painted
     // All the copies of one import share a bound, so that patterns never crowd out the drawing itself.
     const double cost = range.count() * (static_cast<double>(tree_size(*pattern.root, 0)) + 2);
     if (cost > static_cast<double>(kMaxPatternLayers - std::min(ctx.pattern_layers, kMaxPatternLayers))) {
-        add_import_note(ctx, "patterns past 20000 layers in all were drawn as pictures");
+        add_import_note(
+            ctx, std::string(interface_text("patterns past 20000 layers in all were drawn as pictures")));
         return false;
     }
     ctx.pattern_layers += static_cast<std::uint64_t>(cost);
@@ -487,7 +490,8 @@ std::optional<model::Paint> import_pattern_paint(SvgImportContext& ctx, const Pa
     bool tiles = std::abs(b1.width() - tw) < 0.001 * tw && std::abs(b1.height() - th) < 0.001 * th &&
                  std::abs(q.b) < 1e-9 && std::abs(q.c) < 1e-9 && mm > 0 && std::abs(mm - q.d) < 1e-6 * mm;
     if (!tiles) {
-        add_import_note(ctx, "a rotated, skewed or spaced-out pattern was left out");
+        add_import_note(ctx,
+                        std::string(interface_text("a rotated, skewed or spaced-out pattern was left out")));
         return std::nullopt;
     }
     image.scale_mode = model::ImageScaleMode::tile;

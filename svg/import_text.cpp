@@ -598,7 +598,8 @@ void import_svg_text(SvgImportContext& ctx, const TextNode& node, model::NodeId 
         }
     }
     if (rotated || on_path || node.vertical) {
-        add_import_note(ctx, "text on a path, vertical or with rotated glyphs came in as outlines");
+        add_import_note(ctx, std::string(interface_text(
+                                 "text on a path, vertical or with rotated glyphs came in as outlines")));
         list_installed(ctx);
         Group outline = text_outline_group(ctx, node);
         auto group = add_wrapper_group(ctx, parent, layer_name_from_id(node.id, "Text"), true);

@@ -134,10 +134,11 @@ std::size_t entry_bytes(const model::TextData& text, const TextLayout& layout) {
 // ones are shaped whole, which is as quick and keeps nothing beside the layout.
 constexpr std::size_t kParagraphwiseBytes = 2048;
 
-TextLayout lay_out(const model::TextData& text, std::optional<double> width, std::optional<double> height) {
+TextLayout lay_out(const model::TextData& text, std::optional<double> width, std::optional<double> height,
+                   std::uint64_t owner) {
     if (text.characters.size() >= kParagraphwiseBytes)
         if (auto joined = layout_by_paragraphs(text, width.has_value(), width.value_or(0), height.has_value(),
-                                               height.value_or(0)))
+                                               height.value_or(0), global_font_store(), owner))
             return std::move(*joined);
     return shape_and_break_lines(text, width.has_value(), width.value_or(0), height.has_value(),
                                  height.value_or(0));
@@ -261,7 +262,7 @@ SharedTextLayout layout_owned_text(const model::TextData& text, std::optional<do
         }
     } publish{c, key, mine};
     // Shaped without the lock.
-    auto layout = std::make_shared<const TextLayout>(lay_out(text, width, height));
+    auto layout = std::make_shared<const TextLayout>(lay_out(text, width, height, owner));
     {
         std::lock_guard lock(c.mutex);
         mine->layout = layout;

@@ -169,6 +169,29 @@ class Kept {
             current_bytes_ = current_entries_ = 0;
         }
     }
+    // Lets go of `piece` where it is kept.
+    void remove(std::uint64_t hash, const T* piece) {
+        if (large_piece_.get() == piece) {
+            large_piece_ = nullptr;
+            return;
+        }
+        const auto drop = [&](auto& generation, std::size_t& bytes, std::size_t& entries) {
+            auto it = generation.find(hash);
+            if (it == generation.end()) return false;
+            std::vector<Shared>& bucket = it->second;
+            for (std::size_t i = 0; i < bucket.size(); ++i) {
+                if (bucket[i].get() != piece) continue;
+                bytes -= bucket[i]->held;
+                --entries;
+                bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(i));
+                if (bucket.empty()) generation.erase(it);
+                return true;
+            }
+            return false;
+        };
+        if (!drop(current_, current_bytes_, current_entries_))
+            (void)drop(previous_, previous_bytes_, previous_entries_);
+    }
     void clear() {
         current_ = {};
         previous_ = {};
@@ -194,7 +217,14 @@ struct Caches {
     Kept<ShapedParagraph> paragraphs{kParagraphBytes, kParagraphPieceBytes, kLargeParagraphBytes};
     Kept<ShapedRun> runs{kRunBytes, kRunPieceBytes};
     std::uint64_t clears = 0;  // a piece shaped across a clear may hold old fonts: it is not kept
+    // The paragraphs each layer's text was last laid out from. Typing makes a new version of a paragraph at
+    // every key, and the one it replaces is read by nothing: it goes at once rather than filling the budget.
+    std::unordered_map<std::uint64_t, std::vector<std::pair<std::uint64_t, std::weak_ptr<const ShapedParagraph>>>>
+        owned;
 };
+
+// Layers whose paragraphs are remembered; past this many the memory starts again.
+constexpr std::size_t kMaxOwners = 4096;
 
 Caches& caches() {
     static auto* made = new Caches;  // lives for the process; never destroyed under late callers
@@ -425,7 +455,28 @@ struct Paragraphs {
     std::vector<ParagraphRef> list;
 };
 
-std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontStore& store) {
+// The paragraphs `owner`'s text was laid out from before and is not now are dropped from the cache;
+// `paragraphs` become the ones it was laid out from. Under the caches' lock.
+void forget_superseded(Caches& c, std::uint64_t owner, const std::vector<ParagraphRef>& paragraphs) {
+    auto it = c.owned.find(owner);
+    if (it == c.owned.end()) {
+        if (c.owned.size() >= kMaxOwners) c.owned.clear();
+        it = c.owned.try_emplace(owner).first;
+    }
+    const auto in_use = [&](const ShapedParagraph* p) {
+        return std::any_of(paragraphs.begin(), paragraphs.end(),
+                           [&](const ParagraphRef& r) { return r.shaped.get() == p; });
+    };
+    for (const auto& [hash, was] : it->second)
+        if (const SharedParagraph p = was.lock(); p && !in_use(p.get())) c.paragraphs.remove(hash, p.get());
+    it->second.clear();
+    for (const ParagraphRef& r : paragraphs)
+        it->second.emplace_back(r.hash, r.shaped);
+}
+
+// `owner`: the layer whose text this is (0 for none); its earlier text's paragraphs that this one does not
+// use are let go.
+std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontStore& store, std::uint64_t owner) {
     const std::string_view all = text.characters;
     const std::uint64_t n = model::text_char_count(text);
     if (n >= UINT_MAX / 2) return std::nullopt;
@@ -479,7 +530,7 @@ std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontSto
         start += r.shaped->chars;
     }
     if (start != n) return std::nullopt;
-    if (!made.empty()) {
+    if (!made.empty() || owner != 0) {
         std::lock_guard lock(c.mutex);
         // The fonts changed meanwhile: what was shaped may hold the old ones, so it serves this call only.
         if (c.clears == clears_seen) {
@@ -490,6 +541,7 @@ std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontSto
                     ++k;
                 }
             }
+            if (owner != 0) forget_superseded(c, owner, paragraphs);
         }
     }
     return out;
@@ -500,7 +552,7 @@ std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontSto
 std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& text,
                                                       std::optional<double> width, FontStore& store) {
     if (text.path || text.auto_resize == model::TextAutoResize::truncate) return std::nullopt;
-    std::optional<Paragraphs> shaped = shaped_paragraphs(text, store);
+    std::optional<Paragraphs> shaped = shaped_paragraphs(text, store, 0);
     if (!shaped) return std::nullopt;
     const std::vector<ParagraphRef>& paragraphs = shaped->list;
     const Itemisation& first = paragraphs.front().shaped->items;
@@ -556,8 +608,9 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
 }
 
 std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool width_given, double width,
-                                               bool height_given, double height, FontStore& store) {
-    std::optional<Paragraphs> shaped = shaped_paragraphs(text, store);
+                                               bool height_given, double height, FontStore& store,
+                                               std::uint64_t owner) {
+    std::optional<Paragraphs> shaped = shaped_paragraphs(text, store, owner);
     if (!shaped) return std::nullopt;
     const std::vector<model::TextSpan>& spans = shaped->spans;
 
@@ -676,6 +729,7 @@ void clear_paragraph_cache() {
     std::lock_guard lock(c.mutex);
     c.paragraphs.clear();
     c.runs.clear();
+    c.owned.clear();
     ++c.clears;
 }
 

@@ -27,10 +27,12 @@ std::optional<ParagraphMeasure> measure_by_paragraphs(const model::TextData& tex
                                                       FontStore& store = global_font_store());
 
 // The layout shape_and_break_lines gives, from the kept paragraphs; paths and truncation included, none
-// for right-to-left text, for want of fonts or for thousands of paragraphs.
+// for right-to-left text, for want of fonts or for thousands of paragraphs. `owner` (not 0): the layer
+// whose text this is; the paragraphs of its earlier text that this one does not share are no longer kept.
 std::optional<TextLayout> layout_by_paragraphs(const model::TextData& text, bool width_given, double width,
                                                bool height_given, double height,
-                                               FontStore& store = global_font_store());
+                                               FontStore& store = global_font_store(),
+                                               std::uint64_t owner = 0);
 
 // The items shape_runs_into gives, with each run shaped before (same characters, style, face and
 // level) taken from the kept ones.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -161,6 +162,14 @@ int run_editor_main(int argc, char** argv) {
     ui::AppState app = ui::app_state_new(std::move(session), std::move(platform_services));
     app_ptr = &app;
     app.access = plan.guard;
+    // Tests make a control client's wait for a plug-in run short: BRENDOSTA_PLUGIN_RUN_ANSWER_MS, read once
+    // here, is the milliseconds before the client is told that the run goes on (default 50 s, at most that).
+    if (auto wait = env("BRENDOSTA_PLUGIN_RUN_ANSWER_MS")) {
+        std::uint32_t ms = 0;
+        const auto [end, error] = std::from_chars(wait->data(), wait->data() + wait->size(), ms);
+        if (error == std::errc() && end == wait->data() + wait->size() && ms > 0)
+            app.plugin_run_answer_wait = std::min(std::chrono::milliseconds(ms), ui::kPluginRunAnswerWait);
+    }
     install_request_hooks(app);
     app.left_panel.window_pages_height = prepared.carried.pages_height;
     // The files of the command line get the missing-fonts check that the interface's own opens get.

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 
 #include "base/number_text.h"
+#include "base/thread_pool.h"
 #include "layout/layout_grids.h"
 #include "model/node_geometry.h"
 #include "model/tree.h"
+#include "platform/threads.h"
 
 namespace brendosta::engine {
 namespace {
@@ -277,6 +280,15 @@ std::vector<std::uint32_t> sorted_by_value(const std::vector<std::pair<double, s
     return out;
 }
 
+// Boxes from which the index's orders are made on several threads.
+constexpr std::size_t kSnapIndexSideBySide = 50'000;
+
+base::ThreadPool& snap_index_pool() {
+    static base::ThreadPool pool("brendosta-snap", std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4),
+                                 [](std::string_view name) { platform::set_current_thread_name(name); });
+    return pool;
+}
+
 }  // namespace
 
 SnapIndex index_snap_context(const SnapContext& c) {
@@ -331,11 +343,21 @@ SnapIndex index_snap_context(const SnapContext& c) {
         order.sorted = by_key(keyed);
         return order;
     };
-    index.xs = axis_order(c.xs);
-    index.ys = axis_order(c.ys);
     index.boxes = c.boxes.size();
-    index.horizontal = box_order(true);
-    index.vertical = box_order(false);
+    const auto part = [&](std::size_t i) {
+        if (i == 0) index.xs = axis_order(c.xs);
+        if (i == 1) index.ys = axis_order(c.ys);
+        if (i == 2) index.horizontal = box_order(true);
+        if (i == 3) index.vertical = box_order(false);
+    };
+    // The four orders are apart: on a page of a million layers each takes a fair part of the press that
+    // starts a drag, so they are made side by side there.
+    if (c.boxes.size() >= kSnapIndexSideBySide && !base::ThreadPool::in_parallel_region()) {
+        snap_index_pool().parallel_for(4, part);
+    } else {
+        for (std::size_t i = 0; i < 4; ++i)
+            part(i);
+    }
     return index;
 }
 
@@ -393,6 +415,11 @@ SnapContext build_snap_context(const model::Document& doc, model::NodeId contain
     if (!a) return c;
     // A page's child is placed by its own transform: the walk up to the page is not taken for each.
     const bool on_page = model::is_kind<model::Page>(a->kind);
+    // Three lines a box on each axis: made in place rather than grown, which on a large page moves the
+    // candidates again and again.
+    c.xs.reserve(c.xs.size() + 3 * a->children.size());
+    c.ys.reserve(c.ys.size() + 3 * a->children.size());
+    c.boxes.reserve(c.boxes.size() + a->children.size());
     for (model::NodeId child : a->children) {
         if (is_moving(child)) continue;
         const model::NodeRecord n = model::node_by_id(doc, child);

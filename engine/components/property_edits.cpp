@@ -57,6 +57,46 @@ std::string_view field_of(const model::PropDef& def) {
     }
 }
 
+// The layers whose references name this component's properties: those inside it, but not the component
+// itself, not what a nested component holds (its layers name its own properties) and not the layers of an
+// instance (they carry the references of the main they copy); an instance itself is one of them.
+std::vector<NodeId> layers_naming_properties_of(const model::Document& doc, NodeId component) {
+    std::vector<NodeId> out;
+    const model::Node* root = find(doc, component);
+    if (!root) return out;
+    std::vector<NodeId> stack(root->children.rbegin(), root->children.rend());
+    // A sound tree visits each layer once; the bound keeps a damaged one from looping.
+    for (std::size_t steps = 0; !stack.empty() && steps < doc.nodes.size(); ++steps) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const model::Node* n = find(doc, id);
+        if (!n || model::is_kind<model::Component>(n->kind)) continue;
+        out.push_back(id);
+        if (model::is_kind<model::Instance>(n->kind)) continue;
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+    }
+    return out;
+}
+
+// References to `name` among the component's layers that a property of `def`'s type can't drive (they
+// were left by a property of that name that is gone) are dropped, so that the new property does not
+// take them over.
+void drop_unfit_references(model::Document& doc, NodeId component, std::string_view name,
+                           const model::PropDef& def) {
+    const std::string_view fits = field_of(def);
+    for (NodeId id : layers_naming_properties_of(doc, component)) {
+        const model::Node* n = find(doc, id);
+        if (!n || n->prop_refs->empty()) continue;
+        bool unfit = false;
+        for (const auto& [field, prop] : *n->prop_refs)
+            unfit = unfit || (prop == name && field != fits);
+        if (!unfit) continue;
+        auto& refs = *model::node_mut(doc, id)->prop_refs;
+        for (auto it = refs.begin(); it != refs.end();)
+            it = it->second == name && it->first != fits ? refs.erase(it) : std::next(it);
+    }
+}
+
 // Every instance showing the component, ascending, from the document's component index (brought up to
 // date first).
 std::vector<NodeId> instances_of_component(model::Document& doc, NodeId component) {
@@ -190,7 +230,7 @@ EngineResult<void> bind_layer_to_property(std::string_view command, model::Docum
     if (wanted == "slot") {
         if (!model::is_kind<model::Frame>(l->kind))
             return invalid_params(command, "slot properties bind to frames inside the component");
-        for (NodeId other : model::node_and_descendants(doc, *component)) {
+        for (NodeId other : layers_naming_properties_of(doc, *component)) {
             if (other == layer) continue;
             const model::Node* o = find(doc, other);
             if (!o) continue;
@@ -214,7 +254,7 @@ EngineResult<void> adopt_layer_text_as_default(model::Document& doc, NodeId laye
     if (!holder) return {};
     // Another layer already showing the property keeps what it shows.
     for (NodeId c : holder->carriers)
-        for (NodeId id : model::node_and_descendants(doc, c)) {
+        for (NodeId id : layers_naming_properties_of(doc, c)) {
             if (id == layer) continue;
             const model::Node* o = find(doc, id);
             if (!o) continue;
@@ -262,7 +302,7 @@ EngineResult<void> follow_new_default(model::Document& doc, NodeId component, st
         std::get<model::Instance>(model::node_mut(doc, inst)->kind).props[name] = model::PropValue(new_value);
     }
     // The main shows its defaults: its own layers bound to the property follow.
-    for (NodeId id : model::node_and_descendants(doc, component)) {
+    for (NodeId id : layers_naming_properties_of(doc, component)) {
         const model::Node* n = find(doc, id);
         if (!n || n->prop_refs->empty()) continue;
         auto text = n->prop_refs->find("characters");
@@ -369,6 +409,7 @@ CommandResult add_component_property(std::string_view command, Session& s, const
         model::Node* n = model::node_mut(doc, c);
         if (!n) return fail(NoSuchNode{c});
         std::get<model::Component>(n->kind).props[*name] = def;
+        drop_unfit_references(doc, c, *name, def);
     }
     if (!std::holds_alternative<model::PropSlot>(def)) {
         const json::Json value = property_default_value(def);
@@ -390,7 +431,12 @@ CommandResult add_component_property(std::string_view command, Session& s, const
 EngineResult<void> rename_property_references(model::Document& doc, NodeId component,
                                               std::string_view old_name,
                                               const std::optional<std::string>& new_name) {
-    for (NodeId id : model::node_and_descendants(doc, component)) {
+    const model::Node* c = find(doc, component);
+    const auto* comp = c ? std::get_if<model::Component>(&c->kind) : nullptr;
+    if (comp && new_name)
+        if (auto def = comp->props.find(*new_name); def != comp->props.end())
+            drop_unfit_references(doc, component, *new_name, model::PropDef(def->second));
+    for (NodeId id : layers_naming_properties_of(doc, component)) {
         const model::Node* n = find(doc, id);
         if (!n) continue;
         bool uses = false;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "format/import_note_texts.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/import_support.h"
@@ -290,9 +291,9 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
             collections = member(*variables, "variableCollections");
         if (!collections || !collections->is_object())
             model::json::push_import_note(
-                state.notes,
-                "the variables JSON has no `variableCollections` (expected the local "
-                "variables response) and was ignored");
+                state.notes, std::string(interface_text(
+                                 "the variables JSON has no `variableCollections` (expected the local "
+                                 "variables response) and was ignored")));
     }
     map_style_definitions(state, tree);
 
@@ -311,8 +312,9 @@ LoadResult<RestImportState> walk(const json& tree, const json* variables, ImageS
                     if (t && *t == "CANVAS")
                         map_rest_page(state, child);
                     else
-                        model::json::push_import_note(state.notes,
-                                                      "document children other than pages were skipped");
+                        model::json::push_import_note(
+                            state.notes,
+                            std::string(interface_text("document children other than pages were skipped")));
                 }
         } else {
             if (!loose_page) loose_page = model::add_page(state.doc, "Imported layers");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "format/import_note_texts.h"
 
 namespace brendosta::format::rest {
 
@@ -68,7 +69,7 @@ std::optional<std::string> adapt_note_for_fig(std::string note) {
         }
         std::string word(rest.substr(0, end));
         if (word.empty()) word = "Some";
-        return fmt::format("{} image fill(s) whose image isn't in the file show a grey placeholder", word);
+        return fmt::format(kNoteFigMissingImages, fmt::arg("count", word));
     }
     replace_all(note, "the variables JSON", "the file");
     replace_all(note, "the file JSON", "the file");

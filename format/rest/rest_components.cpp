@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "format/import_note_texts.h"
 #include "format/native_archive.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
@@ -24,7 +25,8 @@ namespace {
 constexpr std::size_t kMaxListItems = 256;
 constexpr std::size_t kMaxUpWalk = 10001;
 
-const char* const kSlotNote = "slot layers without a matching slot property were imported as frames";
+constexpr std::string_view kSlotNote =
+    interface_text("slot layers without a matching slot property were imported as frames");
 
 const model::Node* find(const model::Document& doc, model::NodeId id) {
     return doc.nodes.find(id);
@@ -104,7 +106,8 @@ void resolve_swap_defaults(RestImportState& state) {
         if (!target || !model::is_kind<model::Component>(target->kind)) {
             push_import_note(
                 state.notes,
-                "instance swap properties whose default component isn't in the file were skipped");
+                std::string(interface_text(
+                    "instance swap properties whose default component isn't in the file were skipped")));
             continue;
         }
         model::PropDef def = model::PropInstanceSwap{*it, {}};
@@ -191,7 +194,8 @@ ResolvedInstances resolve_instances(RestImportState& state) {
         const model::Node* main = it ? find(state.doc, *it) : nullptr;
         if (!main || !model::is_kind<model::Component>(main->kind)) {
             push_import_note(state.notes,
-                             "instances of components that aren't in the file were imported as frames");
+                             std::string(interface_text(
+                                 "instances of components that aren't in the file were imported as frames")));
             stays_frame(pending);
             continue;
         }
@@ -205,7 +209,8 @@ ResolvedInstances resolve_instances(RestImportState& state) {
             inside_main = frames[static_cast<std::size_t>(at)].id == *it;
         if (inside_main) {
             push_import_note(state.notes,
-                             "instances inside their own main component were imported as frames");
+                             std::string(interface_text(
+                                 "instances inside their own main component were imported as frames")));
             stays_frame(pending);
             continue;
         }
@@ -222,8 +227,10 @@ ResolvedInstances resolve_instances(RestImportState& state) {
     resolved.reserve(candidates.size());
     for (const Candidate& c : candidates) {
         if (c.enclosing && components.at(*c.enclosing) == components.at(c.component)) {
-            push_import_note(state.notes,
-                             "instances that would nest a component inside itself were imported as frames");
+            push_import_note(
+                state.notes,
+                std::string(interface_text(
+                    "instances that would nest a component inside itself were imported as frames")));
             stays_frame(*c.pending);
             continue;
         }
@@ -312,7 +319,7 @@ void bind_slots(RestImportState& state, const ResolvedInstances& resolved) {
         }
         if (skip) continue;
         if (!container) {
-            push_import_note(state.notes, kSlotNote);
+            push_import_note(state.notes, std::string(kSlotNote));
             continue;
         }
         const model::Node* owner = find(state.doc, *container);
@@ -345,7 +352,7 @@ void bind_slots(RestImportState& state, const ResolvedInstances& resolved) {
 
         if (!instance_node) {
             if (!chosen || !bound.insert({*container, *chosen}).second) {
-                push_import_note(state.notes, kSlotNote);
+                push_import_note(state.notes, std::string(kSlotNote));
                 continue;
             }
             (*model::node_mut(state.doc, slot.layer)->prop_refs)["slot"] = *chosen;
@@ -610,9 +617,8 @@ void map_rest_components(RestImportState& state) {
                         unused_styles, unused_styles == 1 ? "" : "s", unused_styles == 1 ? "was" : "were"));
     if (state.refused_images > 0)
         push_import_note(state.notes,
-                         fmt::format("{} image fill(s) beyond the {} images or 4 GiB of images a document "
-                                     "holds show a grey placeholder",
-                                     state.refused_images, kMaxImages));
+                         fmt::format(kNoteImagesBeyondLimit, fmt::arg("count", state.refused_images),
+                                     fmt::arg("limit", kMaxImages)));
 }
 
 }  // namespace brendosta::format::rest

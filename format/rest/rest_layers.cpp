@@ -14,6 +14,7 @@
 #include "base/gcc_warnings.h"
 #include "base/unicode.h"
 #include "format/image_intake.h"
+#include "format/import_note_texts.h"
 #include "format/native_archive.h"
 #include "format/rest/json_access.h"
 #include "format/rest/placeholder_image.h"
@@ -222,14 +223,13 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
                 const bool known =
                     std::find(std::begin(kKnown), std::end(kKnown), it.key()) != std::end(kKnown);
                 if (!finite)
-                    push_import_note(state.notes, fmt::format("malformed image filter `{}` was skipped",
-                                                              cut_200(it.key())));
+                    push_import_note(state.notes, fmt::format(kNoteMalformedImageFilter,
+                                                              fmt::arg("filter", cut_200(it.key()))));
                 else if (known)
                     active = active || it->get<double>() != 0;
                 else if (it->get<double>() != 0)
-                    push_import_note(
-                        state.notes,
-                        fmt::format("nonzero unsupported image filter `{}` was skipped", cut_200(it.key())));
+                    push_import_note(state.notes, fmt::format(kNoteUnsupportedImageFilter,
+                                                              fmt::arg("filter", cut_200(it.key()))));
             }
             auto get = [&](std::string_view k) {
                 return static_cast<float>(std::clamp(number_of(*f, k).value_or(0), -1.0, 1.0));
@@ -237,14 +237,16 @@ std::optional<model::Paint> read_rest_paint(RestImportState& state, const json& 
             image.filters = {get("exposure"), get("contrast"),   get("saturation"), get("temperature"),
                              -get("tint"),    get("highlights"), get("shadows")};  // stored negated
             if (state.fig && active)
-                push_import_note(state.notes, "image filters use Pelto's approximate renderer");
+                push_import_note(
+                    state.notes,
+                    std::string(interface_text("image filters use Pelto's approximate renderer")));
         } else if (f && !f->is_null()) {
-            push_import_note(state.notes, "malformed image filters container was skipped");
+            push_import_note(state.notes,
+                             std::string(interface_text("malformed image filters container was skipped")));
         }
         paint.kind = std::move(image);
     } else {
-        push_import_note(state.notes,
-                         fmt::format("{} paints are not supported and were skipped", cut_200(*type)));
+        push_import_note(state.notes, fmt::format(kNotePaintsUnsupported, fmt::arg("type", cut_200(*type))));
         return std::nullopt;
     }
     if (auto o = number_of(p, "opacity")) paint.opacity = static_cast<float>(std::clamp(*o, 0.0, 1.0));
@@ -388,7 +390,7 @@ std::optional<RestGeometry> read_rest_geometry(RestImportState& state, const jso
         const std::string* data = text_of((*paths)[i], "path");
         if (!data) continue;
         if (data->size() > 4 * 1024 * 1024) {
-            push_import_note(state.notes, "very long vector paths were skipped");
+            push_import_note(state.notes, std::string(interface_text("very long vector paths were skipped")));
             continue;
         }
         auto path = geom::parse_svg_path(*data);
@@ -398,7 +400,9 @@ std::optional<RestGeometry> read_rest_geometry(RestImportState& state, const jso
                             std::abs(box->x0) <= kMaxCoordinate && std::abs(box->y0) <= kMaxCoordinate &&
                             std::abs(box->x1) <= kMaxCoordinate && std::abs(box->y1) <= kMaxCoordinate;
         if (!within || out.path.els.size() + path->els.size() > kMaxElements) {
-            push_import_note(state.notes, "invalid or oversized vector path data was skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text("invalid or oversized vector path data was skipped")));
             continue;
         }
         if (!any) out.even_odd = is(text_of((*paths)[i], "windingRule"), "EVENODD");
@@ -428,13 +432,17 @@ bool read_vector_geometry(RestImportState& state, const json& node, model::Node&
             vector->network = **entry;
             return false;
         }
-        push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
+        push_import_note(
+            state.notes,
+            std::string(interface_text("invalid or oversized vector networks import as outlines")));
     } else if (const json* given = member(node, "vectorNetwork")) {
         if (auto network = read_vector_network_json(*given)) {
             vector->network = std::move(*network);
             return false;
         }
-        push_import_note(state.notes, "invalid or oversized vector networks import as outlines");
+        push_import_note(
+            state.notes,
+            std::string(interface_text("invalid or oversized vector networks import as outlines")));
     }
     const bool stroke_wanted =
         any_visible(layer.strokes) && !any_visible(layer.fills) && std::as_const(layer).stroke->weight > 0;
@@ -443,8 +451,10 @@ bool read_vector_geometry(RestImportState& state, const json& node, model::Node&
     const bool from_stroke = stroke && (stroke_wanted || !fill);
     const std::optional<RestGeometry>& chosen = from_stroke ? stroke : fill;
     if (!chosen) {
-        push_import_note(state.notes,
-                         "vectors without geometry are empty (export the file JSON with geometry=paths)");
+        push_import_note(
+            state.notes,
+            std::string(interface_text(
+                "vectors without geometry are empty (export the file JSON with geometry=paths)")));
         return false;
     }
     vector->network = model::path_to_vector_network(chosen->path);
@@ -598,7 +608,8 @@ void read_prop_definitions(RestImportState& state, const json& node, model::Node
                 preferred && preferred->is_array() && !preferred->empty())
                 push_import_note(
                     state.notes,
-                    "preferred slot component keys cannot be resolved to file nodes and were skipped");
+                    std::string(interface_text(
+                        "preferred slot component keys cannot be resolved to file nodes and were skipped")));
             if (const json* settings = member(*it, "slotSettings"); settings && settings->is_object()) {
                 auto limit = [&](std::string_view key) {
                     auto v = number_of(*settings, key);
@@ -607,11 +618,13 @@ void read_prop_definitions(RestImportState& state, const json& node, model::Node
                 if (limit("minChildren") || limit("maxChildren") ||
                     bool_of(*settings, "allowPreferredValuesOnly") == true)
                     push_import_note(state.notes,
-                                     "non-default slot settings are not represented and were skipped");
+                                     std::string(interface_text(
+                                         "non-default slot settings are not represented and were skipped")));
             }
         } else if (is(type, "VARIANT")) {
         } else {
-            push_import_note(state.notes, "unknown component property types were skipped");
+            push_import_note(state.notes,
+                             std::string(interface_text("unknown component property types were skipped")));
         }
     }
 }
@@ -721,8 +734,7 @@ std::optional<model::Effect> read_rest_effect(RestImportState& state, const json
         g.splay = clamped(e, "splay", 0, 1, 0);
         out.kind = g;
     } else {
-        push_import_note(state.notes,
-                         fmt::format("{} effects are not supported and were skipped", cut_200(*type)));
+        push_import_note(state.notes, fmt::format(kNoteEffectsUnsupported, fmt::arg("type", cut_200(*type))));
         return std::nullopt;
     }
     out.visible = bool_of(e, "visible").value_or(true);
@@ -1083,7 +1095,8 @@ void cut_rest_characters(RestImportState& state, std::string& characters) {
     const std::size_t cut = base::byte_offset(characters, kMaxTextChars);
     if (cut >= characters.size()) return;
     characters.resize(cut);
-    push_import_note(state.notes, "very long text was cut to 1,048,576 characters");
+    push_import_note(state.notes,
+                     std::string(interface_text("very long text was cut to 1,048,576 characters")));
 }
 
 }  // namespace
@@ -1188,7 +1201,9 @@ void finish_rest_text(RestImportState& state, const json& node, model::TextData&
                     }
                 }
                 if (!it->second) {
-                    push_import_note(state.notes, "text style overrides refer to missing table entries");
+                    push_import_note(
+                        state.notes,
+                        std::string(interface_text("text style overrides refer to missing table entries")));
                     return;
                 }
                 if (!(*it->second == text.style)) text.runs.push_back({start, end, *it->second});
@@ -1227,7 +1242,8 @@ void finish_rest_text(RestImportState& state, const json& node, model::TextData&
         if (d && !d->empty() && start && *start >= 0 && *start <= 1 && flip && flip->is_boolean())
             text.path = model::TextPath{*d, *start, flip->get<bool>()};
         else
-            push_import_note(state.notes, "invalid internal .fig text path data was ignored");
+            push_import_note(state.notes,
+                             std::string(interface_text("invalid internal .fig text path data was ignored")));
     }
 }
 PELTO_GCC12_END
@@ -1589,7 +1605,9 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     if (readable)
         page_transform = frames.reference * r;
     else
-        push_import_note(state.notes, "layers without a position were placed at their parent's origin");
+        push_import_note(
+            state.notes,
+            std::string(interface_text("layers without a position were placed at their parent's origin")));
     const model::NodeId id = model::take_new_id(state.doc);
     const geom::Affine& p = frames.parent;
     const geom::Affine stored = std::abs(p.determinant()) > 1e-12
@@ -1635,8 +1653,8 @@ void map_plain_layer(RestImportState& state, std::size_t index, model::NodeId pa
     if (children.is_array() && !children.empty()) {
         // Of the three kinds, frames alone hold children.
         if (plain.kind != PlainKind::frame) {
-            push_import_note(state.notes,
-                             fmt::format("children of {} layers were skipped", plain_kind_type(plain.kind)));
+            push_import_note(state.notes, fmt::format(kNoteChildrenSkipped,
+                                                      fmt::arg("type", plain_kind_type(plain.kind))));
         } else {
             const ParentFrames inner{page_transform, page_transform};
             for (const json& child : children)
@@ -1686,14 +1704,12 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
                    std::optional<model::LayoutMode> parent_mode, int depth, bool single_root) {
     if (node.is_number_unsigned() && state.plain.find(node.get<std::uint64_t>()) != nullptr) {
         if (depth > kMaxRestDepth) {
-            push_import_note(state.notes,
-                             fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
+            push_import_note(state.notes, fmt::format(kNoteNestedTooDeep, fmt::arg("levels", kMaxRestDepth)));
             return;
         }
         if (state.layers >= state.layer_budget) {
-            push_import_note(
-                state.notes,
-                fmt::format("the file has more than {} layers; the rest were skipped", state.layer_budget));
+            push_import_note(state.notes,
+                             fmt::format(kNoteTooManyLayers, fmt::arg("count", state.layer_budget)));
             return;
         }
         // The mapper hands every entry over once; the tree route never reads one twice either.
@@ -1703,13 +1719,11 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     put_staged_layers_in(state);
     ReleaseWhenRead release(state, node);
     if (depth > kMaxRestDepth) {
-        push_import_note(state.notes,
-                         fmt::format("layers nested deeper than {} levels were skipped", kMaxRestDepth));
+        push_import_note(state.notes, fmt::format(kNoteNestedTooDeep, fmt::arg("levels", kMaxRestDepth)));
         return;
     }
     if (state.layers >= state.layer_budget) {
-        push_import_note(state.notes, fmt::format("the file has more than {} layers; the rest were skipped",
-                                                  state.layer_budget));
+        push_import_note(state.notes, fmt::format(kNoteTooManyLayers, fmt::arg("count", state.layer_budget)));
         return;
     }
     // Dozens of names are asked of every layer, most of them absent: its members are read once.
@@ -1717,7 +1731,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     count_fig_notes(state);
     const std::string* type = fields.text("type");
     if (!type) {
-        push_import_note(state.notes, "layers without a type were skipped");
+        push_import_note(state.notes, std::string(interface_text("layers without a type were skipped")));
         return;
     }
     const json* fill_geometry = fields.get("fillGeometry");
@@ -1774,8 +1788,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     } else if (t == "TEXT") {
         auto text = map_rest_text(state, node);
         if (!text) {
-            push_import_note(state.notes,
-                             fmt::format("{} layers are not supported and were skipped", cut_200(t)));
+            push_import_note(state.notes, fmt::format(kNoteLayersUnsupported, fmt::arg("type", cut_200(t))));
             return;
         }
         kind = model::Text{std::move(*text)};
@@ -1805,8 +1818,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         kind = model::Slice{};
         default_name = "Slice";
     } else {
-        push_import_note(state.notes,
-                         fmt::format("{} layers are not supported and were skipped", cut_200(t)));
+        push_import_note(state.notes, fmt::format(kNoteLayersUnsupported, fmt::arg("type", cut_200(t))));
         return;
     }
 
@@ -1875,7 +1887,9 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
         t.f = box->y + box->h / 2 - (-sn * w / 2 + cs * h / 2);
         page_transform = t;
     } else {
-        push_import_note(state.notes, "layers without a position were placed at their parent's origin");
+        push_import_note(
+            state.notes,
+            std::string(interface_text("layers without a position were placed at their parent's origin")));
     }
 
     const std::string* name = fields.text("name");
@@ -2084,7 +2098,7 @@ void map_rest_node(RestImportState& state, const json& node, model::NodeId paren
     if (!children || !children->is_array() || children->empty()) return;
     const model::Node* made = model::node_by_id(state.doc, id).get();
     if (!made || !model::is_container(made->kind)) {
-        push_import_note(state.notes, fmt::format("children of {} layers were skipped", cut_200(t)));
+        push_import_note(state.notes, fmt::format(kNoteChildrenSkipped, fmt::arg("type", cut_200(t))));
         return;
     }
     const bool grouping = t == "GROUP" || t == "BOOLEAN_OPERATION";

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "format/import_note_texts.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/expr.h"
@@ -70,8 +71,9 @@ std::optional<model::Expr> map_rest_mode_lookup(RestImportState& state,
     if (!out)
         push_import_note(
             state.notes,
-            "variable mode lookups in prototype expressions that aren't a variable and one of its "
-            "modes were skipped");
+            std::string(interface_text(
+                "variable mode lookups in prototype expressions that aren't a variable and one of its "
+                "modes were skipped")));
     return out;
 }
 
@@ -104,7 +106,9 @@ std::optional<model::Expr> map_rest_expression(RestImportState& state, const jso
         const auto* found = std::find_if(std::begin(kOps), std::end(kOps),
                                          [&](const auto& row) { return row.first == *function; });
         if (found == std::end(kOps)) {
-            push_import_note(state.notes, "prototype expressions with unsupported functions were skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text("prototype expressions with unsupported functions were skipped")));
             return std::nullopt;
         }
         if (args.empty() || args.size() > kMaxArgs) return std::nullopt;
@@ -118,8 +122,10 @@ std::optional<model::Expr> map_rest_expression(RestImportState& state, const jso
     }
     if (auto id = read_rest_alias_id(*value)) {
         if (state.variable_types.contains(*id)) return model::Expr{model::ValueExpr{model::AliasValue{*id}}};
-        push_import_note(state.notes,
-                         "prototype expressions on variables that aren't in the variables JSON were skipped");
+        push_import_note(
+            state.notes,
+            std::string(interface_text(
+                "prototype expressions on variables that aren't in the variables JSON were skipped")));
         return std::nullopt;
     }
     const std::string* named = text_of(expr, "resolvedType");
@@ -155,9 +161,11 @@ void map_rest_conditional(RestImportState& state, const json& blocks, std::vecto
         if (!is_else) {
             kept.condition = map_rest_expression(state, *condition, 0);
             if (!kept.condition) {
-                push_import_note(state.notes,
-                                 "conditional prototype actions with conditions that can't be evaluated were "
-                                 "skipped");
+                push_import_note(
+                    state.notes,
+                    std::string(interface_text(
+                        "conditional prototype actions with conditions that can't be evaluated were "
+                        "skipped")));
                 return;
             }
         }
@@ -176,7 +184,9 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
     const std::string* type = text_of(action, "type");
     if (is(type, "CONDITIONAL")) {
         if (depth > kMaxConditionalDepth) {
-            push_import_note(state.notes, "conditional prototype actions nested too deeply were skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text("conditional prototype actions nested too deeply were skipped")));
             return;
         }
         const json* blocks = member(action, "conditionalBlocks");
@@ -205,12 +215,15 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
         if (known == state.variable_types.end()) {
             push_import_note(
                 state.notes,
-                "set-variable actions on variables that aren't in the variables JSON were skipped");
+                std::string(interface_text(
+                    "set-variable actions on variables that aren't in the variables JSON were skipped")));
             return;
         }
         const json* value_object = member(action, "variableValue");
         if (!value_object || !value_object->is_object()) {
-            push_import_note(state.notes, "set-variable actions without a value were skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text("set-variable actions without a value were skipped")));
             return;
         }
         const json* value = member(*value_object, "value");
@@ -218,8 +231,10 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
             (read_rest_alias_id(*value) || (value->is_object() && text_of(*value, "expressionFunction")))) {
             auto expr = map_rest_expression(state, *value_object, 0);
             if (!expr) {
-                push_import_note(state.notes,
-                                 "set-variable actions with values that can't be evaluated were skipped");
+                push_import_note(
+                    state.notes,
+                    std::string(interface_text(
+                        "set-variable actions with values that can't be evaluated were skipped")));
                 return;
             }
             out.push_back({model::SetVariable{*variable, model::PropValue{}, std::move(expr)}});
@@ -244,8 +259,10 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
                     break;
             }
         if (!stored) {
-            push_import_note(state.notes,
-                             "set-variable actions with values that don't fit the variable were skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text(
+                    "set-variable actions with values that don't fit the variable were skipped")));
             return;
         }
         out.push_back({model::SetVariable{*variable, model::PropValue(*stored), std::nullopt}});
@@ -257,14 +274,18 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
             std::find(modes->second.begin(), modes->second.end(), *mode) != modes->second.end())
             out.push_back({model::SetVariableMode{*collection, *mode}});
         else
-            push_import_note(state.notes,
-                             "set-variable-mode actions on collections or modes that aren't in the variables "
-                             "JSON were skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text(
+                    "set-variable-mode actions on collections or modes that aren't in the variables "
+                    "JSON were skipped")));
     } else if (is(type, "NODE")) {
         const std::string* dest_id = text_of(action, "destinationId");
         const model::NodeId* dest = dest_id ? state.ids.find(*dest_id) : nullptr;
         if (!dest) {
-            push_import_note(state.notes, "prototype actions without a destination in the file were skipped");
+            push_import_note(state.notes,
+                             std::string(interface_text(
+                                 "prototype actions without a destination in the file were skipped")));
             return;
         }
         const std::string* nav = text_of(action, "navigation");
@@ -302,15 +323,19 @@ void map_rest_prototypes(RestImportState& state, const json& action, std::vector
             }
             out.push_back({std::move(overlay)});
         } else {
-            push_import_note(state.notes, "prototype navigations of unknown types were skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text("prototype navigations of unknown types were skipped")));
             return;
         }
         if (!slot.transition)
             if (const json* t = member(action, "transition"); t && t->is_object()) slot.transition = t;
     } else if (is(type, "UPDATE_MEDIA_RUNTIME")) {
-        push_import_note(state.notes, "video actions are not supported and were skipped");
+        push_import_note(state.notes,
+                         std::string(interface_text("video actions are not supported and were skipped")));
     } else {
-        push_import_note(state.notes, "prototype actions of unknown types were skipped");
+        push_import_note(state.notes,
+                         std::string(interface_text("prototype actions of unknown types were skipped")));
     }
 }
 
@@ -331,7 +356,8 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
             found = true;
         }
     if (is(type, "ON_MEDIA_HIT") || is(type, "ON_MEDIA_END")) {
-        push_import_note(state.notes, "video triggers are not supported and were skipped");
+        push_import_note(state.notes,
+                         std::string(interface_text("video triggers are not supported and were skipped")));
         return std::nullopt;
     }
     if (is(type, "AFTER_TIMEOUT")) {
@@ -354,7 +380,9 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
                                    [&](double c) { return !std::isfinite(c) || !modifier(c); });
             auto name = it == codes.rend() ? std::nullopt : key_name_from_code(*it);
             if (!name) {
-                push_import_note(state.notes, "key triggers without a supported key were skipped");
+                push_import_note(
+                    state.notes,
+                    std::string(interface_text("key triggers without a supported key were skipped")));
                 return std::nullopt;
             }
             bool ctrl = false, alt = false, shift = false, cmd = false;
@@ -374,18 +402,23 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
                 "Gamepad LT", "Gamepad RT",   "Gamepad View", "Gamepad Menu",  "Gamepad LS",  "Gamepad RS",
                 "Gamepad Up", "Gamepad Down", "Gamepad Left", "Gamepad Right", "Gamepad Home"};
             if (codes.size() != 1 || !(codes[0] >= 0 && codes[0] <= 16) || codes[0] != std::trunc(codes[0])) {
-                push_import_note(state.notes,
-                                 "gamepad triggers without exactly one known controller button were skipped");
+                push_import_note(
+                    state.notes,
+                    std::string(interface_text(
+                        "gamepad triggers without exactly one known controller button were skipped")));
                 return std::nullopt;
             }
             key = std::string(kButtons[static_cast<std::size_t>(codes[0])]);
         }
-        if (is(type, "ON_KEY_UP")) push_import_note(state.notes, "key up triggers import as key presses");
+        if (is(type, "ON_KEY_UP"))
+            push_import_note(state.notes,
+                             std::string(interface_text("key up triggers import as key presses")));
         out.trigger = model::KeyPress{key};
         found = true;
     }
     if (!found) {
-        push_import_note(state.notes, "prototype triggers of unknown types were skipped");
+        push_import_note(state.notes,
+                         std::string(interface_text("prototype triggers of unknown types were skipped")));
         return std::nullopt;
     }
     const bool delays = std::holds_alternative<model::MouseEnter>(out.trigger) ||
@@ -402,7 +435,9 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
         for (std::size_t i = 0; i < actions->size() && i < kMaxItems; ++i)
             map_rest_prototypes(state, (*actions)[i], out.actions, slot, 0);
     if (out.actions.empty()) {
-        push_import_note(state.notes, "prototype interactions without supported actions were skipped");
+        push_import_note(
+            state.notes,
+            std::string(interface_text("prototype interactions without supported actions were skipped")));
         return std::nullopt;
     }
     if (!slot.transition) return out;
@@ -428,7 +463,9 @@ std::optional<model::Interaction> read_rest_interaction(RestImportState& state, 
     else if (is(kind, "SLIDE_OUT"))
         out.transition = model::SlideOut{dir};
     else
-        push_import_note(state.notes, "prototype transitions of unknown types play instantly");
+        push_import_note(
+            state.notes,
+            std::string(interface_text("prototype transitions of unknown types play instantly")));
     out.duration_ms = millis(number_of(t, "duration").value_or(300));
     if (const json* easing = member(t, "easing"))
         out.easing = read_rest_easing(text_of(*easing, "type"), easing);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/gcc_warnings.h"
+#include "format/import_note_texts.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/library_codec.h"
 #include "model/tree.h"
@@ -94,10 +95,8 @@ void link_fig_sources(RestImportState& state) {
         model::node_mut(state.doc, link.layer)->source = *target;
     }
     if (unresolved > 0)
-        model::json::push_import_note(
-            state.notes,
-            fmt::format("{} .fig instance source link(s) could not be resolved and were left unlinked",
-                        unresolved));
+        model::json::push_import_note(state.notes,
+                                      fmt::format(kNoteUnresolvedSourceLinks, fmt::arg("count", unresolved)));
 }
 
 }  // namespace brendosta::format::rest

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "format/import_note_texts.h"
 #include "format/rest/json_access.h"
 #include "format/rest/rest_layers.h"
 #include "model/json/variable_codec.h"
@@ -119,7 +120,8 @@ void map_rest_variables(RestImportState& state, const json& value) {
                 m != modes.end())
                 std::rotate(modes.begin(), m, m + 1);
         if (modes.empty()) {
-            push_import_note(state.notes, "variable collections without modes were skipped");
+            push_import_note(state.notes,
+                             std::string(interface_text("variable collections without modes were skipped")));
             continue;
         }
         const std::string* name = text_of(*it, "name");
@@ -149,14 +151,16 @@ void map_rest_variables(RestImportState& state, const json& value) {
         if (type_text && *type_text == "STRING") type = model::VariableType::string;
         if (type_text && *type_text == "BOOLEAN") type = model::VariableType::boolean;
         if (!type) {
-            push_import_note(state.notes, "variables of unknown types were skipped");
+            push_import_note(state.notes,
+                             std::string(interface_text("variables of unknown types were skipped")));
             continue;
         }
         const std::string* collection = text_of(*it, "variableCollectionId");
         auto modes = collection ? state.collection_modes.find(*collection) : state.collection_modes.end();
         if (modes == state.collection_modes.end()) {
             push_import_note(state.notes,
-                             "variables whose collection isn't in the variables JSON were skipped");
+                             std::string(interface_text(
+                                 "variables whose collection isn't in the variables JSON were skipped")));
             continue;
         }
         model::Variable v;
@@ -178,9 +182,11 @@ void map_rest_variables(RestImportState& state, const json& value) {
         if (marked)
             push_import_note(
                 state.notes,
-                "variable values that don't match their type (or composed colours) were skipped");
+                std::string(interface_text(
+                    "variable values that don't match their type (or composed colours) were skipped")));
         if (v.values.empty()) {
-            push_import_note(state.notes, "variables without readable values were skipped");
+            push_import_note(state.notes,
+                             std::string(interface_text("variables without readable values were skipped")));
             continue;
         }
         if (const json* scopes = member(*it, "scopes"); scopes && scopes->is_array()) {
@@ -259,8 +265,9 @@ void map_rest_variables(RestImportState& state, const json& value) {
     }
     if (removed)
         push_import_note(state.notes,
-                         "variable aliases to variables that aren't in the variables JSON (or of another "
-                         "type) were skipped");
+                         std::string(interface_text(
+                             "variable aliases to variables that aren't in the variables JSON (or of another "
+                             "type) were skipped")));
     for (auto& v : pending) {
         const auto& modes = state.collection_modes.at(v.collection);
         auto fallback = v.values.find(modes.front());
@@ -307,8 +314,10 @@ std::map<std::string, std::string> read_explicit_variable_modes(RestImportState&
             std::find(c->second.begin(), c->second.end(), it->get<std::string>()) != c->second.end())
             out[it.key()] = it->get<std::string>();
         else
-            push_import_note(state.notes,
-                             "variable modes of collections that aren't in the variables JSON were skipped");
+            push_import_note(
+                state.notes,
+                std::string(interface_text(
+                    "variable modes of collections that aren't in the variables JSON were skipped")));
     }
     return out;
 }
@@ -508,12 +517,10 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                         append(it.key(), *it);
                 }
     for (const std::string& name : no_paint)
-        push_import_note(state.notes,
-                         fmt::format("variables bound to `{}` were skipped: the layer has none", name));
+        push_import_note(state.notes, fmt::format(kNoteBoundVariableNoPaint, fmt::arg("property", name)));
     for (const std::string& name : unsupported)
-        push_import_note(
-            state.notes,
-            fmt::format("variables bound to `{}` are not supported and were skipped", cut_200(name)));
+        push_import_note(state.notes,
+                         fmt::format(kNoteBoundVariableUnsupported, fmt::arg("property", cut_200(name))));
     auto combine = [&](std::initializer_list<std::string_view> names, std::string combined) {
         std::optional<std::string> id;
         for (std::string_view n : names) {
@@ -532,7 +539,8 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
     for (auto& [name, id] : list) {
         if (!layer_has_binding_property(layer, name)) {
             push_import_note(state.notes,
-                             "variable bindings to properties the layer doesn't have were skipped");
+                             std::string(interface_text(
+                                 "variable bindings to properties the layer doesn't have were skipped")));
             continue;
         }
         auto type = state.variable_types.find(id);
@@ -544,19 +552,22 @@ void map_rest_bound_variables(RestImportState& state, model::Node& layer, const 
                          : type->second != binding_value_type(name))
                 push_import_note(
                     state.notes,
-                    "variable bindings whose variable type doesn't fit the property were skipped");
+                    std::string(interface_text(
+                        "variable bindings whose variable type doesn't fit the property were skipped")));
             else
                 (*layer.bound)[name] = id;
         } else if (state.variable_types.empty()) {
             push_import_note(
                 state.notes,
-                "variable bindings were skipped: the file JSON has no variable definitions (pass the local "
-                "variables JSON as `variables`, or embed its `meta` next to the file JSON)");
+                std::string(interface_text(
+                    "variable bindings were skipped: the file JSON has no variable definitions (pass the "
+                    "local "
+                    "variables JSON as `variables`, or embed its `meta` next to the file JSON)")));
         } else {
-            push_import_note(
-                state.notes,
-                "variable bindings to variables that aren't in the variables JSON (library variables) were "
-                "skipped");
+            push_import_note(state.notes,
+                             std::string(interface_text("variable bindings to variables that aren't in the "
+                                                        "variables JSON (library variables) were "
+                                                        "skipped")));
         }
     }
     for (auto& [collection, mode] : read_explicit_variable_modes(state, node))

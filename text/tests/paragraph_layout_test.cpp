@@ -417,6 +417,35 @@ TEST(ParagraphLayout, TheLastLargeParagraphIsKeptAlone) {
     EXPECT_EQ(paragraph_cache_stats().bytes, 0u);
 }
 
+// Typing into a layer's text makes a new version of its paragraph at every key: the version it replaced
+// goes, while a paragraph the new text still has, or another layer's, stays. A 9,000-key run of typing
+// filled the shared budget with versions nothing would read again.
+TEST(ParagraphLayout, ALayersEditedParagraphReplacesItsEarlierVersion) {
+    clear_layout_cache();
+    model::TextData typed = long_paragraph(3000);
+    typed.characters += "\nA second paragraph that the typing leaves alone.";
+    const model::TextData other = long_paragraph(4000);
+    ASSERT_TRUE(layout_by_paragraphs(other, true, 500, false, 0, store(), 2));
+    ASSERT_TRUE(layout_by_paragraphs(typed, true, 500, false, 0, store(), 1));
+    const ParagraphCacheStats start = paragraph_cache_stats();
+    ASSERT_EQ(start.entries, 3u);
+    for (int i = 0; i < 200; ++i) {
+        model::replace_text_range(typed, 1000, 1000, "x");
+        ASSERT_TRUE(layout_by_paragraphs(typed, true, 500, false, 0, store(), 1));
+        ASSERT_EQ(paragraph_cache_stats().entries, 3u) << "after key " << i;
+    }
+    EXPECT_LT(paragraph_cache_stats().bytes, start.bytes + start.bytes / 10);
+    expect_same_whole_layout(typed, 500.0, std::nullopt, "typed");
+    // The other layer's paragraph and the untouched one were kept: laying them out shapes nothing new.
+    ASSERT_TRUE(layout_by_paragraphs(other, true, 500, false, 0, store(), 2));
+    EXPECT_EQ(paragraph_cache_stats().entries, 3u);
+    // Without an owner nothing is let go.
+    model::replace_text_range(typed, 1000, 1000, "y");
+    ASSERT_TRUE(layout_by_paragraphs(typed, true, 500, false, 0, store()));
+    EXPECT_EQ(paragraph_cache_stats().entries, 4u);
+    clear_layout_cache();
+}
+
 // Shaping a run longer than the shaper's keep size gives its room back: the thread held some fifty bytes
 // a character of it through placement and export, and for as long as it lived.
 TEST(ParagraphLayout, ALongRunsShapingRoomIsGivenBack) {

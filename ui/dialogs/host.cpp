@@ -84,7 +84,8 @@ void notes_list(ui_support::Ui& ui, const std::vector<std::string>& notes, float
     std::vector<ui_support::SharedGalley> galleys;
     float total = 0;
     for (const std::string& n : notes) {
-        galleys.push_back(ui.text(n, kUiFontSize, ui_support::FontFamily::proportional, width - 8));
+        galleys.push_back(
+            ui.text(import_note_text(n), kUiFontSize, ui_support::FontFamily::proportional, width - 8));
         total += galleys.back()->height + 4;
     }
     const float height = std::min(total, kNotesMaxHeight);

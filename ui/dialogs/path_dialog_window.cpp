@@ -105,7 +105,7 @@ void entry_list(ui_support::Ui& ui, PathDialog& d, float width) {
     const auto fitted = ui.memory().shared<FittedNames>(child_id(list_id(), "fitted"));
     const float name_width = row_right - area.x0 - 36;
     if (fitted->version != d.shown_version || fitted->folder != d.folder || fitted->width != name_width ||
-        fitted->ppp != ui.ppp()) {
+        fitted->ppp != ui.ppp() || fitted->names.size() != d.entries.size()) {
         *fitted = FittedNames{d.shown_version, d.folder, name_width, ui.ppp(), {}};
         fitted->names.resize(d.entries.size());
     }

@@ -1,6 +1,7 @@
 #include "ui/files/path_dialog.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/ascii.h"
 #include "base/gcc_warnings.h"
@@ -76,6 +77,13 @@ bool is_hidden(const PathEntry& e) {
     return e.name.starts_with('.');
 }
 
+// Listing versions are unique across dialogs: what the drawing keeps for one dialog's list (in widget
+// memory, which outlives the dialog) must never be taken for the next dialog's.
+std::uint64_t next_listing_version() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void show_listed(PathDialog& d) {
     d.entries.clear();
     d.nothing_shown = true;
@@ -85,7 +93,7 @@ void show_listed(PathDialog& d) {
         if (type_lets_through(d, e)) d.entries.push_back(e);
     }
     std::sort(d.entries.begin(), d.entries.end(), name_before);
-    ++d.shown_version;
+    d.shown_version = next_listing_version();
     d.selected.reset();
     d.anchor.reset();
     d.marked.clear();

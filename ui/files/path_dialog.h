@@ -50,7 +50,7 @@ struct PathDialog {
     std::vector<PathEntry> entries;   // what the list shows: folders, then files of the type, by name
     bool show_hidden = false;         // names starting with "." are shown
     bool nothing_shown = true;        // no entry shows whatever the type: the folder looks empty
-    std::uint64_t shown_version = 0;  // counts the changes of `entries`, for what the drawing keeps
+    std::uint64_t shown_version = 0;  // a new value for each `entries`, for what the drawing keeps
     bool more = false;                // the folder held more than `list_limit` entries
     std::optional<std::size_t> selected;
     std::vector<std::size_t> marked;  // opening several: the files chosen together, in list order

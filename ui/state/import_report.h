@@ -36,6 +36,9 @@ std::string_view import_report_placement(const ImportReport& report);
 std::string import_report_counts(const ImportReport& report);
 // "{n} more notes omitted from this report" when notes were left out.
 std::optional<std::string> import_report_omitted(const ImportReport& report);
+// A note of the importers in the current language: its text translated as the catalogues hold it, a
+// repeat count ("… (×3)") kept after it; a note no catalogue holds stays as the importer wrote it.
+std::string import_note_text(std::string_view note);
 // Absent counts are null.
 json::Json import_report_to_json(const ImportReport& report);
 

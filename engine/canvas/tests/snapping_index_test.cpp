@@ -42,14 +42,15 @@ TEST(SnappingIndex, FindsWhatTheScanFinds) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> offset(-10, 110);
     std::uniform_int_distribution<int> half(-4, 44);
-    // Past a few thousand candidates the index sorts them another way.
-    for (std::size_t count : {0, 1, 7, 300, 5000}) {
+    // Past a few thousand candidates the index sorts them another way; past 50,000 boxes it makes its
+    // orders side by side.
+    for (std::size_t count : {0, 1, 7, 300, 5000, 60000}) {
         for (bool added : {false, true}) {
             SnapContext c = random_context(rng, count);
             const SnapIndex index = index_snap_context(c);
             ASSERT_EQ(index.xs.count, c.xs.size());
             if (added) add_box_candidates(c, {51, 52, 53, 54});
-            const int moves = count > 1000 ? 60 : 400;
+            const int moves = count > 10000 ? 8 : count > 1000 ? 60 : 400;
             for (int move = 0; move < moves; ++move) {
                 // Half the moves land on the grid, where the candidates tie.
                 const double dx = move % 2 ? offset(rng) : half(rng) * 1.25;

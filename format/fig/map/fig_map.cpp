@@ -15,6 +15,7 @@
 #include "base/thread_pool.h"
 #include "format/fig/fig_file.h"
 #include "format/fig/map/fig_map_context.h"
+#include "format/import_note_texts.h"
 
 namespace brendosta::format::fig {
 
@@ -621,13 +622,12 @@ GuidSet referenced_components(FigMapContext& ctx, const std::vector<std::string>
         auto [key, depth] = std::move(work.back());
         work.pop_back();
         if (depth > kMaxScanDepth) {
-            note(ctx, fmt::format("component references below {} layer levels were skipped", kMaxScanDepth));
+            note(ctx, fmt::format(kNoteReferencesTooDeep, fmt::arg("levels", kMaxScanDepth)));
             continue;
         }
         if (!visited.insert(key).second) continue;
         if (visited.size() > ctx.layer_budget) {
-            note(ctx,
-                 fmt::format("the component reference scan reached the {}-layer limit", ctx.layer_budget));
+            note(ctx, fmt::format(kNoteReferenceScanLimit, fmt::arg("count", ctx.layer_budget)));
             break;
         }
         // Stand-ins keep the members read here of a plain layer; they have none of the others.
@@ -664,15 +664,12 @@ std::optional<json> library_frame(FigMapContext& ctx, const std::string& page_ke
         Work w = std::move(work.back());
         work.pop_back();
         if (w.depth > kMaxScanDepth) {
-            note(ctx,
-                 fmt::format("internal library branches deeper than {} levels were skipped", kMaxScanDepth));
+            note(ctx, fmt::format(kNoteLibraryTooDeep, fmt::arg("levels", kMaxScanDepth)));
             continue;
         }
         if (!scanned.insert(w.key).second) continue;
         if (++ctx.internal_scanned > ctx.layer_budget) {
-            note(ctx, fmt::format("the internal library scan reached the {}-layer limit; the remaining "
-                                  "branches were skipped",
-                                  ctx.layer_budget));
+            note(ctx, fmt::format(kNoteLibraryScanLimit, fmt::arg("count", ctx.layer_budget)));
             break;
         }
         const KiwiValue* node = ctx.nodes.find_as_decoded(w.key);
@@ -799,7 +796,7 @@ json map_fig_pages(FigMapContext& ctx) {
         if (found == nullptr) continue;
         const KiwiValue& page = *found;
         if (!is_text(kiwi_field(page, "type"), "CANVAS")) {
-            note(ctx, "document children other than pages were skipped");
+            note(ctx, std::string(interface_text("document children other than pages were skipped")));
             continue;
         }
         if (fig_bool(kiwi_field(page, "internalOnly")) == true) {
@@ -855,7 +852,7 @@ json map_fig_pages(FigMapContext& ctx) {
         for (const std::string& key : internal_pages)
             if (auto frame = library_frame(ctx, key, referenced)) ctx.library.push_back(std::move(*frame));
     }
-    if (page_list.empty()) note(ctx, "the file has no pages");
+    if (page_list.empty()) note(ctx, std::string(interface_text("the file has no pages")));
     place_plain_layers(ctx);
     return json{{"id", doc_id}, {"type", "DOCUMENT"}, {"children", std::move(page_list)}};
 }

@@ -21,6 +21,7 @@
 #include "format/fig/map/fig_plain_bytes.h"
 #include "format/fig/map/fig_text_path.h"
 #include "format/fig/vector_network_blob.h"
+#include "format/import_note_texts.h"
 #include "format/rest/rest_layers.h"
 #include "format/rest/vector_network_json.h"
 #include "json/text_reader.h"
@@ -68,13 +69,14 @@ void map_image_filters(FigMapContext& ctx, const KiwiValue& paint, json& out) {
         return;
     }
     if (legacy) {
-        note(ctx, "legacy image filter container is unsupported; filter conversion was skipped");
+        note(ctx, std::string(interface_text(
+                      "legacy image filter container is unsupported; filter conversion was skipped")));
         return;
     }
     if (!current) return;
     const auto* entries = std::get_if<model::json::KiwiObject>(&current->v);
     if (!entries) {
-        note(ctx, "malformed image paintFilter container was skipped");
+        note(ctx, std::string(interface_text("malformed image paintFilter container was skipped")));
         return;
     }
     static constexpr std::pair<std::string_view, std::string_view> kKnown[] = {
@@ -92,7 +94,7 @@ void map_image_filters(FigMapContext& ctx, const KiwiValue& paint, json& out) {
         if (auto n = plain_number(*v))
             filters[std::string(key)] = *n;
         else
-            note(ctx, fmt::format("malformed image filter `{}` was skipped", file_name));
+            note(ctx, fmt::format(kNoteMalformedImageFilter, fmt::arg("filter", file_name)));
     }
     for (const auto& entry : *entries) {
         bool known = false;
@@ -102,7 +104,7 @@ void map_image_filters(FigMapContext& ctx, const KiwiValue& paint, json& out) {
         auto n = plain_number(entry.value);
         if (n && *n == 0) continue;
         const std::string name = rest::cut_200(entry.name);
-        note(ctx, n ? fmt::format("nonzero unsupported image filter `{}` was skipped", name)
+        note(ctx, n ? fmt::format(kNoteUnsupportedImageFilter, fmt::arg("filter", name))
                     : fmt::format("malformed unsupported image filter `{}` was skipped", name));
     }
     if (!filters.empty()) out["filters"] = std::move(filters);
@@ -500,7 +502,9 @@ std::optional<json> map_fig_grid_track_sizing(FigMapContext& ctx, const LayerSta
     }
     if (entries->empty()) return std::nullopt;
     if (entries->size() > kMaxGridTracks) {
-        note(ctx, "grid track sizing list exceeds 1000 entries; the tracks use the default equal sizing");
+        note(ctx,
+             std::string(interface_text(
+                 "grid track sizing list exceeds 1000 entries; the tracks use the default equal sizing")));
         return std::nullopt;
     }
     const std::vector<std::string> ids = read_fig_ordered_ids(stack, tracks_field);
@@ -510,13 +514,13 @@ std::optional<json> map_fig_grid_track_sizing(FigMapContext& ctx, const LayerSta
         const KiwiValue* id_value = fig_is_object(&e) ? kiwi_field(e, "id") : nullptr;
         auto id = id_value ? read_fig_guid(*id_value) : std::nullopt;
         if (!id || !known.contains(*id)) {
-            note(ctx, "stale or invalid grid track sizing entries were ignored");
+            note(ctx, std::string(interface_text("stale or invalid grid track sizing entries were ignored")));
             continue;
         }
         auto [at, fresh] = by_id.emplace(*id, &e);
         if (!fresh) {
             at->second = nullptr;
-            note(ctx, "duplicate grid track sizing entries use equal tracks");
+            note(ctx, std::string(interface_text("duplicate grid track sizing entries use equal tracks")));
         }
     }
     json out = json::array();
@@ -540,7 +544,9 @@ std::optional<json> map_fig_grid_track_sizing(FigMapContext& ctx, const LayerSta
             if (*lo_type == "HUG") track = grid_track("hug", 0);
         }
         if (!track) {
-            note(ctx, "grid track sizing is unsupported or malformed; affected tracks use equal sizing");
+            note(ctx,
+                 std::string(interface_text(
+                     "grid track sizing is unsupported or malformed; affected tracks use equal sizing")));
             track = grid_track("fill", 1);
         }
         out.push_back(std::move(*track));
@@ -613,8 +619,7 @@ std::optional<json> map_prototype_action(FigMapContext& ctx, const KiwiValue& ac
         return json{{"type", "CONDITIONAL"}, {"conditionalBlocks", std::move(blocks)}};
     }
     if (kind != "INTERNAL_NODE") {
-        note(ctx,
-             fmt::format("{} prototype actions are not imported from .fig files yet", lower_spaced(kind)));
+        note(ctx, fmt::format(kNotePrototypeActionsLater, fmt::arg("kind", lower_spaced(kind))));
         return std::nullopt;
     }
     const KiwiValue* dest = kiwi_field(action, "transitionNodeID");
@@ -1042,7 +1047,7 @@ void map_fig_geometry(FigMapContext& ctx, json& obj, const LayerStack& stack, st
         if (!blob || *blob < 0 || *blob >= double(ctx.blobs.size())) continue;
         auto data = fig_commands_to_path_data(ctx.blobs[static_cast<std::size_t>(*blob)]);
         if (!data) {
-            note(ctx, "damaged vector geometry was skipped");
+            note(ctx, std::string(interface_text("damaged vector geometry was skipped")));
             continue;
         }
         if (data->empty()) continue;
@@ -1088,7 +1093,7 @@ void map_fig_vector_geometry(FigMapContext& ctx, json& obj, const LayerStack& st
     if (fig_type != "VECTOR" || obj.contains("vectorNetworkRef") || obj.contains("fillGeometry") ||
         obj.contains("strokeGeometry") || stack_text(stack, "type") == "CONNECTOR")
         return;
-    note(ctx, "vectors without geometry are empty");
+    note(ctx, std::string(interface_text("vectors without geometry are empty")));
 }
 
 // Caps of the path's open ends set on their vertices.
@@ -1139,7 +1144,7 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
     if (!blob || *blob < 0 || *blob >= double(ctx.blobs.size())) return;
     auto net = decode_vector_network_blob(ctx.blobs[static_cast<std::size_t>(*blob)]);
     if (!net) {
-        note(ctx, "damaged vector networks import as outlines");
+        note(ctx, std::string(interface_text("damaged vector networks import as outlines")));
         return;
     }
     const StyleTable table = vector_style_table(*data);
@@ -1180,13 +1185,15 @@ void map_fig_vector_network(FigMapContext& ctx, json& obj, const LayerStack& sta
     }
     for (const FigRegion& r : net->regions)
         if (const KiwiValue* e = style_entry(table, r.style_id); e && kiwi_field(*e, "fillPaints"))
-            note(ctx, "filled areas of a vector with their own fill use the layer's fill");
+            note(ctx, std::string(interface_text(
+                          "filled areas of a vector with their own fill use the layer's fill")));
     if (missing_point)
         note(ctx,
              "some vector points refer to point settings missing from the file; they use the layer's joins "
              "and "
              "plain corners");
-    if (unknown_join) note(ctx, "vector points with unknown stroke joins use the layer join");
+    if (unknown_join)
+        note(ctx, std::string(interface_text("vector points with unknown stroke joins use the layer join")));
     if (own_join && (obj.contains("strokeDashes") || obj.contains("strokeWidthProfile")))
         note(
             ctx,
@@ -1431,7 +1438,8 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
             if (auto a = outer->assignments.find(resolve_def_alias(ctx, *def)); a != outer->assignments.end())
                 if (auto swapped = fig_swap_target(*a->second)) main = swapped;
     if (!main) {
-        note(ctx, "instances without a main component were imported as empty frames");
+        note(ctx,
+             std::string(interface_text("instances without a main component were imported as empty frames")));
         return std::nullopt;
     }
     obj["componentId"] = *main;
@@ -1473,11 +1481,12 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
     }
 
     if (!ctx.nodes.contains(*main)) {
-        note(ctx, "instances of components that aren't in the file show no layers");
+        note(ctx,
+             std::string(interface_text("instances of components that aren't in the file show no layers")));
         return std::nullopt;
     }
     if (outer && outer->chain.contains(*main)) {
-        note(ctx, "instances that contain themselves were left empty");
+        note(ctx, std::string(interface_text("instances that contain themselves were left empty")));
         return std::nullopt;
     }
     InstanceContext ic;
@@ -1570,16 +1579,18 @@ std::optional<InstanceContext> map_fig_instance(FigMapContext& ctx, json& obj, c
         const KiwiValue* guid = fig_is_object(content) ? kiwi_field(*content, "guid") : nullptr;
         auto target = guid ? read_fig_guid(*guid) : std::nullopt;
         if (!fig_is_object(var) || fig_text(kiwi_field(*var, "dataType")) != "SLOT_CONTENT_ID" || !target) {
-            note(ctx, "malformed slot content assignment was skipped");
+            note(ctx, std::string(interface_text("malformed slot content assignment was skipped")));
             continue;
         }
         if (*target == model::json::kEmptyFigGuid) {
-            note(ctx, "slot content assignment uses the empty GUID sentinel and was skipped");
+            note(ctx, std::string(interface_text(
+                          "slot content assignment uses the empty GUID sentinel and was skipped")));
             continue;
         }
         const KiwiValue* node = ctx.nodes.find(*target);
         if (node == nullptr || model::json::fig_is_not_slot_content(*node)) {
-            note(ctx, "slot content assignment target is missing or is not slot content");
+            note(ctx, std::string(interface_text(
+                          "slot content assignment target is missing or is not slot content")));
             continue;
         }
         ic.slots.emplace(root, *target);
@@ -1747,7 +1758,7 @@ void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& sta
     };
     if (auto c = stack_text(stack, "connectorStartCap")) obj["strokeCapStart"] = cap(*c);
     if (auto c = stack_text(stack, "connectorEndCap")) obj["strokeCapEnd"] = cap(*c);
-    if (fig_text_characters(stack)) note(ctx, "connector labels were skipped");
+    if (fig_text_characters(stack)) note(ctx, std::string(interface_text("connector labels were skipped")));
     for (const char* k : {"vectorNetwork", "vectorNetworkRef", "fillGeometry", "strokeGeometry"})
         if (obj.contains(k)) return;
     std::optional<std::string> parent;
@@ -1763,7 +1774,8 @@ void map_fig_connector_line(FigMapContext& ctx, json& obj, const LayerStack& sta
         return;
     }
     if (auto style = stack_text(stack, "connectorLineStyle"); style && *style != "STRAIGHT")
-        note(ctx, "elbowed and curved connectors without a saved path import as straight lines");
+        note(ctx, std::string(interface_text(
+                      "elbowed and curved connectors without a saved path import as straight lines")));
     const double x0 = std::min(start->x, end->x), y0 = std::min(start->y, end->y);
     obj["relativeTransform"] = fig_transform_json(placement * geom::Affine::translate(x0, y0));
     obj["size"] = json{{"x", std::abs(start->x - end->x)}, {"y", std::abs(start->y - end->y)}};
@@ -1914,7 +1926,7 @@ std::optional<json> make_connector_vector(FigMapContext& ctx, const LayerStack& 
 }
 
 constexpr std::string_view kNoConnectorVector =
-    "connector snapshot vector data is missing; connector was left empty";
+    interface_text("connector snapshot vector data is missing; connector was left empty");
 
 void apply_connector_snapshot(FigMapContext& ctx, json& obj, const LayerStack& stack, const std::string& id,
                               const geom::Affine& placement) {
@@ -1945,8 +1957,7 @@ void apply_connector_snapshot(FigMapContext& ctx, json& obj, const LayerStack& s
 json make_connector_children(FigMapContext& ctx, const LayerStack& stack, const std::string& id) {
     json list = json::array();
     if (ctx.layers >= ctx.layer_budget) {
-        note(ctx, fmt::format("the file has more than {} layers; connector snapshot children were skipped",
-                              ctx.layer_budget));
+        note(ctx, fmt::format(kNoteConnectorChildrenBudget, fmt::arg("count", ctx.layer_budget)));
         return list;
     }
     auto vector = make_connector_vector(ctx, stack, id, geom::Affine{}, true);
@@ -2003,14 +2014,14 @@ json make_connector_children(FigMapContext& ctx, const LayerStack& stack, const 
     };
 
     if (const KiwiValue* look = fig_generated_override(stack, "nodeGenerationData", 2); !look) {
-        note(ctx, "connector label background was skipped: style data is missing");
+        note(ctx,
+             std::string(interface_text("connector label background was skipped: style data is missing")));
     } else {
         const LayerContext back{{background, look}};
         const KiwiArray* paints = fig_array(stack_field(back.stack, "fillPaints"));
         if (!paints || paints->empty()) {
         } else if (ctx.layers >= ctx.layer_budget) {
-            note(ctx, fmt::format("the file has more than {} layers; connector label background was skipped",
-                                  ctx.layer_budget));
+            note(ctx, fmt::format(kNoteConnectorBackgroundBudget, fmt::arg("count", ctx.layer_budget)));
         } else {
             json r = json{{"id", id + ";label-background"},
                           {"type", "RECTANGLE"},
@@ -2042,25 +2053,25 @@ json make_connector_children(FigMapContext& ctx, const LayerStack& stack, const 
 struct TypeRow {
     std::string_view fig;
     std::string_view rest;
-    std::string_view as;  // the note's second half, empty for no note
+    std::string_view as;  // the note, its {type} the layer type; empty for no note
 };
 constexpr TypeRow kTypeRows[] = {
-    {"TABLE", "FRAME", "frames with their text"},
-    {"STAMP", "FRAME", "frames with their text"},
-    {"MEDIA", "FRAME", "frames with their text"},
-    {"SLIDE", "FRAME", "frames with their text"},
-    {"STICKY", "FRAME", "frames with their text"},
-    {"WIDGET", "FRAME", "frames with their text"},
-    {"MODULE", "FRAME", "frames with their text"},
-    {"SLIDE_ROW", "FRAME", "frames with their text"},
-    {"CODE_BLOCK", "FRAME", "frames with their text"},
-    {"TABLE_CELL", "FRAME", "frames with their text"},
-    {"SLIDE_GRID", "FRAME", "frames with their text"},
-    {"SHAPE_WITH_TEXT", "FRAME", "frames with their text"},
-    {"INTERACTIVE_SLIDE_ELEMENT", "FRAME", "frames with their text"},
-    {"HIGHLIGHT", "VECTOR", "vectors"},
-    {"WASHI_TAPE", "VECTOR", "vectors"},
-    {"CONNECTOR", "VECTOR", "vectors"},
+    {"TABLE", "FRAME", kNoteImportAsFrames},
+    {"STAMP", "FRAME", kNoteImportAsFrames},
+    {"MEDIA", "FRAME", kNoteImportAsFrames},
+    {"SLIDE", "FRAME", kNoteImportAsFrames},
+    {"STICKY", "FRAME", kNoteImportAsFrames},
+    {"WIDGET", "FRAME", kNoteImportAsFrames},
+    {"MODULE", "FRAME", kNoteImportAsFrames},
+    {"SLIDE_ROW", "FRAME", kNoteImportAsFrames},
+    {"CODE_BLOCK", "FRAME", kNoteImportAsFrames},
+    {"TABLE_CELL", "FRAME", kNoteImportAsFrames},
+    {"SLIDE_GRID", "FRAME", kNoteImportAsFrames},
+    {"SHAPE_WITH_TEXT", "FRAME", kNoteImportAsFrames},
+    {"INTERACTIVE_SLIDE_ELEMENT", "FRAME", kNoteImportAsFrames},
+    {"HIGHLIGHT", "VECTOR", kNoteImportAsVectors},
+    {"WASHI_TAPE", "VECTOR", kNoteImportAsVectors},
+    {"CONNECTOR", "VECTOR", kNoteImportAsVectors},
     {"TEXT_PATH", "TEXT", ""},
     {"SYMBOL", "COMPONENT", ""},
     {"ROUNDED_RECTANGLE", "RECTANGLE", ""},
@@ -2837,7 +2848,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                                  const std::set<std::string, std::less<>>* filter, const KiwiValue* record) {
     if (filter && !filter->contains(key)) return std::nullopt;
     if (depth > kMaxFigDepth) {
-        note_unnamed(ctx, fmt::format("layers nested deeper than {} levels were skipped", kMaxFigDepth));
+        note_unnamed(ctx, fmt::format(kNoteNestedTooDeep, fmt::arg("levels", kMaxFigDepth)));
         return std::nullopt;
     }
     if (ctx.layers >= ctx.layer_budget || ctx.work >= ctx.work_budget) {
@@ -2848,7 +2859,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
     ++ctx.work;
     const KiwiValue* found = record ? record : ctx.nodes.find_as_decoded(key);
     if (found == nullptr) {
-        note_unnamed(ctx, "layers whose records are missing from the file were skipped");
+        note_unnamed(
+            ctx, std::string(interface_text("layers whose records are missing from the file were skipped")));
         return std::nullopt;
     }
     if (ctx.direct && !instance && !filter)
@@ -2881,7 +2893,7 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
             type = row.rest;
             shape_with_text = row.rest == "FRAME";
             if (!row.as.empty())
-                note(ctx, fmt::format("{} layers import as {}", lower_spaced(row.fig), row.as));
+                note(ctx, fmt::format(fmt::runtime(row.as), fmt::arg("type", lower_spaced(row.fig))));
         }
     bool snapshot = false, labelled = false;
     if (fig_type == "CONNECTOR" && is_snapshot_connector(ctx, stack)) {
@@ -3027,7 +3039,8 @@ std::optional<json> map_fig_node(FigMapContext& ctx, std::string_view key, const
                         map_fig_node(ctx, child, &*ic, geom::Affine{}, &inner, follow, depth + 1, nullptr))
                     children.push_back(std::move(*c));
             if (keys.empty() && !fig_child_keys(ctx, key).empty())
-                note(ctx, "instances whose main component has no layers show none");
+                note(ctx,
+                     std::string(interface_text("instances whose main component has no layers show none")));
         }
     } else if (auto slot = slot_content_of(ctx, fig_type, stack, instance)) {
         obj["_figSource"]["slotOverride"] = true;

@@ -7,6 +7,7 @@
 
 #include "base/gcc_warnings.h"
 #include "format/fig/map/fig_map_context.h"
+#include "format/import_note_texts.h"
 #include "geom/bezier.h"
 #include "geom/path_walk.h"
 #include "geom/svg_path.h"
@@ -255,7 +256,9 @@ std::optional<std::string> text_path_failure(FigMapContext& ctx, json& obj, cons
     if (auto table = obj.find("styleOverrideTable"); !decoration && table != obj.end() && table->is_object())
         for (const json& entry : *table)
             decoration = decoration || (entry.is_object() && decorated(entry));
-    if (decoration) note(ctx, "text path underline or strikethrough decoration is not rendered");
+    if (decoration)
+        note(ctx,
+             std::string(interface_text("text path underline or strikethrough decoration is not rendered")));
     obj["_figTextPath"] = json{{"d", path->d}, {"start", path->start}, {"flip", path->flip}};
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "format/fig/map/fig_map_context.h"
+#include "format/import_note_texts.h"
 
 namespace brendosta::format::fig {
 
@@ -204,11 +205,12 @@ std::optional<json> map_fig_variables(FigMapContext& ctx) {
         // The notes read as the REST import's do for the same loss.
         auto type = fig_text(kiwi_field(*v.node, "variableResolvedType"));
         if (type != "FLOAT" && type != "COLOR" && type != "STRING" && type != "BOOLEAN") {
-            note(ctx, "variables of unknown types were skipped");
+            note(ctx, std::string(interface_text("variables of unknown types were skipped")));
             continue;
         }
         if (!collection || !collections.contains(*collection)) {
-            note(ctx, "variables whose collection isn't in the file were skipped");
+            note(ctx,
+                 std::string(interface_text("variables whose collection isn't in the file were skipped")));
             continue;
         }
         json values = json::object();
@@ -281,7 +283,7 @@ void map_fig_variable_bindings(FigMapContext& ctx, json& obj, const LayerStack& 
             std::string name;
             for (char c : field)
                 name += c == '_' ? ' ' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-            note(ctx, fmt::format("variables bound to {} are not imported from .fig files yet", name));
+            note(ctx, fmt::format(kNoteBoundVariablesLater, fmt::arg("property", name)));
         }
     }
     if (!layer.empty()) obj["boundVariables"] = std::move(layer);
@@ -302,7 +304,9 @@ void map_fig_variable_bindings(FigMapContext& ctx, json& obj, const LayerStack& 
         else if (fig_is_object(set) && (kiwi_field(*set, "guid") || kiwi_field(*set, "assetRef")))
             skipped = true;
     }
-    if (skipped) note(ctx, "variable modes of collections that aren't in the file were skipped");
+    if (skipped)
+        note(ctx, std::string(
+                      interface_text("variable modes of collections that aren't in the file were skipped")));
     if (!explicit_modes.empty()) obj["explicitVariableModes"] = std::move(explicit_modes);
 }
 

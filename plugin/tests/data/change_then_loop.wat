@@ -6,6 +6,6 @@
   (data (i32.const 16) "shape.rectangle")
   (data (i32.const 64) "{\"x\":10,\"y\":10,\"width\":50,\"height\":40}")
   (func (export "brendosta_run") (param i32) (result i32)
-    (drop (call $call (i32.const 16) (i32.const 15) (i32.const 64) (i32.const 39)))
+    (drop (call $call (i32.const 16) (i32.const 15) (i32.const 64) (i32.const 38)))
     (loop $l (br $l))
     (i32.const 0)))

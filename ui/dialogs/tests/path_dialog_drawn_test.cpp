@@ -85,6 +85,27 @@ TEST(PathDialogWindow, ShowsTheFolderItsRowsInOrderAndTheType) {
     EXPECT_FLOAT_EQ(drafts->rect.x0, plan->rect.x0);
 }
 
+TEST(PathDialogWindow, ADialogOverAFolderAnEarlierOneListedShowsTheFolderAsItIsNow) {
+    // Two exports in a row: the second dialog lists the folder with the file the first one wrote. The
+    // names the first dialog fitted to its rows, kept in widget memory, are not the second one's.
+    const Folder f("again");
+    testing::HeadlessUi h{1200, 800};
+    PathDialog first = open_path_dialog(DialogKind::save, "Export", "Plan card.svg", {}, f.path(), "/");
+    const auto draw_first = [&](ui_support::Ui& ui) { path_dialog_window(ui, first); };
+    h.frame(draw_first);
+    h.frame(draw_first);
+    ASSERT_NE(galley(h, "Plan.pelto"), nullptr);
+    for (const char* name : {"Plan card.svg", "Badge.png", "Card.png"})
+        std::ofstream(f.path(name)) << "x";
+    PathDialog second = open_path_dialog(DialogKind::save, "Export", "Plan card.png", {}, f.path(), "/");
+    const auto draw_second = [&](ui_support::Ui& ui) { path_dialog_window(ui, second); };
+    h.frame(draw_second);
+    h.frame(draw_second);
+    for (const char* name :
+         {"Drafts", "Badge.png", "Card.png", "Logo.svg", "Old.pelto", "Plan card.svg", "Plan.pelto"})
+        EXPECT_NE(galley(h, name), nullptr) << name;
+}
+
 TEST(PathDialogWindow, ClicksSelectKeysMoveEnterChoosesAndEscapeCancels) {
     const Folder f("keys");
     Drawn w(

@@ -424,8 +424,10 @@ void layers_panel(AppState& app, Ui& ui, Rect area) {
         s.layer_rename ? std::optional<NodeId>(s.layer_rename->id) : std::nullopt;
     const bool selection_changed = follow_selection(s, v);
     const std::string query = normalise_layer_query(s.layer_search_text);
+    // Read in place, not copied: a page of a million layers has as many rows, and a drag draws a frame for
+    // each move. `cache` keeps them alive while the panel is drawn.
     auto cache = ui.memory().shared<LayerRowsCache>(key_id("layer_rows"));
-    const std::vector<LayerRow> rows = cache->get(v.doc, v.page, query, s.expanded_layers);
+    const std::vector<LayerRow>& rows = cache->get(v.doc, v.page, query, s.expanded_layers);
     const model::Document& doc = *v.doc;
 
     std::optional<std::size_t> scroll_to;

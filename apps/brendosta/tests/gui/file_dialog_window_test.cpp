@@ -74,5 +74,50 @@ TEST(FileDialogWindow, WithoutAHostDialogTheEditorsOwnOpensAFileByTheKeys) {
     fs::remove_all(home);
 }
 
+TEST(FileDialogWindow, ASecondDialogOverAFolderThatGainedFilesListsThemAndTheEditorGoesOn) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is installed: it would answer";
+    // Two exports in a row into one folder: the second dialog finds the file the first one wrote.
+    const fs::path home = fs::temp_directory_path() / ("pelto-dialog-again-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    fs::copy_file(std::string(PELTO_EXAMPLES) + "/sample.pelto", home / "Plan.pelto");
+    auto started = start_controlled_editor("", {{"HOME", home.string()}});
+    ASSERT_TRUE(started);
+    auto& editor = started.editor;
+    auto& c = started.control;
+    auto open_dialog = [&](std::size_t entries) {
+        ASSERT_EQ(c->call("ui.key", json::Json{{"key", "O"}, {"ctrl", true}})["ok"], true);
+        json::Json d;
+        EXPECT_TRUE(wait_until("the file dialog",
+                               [&] {
+                                   d = file_dialog(*c);
+                                   return !d.is_null() && d["entries"] == entries;
+                               }))
+            << d.dump() << editor->stderr_text();
+        // Drawn at least once with its rows.
+        EXPECT_EQ(c->call("ui.screenshot", json::Json::object())["ok"], true) << editor->stderr_text();
+    };
+    auto escape = [&] {
+        json::Json queued =
+            c->call("ui.input", json::Json{{"events", json::Json::array({{{"key", "Escape"}}})}});
+        ASSERT_EQ(queued["ok"], true) << queued.dump();
+    };
+    open_dialog(1);
+    escape();
+    EXPECT_TRUE(wait_until("the dialog closed", [&] { return file_dialog(*c).is_null(); }));
+    for (const char* name : {"Plan card.pelto", "Pricing.pelto", "Row.pelto"})
+        fs::copy_file(home / "Plan.pelto", home / name);
+    open_dialog(4);
+    escape();
+    json::Json inspected = c->call("document.inspect", json::Json::object());
+    EXPECT_EQ(inspected["ok"], true) << inspected.dump() << editor->stderr_text();
+
+    json::Json quit = c->call("app.quit", json::Json{{"force", true}});
+    EXPECT_EQ(quit["ok"], true) << quit.dump();
+    EXPECT_EQ(editor->wait_exit(30s), 0) << editor->stderr_text();
+    fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace brendosta::app

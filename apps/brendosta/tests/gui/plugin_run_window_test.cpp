@@ -213,5 +213,60 @@ TEST(PluginRunWindow, AControlClientsRunGoesOnBetweenFramesAndIsAnsweredWhenItEn
     EXPECT_EQ(started.editor->wait_exit(60s), 0) << started.editor->stderr_text();
 }
 
+// A client's run that outlasts its wait (made short here) is told once that it goes on, with an id; a wait
+// by that id gets the run's end, and asking by the id again never runs the plug-in a second time.
+TEST(PluginRunWindow, AClientsLongRunIsToldWithAnIdThatWaitsForItsEndAndNeverRunsItAgain) {
+    if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    auto started = start_controlled_editor("", {{"BRENDOSTA_PLUGIN_RUN_ANSWER_MS", "300"}});
+    ASSERT_TRUE(started);
+    auto& c = *started.control;
+    run(c, "file.new", json::Json::object());
+    ASSERT_NO_FATAL_FAILURE(import_plugin(c, "change_then_count.wasm", "t.count", "Counter"));
+    const auto layers = [&] {
+        return c.call("document.inspect", json::Json{{"depth", 1}})["result"]["pages"][0]["children"].size();
+    };
+    const std::size_t before = layers();
+
+    json::Json first = execute(c, "plugin.run", json::Json{{"id", "t.count"}});
+    ASSERT_EQ(first["ok"], true) << first.dump();
+    const json::Json& told = first["result"];
+    ASSERT_EQ(told["running"], true) << told.dump();
+    EXPECT_EQ(told["plugin"], "Counter");
+    ASSERT_TRUE(told["run"].is_string()) << told.dump();
+    const std::string id = told["run"].get<std::string>();
+    EXPECT_NE(told["message"].get<std::string>().find(id), std::string::npos) << told.dump();
+
+    // Each wait is as short as the first: while the run goes on, it is told so again with the same id.
+    json::Json end;
+    ASSERT_TRUE(wait_until("the run's end", [&] {
+        end = execute(c, "plugin.run", json::Json{{"id", "t.count"}, {"run", id}});
+        // Read without operator[], which would add the members it asks for to the answer.
+        const auto result = end.find("result");
+        if (end.value("ok", false) && result != end.end() && result->contains("running")) {
+            EXPECT_EQ(result->value("running", false), true) << end.dump();
+            EXPECT_EQ(result->value("run", std::string()), id);
+            return false;
+        }
+        return true;
+    }));
+    ASSERT_EQ(end["ok"], true) << end.dump();
+    EXPECT_FALSE(end["result"].contains("running")) << end.dump();
+    EXPECT_EQ(layers(), before + 1);
+    EXPECT_TRUE(c.call("ui.inspect", json::Json::object())["result"]["pluginRun"].is_null());
+
+    // Asked again by the id once it ended: the same end, no second run.
+    json::Json again = execute(c, "plugin.run", json::Json{{"id", "t.count"}, {"run", id}});
+    EXPECT_EQ(again, end);
+    EXPECT_TRUE(c.call("ui.inspect", json::Json::object())["result"]["pluginRun"].is_null());
+    EXPECT_EQ(layers(), before + 1);
+    // An id never given is told as such, and runs nothing either.
+    json::Json unknown = execute(c, "plugin.run", json::Json{{"id", "t.count"}, {"run", "0-0"}});
+    EXPECT_EQ(unknown["ok"], false) << unknown.dump();
+    EXPECT_EQ(layers(), before + 1);
+
+    EXPECT_EQ(c.call("app.quit", json::Json{{"force", true}})["ok"], true);
+    EXPECT_EQ(started.editor->wait_exit(60s), 0) << started.editor->stderr_text();
+}
+
 }  // namespace
 }  // namespace brendosta::app

@@ -139,6 +139,84 @@ TEST(EditProperty, RenamingFollowsBindingsValuesAndVariableBindings) {
                  invalid("component.editProperty", "no property named `Nope`"));
 }
 
+// A "Plan card" main holding a "Badge" main of its own, whose text and mark are bound to the badge's
+// properties; an instance of the badge stands beside them.
+struct NestedMains {
+    DocBuilder b;
+    NodeId card = 0, badge = 0, label = 0, mark = 0, inst = 0;
+    Session s;
+    NestedMains() {
+        card = b.add(model::Frame{}, "Plan card", 0, 0, 300, 200);
+        badge = b.add(model::Frame{}, "Badge", 10, 10, 120, 40, card);
+        label = b.text("Label", "New", badge);
+        mark = b.add(model::Rectangle{}, "Mark", 80, 4, 20, 20, badge);
+        s = b.session();
+        make_component(s, badge);
+        run(s, "component.addProperty", Json{{"id", label}, {"name", "Label"}, {"type", "text"}});
+        run(s, "component.addProperty", Json{{"id", mark}, {"name", "Featured"}, {"type", "boolean"}});
+        make_component(s, card);
+        inst = make_instance(s, badge, 400, 0);
+    }
+};
+
+TEST(EditProperty, AnOuterMainsPropertyLeavesTheBindingsOfANestedMain) {
+    // The outer main's own property of a name the badge uses, renamed or deleted.
+    struct Case {
+        std::string name, type;
+        std::optional<std::string> new_name;  // none: deleted
+    };
+    const Case cases[] = {
+        {"Label", "text", "Title"},
+        {"Featured", "boolean", "Label"},  // to a name of the badge's text property
+        {"Featured", "boolean", std::nullopt},
+        {"Label", "text", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " -> " + c.new_name.value_or("(deleted)"));
+        NestedMains f;
+        run(f.s, "component.addProperty", Json{{"id", f.card}, {"name", c.name}, {"type", c.type}});
+        if (c.new_name)
+            run(f.s, "component.editProperty",
+                Json{{"id", f.card}, {"name", c.name}, {"newName", *c.new_name}});
+        else
+            run(f.s, "component.deleteProperty", Json{{"id", f.card}, {"name", c.name}});
+        EXPECT_EQ(*node(f.s, f.label)->prop_refs,
+                  (std::map<std::string, std::string>{{"characters", "Label"}}));
+        EXPECT_EQ(*node(f.s, f.mark)->prop_refs,
+                  (std::map<std::string, std::string>{{"visible", "Featured"}}));
+        // The badge's instance still shows its values.
+        run(f.s, "instance.setProperties",
+            Json{{"id", f.inst}, {"properties", {{"Label", "Sale"}, {"Featured", false}}}});
+        EXPECT_EQ(std::get<model::Text>(node(f.s, copy_in(f.s, f.inst, f.label))->kind)->characters, "Sale");
+        EXPECT_FALSE(node(f.s, copy_in(f.s, f.inst, f.mark))->visible);
+    }
+}
+
+TEST(AddProperty, AReferenceLeftByAGonePropertyIsNotTakenOverByOneOfAnotherType) {
+    // The price, bound to the card's text property, goes into a frame made a main of its own: the
+    // reference names a property the new main does not have.
+    DocBuilder b;
+    const NodeId card = b.add(model::Frame{}, "Plan card", 0, 0, 300, 200);
+    const NodeId box = b.add(model::Frame{}, "Price box", 10, 10, 120, 40, card);
+    const NodeId price = b.text("Price", "9", box);
+    Session s = b.session();
+    make_component(s, card);
+    run(s, "component.addProperty", Json{{"id", price}, {"name", "Price"}, {"type", "text"}});
+    make_component(s, box);
+    ASSERT_EQ(node(s, price)->prop_refs->at("characters"), "Price");
+    // A boolean of that name on the new main must not take over the text.
+    run(s, "component.addProperty", Json{{"id", box}, {"name", "Price"}, {"type", "boolean"}});
+    EXPECT_TRUE(node(s, price)->prop_refs->empty());
+    // Nor one renamed onto the name.
+    run(s, "component.deleteProperty", Json{{"id", box}, {"name", "Price"}});
+    run(s, "edit.undo");
+    run(s, "edit.undo");
+    ASSERT_EQ(node(s, price)->prop_refs->at("characters"), "Price");
+    run(s, "component.addProperty", Json{{"id", box}, {"name", "Shown"}, {"type", "boolean"}});
+    run(s, "component.editProperty", Json{{"id", box}, {"name", "Shown"}, {"newName", "Price"}});
+    EXPECT_TRUE(node(s, price)->prop_refs->empty());
+}
+
 TEST(EditProperty, RenamingMovesTheInstancesVariableBinding) {
     DocBuilder b;
     model::Collection c{"VariableCollectionId:1", "Words", {{"VariableCollectionId:1/mode1", "Default"}}, {}};
