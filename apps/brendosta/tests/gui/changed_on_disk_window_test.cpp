@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(ChangedOnDiskWindow, SaveAsksBeforeWritingOverAFileAnotherProgramReplaced) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     base::testing::TempFolder dir("pelto-changed-on-disk");
@@ -44,7 +37,7 @@ TEST(ChangedOnDiskWindow, SaveAsksBeforeWritingOverAFileAnotherProgramReplaced) 
         ASSERT_TRUE(
             wait_until("the changed-on-disk question", [&] { return !report()["changedOnDisk"].is_null(); }));
         EXPECT_EQ(report()["changedOnDisk"]["path"], plan.string());
-        EXPECT_EQ(slurp(plan), theirs);
+        EXPECT_EQ(file_bytes(plan), theirs);
     };
     const auto press = [&](const char* button) {
         json::Json rect;
@@ -65,13 +58,13 @@ TEST(ChangedOnDiskWindow, SaveAsksBeforeWritingOverAFileAnotherProgramReplaced) 
 
     save_and_ask();
     press("cancel");
-    EXPECT_EQ(slurp(plan), theirs);
+    EXPECT_EQ(file_bytes(plan), theirs);
     EXPECT_EQ(report()["status"]["dirty"], true);
 
     save_and_ask();
     press("overwrite");
     ASSERT_TRUE(wait_until("the save to finish", [&] { return report()["status"]["dirty"] == false; }));
-    const auto written = format::read_native_document(slurp(plan));
+    const auto written = format::read_native_document(file_bytes(plan));
     ASSERT_TRUE(written) << "the file holds no document";
     EXPECT_EQ(written->document.name, "Mine");
 

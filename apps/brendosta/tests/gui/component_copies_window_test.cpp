@@ -62,27 +62,6 @@ json::Json layer(Connection& c, std::uint64_t id) {
     return run(c, "node.get", json::Json{{"id", json::json_uint(id)}});
 }
 
-// The centre of the drawn control of that name, once the window shows it.
-std::optional<json::Json> control_centre(Connection& c, const std::string& name) {
-    std::optional<json::Json> at;
-    json::Json names = json::Json::array();
-    const auto found = wait_until("the control " + name, [&] {
-        const json::Json shot = c.call("ui.screenshot", json::Json{{"window", 0}, {"drawn", true}});
-        names = json::Json::array();
-        for (const json::Json& control : shot["result"]["drawn"]["controls"]) {
-            names.push_back(control["name"]);
-            if (control["name"] == name) {
-                const json::Json& r = control["rect"];
-                at = json::Json::array({(r[0].get<double>() + r[2].get<double>()) / 2,
-                                        (r[1].get<double>() + r[3].get<double>()) / 2});
-            }
-        }
-        return at.has_value();
-    });
-    EXPECT_TRUE(found) << names.dump();
-    return at;
-}
-
 void click(Connection& c, const json::Json& at) {
     keys(c, {json::Json{{"move", at}}, json::Json{{"down", at}}, json::Json{{"up", at}}});
 }

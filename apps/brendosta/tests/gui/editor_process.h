@@ -469,4 +469,34 @@ inline void settle(Connection& c) {
     }));
 }
 
+// The centre of the main window's drawn control of that name, once the window shows it; a failure naming
+// the controls it showed when it never does.
+inline std::optional<json::Json> control_centre(Connection& c, const std::string& name) {
+    std::optional<json::Json> at;
+    json::Json names = json::Json::array();
+    const auto found = wait_until("the control " + name, [&] {
+        const json::Json shot = c.call("ui.screenshot", json::Json{{"window", 0}, {"drawn", true}});
+        names = json::Json::array();
+        for (const json::Json& control : shot["result"]["drawn"]["controls"]) {
+            names.push_back(control["name"]);
+            if (control["name"] == name) {
+                const json::Json& r = control["rect"];
+                at = json::Json::array({(r[0].get<double>() + r[2].get<double>()) / 2,
+                                        (r[1].get<double>() + r[3].get<double>()) / 2});
+            }
+        }
+        return at.has_value();
+    });
+    EXPECT_TRUE(found) << names.dump();
+    return at;
+}
+
+// A file's bytes, empty when it can't be read.
+inline std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace brendosta::app

@@ -58,22 +58,6 @@ TEST(NumberFieldWindow, ArrowKeysStepByThePreferencesNudgeAmount) {
     EXPECT_EQ(started.editor->wait_exit(std::chrono::seconds(30)), 0) << started.editor->stderr_text();
 }
 
-// The centre of the design panel's control of that name, once the panel shows it.
-std::optional<json::Json> control_centre(Connection& c, const std::string& name) {
-    std::optional<json::Json> at;
-    EXPECT_TRUE(wait_until("the control " + name, [&] {
-        const json::Json shot = c.call("ui.screenshot", json::Json{{"window", 0}, {"drawn", true}});
-        for (const json::Json& control : shot["result"]["drawn"]["controls"])
-            if (control["name"] == name) {
-                const json::Json& r = control["rect"];
-                at = json::Json::array({(r[0].get<double>() + r[2].get<double>()) / 2,
-                                        (r[1].get<double>() + r[3].get<double>()) / 2});
-            }
-        return at.has_value();
-    }));
-    return at;
-}
-
 // Click a field, type, Tab, type, Enter, sent at once as fast typing comes: both values are set and the
 // Enter stays in the field. On the canvas Enter would turn a shape into a vector or select a frame's
 // children.

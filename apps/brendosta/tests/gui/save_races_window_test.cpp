@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(SaveRacesWindow, AFileReplacedWhileTheSaveRunsIsAskedAboutAndALinkIsKept) {
     if (!xvfb_run_present()) GTEST_SKIP() << "xvfb-run is not installed";
     base::testing::TempFolder dir("pelto-save-races");
@@ -44,7 +37,7 @@ TEST(SaveRacesWindow, AFileReplacedWhileTheSaveRunsIsAskedAboutAndALinkIsKept) {
     run(c, "file.save", json::Json{{"background", true}});
     ASSERT_TRUE(wait_until("the save to finish", [&] { return report()["status"]["dirty"] == false; }));
     EXPECT_TRUE(fs::is_symlink(link));
-    auto saved = format::read_native_document(slurp(plan));
+    auto saved = format::read_native_document(file_bytes(plan));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->document.name, "Mine");
 
@@ -63,7 +56,7 @@ TEST(SaveRacesWindow, AFileReplacedWhileTheSaveRunsIsAskedAboutAndALinkIsKept) {
     ASSERT_TRUE(
         wait_until("the changed-on-disk question", [&] { return !report()["changedOnDisk"].is_null(); }));
     EXPECT_EQ(report()["changedOnDisk"]["path"], link.string());
-    EXPECT_EQ(slurp(plan), theirs);
+    EXPECT_EQ(file_bytes(plan), theirs);
     EXPECT_EQ(report()["status"]["dirty"], true);
     EXPECT_TRUE(fs::is_symlink(link));
 

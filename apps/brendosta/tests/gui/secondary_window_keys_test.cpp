@@ -15,22 +15,6 @@
 namespace brendosta::app {
 namespace {
 
-// The centre of the main window's control of that name, once it is drawn.
-std::optional<json::Json> control_centre(Connection& c, const std::string& name) {
-    std::optional<json::Json> at;
-    EXPECT_TRUE(wait_until("the control " + name, [&] {
-        const json::Json shot = c.call("ui.screenshot", json::Json{{"window", 0}, {"drawn", true}});
-        for (const json::Json& control : shot["result"]["drawn"]["controls"])
-            if (control["name"] == name) {
-                const json::Json& r = control["rect"];
-                at = json::Json::array({(r[0].get<double>() + r[2].get<double>()) / 2,
-                                        (r[1].get<double>() + r[3].get<double>()) / 2});
-            }
-        return at.has_value();
-    }));
-    return at;
-}
-
 std::optional<json::Json> tool_window(Connection& c, std::string_view tool) {
     const json::Json list = c.call("window.list", json::Json::object())["result"];
     for (const json::Json& w : list)
