@@ -219,7 +219,8 @@ struct Caches {
     std::uint64_t clears = 0;  // a piece shaped across a clear may hold old fonts: it is not kept
     // The paragraphs each layer's text was last laid out from. Typing makes a new version of a paragraph at
     // every key, and the one it replaces is read by nothing: it goes at once rather than filling the budget.
-    std::unordered_map<std::uint64_t, std::vector<std::pair<std::uint64_t, std::weak_ptr<const ShapedParagraph>>>>
+    std::unordered_map<std::uint64_t,
+                       std::vector<std::pair<std::uint64_t, std::weak_ptr<const ShapedParagraph>>>>
         owned;
 };
 
@@ -476,7 +477,8 @@ void forget_superseded(Caches& c, std::uint64_t owner, const std::vector<Paragra
 
 // `owner`: the layer whose text this is (0 for none); its earlier text's paragraphs that this one does not
 // use are let go.
-std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontStore& store, std::uint64_t owner) {
+std::optional<Paragraphs> shaped_paragraphs(const model::TextData& text, FontStore& store,
+                                            std::uint64_t owner) {
     const std::string_view all = text.characters;
     const std::uint64_t n = model::text_char_count(text);
     if (n >= UINT_MAX / 2) return std::nullopt;

@@ -284,7 +284,8 @@ std::vector<std::uint32_t> sorted_by_value(const std::vector<std::pair<double, s
 constexpr std::size_t kSnapIndexSideBySide = 50'000;
 
 base::ThreadPool& snap_index_pool() {
-    static base::ThreadPool pool("brendosta-snap", std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4),
+    static base::ThreadPool pool("brendosta-snap",
+                                 std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4),
                                  [](std::string_view name) { platform::set_current_thread_name(name); });
     return pool;
 }
