@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "format/import_note_texts.h"
 #include "svg/import_note_texts.h"
+#include "ui/i18n/interface_language.h"
 #include "ui/i18n/lookup.h"
 #include "ui/widgets/translate.h"
 
@@ -249,6 +250,8 @@ std::string named_layers_text(const NamedLayers& layers) {
 }
 
 std::string note_in_language(std::string_view note) {
+    // The importers write English: rebuilt from its parts, a note the file's names shaped could differ.
+    if (current_language_code() == "en") return std::string(note);
     if (auto whole = i18n::tr(note)) return std::string(*whole);
     // The layers the note is about, named after ": ", then "text (×12)": the text translated, the count
     // and the names as they are.

@@ -137,7 +137,14 @@ TEST(ImportNoteText, EnglishReadsAsTheImporterWroteIt) {
          {"vectors without geometry are empty (\u00d79): \u201cA\u201d, \u201cB\u201d, \u201cC\u201d "
           "and 6 other layers",
           "table layers import as frames with their text: \u201cA\u201d and \u201cB\u201d",
-          "layers nested deeper than 64 levels were skipped"})
+          "layers nested deeper than 64 levels were skipped",
+          // Names and a count the file shaped so that the note rebuilt from its parts would differ.
+          "r layers import as vectors (\xc3\x97"
+          "0): \xe2\x80\x9c\xfe\xffthan C\xe2\x80\x9d and 1 other la\x07maloqesd: \xe2\x80\x9cyPho "
+          "\xe2\x80\x9d and \xe2\x80\x9c"
+          "B\xe2\x80\xe2"
+          "er\x80\x9d\xe2\x80\x9d and \xe2\x80\x9c"
+          "B\xe2\x80\x9d"})
         EXPECT_EQ(import_note_text(note), note);
 }
 
